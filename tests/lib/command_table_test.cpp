@@ -1,0 +1,55 @@
+#include "lib/bridge/command_table.hpp"
+
+#include <gtest/gtest.h>
+
+namespace plumea_lib::bridge {
+namespace {
+
+Spawner inline_spawner() {
+  return [](std::function<void()> task) { task(); };
+}
+
+TEST(CommandTable, UnknownAndCaseChangedNamesAreNotTaken) {
+  CommandTable table;
+  table.add("forget_workspace", RunMode::sync, [](const Args&) -> Outcome { return Json(nullptr); });
+  int answers = 0;
+  auto respond = [&](Outcome) { ++answers; };
+  EXPECT_FALSE(table.dispatch("Forget_workspace", Json::object(), nullptr, inline_spawner(), respond));
+  EXPECT_FALSE(table.dispatch("forget_workspace ", Json::object(), nullptr, inline_spawner(), respond));
+  EXPECT_EQ(answers, 0);
+  EXPECT_EQ(command_not_found("Forget_workspace"), "Command Forget_workspace not found");
+}
+
+TEST(CommandTable, SyncAnswersBeforeReturningAndAsyncThroughTheSpawner) {
+  CommandTable table;
+  table.add("now", RunMode::sync, [](const Args&) -> Outcome { return Json("sync"); });
+  table.add("later", RunMode::async, [](const Args&) -> Outcome { return tl::unexpected<Json>(Json{{"kind", "local"}}); });
+
+  std::optional<Outcome> answer;
+  ASSERT_TRUE(table.dispatch("now", Json::object(), nullptr, inline_spawner(), [&](Outcome o) { answer = o; }));
+  ASSERT_TRUE(answer && answer->has_value());
+  EXPECT_EQ(**answer, "sync");
+
+  std::vector<std::function<void()>> queued;
+  answer.reset();
+  ASSERT_TRUE(table.dispatch("later", Json::object(), nullptr,
+                             [&](std::function<void()> task) { queued.push_back(std::move(task)); },
+                             [&](Outcome o) { answer = o; }));
+  EXPECT_FALSE(answer);
+  ASSERT_EQ(queued.size(), 1u);
+  queued.front()();
+  ASSERT_TRUE(answer && !answer->has_value());
+  EXPECT_EQ(answer->error()["kind"], "local");
+}
+
+TEST(CommandTable, ThrowingHandlerBecomesAnErrorReply) {
+  CommandTable table;
+  table.add("boom", RunMode::sync, [](const Args&) -> Outcome { throw std::runtime_error("bad"); });
+  std::optional<Outcome> answer;
+  ASSERT_TRUE(table.dispatch("boom", Json::object(), nullptr, inline_spawner(), [&](Outcome o) { answer = o; }));
+  ASSERT_TRUE(answer && !answer->has_value());
+  EXPECT_EQ(answer->error(), "Command boom failed: bad");
+}
+
+}  // namespace
+}  // namespace plumea_lib::bridge
