@@ -4,7 +4,7 @@ import { Toaster } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
-import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/components/layout/storage-deps";
+import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
 import { removeRetiredStorage } from "./remove-retired-storage";
 import { createAppRouter } from "./routes";
 

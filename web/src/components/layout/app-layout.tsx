@@ -10,12 +10,12 @@ import { AppMenuBar } from "./app-menu-bar";
 import { AssistantPanelFrame } from "./assistant-panel-frame";
 import { AssistantToggle } from "./assistant-toggle";
 import { trackEditingTarget } from "./edit-commands";
-import { useMarkdownImport } from "./markdown-import";
+import { LegacyImport, useMarkdownImport } from "./markdown-import";
 import { MoreMenu } from "./more-menu";
 import { NavigationDrawer } from "./navigation-drawer";
 import { SectionNav, activeEntryClasses } from "./section-nav";
 import { isActivePath } from "./sections";
-import { LegacyImportDialog } from "./storage-deps";
+
 import { StorageStatusChip } from "./storage-status-chip";
 import { useAppCommands } from "./use-app-commands";
 import { useAssistantPanel } from "./use-assistant-panel";
@@ -131,7 +131,7 @@ export function AppLayout({ children }: { children: ReactNode }) {
         <AssistantPanelFrame panel={panel} />
       </div>
 
-      <LegacyImportDialog />
+      <LegacyImport />
       {markdownImport.dialog}
     </div>
   );

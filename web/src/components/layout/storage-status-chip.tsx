@@ -3,8 +3,7 @@ import { FolderOpen, HardDrive, ShieldAlert } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { toast } from "@/components/ui/use-toast";
-import { useFileSystem } from "@/lib/storage/FileSystemProvider";
-import type { StorageRoot } from "@/lib/storage/types";
+import { useFileSystem, type StorageRoot } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 
 export function storageLabel(root: StorageRoot | null): string {

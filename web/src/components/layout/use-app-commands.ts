@@ -2,7 +2,7 @@ import { useMemo } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { toast } from "@/components/ui/use-toast";
 import { runEditCommand, requestFindInNote } from "./edit-commands";
-import { useFileSystem, useNotes } from "./storage-deps";
+import { useFileSystem, useNotes } from "@/lib/storage";
 import type { UserCommand } from "./user-commands";
 
 export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";

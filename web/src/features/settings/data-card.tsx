@@ -4,7 +4,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/com
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { toast } from "@/components/ui/use-toast";
-import { useNotes } from "@/lib/storage/NotesProvider";
+import { useNotes } from "@/lib/storage";
 import { notesAsHtml, notesAsJson, notesAsMarkdown, type ExportFormat } from "./data-export";
 
 const formats: { value: ExportFormat; label: string }[] = [

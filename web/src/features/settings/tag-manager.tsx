@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { Save, Trash2 } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
@@ -6,7 +6,7 @@ import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Separator } from "@/components/ui/separator";
 import { toast } from "@/components/ui/use-toast";
-import { useNotes } from "@/lib/storage/NotesProvider";
+import { useNotes } from "@/lib/storage";
 import { countNotesPerTag, isHexColor, withHash } from "./tag-rules";
 
 const NEW_TAG_COLOR = "#9b87f5";
@@ -16,6 +16,8 @@ interface EditableTag {
   name: string;
   color: string;
 }
+
+const editableCopy = (tags: EditableTag[]): EditableTag[] => tags.map(({ id, name, color }) => ({ id, name, color }));
 
 function ColorField({
   value,
@@ -44,14 +46,16 @@ function ColorField({
 
 export function TagManager() {
   const { tags, notes, addTag, updateTag, deleteTag } = useNotes();
-  const [rows, setRows] = useState<EditableTag[]>(() => tags.map(({ id, name, color }) => ({ id, name, color })));
+  const [rows, setRows] = useState<EditableTag[]>(() => editableCopy(tags));
+  const [copiedTags, setCopiedTags] = useState(tags);
   const [newName, setNewName] = useState("");
   const [newColor, setNewColor] = useState(NEW_TAG_COLOR);
 
   // A changed tag list replaces the editable copy, dropping unsaved edits.
-  useEffect(() => {
-    setRows(tags.map(({ id, name, color }) => ({ id, name, color })));
-  }, [tags]);
+  if (copiedTags !== tags) {
+    setCopiedTags(tags);
+    setRows(editableCopy(tags));
+  }
 
   const counts = useMemo(() => countNotesPerTag(tags, notes), [tags, notes]);
 

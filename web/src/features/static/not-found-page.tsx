@@ -5,7 +5,7 @@ export function NotFoundPage() {
   const { pathname } = useLocation();
 
   useEffect(() => {
-    console.error("404 Error: User attempted to access non-existent route:", pathname);
+    console.warn("404 Error: User attempted to access non-existent route:", pathname);
   }, [pathname]);
 
   return (
