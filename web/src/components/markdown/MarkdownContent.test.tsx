@@ -4,7 +4,7 @@ import { cleanup, render } from "@testing-library/react";
 import { JSDOM } from "jsdom";
 import { MarkdownContent } from "./MarkdownContent";
 
-type Probe = Window & { __plumeaShell?: unknown; __pwned?: number };
+type Probe = Omit<Window, "__plumeaShell"> & { __plumeaShell?: unknown; __pwned?: number };
 
 /**
  * The test page runs no inline handlers, so the rendered markup is also loaded into a document
