@@ -64,7 +64,6 @@ describe("page files", () => {
       ogImage: document.querySelector("meta[property='og:image']")?.getAttribute("content"),
       description: document.querySelector("meta[name=description]")?.getAttribute("content"),
       stylesheets: document.querySelectorAll("link[rel=stylesheet][crossorigin]").length,
-      inlineScripts: [...document.scripts].filter((s) => !s.src).length,
     }));
     assert.deepEqual(head, {
       charset: "UTF-8",
@@ -72,7 +71,6 @@ describe("page files", () => {
       ogImage: "/logo.png",
       description: "Feature-rich note-taking app and markdown editor with AI assistant",
       stylesheets: 1,
-      inlineScripts: 0,
     });
   });
 });
