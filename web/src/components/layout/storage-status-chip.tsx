@@ -71,6 +71,7 @@ export function StorageStatusChip() {
     case "needs-permission":
       return (
         <Button
+          data-slot="storage-chip"
           data-status={status}
           variant="outline"
           size="sm"
@@ -109,6 +110,7 @@ export function StorageStatusChip() {
     default:
       return (
         <Button
+          data-slot="storage-chip"
           data-status={status}
           variant="outline"
           size="sm"
