@@ -1,5 +1,6 @@
 #include "fs_scope.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "glob.hpp"
@@ -8,7 +9,11 @@
 namespace plumea::shell {
 
 namespace sys = plumea_lib::workspace::sys;
+using plumea_lib::AppHandle;
+using plumea_lib::fail;
 using plumea_lib::Json;
+using plumea_lib::Result;
+using plumea_lib::UserDir;
 
 namespace {
 
@@ -56,38 +61,80 @@ bool FsScope::Grant::operator<(const Grant& other) const {
   return kind < other.kind;
 }
 
-FsScope::FsScope(std::vector<std::string> global_patterns, std::optional<fs::path> record)
-    : m_global_patterns(std::move(global_patterns)), m_record(std::move(record)) {
-  load();
+fs::path comparable_form(const fs::path& absolute) {
+  fs::path normal = absolute.lexically_normal();
+  std::vector<fs::path> missing;
+  fs::path existing = normal;
+  while (!sys::status(existing)) {
+    fs::path parent = existing.parent_path();
+    if (parent == existing || parent.empty()) return normal;
+    if (!existing.filename().empty()) missing.push_back(existing.filename());
+    existing = std::move(parent);
+  }
+  auto canonical = sys::canonicalize(existing);
+  if (!canonical) return normal;
+  fs::path result = std::move(*canonical);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) result /= *it;
+  return result;
 }
 
-void FsScope::allow_directory(const fs::path& dir, bool recursive) {
-  std::lock_guard lock(m_mutex);
-  Grant grant{dir.lexically_normal(), recursive ? Grant::Kind::tree : Grant::Kind::directory};
+Result<std::vector<std::string>> resolve_scope_patterns(const std::vector<std::string>& patterns,
+                                                        const AppHandle& app) {
+  static const std::pair<std::string_view, UserDir> variables[] = {
+      {"$APPLOCALDATA", UserDir::local_data}, {"$APPCONFIG", UserDir::config}, {"$APPCACHE", UserDir::cache},
+      {"$APPDATA", UserDir::data},           {"$APPLOG", UserDir::log},
+  };
+  std::vector<std::string> resolved;
+  for (const auto& pattern : patterns) {
+    std::string out = pattern;
+    for (const auto& [variable, which] : variables) {
+      if (!std::string_view(pattern).starts_with(variable)) continue;
+      auto dir = app.user_dir(which);
+      if (!dir) return fail(fmt::format("Unable to find the folder {} stands for: {}", variable, dir.error()));
+      std::string base = glob_escape(comparable_form(*dir).native());
+      while (base.size() > 1 && base.back() == '/') base.pop_back();
+      out = base + pattern.substr(variable.size());
+      break;
+    }
+    resolved.push_back(std::move(out));
+  }
+  return resolved;
+}
+
+FsScope::FsScope(std::vector<std::string> global_patterns, std::optional<fs::path> record)
+    : m_global_patterns(std::move(global_patterns)), m_record(std::move(record)) {}
+
+void FsScope::add_grant_locked(const fs::path& path, int kind_value) {
+  auto kind = static_cast<Grant::Kind>(kind_value);
+  Grant grant{comparable_form(path), kind};
   if (!m_grants.insert(grant).second) return;
   std::string base = glob_escape(grant.path.native());
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   m_grant_patterns.push_back(base);
-  m_grant_patterns.push_back(base + (recursive ? "/**" : "/*"));
+  if (kind == Grant::Kind::tree) m_grant_patterns.push_back(base + "/**");
+  if (kind == Grant::Kind::directory) m_grant_patterns.push_back(base + "/*");
   save_locked();
+}
+
+void FsScope::allow_directory(const fs::path& dir, bool recursive) {
+  std::lock_guard lock(m_mutex);
+  add_grant_locked(dir, static_cast<int>(recursive ? Grant::Kind::tree : Grant::Kind::directory));
 }
 
 void FsScope::allow_file(const fs::path& file) {
   std::lock_guard lock(m_mutex);
-  Grant grant{file.lexically_normal(), Grant::Kind::file};
-  if (!m_grants.insert(grant).second) return;
-  m_grant_patterns.push_back(glob_escape(grant.path.native()));
-  save_locked();
+  add_grant_locked(file, static_cast<int>(Grant::Kind::file));
 }
 
 void FsScope::remember_chosen(const fs::path& dir) {
   std::lock_guard lock(m_mutex);
-  if (m_chosen.insert(dir.lexically_normal()).second) save_locked();
+  if (m_chosen.insert(comparable_form(dir)).second) save_locked();
 }
 
 bool FsScope::was_chosen_by_user(const fs::path& dir) const {
+  fs::path form = comparable_form(dir);
   std::lock_guard lock(m_mutex);
-  return m_chosen.count(dir.lexically_normal()) > 0;
+  return m_chosen.count(form) > 0;
 }
 
 bool FsScope::allows(const fs::path& judged) const {
@@ -111,13 +158,14 @@ std::optional<std::string> FsScope::last_save_error() const {
   return m_save_error;
 }
 
-void FsScope::load() {
+void FsScope::restore() {
+  std::lock_guard lock(m_mutex);
   if (!m_record) return;
   auto text = sys::read_file(*m_record);
   if (!text) return;  // first run, or unreadable: start empty
   Json record = Json::parse(*text, nullptr, false);
   if (!record.is_object()) return;
-  // Restore through the normal paths so the patterns are rebuilt; saving is off meanwhile.
+  // Saving is off while the record is read back.
   auto keep = std::move(m_record);
   m_record.reset();
   for (const auto& entry : record.value("grants", Json::array())) {
@@ -125,14 +173,12 @@ void FsScope::load() {
     auto path = path_from_json(entry["path"]);
     if (!path || !path->is_absolute()) continue;
     std::string kind = entry.value("kind", "");
-    if (kind == "file") {
-      allow_file(*path);
-    } else if (kind == "tree" || kind == "directory") {
-      allow_directory(*path, kind == "tree");
-    }
+    if (kind == "file") add_grant_locked(*path, static_cast<int>(Grant::Kind::file));
+    if (kind == "tree") add_grant_locked(*path, static_cast<int>(Grant::Kind::tree));
+    if (kind == "directory") add_grant_locked(*path, static_cast<int>(Grant::Kind::directory));
   }
   for (const auto& entry : record.value("chosen", Json::array())) {
-    if (auto path = path_from_json(entry); path && path->is_absolute()) remember_chosen(*path);
+    if (auto path = path_from_json(entry); path && path->is_absolute()) m_chosen.insert(comparable_form(*path));
   }
   m_record = std::move(keep);
 }

@@ -18,6 +18,16 @@ namespace plumea::shell {
 
 namespace fs = std::filesystem;
 
+// The global scope's patterns with their folder variables ($APPCONFIG, $APPDATA,
+// $APPLOCALDATA, $APPCACHE, $APPLOG) replaced by the per-user folders, in the form the
+// page's paths are judged in (links resolved). Fails when a folder cannot be determined.
+plumea_lib::Result<std::vector<std::string>> resolve_scope_patterns(const std::vector<std::string>& patterns,
+                                                                    const plumea_lib::AppHandle& app);
+
+// The form in which grants and paths are compared: the deepest existing ancestor made
+// canonical, with the missing names appended.
+fs::path comparable_form(const fs::path& absolute);
+
 // The key files of the AI key store: denied to the page whatever the grants say.
 inline constexpr const char* key_file_names[] = {"openai-key.data", "openai-key.enc"};
 
@@ -27,7 +37,12 @@ inline constexpr const char* scope_record_name = ".fs-scope.json";
 class FsScope {
  public:
   // `record` is the file that keeps the run-time grants across runs (none: not kept).
+  // Nothing is read from it until `restore`.
   FsScope(std::vector<std::string> global_patterns, std::optional<fs::path> record);
+
+  // Adds the grants and chosen folders of earlier runs from the record. A missing or
+  // unreadable record counts as empty.
+  void restore();
 
   // Adds a folder (with its subtree when `recursive`, else its direct entries) or a
   // single file to the run-time scope and saves the record.
@@ -52,7 +67,7 @@ class FsScope {
     bool operator<(const Grant& other) const;
   };
 
-  void load();
+  void add_grant_locked(const fs::path& path, int kind);
   void save_locked();
   bool matches_locked(const std::string& path) const;
 

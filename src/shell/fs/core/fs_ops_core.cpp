@@ -194,7 +194,7 @@ Outcome write_text_file(const Call& call) {
   PLUMEA_TRY_OP(base, base_dir(call));
   PLUMEA_TRY_OP(contents, call.args.text("contents"));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
-  PLUMEA_TRY_OP(written, write_bytes(path.given, contents).map([] { return true; }));
+  if (auto written = write_bytes(path.given, contents); !written) return refuse(std::move(written).error());
   return Json(nullptr);
 }
 
@@ -203,7 +203,7 @@ Outcome write_file(const Call& call) {
   PLUMEA_TRY_OP(text, call.args.text("data"));
   PLUMEA_TRY_OP(bytes, decode_base64(call, text));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
-  PLUMEA_TRY_OP(written, write_bytes(path.given, bytes).map([] { return true; }));
+  if (auto written = write_bytes(path.given, bytes); !written) return refuse(std::move(written).error());
   return Json(nullptr);
 }
 
