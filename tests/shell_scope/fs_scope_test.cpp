@@ -102,6 +102,7 @@ TEST_F(ScopeTest, GrantsAndChoicesSurviveARestart) {
   fs::create_directories(notes);
   {
     FsScope scope = make_scope();
+    scope.restore();
     scope.allow_directory(notes, true);
     scope.remember_chosen(notes);
     EXPECT_FALSE(scope.last_save_error()) << *scope.last_save_error();

@@ -160,7 +160,8 @@ std::optional<std::string> FsScope::last_save_error() const {
 
 void FsScope::restore() {
   std::lock_guard lock(m_mutex);
-  if (!m_record) return;
+  if (!m_record || m_restored) return;
+  m_restored = true;
   auto text = sys::read_file(*m_record);
   if (!text) return;  // first run, or unreadable: start empty
   Json record = Json::parse(*text, nullptr, false);
@@ -184,7 +185,7 @@ void FsScope::restore() {
 }
 
 void FsScope::save_locked() {
-  if (!m_record) return;
+  if (!m_record || !m_restored) return;
   Json grants = Json::array();
   for (const auto& grant : m_grants) {
     const char* kind = grant.kind == Grant::Kind::file ? "file" : grant.kind == Grant::Kind::tree ? "tree" : "directory";

@@ -41,7 +41,8 @@ class FsScope {
   FsScope(std::vector<std::string> global_patterns, std::optional<fs::path> record);
 
   // Adds the grants and chosen folders of earlier runs from the record. A missing or
-  // unreadable record counts as empty.
+  // unreadable record counts as empty. The record is written only after this ran, so
+  // a grant made before cannot overwrite what earlier runs saved.
   void restore();
 
   // Adds a folder (with its subtree when `recursive`, else its direct entries) or a
@@ -74,6 +75,7 @@ class FsScope {
   mutable std::mutex m_mutex;
   std::vector<std::string> m_global_patterns;
   std::optional<fs::path> m_record;
+  bool m_restored = false;
   std::set<Grant> m_grants;
   std::vector<std::string> m_grant_patterns;
   std::set<fs::path> m_chosen;
