@@ -62,6 +62,8 @@ export function Button({
       disabled={disabled || busy}
       aria-busy={busy || undefined}
       {...props}
+      // A busy button is announced by what it is doing.
+      aria-label={busy && busyText && props["aria-label"] ? busyText : props["aria-label"]}
     >
       {busy ? <Spinner /> : null}
       {busy && busyText ? <span className="sr-only">{busyText}</span> : null}
