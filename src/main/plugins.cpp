@@ -1,0 +1,24 @@
+#include "plugins.hpp"
+
+namespace plumea_lib {
+
+namespace {
+
+// Each module installs its part of the shell in its init: the scope (file-system access
+// with run-time grants and the `shell.fs.*`/`shell.path.*` operations), the native
+// dialogs (`shell.dialog.*`), the notification sender, and the persistence of granted
+// folders, which must come after the scope it restores into.
+Result<void> not_yet_installed(plumea::shell::ShellApp&) { return {}; }
+
+}  // namespace
+
+std::vector<plumea::shell::Plugin> shell_plugins() {
+  return {
+      {"fs", &not_yet_installed},
+      {"dialog", &not_yet_installed},
+      {"notification", &not_yet_installed},
+      {"persisted-scope", &not_yet_installed},
+  };
+}
+
+}  // namespace plumea_lib
