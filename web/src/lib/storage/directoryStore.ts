@@ -93,16 +93,16 @@ export const directoryStore = {
     }
   },
 
-  ensureDataDirectory(root: StorageRoot): Promise<void> {
+  async ensureDataDirectory(root: StorageRoot): Promise<void> {
     return directoryStore.ensurePath(root, ["data"]);
   },
 
-  ensurePath(root: StorageRoot, segments: readonly string[]): Promise<void> {
+  async ensurePath(root: StorageRoot, segments: readonly string[]): Promise<void> {
     return backendFor(root).ensurePath(root, checkSegments(segments));
   },
 
   /** Two-space JSON, no final line break, replacing the file in one step. */
-  writeJSON(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
+  async writeJSON(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
     return backendFor(root).writeTextAtomic(root, checkSegments(segments), JSON.stringify(value, null, 2));
   },
 
@@ -128,15 +128,15 @@ export const directoryStore = {
   },
 
   /** Removes a file or, on the desktop, a whole folder tree; nothing when missing. */
-  deleteEntry(root: StorageRoot, segments: readonly string[]): Promise<void> {
+  async deleteEntry(root: StorageRoot, segments: readonly string[]): Promise<void> {
     return backendFor(root).remove(root, checkSegments(segments), root.kind === "desktop");
   },
 
-  requestReadWritePermission(root: StorageRoot): Promise<PermissionAnswer> {
+  async requestReadWritePermission(root: StorageRoot): Promise<PermissionAnswer> {
     return backendFor(root).requestReadWritePermission(root);
   },
 
-  directoryExists(root: StorageRoot): Promise<boolean> {
+  async directoryExists(root: StorageRoot): Promise<boolean> {
     return backendFor(root).directoryExists(root);
   },
 };
