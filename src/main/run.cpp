@@ -9,7 +9,6 @@
 #include "plugins.hpp"
 #include "setup.hpp"
 #include "shell/shell_builder.hpp"
-#include "shell/threading.hpp"
 #include "start_up_record.hpp"
 
 namespace plumea_lib {
@@ -29,21 +28,20 @@ int run() {
   // 1. Before any other thread exists.
   if (auto fixed = fix_environment_for_packaged_runs(); !fixed) return fail_start_up(fixed.error());
 
-  // 2-5. The shared state lives until the process ends, past the event loop: async
-  // tasks may still hold it while the process exits, so it is never destroyed.
-  auto* state = new AppState;
+  // 2-5. The shared state and the command table outlive the event loop: async tasks
+  // may still use them while the process exits, so they are never destroyed.
+  static AppState* const state = new AppState;
   shell::ShellBuilder builder;
   for (auto& plugin : shell_plugins()) builder.plugin(std::move(plugin));
-  auto* commands = new bridge::CommandTable(build_command_table(*state));
+  static const bridge::CommandTable* const commands = new bridge::CommandTable(build_command_table(*state));
 
   // 6-8.
   builder.on_window_event(&hide_on_close);
-  builder.invoke_handler([commands](const std::string& name, bridge::Payload payload, AppHandle& app,
-                                    bridge::Responder respond) {
-    return commands->dispatch(name, std::move(payload), &app,
-                              [](std::function<void()> task) { shell::spawn(std::move(task)); }, std::move(respond));
+  builder.invoke_handler([](const std::string& name, bridge::Payload payload, AppHandle& app,
+                            bridge::Responder respond) {
+    return dispatch_command(*commands, name, std::move(payload), app, std::move(respond));
   });
-  builder.setup([state](shell::ShellApp& app) { return setup_app(app, *state); });
+  builder.setup([](shell::ShellApp& app) { return setup_app(app, *state); });
 
   // 9.
   auto context = build_start_up_record(plumea::manifest::embedded_asset_table());

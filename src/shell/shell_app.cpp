@@ -6,6 +6,7 @@
 
 #include "app_ops.hpp"
 #include "automation.hpp"
+#include "automation_ops.hpp"
 #include "origin.hpp"
 #include "page_delivery.hpp"
 #include "threading.hpp"
@@ -23,6 +24,7 @@ std::set<std::string, std::less<>> allowed_names(const manifest::AccessListData&
   return {access.allowed_operations.begin(), access.allowed_operations.end()};
 }
 
+
 }  // namespace
 
 ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, WindowEventHandler on_window_event)
@@ -34,6 +36,10 @@ ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, W
         route_call(name, std::move(args), std::move(respond));
       }) {
   register_app_ops(m_ops, m_context.settings);
+  if (automation_requested()) {
+    register_automation_ops(m_ops);
+    m_router.allow_automation_ops();
+  }
 }
 
 ShellApp::~ShellApp() {

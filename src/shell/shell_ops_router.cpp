@@ -14,7 +14,8 @@ void ShellOpsRouter::call(const std::string& name, const Json& args, plumea_lib:
                           const Responder& respond) const {
   using plumea_lib::bridge::command_not_allowed;
   using plumea_lib::bridge::command_not_found;
-  if (!m_access || !m_access(name)) {
+  const bool automation_op = m_automation_ops && name.starts_with("shell.automation.");
+  if (!automation_op && (!m_access || !m_access(name))) {
     respond(tl::unexpected<Json>(command_not_allowed(name)));
     return;
   }

@@ -28,12 +28,16 @@ class ShellOpsRouter {
   // The file-system scope module installs the manifest's resolved access list here.
   void set_access_check(AccessCheck access) { m_access = std::move(access); }
 
+  // Under automation only: the `shell.automation.*` test operations pass as well.
+  void allow_automation_ops() { m_automation_ops = true; }
+
   // Answers exactly once through `respond`.
   void call(const std::string& name, const Json& args, plumea_lib::AppHandle& app, const Responder& respond) const;
 
  private:
   AccessCheck m_access;
   const ShellOps& m_ops;
+  bool m_automation_ops = false;
 };
 
 }  // namespace plumea::shell

@@ -7,7 +7,7 @@
 //   test("…", async () => { const r = await app.invoke("forget_workspace", {}); … });
 
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -240,6 +240,17 @@ async function waitForDriver(port, proc, log) {
   );
 }
 
+/** The pids of the direct children of `pid` (the driver's child is the program). */
+export async function childPids(pid) {
+  const tasks = await readdir(`/proc/${pid}/task`).catch(() => []);
+  const pids = [];
+  for (const task of tasks) {
+    const children = await readFile(`/proc/${pid}/task/${task}/children`, "utf8").catch(() => "");
+    pids.push(...children.split(" ").filter(Boolean).map(Number));
+  }
+  return pids;
+}
+
 let appCounter = 0;
 
 function defaultLabel() {
@@ -258,11 +269,13 @@ function defaultLabel() {
  *   automation  false to start without PLUMEA_AUTOMATION (session creation then fails)
  *   args        extra program arguments
  *   sessionTimeout  milliseconds to wait for the session (default 30 s)
+ *   binary, browserName, waitForPage  to drive another WebKitGTK program (benchmarks)
  * Resolves to an app: { driver, dirs, bus, env, invoke(name, args), open(route),
  * evaluate(fn, ...args), log(), logTail(n), close() }.
  */
 export async function startPlumea(options = {}) {
   const label = options.label ?? `${defaultLabel()}-${++appCounter}`;
+  const binary = options.binary ?? PLUMEA_BINARY;
   const ownsDirs = !options.dirs;
   const dirs = options.dirs ?? (await makeUserDirs(label));
   const ownsBus = !options.bus;
@@ -298,8 +311,8 @@ export async function startPlumea(options = {}) {
   try {
     await waitForDriver(port, proc, log);
     const capabilities = new Capabilities({
-      browserName: "plumea",
-      "webkitgtk:browserOptions": { binary: PLUMEA_BINARY, args: options.args ?? [] },
+      browserName: options.browserName ?? "plumea",
+      "webkitgtk:browserOptions": { binary, args: options.args ?? [] },
     });
     const pending = new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
@@ -314,11 +327,11 @@ export async function startPlumea(options = {}) {
     await withTimeout(
       Promise.race([session, proc.exited.then(() => Promise.reject(new Error("WebKitWebDriver ended")))]),
       timeout,
-      `no automation session within ${timeout} ms (does ${PLUMEA_BINARY} run with PLUMEA_AUTOMATION=1?)`,
+      `no automation session within ${timeout} ms (does ${binary} run with PLUMEA_AUTOMATION=1?)`,
     );
     driver = pending;
     await driver.manage().setTimeouts({ script: SCRIPT_TIMEOUT_MS, pageLoad: 30_000, implicit: 0 });
-    await waitForPage(driver);
+    if (options.waitForPage !== false) await waitForPage(driver);
   } catch (error) {
     await close();
     error.message += `\n--- program output (${label}) ---\n${log.tail(60)}`;
@@ -338,6 +351,7 @@ export async function startPlumea(options = {}) {
     logTail: (lines) => log.tail(lines),
     logSinceMark: () => log.sinceMark(),
     exited: proc.exited,
+    programPids: () => childPids(proc.child.pid),
     close,
   };
 }

@@ -72,10 +72,18 @@ export function CheatSheetPage() {
       <AppLayout>
         <div className="flex h-full flex-col">
           <div className="flex gap-2 border-b border-border p-2">
-            <Button variant={pane === "list" ? "secondary" : "ghost"} size="sm" onClick={() => setPane("list")}>
+            <Button
+              variant={pane === "list" ? "secondary" : "ghost"}
+              size="sm"
+              onClick={() => setPane("list")}
+            >
               Cheat sheet
             </Button>
-            <Button variant={pane === "detail" ? "secondary" : "ghost"} size="sm" onClick={() => setPane("detail")}>
+            <Button
+              variant={pane === "detail" ? "secondary" : "ghost"}
+              size="sm"
+              onClick={() => setPane("detail")}
+            >
               Quick reference
             </Button>
           </div>

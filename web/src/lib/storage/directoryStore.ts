@@ -1,5 +1,6 @@
 import { approveWorkspace, dialog, forgetWorkspace, isDesktopEnvironment } from "@/lib/bridge";
 import type { StorageBackend } from "./backends/backend";
+import { settleBeforeRootChange } from "./beforeRootChange";
 import { browserBackend } from "./backends/browser";
 import { desktopBackend } from "./backends/desktop";
 import { pickerWindow } from "./browserTypes";
@@ -31,6 +32,8 @@ async function selectDesktopDirectory(): Promise<StorageRoot | null> {
   });
   const chosen = Array.isArray(answer) ? answer[0] : answer;
   if (!chosen) return null;
+  // Approval moves the native root at once: writes still queued for the old folder go first.
+  await settleBeforeRootChange();
   const approval = await approveWorkspace(chosen);
   return { kind: "desktop", name: approval.name, path: approval.path, source: "workspace" };
 }
@@ -90,16 +93,16 @@ export const directoryStore = {
     }
   },
 
-  ensureDataDirectory(root: StorageRoot): Promise<void> {
+  async ensureDataDirectory(root: StorageRoot): Promise<void> {
     return directoryStore.ensurePath(root, ["data"]);
   },
 
-  ensurePath(root: StorageRoot, segments: readonly string[]): Promise<void> {
+  async ensurePath(root: StorageRoot, segments: readonly string[]): Promise<void> {
     return backendFor(root).ensurePath(root, checkSegments(segments));
   },
 
   /** Two-space JSON, no final line break, replacing the file in one step. */
-  writeJSON(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
+  async writeJSON(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
     return backendFor(root).writeTextAtomic(root, checkSegments(segments), JSON.stringify(value, null, 2));
   },
 
@@ -125,15 +128,15 @@ export const directoryStore = {
   },
 
   /** Removes a file or, on the desktop, a whole folder tree; nothing when missing. */
-  deleteEntry(root: StorageRoot, segments: readonly string[]): Promise<void> {
+  async deleteEntry(root: StorageRoot, segments: readonly string[]): Promise<void> {
     return backendFor(root).remove(root, checkSegments(segments), root.kind === "desktop");
   },
 
-  requestReadWritePermission(root: StorageRoot): Promise<PermissionAnswer> {
+  async requestReadWritePermission(root: StorageRoot): Promise<PermissionAnswer> {
     return backendFor(root).requestReadWritePermission(root);
   },
 
-  directoryExists(root: StorageRoot): Promise<boolean> {
+  async directoryExists(root: StorageRoot): Promise<boolean> {
     return backendFor(root).directoryExists(root);
   },
 };

@@ -13,16 +13,16 @@ export function noteSegments(label: string): readonly string[] {
   return labelSegments(label);
 }
 
-export function readNoteWithRevision(root: StorageRoot, label: string): Promise<NoteText> {
+export async function readNoteWithRevision(root: StorageRoot, label: string): Promise<NoteText> {
   return backendFor(root).readNoteWithRevision(root, label, noteSegments(label));
 }
 
-export function readNoteRevision(root: StorageRoot, label: string): Promise<string | null> {
+export async function readNoteRevision(root: StorageRoot, label: string): Promise<string | null> {
   return backendFor(root).readNoteRevision(root, label, noteSegments(label));
 }
 
 /** Writes a note; with `expectedRevision` the write fails with NoteConflictError when the file changed. */
-export function writeNoteFile(
+export async function writeNoteFile(
   root: StorageRoot,
   label: string,
   contents: string,
@@ -109,6 +109,6 @@ export async function saveNoteAt(
 }
 
 /** A note's current text, or null when the file is gone; other read failures reject. */
-export function readNoteText(root: StorageRoot, label: string): Promise<string | null> {
+export async function readNoteText(root: StorageRoot, label: string): Promise<string | null> {
   return backendFor(root).readText(root, noteSegments(label));
 }
