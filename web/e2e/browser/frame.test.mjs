@@ -49,7 +49,11 @@ describe("header and navigation", () => {
     const menuButton = page.locator('button[aria-label="Open navigation menu"]');
     await menuButton.waitFor();
     for (const name of ["Search notes", "Open tags"]) {
-      assert.equal(await page.getByLabel(name, { exact: true }).isVisible(), false, `${name} hidden at 767 px`);
+      assert.equal(
+        await page.getByLabel(name, { exact: true }).isVisible(),
+        false,
+        `${name} hidden at 767 px`,
+      );
     }
     assert.equal(await page.getByRole("navigation", { name: "Sections" }).isVisible(), false);
     assert.equal(await page.locator("[data-nav-divider]").isVisible(), false);
@@ -75,11 +79,25 @@ describe("header and navigation", () => {
     const links = await drawer.getByRole("link").allInnerTexts();
     assert.deepEqual(
       links.map((text) => text.trim()),
-      ["Plumea", "Notes", "To-Do", "Calendar", "Vision Board", "Constellations", "Tags", "Settings", "Markdown Cheat Sheet", "Documentation"],
+      [
+        "Plumea",
+        "Notes",
+        "To-Do",
+        "Calendar",
+        "Vision Board",
+        "Constellations",
+        "Tags",
+        "Settings",
+        "Markdown Cheat Sheet",
+        "Documentation",
+      ],
     );
     assert.equal(await drawer.getByRole("link", { name: "To-Do" }).getAttribute("aria-current"), "page");
     assert.equal(await drawer.getByRole("link", { name: "Notes" }).getAttribute("aria-current"), null);
-    assert.equal(await drawer.getByRole("link", { name: "Documentation" }).getAttribute("rel"), "noopener noreferrer");
+    assert.equal(
+      await drawer.getByRole("link", { name: "Documentation" }).getAttribute("rel"),
+      "noopener noreferrer",
+    );
     await drawer.getByRole("link", { name: "Calendar" }).click();
     await drawer.waitFor({ state: "detached" });
     assert.equal(new URL(page.url()).pathname, "/calendar");
@@ -117,9 +135,9 @@ describe("menus and shortcuts", () => {
     const { page } = await open("/");
     await page.getByRole("menuitem", { name: "File" }).click();
     const menu = page.getByRole("menu");
-    const rows = await menu.getByRole("menuitem").evaluateAll((items) =>
-      items.map((item) => [item.textContent, item.hasAttribute("data-disabled")]),
-    );
+    const rows = await menu
+      .getByRole("menuitem")
+      .evaluateAll((items) => items.map((item) => [item.textContent, item.hasAttribute("data-disabled")]));
     assert.deepEqual(rows, [
       ["New Note", false],
       ["Choose Workspace...", false],
@@ -138,16 +156,19 @@ describe("menus and shortcuts", () => {
     await page.keyboard.press("Escape");
     await page.getByRole("menuitem", { name: "Edit" }).click();
     const edit = page.getByRole("menu");
-    assert.deepEqual(await edit.getByRole("menuitem").evaluateAll((items) => items.map((item) => item.textContent)), [
-      "UndoCtrl+Z",
-      "RedoCtrl+Shift+Z",
-      "FindCtrl+F",
-      "Find and ReplaceCtrl+H",
-      "CutCtrl+X",
-      "CopyCtrl+C",
-      "PasteCtrl+V",
-      "Select AllCtrl+A",
-    ]);
+    assert.deepEqual(
+      await edit.getByRole("menuitem").evaluateAll((items) => items.map((item) => item.textContent)),
+      [
+        "UndoCtrl+Z",
+        "RedoCtrl+Shift+Z",
+        "FindCtrl+F",
+        "Find and ReplaceCtrl+H",
+        "CutCtrl+X",
+        "CopyCtrl+C",
+        "PasteCtrl+V",
+        "Select AllCtrl+A",
+      ],
+    );
     await edit.getByRole("menuitem", { name: /^Find and Replace/ }).click();
     assert.deepEqual(await seenEvents(page), ["plumea:find-replace-in-note"]);
     await expectOnlyToast(page, "Open a note to use Find and Replace.");
@@ -156,7 +177,9 @@ describe("menus and shortcuts", () => {
 
   test("a find request that the find bar takes shows no toast", async () => {
     const { page } = await open("/");
-    await page.evaluate(() => window.addEventListener("plumea:find-in-note", (event) => event.preventDefault()));
+    await page.evaluate(() =>
+      window.addEventListener("plumea:find-in-note", (event) => event.preventDefault()),
+    );
     await page.getByRole("menuitem", { name: "Edit" }).click();
     await page.getByRole("menuitem", { name: /^Find/ }).first().click();
     assert.deepEqual(await seenEvents(page), ["plumea:find-in-note"]);
@@ -216,7 +239,10 @@ describe("menus and shortcuts", () => {
     const close = page.getByRole("button", { name: "Close the assistant panel" }).first();
     await close.waitFor();
     assert.equal(await close.getAttribute("aria-expanded"), "true");
-    assert.equal(await page.getByRole("complementary", { name: "Assistant" }).evaluate((el) => el.offsetWidth), 380);
+    assert.equal(
+      await page.getByRole("complementary", { name: "Assistant" }).evaluate((el) => el.offsetWidth),
+      380,
+    );
     assert.equal(await stored(page, "plumea-ai-panel-open"), "true");
     await tab.goto("/calendar");
     await page.getByRole("complementary", { name: "Assistant" }).waitFor();
@@ -233,7 +259,9 @@ describe("menus and shortcuts", () => {
     });
     await tab.goto("/");
     await tab.page.getByRole("button", { name: "Open the assistant panel" }).click();
-    const width = await tab.page.getByRole("complementary", { name: "Assistant" }).evaluate((el) => el.offsetWidth);
+    const width = await tab.page
+      .getByRole("complementary", { name: "Assistant" })
+      .evaluate((el) => el.offsetWidth);
     assert.equal(width, 640);
   });
 });
@@ -267,7 +295,14 @@ describe("appearance", () => {
     await page.evaluate(() =>
       localStorage.setItem(
         "plumea-theme-settings",
-        JSON.stringify({ mode: "aurora", accentColor: "orange", fontSize: "large", fontFamily: "comic", glassIntensity: 2, animations: false }),
+        JSON.stringify({
+          mode: "aurora",
+          accentColor: "orange",
+          fontSize: "large",
+          fontFamily: "comic",
+          glassIntensity: 2,
+          animations: false,
+        }),
       ),
     );
     // Hold the page's script back: what shows meanwhile comes from the early inline script alone.
@@ -284,7 +319,11 @@ describe("appearance", () => {
       root: [...document.documentElement.classList],
       rendered: document.getElementById("root").childElementCount,
     }));
-    assert.deepEqual(early, { body: ["accent-orange", "motion-off", "theme-midnight"], root: ["text-lg"], rendered: 0 });
+    assert.deepEqual(early, {
+      body: ["accent-orange", "motion-off", "theme-midnight"],
+      root: ["text-lg"],
+      rendered: 0,
+    });
     release();
     await page.waitForSelector("#root > *");
     assert.deepEqual(JSON.parse(await stored(page, "plumea-theme-settings")), {
@@ -298,7 +337,8 @@ describe("appearance", () => {
 
   test("Light with Sunset Orange uses the 600 shade, Midnight the 500 shade, and the View menu sets the size", async () => {
     const { page } = await open("/settings");
-    const primary = () => page.evaluate(() => getComputedStyle(document.body).getPropertyValue("--primary").trim());
+    const primary = () =>
+      page.evaluate(() => getComputedStyle(document.body).getPropertyValue("--primary").trim());
     await page.getByRole("button", { name: "Use Sunset Orange accent color" }).click();
     await expectOnlyToast(page, "Accent color updated");
     assert.equal(await primary(), "25 95% 53%");
@@ -358,7 +398,9 @@ describe("settings", () => {
     const { page } = tab;
     await page.getByRole("tab", { name: "AI & Data" }).click();
     await page
-      .getByText("AI features need the Plumea desktop app, because the API key is stored and used by the desktop backend.")
+      .getByText(
+        "AI features need the Plumea desktop app, because the API key is stored and used by the desktop backend.",
+      )
       .waitFor();
     assert.equal(await page.getByLabel("API key").count(), 0);
     await page.getByRole("combobox", { name: "Text model" }).click();
@@ -419,7 +461,11 @@ describe("static pages", () => {
     await tab.page.reload();
     await tab.page.getByRole("heading", { name: "404" }).waitFor();
     await tab.page.getByText("Oops! Page not found").waitFor();
-    assert.ok(warnings.some((w) => w.includes("404 Error: User attempted to access non-existent route: /nowhere/at-all")));
+    assert.ok(
+      warnings.some((w) =>
+        w.includes("404 Error: User attempted to access non-existent route: /nowhere/at-all"),
+      ),
+    );
     await tab.page.getByRole("link", { name: "Return to Home" }).click();
     await tab.page.waitForURL((url) => url.pathname === "/");
   });
@@ -433,7 +479,15 @@ describe("static pages", () => {
     await page.getByRole("menuitem", { name: "Markdown Cheat Sheet" }).click();
     assert.equal(await page.getByRole("tab", { name: "Basic Syntax" }).getAttribute("aria-selected"), "true");
     const cards = await page.getByRole("tabpanel").locator("[data-slot=card-title]").allInnerTexts();
-    assert.deepEqual(cards, ["Headings", "Emphasis", "Lists", "Links & Images", "Code", "Blockquotes", "Paragraphs"]);
+    assert.deepEqual(cards, [
+      "Headings",
+      "Emphasis",
+      "Lists",
+      "Links & Images",
+      "Code",
+      "Blockquotes",
+      "Paragraphs",
+    ]);
   });
 
   test("reloading keeps the current page", async () => {
@@ -444,11 +498,29 @@ describe("static pages", () => {
 });
 
 describe("accessibility", () => {
-  const routes = ["/", "/tags", "/todos", "/calendar", "/vision-board", "/constellations", "/settings", "/markdown-cheatsheet", "/note/welcome.md", "/nope"];
-  for (const [viewport, mode] of [["desktop", "midnight"], ["narrow", "midnight"], ["desktop", "light"]]) {
+  const routes = [
+    "/",
+    "/tags",
+    "/todos",
+    "/calendar",
+    "/vision-board",
+    "/constellations",
+    "/settings",
+    "/markdown-cheatsheet",
+    "/note/welcome.md",
+    "/nope",
+  ];
+  for (const [viewport, mode] of [
+    ["desktop", "midnight"],
+    ["narrow", "midnight"],
+    ["desktop", "light"],
+  ]) {
     test(`no serious or critical axe findings on any route (${viewport}, ${mode})`, async () => {
       const tab = await open("/", { viewport: VIEWPORTS[viewport] });
-      await tab.page.evaluate((m) => localStorage.setItem("plumea-theme-settings", JSON.stringify({ mode: m })), mode);
+      await tab.page.evaluate(
+        (m) => localStorage.setItem("plumea-theme-settings", JSON.stringify({ mode: m })),
+        mode,
+      );
       const report = {};
       for (const route of routes) {
         await tab.goto(route);
@@ -464,12 +536,19 @@ describe("accessibility", () => {
           return result.violations
             .map((v) => ({ ...v, nodes: v.nodes.filter((node) => !deliberate(v, node)) }))
             .filter((v) => v.nodes.length > 0)
-            .map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.length, targets: v.nodes.slice(0, 3).map((n) => n.target.join(" ")) }));
+            .map((v) => ({
+              id: v.id,
+              impact: v.impact,
+              nodes: v.nodes.length,
+              targets: v.nodes.slice(0, 3).map((n) => n.target.join(" ")),
+            }));
         });
         if (violations.length) report[route] = violations;
       }
       const serious = Object.entries(report).flatMap(([route, list]) =>
-        list.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => `${route}: ${v.id} (${v.nodes})`),
+        list
+          .filter((v) => v.impact === "serious" || v.impact === "critical")
+          .map((v) => `${route}: ${v.id} (${v.nodes})`),
       );
       console.log(`axe findings (${viewport}, ${mode}): ${JSON.stringify(report)}`);
       assert.deepEqual(serious, []);

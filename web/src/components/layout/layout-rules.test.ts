@@ -80,12 +80,28 @@ describe("assistant panel state", () => {
 });
 
 describe("storage chip texts", () => {
-  const appData: StorageRoot = { kind: "desktop", name: "App storage", path: "workspace", baseDir: "data", source: "app-data" };
-  const approved: StorageRoot = { kind: "desktop", name: "Notes", path: "/home/u/Notes", source: "workspace" };
+  const appData: StorageRoot = {
+    kind: "desktop",
+    name: "App storage",
+    path: "workspace",
+    baseDir: "data",
+    source: "app-data",
+  };
+  const approved: StorageRoot = {
+    kind: "desktop",
+    name: "Notes",
+    path: "/home/u/Notes",
+    source: "workspace",
+  };
   const browserRoot = { kind: "browser", name: "vault", handle: {} } as StorageRoot;
 
   it.each([
-    ["app storage", appData, "App storage", "Saving to Plumea app storage. Choose a workspace folder to keep notes somewhere you control."],
+    [
+      "app storage",
+      appData,
+      "App storage",
+      "Saving to Plumea app storage. Choose a workspace folder to keep notes somewhere you control.",
+    ],
     ["an approved folder", approved, "Notes", "Saving to /home/u/Notes"],
     ["a browser folder", browserRoot, "vault", "Saving to the vault folder."],
     ["no root", null, "Plumea", "Saving to the selected folder."],

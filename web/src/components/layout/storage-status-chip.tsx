@@ -42,7 +42,11 @@ export function StorageStatusChip() {
   switch (status) {
     case "unsupported":
       return (
-        <span data-slot="storage-chip" data-status={status} className={cn(pill, "border-warning/50 text-warning")}>
+        <span
+          data-slot="storage-chip"
+          data-status={status}
+          className={cn(pill, "border-warning/50 text-warning")}
+        >
           <ShieldAlert className="size-3.5" aria-hidden="true" />
           <ChipWords>File access unavailable</ChipWords>
         </span>

@@ -121,7 +121,10 @@ export const basicCards: CheatSheetCard[] = [
         <p>
           <code className={inlineCode}>inline code</code>
         </p>
-        <pre tabIndex={0} className="overflow-x-auto rounded-md border border-border bg-surface-elevated p-3 font-mono text-sm">
+        <pre
+          tabIndex={0}
+          className="overflow-x-auto rounded-md border border-border bg-surface-elevated p-3 font-mono text-sm"
+        >
           {'// A code block\nfunction greet() {\n  console.log("Hello!");\n}'}
         </pre>
       </div>

@@ -56,9 +56,9 @@ describe("AI command wrappers", () => {
   it("passes a rejection on unchanged", async () => {
     const failure = { kind: "rateLimit", message: "Slow down.", requestId: "r9", status: 429 };
     installShell(() => Promise.reject(failure));
-    await expect(streamOpenAiText({ model: "gpt-5", input: [{}], streamId: "s", onDelta: () => {} })).rejects.toBe(
-      failure,
-    );
+    await expect(
+      streamOpenAiText({ model: "gpt-5", input: [{}], streamId: "s", onDelta: () => {} }),
+    ).rejects.toBe(failure);
   });
 
   it("turns an image result into a blob of its type and bytes", async () => {
