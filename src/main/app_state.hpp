@@ -6,8 +6,13 @@
 // Members are added by their owners: `workspace` (plumea_lib::workspace::ApprovedWorkspace)
 // and `engine` (plumea_lib::reminders::ReminderEngine).
 
+#include "reminders/engine.hpp"
+
 namespace plumea_lib {
 
-struct AppState {};
+struct AppState {
+  // Created empty (no workspace, no records); the setup hook starts its worker.
+  reminders::ReminderEngine engine;
+};
 
 }  // namespace plumea_lib

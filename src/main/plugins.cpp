@@ -1,5 +1,7 @@
 #include "plugins.hpp"
 
+#include "shell/notification_plugin.hpp"
+
 namespace plumea_lib {
 
 namespace {
@@ -16,7 +18,7 @@ std::vector<plumea::shell::Plugin> shell_plugins() {
   return {
       {"fs", &not_yet_installed},
       {"dialog", &not_yet_installed},
-      {"notification", &not_yet_installed},
+      {"notification", &plumea::shell::install_notification_plugin},
       {"persisted-scope", &not_yet_installed},
   };
 }
