@@ -54,8 +54,31 @@ WorkerAppHandle& worker_app() {
 }  // namespace
 
 void register_reminder_commands(bridge::CommandTable& table, AppState& state) {
-  (void)table;
-  (void)state;
+  using bridge::Args;
+  using bridge::Outcome;
+  using bridge::RunMode;
+  reminders::ReminderEngine& engine = state.engine;
+  workspace::ApprovedWorkspace& workspace = state.workspace;
+
+  // `require` takes and releases the workspace lock before the engine takes its own.
+  const reminders::RootSource root = [&workspace] { return workspace.require(); };
+
+  table.add("sync_todo_reminders", RunMode::sync, [root, &engine](const Args& args) -> Outcome {
+    if (args.app() == nullptr) return tl::unexpected<Json>("The application is not ready yet.");
+    return reminders::sync_todo_reminders(args, *args.app(), root, engine);
+  });
+  table.add("get_reminder_records", RunMode::sync, [root, &engine](const Args& args) -> Outcome {
+    return reminders::get_reminder_records(args, root, engine);
+  });
+  table.add("dismiss_reminder", RunMode::sync, [root, &engine](const Args& args) -> Outcome {
+    return reminders::dismiss_reminder(args, root, engine);
+  });
+
+  // Approval stores its root before handing it over and ignores the engine's answer;
+  // forgetting clears the approved root first.
+  workspace.set_hand_off(workspace::WorkspaceHandOff{
+      [&engine](AppHandle& app, const std::filesystem::path& approved) { (void)engine.set_workspace(app, approved); },
+      [&engine] { engine.clear_workspace(); }});
 }
 
 Result<void> start_reminder_worker(AppHandle& app, AppState& state) {

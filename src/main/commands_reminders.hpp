@@ -1,7 +1,7 @@
 #pragma once
 // The reminder commands and the reminder engine's links to the rest of the program: the
-// worker started by the setup hook, and (once the workspace module's hand-off exists)
-// approval and forgetting of the workspace.
+// worker started by the setup hook, and the workspace approval and forgetting, which
+// reach the engine through the workspace module's hand-off.
 
 #include "app_state.hpp"
 #include "lib/app_handle.hpp"
@@ -10,6 +10,7 @@
 
 namespace plumea_lib {
 
+// Adds the three reminder commands and connects the workspace hand-off to the engine.
 void register_reminder_commands(bridge::CommandTable& table, AppState& state);
 
 // Starts the reminder worker thread. The thread outlives the event loop, so it gets a
