@@ -9,7 +9,6 @@
 #include "plugins.hpp"
 #include "setup.hpp"
 #include "shell/shell_builder.hpp"
-#include "shell/threading.hpp"
 #include "start_up_record.hpp"
 
 namespace plumea_lib {
@@ -39,9 +38,8 @@ int run() {
   // 6-8.
   builder.on_window_event(&hide_on_close);
   builder.invoke_handler([](const std::string& name, bridge::Payload payload, AppHandle& app,
-                                    bridge::Responder respond) {
-    return commands->dispatch(name, std::move(payload), &app,
-                              [](std::function<void()> task) { shell::spawn(std::move(task)); }, std::move(respond));
+                            bridge::Responder respond) {
+    return dispatch_command(*commands, name, std::move(payload), app, std::move(respond));
   });
   builder.setup([](shell::ShellApp& app) { return setup_app(app, *state); });
 

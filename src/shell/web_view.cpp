@@ -39,6 +39,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// A crashed page would leave the window blank until the user restarts; start it again
+// at the address it had. Its data is on disk, and the page starts up from there.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  std::fprintf(stderr, "plumea: the page's web process ended unexpectedly; reloading\n");
+  webkit_web_view_reload(view);
+}
+
 }  // namespace
 
 NavigationVerdict judge_navigation(const char* uri, bool user_initiated_link) {
@@ -72,6 +80,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const manifest::Window
                                             automated ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&on_web_process_terminated), nullptr);
   *manager_out = manager;  // the caller keeps this reference
   return view;
 }

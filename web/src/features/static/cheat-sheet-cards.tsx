@@ -15,7 +15,14 @@ const inlineCode = "rounded bg-muted px-1 py-0.5 font-mono text-sm";
 export const basicCards: CheatSheetCard[] = [
   {
     title: "Headings",
-    source: ["# Heading 1", "## Heading 2", "### Heading 3", "#### Heading 4", "##### Heading 5", "###### Heading 6"],
+    source: [
+      "# Heading 1",
+      "## Heading 2",
+      "### Heading 3",
+      "#### Heading 4",
+      "##### Heading 5",
+      "###### Heading 6",
+    ],
     preview: (
       <div className="space-y-1">
         <p className="text-2xl font-bold">Heading 1</p>
@@ -99,7 +106,16 @@ export const basicCards: CheatSheetCard[] = [
   },
   {
     title: "Code",
-    source: ["`inline code`", "", "```", "// A code block", "function greet() {", '  console.log("Hello!");', "}", "```"],
+    source: [
+      "`inline code`",
+      "",
+      "```",
+      "// A code block",
+      "function greet() {",
+      '  console.log("Hello!");',
+      "}",
+      "```",
+    ],
     preview: (
       <div className="space-y-2">
         <p>
@@ -143,7 +159,12 @@ const cell = "border border-border px-3 py-1.5";
 export const extendedCards: CheatSheetCard[] = [
   {
     title: "Tables",
-    source: ["| Header 1 | Header 2 |", "|----------|----------|", "| Cell 1   | Cell 2   |", "| Cell 3   | Cell 4   |"],
+    source: [
+      "| Header 1 | Header 2 |",
+      "|----------|----------|",
+      "| Cell 1   | Cell 2   |",
+      "| Cell 3   | Cell 4   |",
+    ],
     preview: (
       <table className="w-full border-collapse text-sm">
         <thead>
@@ -293,7 +314,13 @@ export const advancedCards: CheatSheetCard[] = [
     preview: (
       <p>
         This is{" "}
-        <a className={link} href="https://example.com" title="Example title" target="_blank" rel="noopener noreferrer">
+        <a
+          className={link}
+          href="https://example.com"
+          title="Example title"
+          target="_blank"
+          rel="noopener noreferrer"
+        >
           a link
         </a>{" "}
         reference.
@@ -352,7 +379,9 @@ export const advancedCards: CheatSheetCard[] = [
   {
     title: "Comment Syntax",
     source: ["<!-- This is a comment -->", "", "<!--", "  A comment can span", "  several lines", "-->"],
-    preview: <p className="text-sm text-muted-foreground italic">Comments are not visible in the rendered output</p>,
+    preview: (
+      <p className="text-sm text-muted-foreground italic">Comments are not visible in the rendered output</p>
+    ),
     remark: "Use comments to leave notes in your document that readers won't see",
   },
 ];

@@ -20,7 +20,10 @@ function SyntaxCard({ card }: { card: CheatSheetCard }) {
         <CardTitle className="text-base">{card.title}</CardTitle>
       </CardHeader>
       <CardContent className="grid gap-4 px-4 md:grid-cols-2">
-        <pre className="overflow-x-auto rounded-md bg-muted p-3 font-mono text-sm" aria-label={`${card.title} Markdown`}>
+        <pre
+          className="overflow-x-auto rounded-md bg-muted p-3 font-mono text-sm"
+          aria-label={`${card.title} Markdown`}
+        >
           {card.source.map((line, index) => (
             <div key={index}>{line || "\u00a0"}</div>
           ))}
@@ -68,10 +71,18 @@ export function CheatSheetPage() {
       <AppLayout>
         <div className="flex h-full flex-col">
           <div className="flex gap-2 border-b border-border p-2">
-            <Button variant={pane === "list" ? "secondary" : "ghost"} size="sm" onClick={() => setPane("list")}>
+            <Button
+              variant={pane === "list" ? "secondary" : "ghost"}
+              size="sm"
+              onClick={() => setPane("list")}
+            >
               Cheat sheet
             </Button>
-            <Button variant={pane === "detail" ? "secondary" : "ghost"} size="sm" onClick={() => setPane("detail")}>
+            <Button
+              variant={pane === "detail" ? "secondary" : "ghost"}
+              size="sm"
+              onClick={() => setPane("detail")}
+            >
               Quick reference
             </Button>
           </div>

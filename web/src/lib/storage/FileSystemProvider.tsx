@@ -1,6 +1,7 @@
 /* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { directoryStore } from "./directoryStore";
+import { settleBeforeRootChange } from "./beforeRootChange";
 import { isAbortError, messageOr } from "./errors";
 import {
   prepareRoot,
@@ -118,6 +119,8 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
         setLastError("Permission denied for selected directory.");
         return false;
       }
+      // A browser root takes over when activated; the desktop settled before its approval.
+      if (root.kind === "browser") await settleBeforeRootChange();
       await directoryStore.persistDirectoryHandle(root);
       remembered.current = root;
       return await activate(root);
@@ -165,6 +168,7 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
   }, [activate, restore]);
 
   const forgetDirectory = useCallback(async (): Promise<void> => {
+    await settleBeforeRootChange();
     await directoryStore.clearPersistedDirectoryHandle();
     if (directoryStore.isDesktopEnvironment()) {
       const fallback = await directoryStore.retrieveDirectoryHandle();

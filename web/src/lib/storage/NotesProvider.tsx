@@ -45,6 +45,11 @@ export interface NoteChanges {
 export interface UpdateOptions {
   /** Write without the revision check (the user chose to keep the page's text). */
   force?: boolean;
+  /**
+   * The revision the caller last read or wrote itself. An editor passes it so that a rescan,
+   * which refreshes the store's revisions from disk, cannot hide an outside edit from it.
+   */
+  expectedRevision?: string;
 }
 
 export type PinResult = { ok: true } | { ok: false; reason: string };
@@ -345,7 +350,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const folder = changes.directory ?? currentFolder;
       const others = notesRef.current.filter((candidate) => candidate.id !== id).map((candidate) => candidate.path);
       const target = merged.title === note.title && folder === currentFolder ? note.path : uniqueNotePath(folder, merged.title, others);
-      const outcome = await saveNoteAt(root, note.path, target, text, options.force ? null : note.revision, (existing) => {
+      const outcome = await saveNoteAt(root, note.path, target, text, options.force ? null : (options.expectedRevision ?? note.revision), (existing) => {
         others.push(existing);
         return uniqueNotePath(folder, merged.title, others);
       });

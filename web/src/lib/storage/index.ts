@@ -55,6 +55,7 @@ export {
   type UpdateOptions,
   type PinResult,
 } from "./NotesProvider";
+export { onBeforeRootChange, settleBeforeRootChange } from "./beforeRootChange";
 export { NOTE_PATH_CHANGED, NOTE_DELETED, type NotePathChangedDetail, type NoteDeletedDetail } from "./noteEvents";
 export { scanWorkspace, foldersInTreeOrder, type WorkspaceScan, type ScanNode, type ScannedFile } from "./scan";
 export type { NoteFailure } from "./loadNotes";

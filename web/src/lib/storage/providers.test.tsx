@@ -27,6 +27,8 @@ async function openApproved(files: Record<string, string> = {}): Promise<Storage
   return view;
 }
 
+// The open folders are saved half a second after they settle; allow a busy machine more.
+const SAVE_WAIT = { timeout: 5000 };
 const ws = (path: string) => `/home/user/Notes/${path}`;
 
 describe("storage root", () => {
@@ -98,7 +100,7 @@ describe("first open of an empty approved folder", () => {
     await waitFor(() => expect(shell.read(ws("data/notes/tags.json"))).not.toBeNull());
     expect(JSON.parse(shell.read(ws("data/notes/tags.json"))!).map((tag: { name: string }) => tag.name)).toEqual(["Personal", "Work", "Ideas", "Important"]);
     expect(JSON.parse(shell.read(ws(".plumea/vision-boards.json"))!)).toEqual([{ id: "1", name: "My Vision Board", items: [] }]);
-    await waitFor(() => expect(shell.read(ws(".plumea/workspace.json"))).toBe('{\n  "version": 1,\n  "expandedDirectories": [],\n  "lastActiveFile": null\n}'));
+    await waitFor(() => expect(shell.read(ws(".plumea/workspace.json"))).toBe('{\n  "version": 1,\n  "expandedDirectories": [],\n  "lastActiveFile": null\n}'), SAVE_WAIT);
   });
 });
 
@@ -216,7 +218,7 @@ describe("workspace tree", () => {
     expect(shell.calls.find((call) => call.name === "create_workspace_directory")!.args).toEqual({ relativePath: "Projects/Ideas" });
     expect(view.workspace.scan?.root.directories.find((node) => node.name === "Projects")?.directories.map((node) => node.path)).toEqual(["Projects/Ideas"]);
     expect(view.workspace.expandedDirectories.has("Projects")).toBe(true);
-    await waitFor(() => expect(JSON.parse(shell.read(ws(".plumea/workspace.json"))!).expandedDirectories).toEqual(["Areas", "Projects"]));
+    await waitFor(() => expect(JSON.parse(shell.read(ws(".plumea/workspace.json"))!).expandedDirectories).toEqual(["Areas", "Projects"]), SAVE_WAIT);
   });
 
   it("renames a folder and the notes follow after the rescan", async () => {
