@@ -1,5 +1,16 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { app, base64ToBytes, bytesToBase64, Channel, dialog, fs, invoke, isDesktopEnvironment, listen, path } from "@/lib/bridge";
+import {
+  app,
+  base64ToBytes,
+  bytesToBase64,
+  Channel,
+  dialog,
+  fs,
+  invoke,
+  isDesktopEnvironment,
+  listen,
+  path,
+} from "@/lib/bridge";
 import type { PlumeaShell } from "./shell";
 
 function installShell(reply: (name: string, args: Record<string, unknown>) => unknown) {
@@ -36,7 +47,9 @@ describe("bridge", () => {
     installShell((name) => {
       throw name === "openai_test_key" ? failure : "No workspace folder has been chosen yet.";
     });
-    await expect(invoke("workspace_note_revision", { relativePath: "a.md" })).rejects.toBe("No workspace folder has been chosen yet.");
+    await expect(invoke("workspace_note_revision", { relativePath: "a.md" })).rejects.toBe(
+      "No workspace folder has been chosen yet.",
+    );
     await expect(invoke("openai_test_key")).rejects.toBe(failure);
   });
 
@@ -45,11 +58,23 @@ describe("bridge", () => {
   });
 
   it("passes a channel as its reference and delivers its messages", async () => {
-    const shell = installShell(() => ({ text: "", toolCalls: [], model: "m", responseId: null, usage: { inputTokens: 0, outputTokens: 0, totalTokens: 0 }, cancelled: false }));
+    const shell = installShell(() => ({
+      text: "",
+      toolCalls: [],
+      model: "m",
+      responseId: null,
+      usage: { inputTokens: 0, outputTokens: 0, totalTokens: 0 },
+      cancelled: false,
+    }));
     const seen: string[] = [];
     const onDelta = new Channel<{ text: string }>((delta) => seen.push(delta.text));
     await invoke("openai_stream_text", { model: "m", input: [{}], streamId: "s", onDelta });
-    expect(shell.invoke.mock.calls[0][1]).toEqual({ model: "m", input: [{}], streamId: "s", onDelta: "plumea-channel:7" });
+    expect(shell.invoke.mock.calls[0][1]).toEqual({
+      model: "m",
+      input: [{}],
+      streamId: "s",
+      onDelta: "plumea-channel:7",
+    });
     expect(JSON.stringify({ onDelta })).toBe('{"onDelta":"plumea-channel:7"}');
     shell.deliver({ text: "a" });
     shell.deliver({ text: "b" });
@@ -65,7 +90,9 @@ describe("bridge", () => {
   });
 
   it("names every shell operation and its arguments as the shell expects", async () => {
-    const shell = installShell((name) => (name === "shell.fs.read_file" ? "AAEC/w==" : name === "shell.fs.read_dir" ? [] : null));
+    const shell = installShell((name) =>
+      name === "shell.fs.read_file" ? "AAEC/w==" : name === "shell.fs.read_dir" ? [] : null,
+    );
     await path.join("/a", "b");
     await fs.exists("x", { baseDir: "data" });
     await fs.mkdir("/d", { recursive: true });
