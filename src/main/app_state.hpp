@@ -6,8 +6,12 @@
 // Members are added by their owners: `workspace` (plumea_lib::workspace::ApprovedWorkspace)
 // and `engine` (plumea_lib::reminders::ReminderEngine).
 
+#include "workspace/state.hpp"
+
 namespace plumea_lib {
 
-struct AppState {};
+struct AppState {
+  workspace::ApprovedWorkspace workspace;
+};
 
 }  // namespace plumea_lib

@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include "commands_workspace.hpp"
 #include "shell/threading.hpp"
 
 namespace plumea_lib {
@@ -8,7 +9,7 @@ namespace plumea_lib {
 // answers "Command {} not found".
 bridge::CommandTable build_command_table(AppState& state) {
   bridge::CommandTable table;
-  (void)state;
+  register_workspace_commands(table, state);
   return table;
 }
 

@@ -1,5 +1,8 @@
 #include "plugins.hpp"
 
+#include "shell/dialogs.hpp"
+#include "shell/fs/fs_plugin.hpp"
+
 namespace plumea_lib {
 
 namespace {
@@ -14,10 +17,10 @@ Result<void> not_yet_installed(plumea::shell::ShellApp&) { return {}; }
 
 std::vector<plumea::shell::Plugin> shell_plugins() {
   return {
-      {"fs", &not_yet_installed},
-      {"dialog", &not_yet_installed},
+      {"fs", &plumea::shell::install_fs_plugin},
+      {"dialog", &plumea::shell::install_dialogs},
       {"notification", &not_yet_installed},
-      {"persisted-scope", &not_yet_installed},
+      {"persisted-scope", &plumea::shell::install_persisted_scope},
   };
 }
 

@@ -6,7 +6,11 @@ function Placeholder({ title }: { title: string }) {
   return createElement(
     AppLayout,
     null,
-    createElement("div", { className: "p-6" }, createElement("h1", { className: "text-2xl font-semibold" }, title)),
+    createElement(
+      "div",
+      { className: "p-6" },
+      createElement("h1", { className: "text-2xl font-semibold" }, title),
+    ),
   );
 }
 

@@ -48,7 +48,12 @@ function KeyControls() {
         if (live) setStatus(reply);
       })
       .catch((error: unknown) => {
-        if (live) toast({ title: "Could not read the key status", description: formatAiError(error), variant: "destructive" });
+        if (live)
+          toast({
+            title: "Could not read the key status",
+            description: formatAiError(error),
+            variant: "destructive",
+          });
       })
       .finally(() => {
         if (live) setLoaded(true);
@@ -68,7 +73,10 @@ function KeyControls() {
       setStatus(reply);
       setKeyText("");
       setReplacing(false);
-      toast({ title: "API key saved", description: `Stored as ${reply.masked}. Test the connection to confirm it works.` });
+      toast({
+        title: "API key saved",
+        description: `Stored as ${reply.masked}. Test the connection to confirm it works.`,
+      });
     } catch (error) {
       toast({ title: "Could not save the key", description: formatAiError(error), variant: "destructive" });
     } finally {
@@ -135,7 +143,8 @@ function KeyControls() {
             aria-describedby="openai-api-key-hint"
           />
           <p id="openai-api-key-hint" className="text-xs text-muted-foreground">
-            Create a key in the OpenAI console, under API keys. Plumea clears this field once the key is stored.
+            Create a key in the OpenAI console, under API keys. Plumea clears this field once the key is
+            stored.
           </p>
         </div>
       ) : null}
@@ -165,7 +174,13 @@ function KeyControls() {
         ) : null}
         {status.saved && !replacing ? (
           <>
-            <Button variant="outline" onClick={test} disabled={busy} busy={action === "test"} busyText="Testing the connection">
+            <Button
+              variant="outline"
+              onClick={test}
+              disabled={busy}
+              busy={action === "test"}
+              busyText="Testing the connection"
+            >
               Test connection
             </Button>
             <Button variant="outline" disabled={busy} onClick={() => setReplacing(true)}>
@@ -178,18 +193,26 @@ function KeyControls() {
         ) : null}
       </div>
 
-      <AlertDialog open={confirmOpen} onOpenChange={(open) => (action === "delete" ? undefined : setConfirmOpen(open))}>
+      <AlertDialog
+        open={confirmOpen}
+        onOpenChange={(open) => (action === "delete" ? undefined : setConfirmOpen(open))}
+      >
         <AlertDialogContent>
           <AlertDialogHeader>
             <AlertDialogTitle>Delete the saved API key?</AlertDialogTitle>
             <AlertDialogDescription>
-              Plumea removes the encrypted key from this computer. AI features stop working until you add a key again.
-              Your key stays valid in the OpenAI console, so this does not revoke it.
+              Plumea removes the encrypted key from this computer. AI features stop working until you add a
+              key again. Your key stays valid in the OpenAI console, so this does not revoke it.
             </AlertDialogDescription>
           </AlertDialogHeader>
           <AlertDialogFooter>
             <AlertDialogCancel disabled={action === "delete"}>Keep the key</AlertDialogCancel>
-            <Button variant="destructive" disabled={action === "delete"} busy={action === "delete"} onClick={remove}>
+            <Button
+              variant="destructive"
+              disabled={action === "delete"}
+              busy={action === "delete"}
+              onClick={remove}
+            >
               Delete key
             </Button>
           </AlertDialogFooter>
@@ -213,8 +236,8 @@ function ModelChoice() {
       <div className="space-y-1">
         <h3 className="font-medium">Models</h3>
         <p className="text-sm text-muted-foreground">
-          Plumea only offers models it has been tested against, and it never switches models for you after a failed
-          request.
+          Plumea only offers models it has been tested against, and it never switches models for you after a
+          failed request.
         </p>
       </div>
       <div className="grid gap-4 sm:grid-cols-2">
@@ -250,7 +273,8 @@ function ModelChoice() {
         </div>
       </div>
       <p className="text-xs text-muted-foreground">
-        GPT Image models need a verified OpenAI organization. Plumea reports that plainly if a request is refused.
+        GPT Image models need a verified OpenAI organization. Plumea reports that plainly if a request is
+        refused.
       </p>
     </div>
   );
@@ -263,14 +287,17 @@ export function AiProviderSettings() {
       <div className="space-y-1">
         <h3 className="font-medium">OpenAI API key</h3>
         <p className="text-sm text-muted-foreground">
-          Plumea encrypts the key and stores it on this computer, outside your workspace folder. It is never written to
-          browser storage and never sent anywhere except OpenAI.
+          Plumea encrypts the key and stores it on this computer, outside your workspace folder. It is never
+          written to browser storage and never sent anywhere except OpenAI.
         </p>
       </div>
       {desktop ? (
         <KeyControls />
       ) : (
-        <div role="status" className="flex items-start gap-2 rounded-md border border-warning/50 bg-warning/10 p-3 text-sm">
+        <div
+          role="status"
+          className="flex items-start gap-2 rounded-md border border-warning/50 bg-warning/10 p-3 text-sm"
+        >
           <AlertTriangle className="mt-0.5 size-4 shrink-0 text-warning" aria-hidden="true" />
           <span>{desktopOnlyNotice}</span>
         </div>

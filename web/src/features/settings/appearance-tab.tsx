@@ -61,7 +61,7 @@ export function AppearanceTab() {
                   <span className="space-y-1">
                     <span className="flex items-center gap-2 font-medium">
                       {theme.name}
-                      {selected ? <span className="text-xs text-primary">Selected</span> : null}
+                      {selected ? <span className="text-xs text-primary-text">Selected</span> : null}
                     </span>
                     <span className="block text-sm text-muted-foreground">{theme.description}</span>
                   </span>
@@ -102,7 +102,10 @@ export function AppearanceTab() {
         <div className="grid gap-6 sm:grid-cols-2">
           <div className="space-y-2">
             <Label htmlFor="interface-font">Interface Font</Label>
-            <Select value={knownFont ? settings.fontFamily : ""} onValueChange={(id) => setFontFamily(id as FontFamilyId)}>
+            <Select
+              value={knownFont ? settings.fontFamily : ""}
+              onValueChange={(id) => setFontFamily(id as FontFamilyId)}
+            >
               <SelectTrigger id="interface-font">
                 <SelectValue placeholder="Select a font" />
               </SelectTrigger>
@@ -120,7 +123,10 @@ export function AppearanceTab() {
           </div>
           <div className="space-y-2">
             <Label htmlFor="font-size">Font Size</Label>
-            <Select value={knownSize ? settings.fontSize : ""} onValueChange={(size) => setFontSize(size as FontSize)}>
+            <Select
+              value={knownSize ? settings.fontSize : ""}
+              onValueChange={(size) => setFontSize(size as FontSize)}
+            >
               <SelectTrigger id="font-size">
                 <SelectValue placeholder="Select font size" />
               </SelectTrigger>

@@ -10,7 +10,10 @@ export interface ExportNote {
 }
 
 function escapeHtml(text: string): string {
-  return text.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]!);
+  return text.replace(
+    /[&<>"']/g,
+    (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]!,
+  );
 }
 
 export function notesAsMarkdown(notes: ExportNote[]): string {
@@ -32,7 +35,9 @@ export function notesAsJson(notes: ExportNote[]): string {
 /** Note text is escaped, never interpreted: the export must not run anything a note contains. */
 export function notesAsHtml(notes: ExportNote[]): string {
   const sections = notes
-    .map((note) => `<section><h1>${escapeHtml(note.title)}</h1><pre>${escapeHtml(note.content)}</pre></section>`)
+    .map(
+      (note) => `<section><h1>${escapeHtml(note.title)}</h1><pre>${escapeHtml(note.content)}</pre></section>`,
+    )
     .join("\n<hr>\n");
   return `<!doctype html>\n<html lang="en"><head><meta charset="utf-8"><title>Plumea export</title><style>body{font-family:system-ui,sans-serif;max-width:48rem;margin:2rem auto;padding:0 1rem}pre{white-space:pre-wrap;font-family:inherit}</style></head><body>\n${sections}\n</body></html>\n`;
 }

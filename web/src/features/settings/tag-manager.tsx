@@ -17,7 +17,8 @@ interface EditableTag {
   color: string;
 }
 
-const editableCopy = (tags: EditableTag[]): EditableTag[] => tags.map(({ id, name, color }) => ({ id, name, color }));
+const editableCopy = (tags: EditableTag[]): EditableTag[] =>
+  tags.map(({ id, name, color }) => ({ id, name, color }));
 
 function ColorField({
   value,
@@ -39,7 +40,13 @@ function ColorField({
         onChange={(event) => onChange(event.target.value)}
         className="h-9 w-10 shrink-0 cursor-pointer rounded-md border border-input bg-transparent p-1"
       />
-      <Input aria-label={label} maxLength={7} value={value} onChange={(event) => onChange(event.target.value)} className="w-28 font-mono" />
+      <Input
+        aria-label={label}
+        maxLength={7}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        className="w-28 font-mono"
+      />
     </div>
   );
 }
@@ -63,11 +70,19 @@ export function TagManager() {
     const name = newName.trim();
     const color = withHash(newColor.trim());
     if (!name) {
-      toast({ title: "Tag name required", description: "Give your tag a name before adding it.", variant: "destructive" });
+      toast({
+        title: "Tag name required",
+        description: "Give your tag a name before adding it.",
+        variant: "destructive",
+      });
       return;
     }
     if (!isHexColor(color)) {
-      toast({ title: "Invalid color", description: "Please provide a full hex value like #22d3ee.", variant: "destructive" });
+      toast({
+        title: "Invalid color",
+        description: "Please provide a full hex value like #22d3ee.",
+        variant: "destructive",
+      });
       return;
     }
     addTag({ name, color: color.toLowerCase() });
@@ -80,11 +95,19 @@ export function TagManager() {
     const name = row.name.trim();
     const color = withHash(row.color.trim());
     if (!name) {
-      toast({ title: "Tag name required", description: "Please provide a name before saving.", variant: "destructive" });
+      toast({
+        title: "Tag name required",
+        description: "Please provide a name before saving.",
+        variant: "destructive",
+      });
       return;
     }
     if (!isHexColor(color)) {
-      toast({ title: "Invalid color", description: "Please use a full hex color like #4f46e5.", variant: "destructive" });
+      toast({
+        title: "Invalid color",
+        description: "Please use a full hex color like #4f46e5.",
+        variant: "destructive",
+      });
       return;
     }
     updateTag(row.id, { name, color: color.toLowerCase() });
@@ -129,7 +152,12 @@ export function TagManager() {
           </div>
           <div className="space-y-2">
             <Label htmlFor="new-tag-color">Color</Label>
-            <ColorField id="new-tag-color" label="New tag hex color" value={newColor} onChange={setNewColor} />
+            <ColorField
+              id="new-tag-color"
+              label="New tag hex color"
+              value={newColor}
+              onChange={setNewColor}
+            />
           </div>
           <Button onClick={add}>Add Tag</Button>
         </div>
@@ -142,7 +170,10 @@ export function TagManager() {
               const storedName = tags.find((tag) => tag.id === row.id)?.name ?? row.name;
               const count = counts[row.id] ?? 0;
               return (
-                <li key={row.id} className="flex flex-wrap items-end gap-3 rounded-lg border border-border p-3">
+                <li
+                  key={row.id}
+                  className="flex flex-wrap items-end gap-3 rounded-lg border border-border p-3"
+                >
                   <span
                     aria-hidden="true"
                     className="mb-2.5 size-4 shrink-0 rounded-full"
@@ -169,10 +200,20 @@ export function TagManager() {
                     {count} {count === 1 ? "note" : "notes"}
                   </span>
                   <div className="flex gap-1">
-                    <Button variant="ghost" size="icon" aria-label={`Save changes to ${storedName}`} onClick={() => save(row)}>
+                    <Button
+                      variant="ghost"
+                      size="icon"
+                      aria-label={`Save changes to ${storedName}`}
+                      onClick={() => save(row)}
+                    >
                       <Save aria-hidden="true" />
                     </Button>
-                    <Button variant="ghost" size="icon" aria-label={`Delete ${storedName}`} onClick={() => remove(row.id)}>
+                    <Button
+                      variant="ghost"
+                      size="icon"
+                      aria-label={`Delete ${storedName}`}
+                      onClick={() => remove(row.id)}
+                    >
                       <Trash2 aria-hidden="true" />
                     </Button>
                   </div>

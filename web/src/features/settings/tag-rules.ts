@@ -5,7 +5,10 @@ export const withHash = (value: string): string => (value.startsWith("#") ? valu
 
 type TagRef = string | { id: string };
 
-export function countNotesPerTag(tags: { id: string }[], notes: { tags?: TagRef[] }[]): Record<string, number> {
+export function countNotesPerTag(
+  tags: { id: string }[],
+  notes: { tags?: TagRef[] }[],
+): Record<string, number> {
   const counts: Record<string, number> = {};
   for (const tag of tags) counts[tag.id] = 0;
   for (const note of notes) {

@@ -9,13 +9,20 @@ export interface CheatSheetCard {
   remark?: string;
 }
 
-const link = "text-primary underline-offset-4 hover:underline";
+const link = "text-primary-text underline-offset-4 hover:underline";
 const inlineCode = "rounded bg-muted px-1 py-0.5 font-mono text-sm";
 
 export const basicCards: CheatSheetCard[] = [
   {
     title: "Headings",
-    source: ["# Heading 1", "## Heading 2", "### Heading 3", "#### Heading 4", "##### Heading 5", "###### Heading 6"],
+    source: [
+      "# Heading 1",
+      "## Heading 2",
+      "### Heading 3",
+      "#### Heading 4",
+      "##### Heading 5",
+      "###### Heading 6",
+    ],
     preview: (
       <div className="space-y-1">
         <p className="text-2xl font-bold">Heading 1</p>
@@ -99,13 +106,25 @@ export const basicCards: CheatSheetCard[] = [
   },
   {
     title: "Code",
-    source: ["`inline code`", "", "```", "// A code block", "function greet() {", '  console.log("Hello!");', "}", "```"],
+    source: [
+      "`inline code`",
+      "",
+      "```",
+      "// A code block",
+      "function greet() {",
+      '  console.log("Hello!");',
+      "}",
+      "```",
+    ],
     preview: (
       <div className="space-y-2">
         <p>
           <code className={inlineCode}>inline code</code>
         </p>
-        <pre className="overflow-x-auto rounded-md border border-border bg-surface-elevated p-3 font-mono text-sm">
+        <pre
+          tabIndex={0}
+          className="overflow-x-auto rounded-md border border-border bg-surface-elevated p-3 font-mono text-sm"
+        >
           {'// A code block\nfunction greet() {\n  console.log("Hello!");\n}'}
         </pre>
       </div>
@@ -143,7 +162,12 @@ const cell = "border border-border px-3 py-1.5";
 export const extendedCards: CheatSheetCard[] = [
   {
     title: "Tables",
-    source: ["| Header 1 | Header 2 |", "|----------|----------|", "| Cell 1   | Cell 2   |", "| Cell 3   | Cell 4   |"],
+    source: [
+      "| Header 1 | Header 2 |",
+      "|----------|----------|",
+      "| Cell 1   | Cell 2   |",
+      "| Cell 3   | Cell 4   |",
+    ],
     preview: (
       <table className="w-full border-collapse text-sm">
         <thead>
@@ -218,10 +242,10 @@ export const extendedCards: CheatSheetCard[] = [
     preview: (
       <div className="overflow-hidden rounded-md border border-border bg-surface-elevated">
         <div className="border-b border-border px-3 py-1 text-xs text-muted-foreground">javascript</div>
-        <pre className="overflow-x-auto p-3 font-mono text-sm">
-          <span className="text-primary">function</span> <span className="text-success">add</span>(
+        <pre tabIndex={0} className="overflow-x-auto p-3 font-mono text-sm">
+          <span className="text-primary-text">function</span> <span className="text-success">add</span>(
           <span className="text-warning">a</span>, <span className="text-warning">b</span>) {"{\n  "}
-          <span className="text-primary">return</span> a + b;{"\n}"}
+          <span className="text-primary-text">return</span> a + b;{"\n}"}
         </pre>
       </div>
     ),
@@ -293,7 +317,13 @@ export const advancedCards: CheatSheetCard[] = [
     preview: (
       <p>
         This is{" "}
-        <a className={link} href="https://example.com" title="Example title" target="_blank" rel="noopener noreferrer">
+        <a
+          className={link}
+          href="https://example.com"
+          title="Example title"
+          target="_blank"
+          rel="noopener noreferrer"
+        >
           a link
         </a>{" "}
         reference.
@@ -352,7 +382,9 @@ export const advancedCards: CheatSheetCard[] = [
   {
     title: "Comment Syntax",
     source: ["<!-- This is a comment -->", "", "<!--", "  A comment can span", "  several lines", "-->"],
-    preview: <p className="text-sm text-muted-foreground italic">Comments are not visible in the rendered output</p>,
+    preview: (
+      <p className="text-sm text-muted-foreground italic">Comments are not visible in the rendered output</p>
+    ),
     remark: "Use comments to leave notes in your document that readers won't see",
   },
 ];

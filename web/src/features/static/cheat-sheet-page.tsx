@@ -20,7 +20,11 @@ function SyntaxCard({ card }: { card: CheatSheetCard }) {
         <CardTitle className="text-base">{card.title}</CardTitle>
       </CardHeader>
       <CardContent className="grid gap-4 px-4 md:grid-cols-2">
-        <pre className="overflow-x-auto rounded-md bg-muted p-3 font-mono text-sm" aria-label={`${card.title} Markdown`}>
+        <pre
+          tabIndex={0}
+          className="overflow-x-auto rounded-md bg-muted p-3 font-mono text-sm"
+          aria-label={`${card.title} Markdown`}
+        >
           {card.source.map((line, index) => (
             <div key={index}>{line || "\u00a0"}</div>
           ))}
@@ -36,7 +40,7 @@ function SyntaxCard({ card }: { card: CheatSheetCard }) {
 
 function SyntaxList() {
   return (
-    <section aria-label="Cheat sheet" className="h-full overflow-y-auto p-4 md:p-6">
+    <section aria-label="Cheat sheet" tabIndex={0} className="h-full overflow-y-auto p-4 md:p-6">
       <h1 className="text-2xl font-bold">Markdown Cheat Sheet</h1>
       <p className="mb-4 text-muted-foreground">A quick reference to the Markdown syntax for your notes</p>
       <Tabs defaultValue="basic">
@@ -68,10 +72,18 @@ export function CheatSheetPage() {
       <AppLayout>
         <div className="flex h-full flex-col">
           <div className="flex gap-2 border-b border-border p-2">
-            <Button variant={pane === "list" ? "secondary" : "ghost"} size="sm" onClick={() => setPane("list")}>
+            <Button
+              variant={pane === "list" ? "secondary" : "ghost"}
+              size="sm"
+              onClick={() => setPane("list")}
+            >
               Cheat sheet
             </Button>
-            <Button variant={pane === "detail" ? "secondary" : "ghost"} size="sm" onClick={() => setPane("detail")}>
+            <Button
+              variant={pane === "detail" ? "secondary" : "ghost"}
+              size="sm"
+              onClick={() => setPane("detail")}
+            >
               Quick reference
             </Button>
           </div>

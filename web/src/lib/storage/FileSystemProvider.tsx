@@ -10,6 +10,7 @@ import {
   type ReactNode,
 } from "react";
 import { directoryStore } from "./directoryStore";
+import { settleBeforeRootChange } from "./beforeRootChange";
 import { isAbortError, messageOr } from "./errors";
 import {
   prepareRoot,
@@ -130,6 +131,8 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
         setLastError("Permission denied for selected directory.");
         return false;
       }
+      // A browser root takes over when activated; the desktop settled before its approval.
+      if (root.kind === "browser") await settleBeforeRootChange();
       await directoryStore.persistDirectoryHandle(root);
       remembered.current = root;
       return await activate(root);
@@ -179,6 +182,7 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
   }, [activate, restore]);
 
   const forgetDirectory = useCallback(async (): Promise<void> => {
+    await settleBeforeRootChange();
     await directoryStore.clearPersistedDirectoryHandle();
     if (directoryStore.isDesktopEnvironment()) {
       const fallback = await directoryStore.retrieveDirectoryHandle();

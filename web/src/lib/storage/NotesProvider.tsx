@@ -73,6 +73,11 @@ export interface NoteChanges {
 export interface UpdateOptions {
   /** Write without the revision check (the user chose to keep the page's text). */
   force?: boolean;
+  /**
+   * The revision the caller last read or wrote itself. An editor passes it so that a rescan,
+   * which refreshes the store's revisions from disk, cannot hide an outside edit from it.
+   */
+  expectedRevision?: string;
 }
 
 export type PinResult = { ok: true } | { ok: false; reason: string };
@@ -399,7 +404,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         note.path,
         target,
         text,
-        options.force ? null : note.revision,
+        options.force ? null : (options.expectedRevision ?? note.revision),
         (existing) => {
           others.push(existing);
           return uniqueNotePath(folder, merged.title, others);

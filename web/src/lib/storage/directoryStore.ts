@@ -1,5 +1,6 @@
 import { approveWorkspace, dialog, forgetWorkspace, isDesktopEnvironment } from "@/lib/bridge";
 import type { StorageBackend } from "./backends/backend";
+import { settleBeforeRootChange } from "./beforeRootChange";
 import { browserBackend } from "./backends/browser";
 import { desktopBackend } from "./backends/desktop";
 import { pickerWindow } from "./browserTypes";
@@ -35,6 +36,8 @@ async function selectDesktopDirectory(): Promise<StorageRoot | null> {
   });
   const chosen = Array.isArray(answer) ? answer[0] : answer;
   if (!chosen) return null;
+  // Approval moves the native root at once: writes still queued for the old folder go first.
+  await settleBeforeRootChange();
   const approval = await approveWorkspace(chosen);
   return { kind: "desktop", name: approval.name, path: approval.path, source: "workspace" };
 }
