@@ -1,6 +1,7 @@
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
+import globals from "globals";
 
 export default tseslint.config(
   { ignores: ["dist", "node_modules"] },
@@ -24,5 +25,10 @@ export default tseslint.config(
   {
     files: ["src/lib/bridge/**/*.{ts,tsx}"],
     rules: { "no-restricted-syntax": "off" },
+  },
+  // End-to-end suites run in Node; the functions they hand to the page run there.
+  {
+    files: ["e2e/**/*.mjs"],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 );

@@ -14,3 +14,10 @@ void post_to_main(std::function<void()> task);
 void spawn(std::function<void()> task);
 
 }  // namespace plumea::shell
+
+namespace plumea::shell {
+
+// Whether the caller runs on the thread of the GLib main loop.
+bool is_main_thread();
+
+}  // namespace plumea::shell

@@ -1,14 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { loadWebFonts } from "@/lib/appearance/web-fonts";
+import { App } from "./app";
 import "./index.css";
 
-function App() {
-  return (
-    <main className="p-6">
-      <h1 className="text-2xl font-semibold">Plumea</h1>
-    </main>
-  );
-}
+loadWebFonts();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -1,0 +1,106 @@
+// Start to first paint of the page, warm: the program is started several times on
+// the same per-user folders; the first (cold) start is left out of the figures.
+// Also reports the resident memory of the whole program (all its processes) once
+// the page has painted, with no workspace open.
+// Run through bench/run.sh (it provides the display and the session bus).
+//
+// The clock starts when WebKitWebDriver is asked for the session (it launches the
+// program at once) and stops at the page's first contentful paint, read from the
+// page's own performance timeline (epoch-based, like Date.now()).
+import { readFile } from "node:fs/promises";
+import {
+  childPids,
+  makeUserDirs,
+  startPlumea,
+} from "../web/e2e/desktop/harness.mjs";
+import { median, parseOptions, printTable } from "./stats.mjs";
+
+const options = parseOptions(process.argv.slice(2), { starts: 6, budget: 500 });
+
+const PAINT = `
+  const paint = performance.getEntriesByType("paint");
+  const first = paint.find((entry) => entry.name === "first-contentful-paint") ?? paint[0];
+  const nav = performance.getEntriesByType("navigation")[0];
+  return {
+    origin: performance.timeOrigin,
+    paint: first ? first.startTime : null,
+    paintName: first ? first.name : null,
+    domContentLoaded: nav ? nav.domContentLoadedEventEnd : null,
+    rendered: (document.getElementById("root")?.childElementCount ?? 0) > 0,
+  };`;
+
+// Resident set and proportional set (shared pages split between the processes
+// that map them) summed over a process and everything below it, in kB.
+async function treeMemoryKb(pid) {
+  const total = { rss: 0, pss: 0 };
+  const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8").catch(
+    () => "",
+  );
+  total.rss += Number(/^Rss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+  total.pss += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+  for (const child of await childPids(pid)) {
+    const below = await treeMemoryKb(child);
+    total.rss += below.rss;
+    total.pss += below.pss;
+  }
+  return total;
+}
+
+const dirs = await makeUserDirs("bench-first-paint");
+const results = [];
+for (let start = 0; start < options.starts; start++) {
+  const requested = Date.now();
+  const app = await startPlumea({ label: `bench-first-paint-${start}`, dirs });
+  try {
+    const timing = await app.driver.wait(async () => {
+      const value = await app.driver.executeScript(PAINT);
+      return value.paint !== null && value.rendered ? value : null;
+    }, 20_000);
+    const memory = { rss: 0, pss: 0 };
+    for (const pid of await app.programPids()) {
+      const tree = await treeMemoryKb(pid);
+      memory.rss += tree.rss;
+      memory.pss += tree.pss;
+    }
+    results.push({
+      start,
+      toNavigation: timing.origin - requested,
+      toPaint: timing.origin + timing.paint - requested,
+      paintName: timing.paintName,
+      rssMb: memory.rss / 1024,
+      pssMb: memory.pss / 1024,
+    });
+  } finally {
+    await app.close();
+  }
+}
+
+printTable(
+  [
+    "start",
+    "to navigation (ms)",
+    "to first paint (ms)",
+    "paint entry",
+    "RSS sum (MB)",
+    "PSS sum (MB)",
+  ],
+  results.map((r) => [
+    r.start === 0 ? "0 (cold)" : r.start,
+    r.toNavigation.toFixed(0),
+    r.toPaint.toFixed(0),
+    r.paintName,
+    r.rssMb.toFixed(0),
+    r.pssMb.toFixed(0),
+  ]),
+);
+const warm = results.slice(1);
+const warmPaint = median(warm.map((r) => r.toPaint));
+console.log(
+  `\nwarm start to first paint, median of ${warm.length}: ${warmPaint.toFixed(0)} ms ` +
+    `(budget ${options.budget} ms) — ${warmPaint <= options.budget ? "within budget" : "OVER BUDGET"}`,
+);
+console.log(
+  `memory after first paint (program, web and network processes), median: ` +
+    `RSS sum ${median(warm.map((r) => r.rssMb)).toFixed(0)} MB, PSS sum ${median(warm.map((r) => r.pssMb)).toFixed(0)} MB`,
+);
+process.exitCode = warmPaint <= options.budget ? 0 : 2;

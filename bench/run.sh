@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the benchmarks (not part of CI). Usage:
+#   bench/run.sh [bridge|first-paint|page-size|all] [--option=value ...]
+# Expects the program built at build/bin/plumea (scripts/build.sh); builds the
+# benchmark helpers into build-bench/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+which=${1:-all}
+shift || true
+
+[ -x build/bin/plumea ] || { echo "bench: build/bin/plumea is missing; run scripts/build.sh first" >&2; exit 1; }
+[ -d web/node_modules/selenium-webdriver ] || { echo "bench: run npm ci in web/ first" >&2; exit 1; }
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMEA_BENCH=ON -DPLUMEA_TESTS=OFF >/dev/null
+cmake --build build-bench --target bare_webview >/dev/null
+
+export NO_AT_BRIDGE=1
+unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER WEBKIT_INSPECTOR_HTTP_SERVER
+in_session() {
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+}
+
+status=0
+if [ "$which" = page-size ] || [ "$which" = all ]; then
+  echo "== page script and stylesheet sizes"
+  node bench/page_size.mjs || status=$?
+fi
+if [ "$which" = bridge ] || [ "$which" = all ]; then
+  echo "== bridge round trip"
+  in_session node bench/bridge_roundtrip.mjs "$@" || status=$?
+fi
+if [ "$which" = first-paint ] || [ "$which" = all ]; then
+  echo "== start to first paint"
+  in_session node bench/first_paint.mjs "$@" || status=$?
+fi
+exit "$status"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The desktop end-to-end suite: the real program (build/bin/plumea, with the page
+# embedded) under a virtual display and a private session bus, driven through
+# WebKitWebDriver by the node:test files in web/e2e/desktop/.
+# Usage: scripts/e2e/desktop.sh [test files...]   (default: every file there)
+# PLUMEA_E2E_BINARY overrides the program; PLUMEA_E2E_KEEP=1 keeps the temporary
+# per-user folders; program logs land in web/test-results/desktop/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+binary=${PLUMEA_E2E_BINARY:-build/bin/plumea}
+if [ ! -x "$binary" ] && [ -z "${PLUMEA_E2E_BINARY:-}" ] && [ ! -e src/main/CMakeLists.txt ]; then
+  # Only while the tree has no program at all; once src/main exists a missing binary fails.
+  echo "desktop e2e: the tree builds no program yet (no src/main); nothing to drive"
+  exit 0
+fi
+if [ ! -x "$binary" ]; then
+  echo "desktop e2e: $binary is missing; build the program first (scripts/build.sh)" >&2
+  exit 1
+fi
+for tool in WebKitWebDriver xvfb-run xauth dbus-run-session dbus-daemon; do
+  command -v "$tool" >/dev/null || { echo "desktop e2e: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+[ -d web/node_modules/selenium-webdriver ] || { echo "desktop e2e: run npm ci in web/ first" >&2; exit 1; }
+
+if (($#)); then targets=("$@"); else targets=(web/e2e/desktop/); fi
+
+export NO_AT_BRIDGE=1
+# Keep the machine's own session and inspector settings away from the program.
+unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER WEBKIT_INSPECTOR_HTTP_SERVER
+# A few files at a time: each runs its own program with its own web processes.
+concurrency=${PLUMEA_E2E_CONCURRENCY:-3}
+
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+  node --test --test-concurrency="$concurrency" --test-timeout=180000 "${targets[@]}"

@@ -1,0 +1,147 @@
+#include "bridge.hpp"
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "bridge_scripts.hpp"
+#include "origin.hpp"
+#include "threading.hpp"
+
+namespace plumea::shell {
+
+namespace {
+
+// One call waiting for its answer. Answers exactly once: a second answer is ignored, and
+// a call whose responder is dropped unanswered still gets an error instead of hanging.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, Json id, std::string name)
+      : m_reply(webkit_script_message_reply_ref(reply)),
+        m_context(JSC_CONTEXT(g_object_ref(context))),
+        m_id(std::move(id)),
+        m_name(std::move(name)) {}
+
+  ~PendingReply() { answer(tl::unexpected<Json>(fmt::format("Command {} ended without a reply", m_name))); }
+
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(const Outcome& outcome) {
+    WebKitScriptMessageReply* reply = m_reply.exchange(nullptr);
+    if (!reply) return;
+    auto text = reply_text(m_id, outcome);
+    // Only the winner of the exchange above gets here, so the context moves exactly once,
+    // and it is released on the main thread with the reply.
+    JSCContext* context = std::exchange(m_context, nullptr);
+    auto finish = [reply, context, text = std::move(text)] {
+      g_autoptr(JSCValue) value = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (is_main_thread()) {
+      finish();
+    } else {
+      post_to_main(std::move(finish));
+    }
+  }
+
+ private:
+  std::atomic<WebKitScriptMessageReply*> m_reply;
+  JSCContext* m_context;
+  Json m_id;
+  std::string m_name;
+};
+
+void answer_now(WebKitScriptMessageReply* reply, JSCValue* value, const Json& id, std::string_view error) {
+  const auto text = reply_text(id, tl::unexpected<Json>(std::string(error)));
+  g_autoptr(JSCValue) answer = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
+  webkit_script_message_reply_return_value(reply, answer);
+}
+
+}  // namespace
+
+bool caller_allowed(std::string_view window_label, const char* current_uri) {
+  return window_label == "main" && current_uri != nullptr && is_embedded_address(current_uri);
+}
+
+// Written piece by piece so a large reply (a whole note, a file in Base64) is never
+// copied into a second JSON tree first.
+std::string reply_text(const Json& id, const Outcome& outcome) {
+  constexpr auto replace = Json::error_handler_t::replace;
+  std::string text = "{\"id\":";
+  text += id.dump(-1, ' ', false, replace);
+  text += outcome ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
+  text += (outcome ? *outcome : outcome.error()).dump(-1, ' ', false, replace);
+  text += '}';
+  return text;
+}
+
+struct Bridge::Attachment {
+  Bridge* bridge;
+  WebKitWebView* view;  // the content manager's one view; outlives every message
+  std::string label;
+};
+
+void Bridge::attach(WebKitWebView* view, WebKitUserContentManager* manager, std::string window_label) {
+  const char* allow[] = {bridge_url_pattern, nullptr};
+  g_autoptr(WebKitUserScript) page_script = webkit_user_script_new(
+      std::string(page_world_script).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  g_autoptr(WebKitUserScript) relay_script = webkit_user_script_new_for_world(
+      std::string(relay_world_script).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, allow, nullptr);
+  // The relay listens before the page world can dispatch anything.
+  webkit_user_content_manager_add_script(manager, relay_script);
+  webkit_user_content_manager_add_script(manager, page_script);
+
+  auto* attachment = new Attachment{this, view, std::move(window_label)};
+  const std::string signal = std::string("script-message-with-reply-received::") + bridge_handler;
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(&Bridge::on_message), attachment,
+      [](gpointer data, GClosure*) { delete static_cast<Attachment*>(data); }, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler, bridge_world);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+  const auto* attachment = static_cast<const Attachment*>(data);
+  try {
+    attachment->bridge->handle(*attachment, value, reply);
+  } catch (const std::exception& error) {
+    answer_now(reply, value, nullptr, fmt::format("The bridge failed: {}", error.what()));
+  } catch (...) {
+    answer_now(reply, value, nullptr, "The bridge failed");
+  }
+  return TRUE;
+}
+
+void Bridge::handle(const Attachment& attachment, JSCValue* value, WebKitScriptMessageReply* reply) {
+  if (!jsc_value_is_string(value)) {
+    answer_now(reply, value, nullptr, "bridge messages must be JSON text");
+    return;
+  }
+  g_autofree char* text = jsc_value_to_string(value);
+  Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded() || !message.is_object() || !message.contains("name") || !message["name"].is_string()) {
+    answer_now(reply, value, message.is_object() ? message.value("id", Json()) : Json(),
+               "bridge messages must be a JSON object with a command name");
+    return;
+  }
+  Json id = message.value("id", Json());
+  std::string name = message["name"].get<std::string>();
+  Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
+
+  if (!caller_allowed(attachment.label, webkit_web_view_get_uri(attachment.view))) {
+    answer_now(reply, value, id, plumea_lib::bridge::command_not_allowed(name));
+    return;
+  }
+
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value), std::move(id), name);
+  m_route(name, std::move(args), [pending](Outcome outcome) { pending->answer(outcome); });
+}
+
+}  // namespace plumea::shell

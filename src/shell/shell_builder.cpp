@@ -1,0 +1,81 @@
+#include "shell_builder.hpp"
+
+#include <optional>
+
+#include <gtk/gtk.h>
+
+#include <fmt/format.h>
+
+#include "automation.hpp"
+
+namespace plumea::shell {
+
+ShellBuilder& ShellBuilder::plugin(Plugin plugin) {
+  m_plugins.push_back(std::move(plugin));
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::on_window_event(WindowEventHandler handler) {
+  m_on_window_event = std::move(handler);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::invoke_handler(CommandDispatcher dispatcher) {
+  m_dispatcher = std::move(dispatcher);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::setup(SetupHook hook) {
+  m_setup = std::move(hook);
+  return *this;
+}
+
+namespace {
+
+struct Startup {
+  ShellApp* app;
+  SetupHook* setup;
+  std::optional<std::string> failure;
+};
+
+// Runs once the loop is ready: the windows, then the setup hook. A failure ends the
+// loop and becomes the result of `run`.
+gboolean on_loop_ready(gpointer data) {
+  auto* startup = static_cast<Startup*>(data);
+  try {
+    if (auto created = startup->app->create_windows(); !created) {
+      startup->failure = created.error();
+    } else if (*startup->setup) {
+      if (auto done = (*startup->setup)(*startup->app); !done) {
+        startup->failure = fmt::format("the setup hook failed: {}", done.error());
+      }
+    }
+  } catch (const std::exception& error) {
+    startup->failure = fmt::format("start-up failed: {}", error.what());
+  }
+  if (startup->failure) gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
+  close_inspector_unless_automated();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return plumea_lib::fail(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
+  }
+
+  ShellApp app(std::move(context), std::move(m_dispatcher), std::move(m_on_window_event));
+  for (auto& plugin : m_plugins) {
+    auto ready = plugin.init ? plugin.init(app) : plumea_lib::Result<void>{};
+    if (!ready) return plumea_lib::fail(fmt::format("the {} plug-in failed to initialise: {}", plugin.name, ready.error()));
+  }
+
+  Startup startup{&app, &m_setup, std::nullopt};
+  g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, &startup, nullptr);
+  gtk_main();
+  if (startup.failure) return plumea_lib::fail(*startup.failure);
+  return app.exit_status();
+}
+
+}  // namespace plumea::shell

@@ -1,0 +1,43 @@
+#pragma once
+// Builds and runs the shell: plug-ins initialised in registration order, the window-event
+// handler, the command dispatcher and the setup hook, then the GTK event loop.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lib/result.hpp"
+#include "manifest/app_context.hpp"
+#include "shell_app.hpp"
+
+namespace plumea::shell {
+
+struct Plugin {
+  std::string name;
+  // Runs on the main thread when the shell is built, before any window exists.
+  std::function<plumea_lib::Result<void>(ShellApp& app)> init;
+};
+
+// Called once on the main thread after the windows of the start-up record exist.
+using SetupHook = std::function<plumea_lib::Result<void>(ShellApp& app)>;
+
+class ShellBuilder {
+ public:
+  ShellBuilder& plugin(Plugin plugin);
+  ShellBuilder& on_window_event(WindowEventHandler handler);
+  ShellBuilder& invoke_handler(CommandDispatcher dispatcher);
+  ShellBuilder& setup(SetupHook hook);
+
+  // Runs the event loop until an exit is requested and returns the requested status;
+  // a failure to start (no display, a plug-in, a window, the setup hook) is returned
+  // as a message naming the step and its cause.
+  plumea_lib::Result<int> run(manifest::AppContext context);
+
+ private:
+  std::vector<Plugin> m_plugins;
+  WindowEventHandler m_on_window_event;
+  CommandDispatcher m_dispatcher;
+  SetupHook m_setup;
+};
+
+}  // namespace plumea::shell

@@ -1,0 +1,51 @@
+#pragma once
+// The nine workspace commands, as typed functions. src/main reads the page's
+// arguments, calls these and turns the results into replies with the `to_json`
+// helpers. All run on the main thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dirs.hpp"
+#include "files.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/result.hpp"
+#include "state.hpp"
+
+namespace plumea_lib::workspace {
+
+struct WorkspaceApprovalResult {
+  std::string path;          // the canonical root
+  std::string name;          // its last component, or the whole root when it has none
+  std::string sidecar_path;  // the root joined with .plumea
+};
+
+// Makes a folder the user chose the approved workspace: grants it and its sidecar to
+// the page, creates .plumea/backups and .plumea/media, stores the root and hands it
+// to the reminder engine. Only folders the user picked in the folder dialog (or
+// approved before) are accepted; anything else is refused before any grant.
+Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorkspace& workspace,
+                                                  std::string_view path);
+
+// Drops the approved root and tells the reminder engine. Never fails; grants stay.
+void forget_workspace(ApprovedWorkspace& workspace);
+
+Result<NoteWriteResult> write_workspace_note(const ApprovedWorkspace& workspace, std::string_view relative,
+                                             std::string_view contents,
+                                             const std::optional<std::string>& expected_revision);
+Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspace& workspace,
+                                                           std::string_view relative);
+Result<std::string> create_workspace_directory(const ApprovedWorkspace& workspace, std::string_view relative);
+Result<std::string> rename_workspace_entry(const ApprovedWorkspace& workspace, std::string_view relative,
+                                           std::string_view new_name);
+Result<std::string> move_workspace_entry(const ApprovedWorkspace& workspace, std::string_view relative,
+                                         std::string_view destination);
+Result<void> delete_workspace_entry(const ApprovedWorkspace& workspace, std::string_view relative);
+Result<DeletionPreview> preview_workspace_deletion(const ApprovedWorkspace& workspace, std::string_view relative);
+
+Json to_json(const WorkspaceApprovalResult& result);
+Json to_json(const NoteWriteResult& result);
+Json to_json(const DeletionPreview& preview);
+
+}  // namespace plumea_lib::workspace

@@ -1,0 +1,51 @@
+#pragma once
+// Note files: atomic writes with a backup of the previous content, revisions, and
+// conflict detection against the revision the page last saw.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/result.hpp"
+
+namespace plumea_lib::workspace {
+
+namespace fs = std::filesystem;
+
+struct NoteWriteResult {
+  std::string path;      // the note's workspace label
+  std::string revision;  // the note's revision after the write
+};
+
+// Writes a note: guard, conflict check, parent folders, backup, then a temporary file
+// beside the note that is synced and renamed over it. A failure before the rename
+// leaves the note as it was.
+Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relative, std::string_view contents,
+                                   const std::optional<std::string>& expected_revision);
+
+// The note's revision, or none when nothing is at the path.
+Result<std::optional<std::string>> note_revision(const fs::path& root, std::string_view relative);
+
+// "{mtime in ns since 1970, 0 before}-{size}" of a file's status.
+std::string revision_from_status(const struct stat& st);
+
+// The revision of the file the path leads to (links followed).
+Result<std::string> revision_of(const fs::path& path);
+
+// Refuses names without a Markdown extension, then folders.
+Result<void> ensure_note_path(const fs::path& path);
+
+// Whether the name's extension (after its last ".", not a leading one) is md or
+// markdown in any letter case.
+bool has_note_extension(const fs::path& path);
+
+// ".{name}.{now ns}.plumea-tmp" beside the note.
+Result<fs::path> temporary_path(const fs::path& note);
+
+// Copies an existing note to .plumea/backups/{label with / and \ as _}.bak.
+Result<void> back_up_existing(const fs::path& root, const fs::path& note, std::string_view label);
+
+}  // namespace plumea_lib::workspace

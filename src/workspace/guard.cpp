@@ -1,0 +1,109 @@
+#include "guard.hpp"
+
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "sys.hpp"
+#include "text.hpp"
+
+namespace plumea_lib::workspace {
+
+namespace {
+
+std::vector<std::string> components(const fs::path& path) {
+  std::vector<std::string> parts;
+  for (const auto& part : path) {
+    const auto& name = part.native();
+    if (name.empty() || name == ".") continue;
+    parts.push_back(name);
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool same_path(const fs::path& a, const fs::path& b) { return components(a) == components(b); }
+
+bool is_within(const fs::path& path, const fs::path& ancestor) {
+  auto inner = components(path);
+  auto outer = components(ancestor);
+  if (outer.size() > inner.size()) return false;
+  return std::equal(outer.begin(), outer.end(), inner.begin());
+}
+
+Result<fs::path> canonical_root(const fs::path& root) {
+  auto canonical = sys::canonicalize(root);
+  if (!canonical) {
+    return fail(fmt::format("Unable to open {}: {}", display(root), sys::error_text(canonical.error())));
+  }
+  if (!sys::is_directory(*canonical)) return fail(fmt::format("{} is not a directory.", display(*canonical)));
+  return std::move(*canonical);
+}
+
+Result<fs::path> resolve_within(const fs::path& root, std::string_view relative) {
+  PLUMEA_TRY(canonical, canonical_root(root));
+  if (relative.find('\0') != std::string_view::npos) return fail("Path contains an invalid character.");
+  if (relative.starts_with('/')) return fail("Path must be relative to the workspace.");
+
+  std::vector<std::string_view> names;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    std::string_view piece = relative.substr(start, end - start);
+    if (piece == "..") return fail(R"(Path may not contain "..".)");
+    if (!piece.empty() && piece != ".") names.push_back(piece);
+    start = end + 1;
+  }
+
+  fs::path candidate = canonical;
+  for (auto name : names) candidate /= fs::path(std::string(name));
+
+  // Walk up to the deepest ancestor that exists; whatever fails on the way (missing,
+  // dangling link, no permission, a file where a folder should be) is a missing name.
+  std::vector<fs::path> missing;
+  fs::path existing = candidate;
+  while (!sys::status(existing)) {
+    fs::path name = existing.filename();
+    fs::path parent = existing.parent_path();
+    if (name.empty() || parent.empty() || parent == existing) return fail(escapes_root_message);
+    missing.push_back(std::move(name));
+    existing = std::move(parent);
+  }
+
+  auto resolved = sys::canonicalize(existing);
+  if (!resolved) {
+    return fail(fmt::format("Unable to resolve {}: {}", display(existing), sys::error_text(resolved.error())));
+  }
+  if (!is_within(*resolved, canonical)) return fail(escapes_root_message);
+
+  fs::path result = std::move(*resolved);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) result /= *it;
+  return result;
+}
+
+Result<std::string> relative_label(const fs::path& root, const fs::path& path) {
+  PLUMEA_TRY(canonical, canonical_root(root));
+  if (!is_within(path, canonical)) return fail(escapes_root_message);
+  auto inner = components(path);
+  auto outer = components(canonical);
+  std::string label;
+  for (std::size_t i = outer.size(); i < inner.size(); ++i) {
+    if (inner[i] == "..") continue;
+    if (!label.empty()) label += '/';
+    label += lossy_utf8(inner[i]);
+  }
+  return label;
+}
+
+Result<void> ensure_manageable(const fs::path& root, const fs::path& path) {
+  PLUMEA_TRY(canonical, canonical_root(root));
+  if (same_path(path, canonical)) return fail("The workspace root cannot be changed from inside Plumea.");
+  if (is_within(path, canonical / sidecar_name)) {
+    return fail(fmt::format("{} holds Plumea's own files and cannot be changed here.", sidecar_name));
+  }
+  return {};
+}
+
+}  // namespace plumea_lib::workspace

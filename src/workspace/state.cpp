@@ -1,0 +1,30 @@
+#include "state.hpp"
+
+namespace plumea_lib::workspace {
+
+void ApprovedWorkspace::set(std::filesystem::path root) {
+  locked([&] { m_root = std::move(root); });
+}
+
+void ApprovedWorkspace::clear() {
+  locked([&] { m_root.reset(); });
+}
+
+Result<std::filesystem::path> ApprovedWorkspace::require() const {
+  std::lock_guard lock(m_mutex);
+  if (m_poisoned) return fail(poisoned_message);
+  if (!m_root) return fail(no_workspace_message);
+  return *m_root;
+}
+
+void ApprovedWorkspace::set_hand_off(WorkspaceHandOff hand_off) {
+  std::lock_guard lock(m_mutex);
+  m_hand_off = std::move(hand_off);
+}
+
+WorkspaceHandOff ApprovedWorkspace::hand_off() const {
+  std::lock_guard lock(m_mutex);
+  return m_hand_off;
+}
+
+}  // namespace plumea_lib::workspace

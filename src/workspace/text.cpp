@@ -1,0 +1,113 @@
+#include "text.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace plumea_lib::workspace {
+
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+// The UTF-8 sequence at the start of `s`: its length and code point when well formed,
+// else the length of the maximal ill-formed subpart that one U+FFFD replaces.
+struct Decoded {
+  std::size_t length;
+  bool valid;
+  char32_t code;
+};
+
+Decoded decode_one(std::string_view s) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  std::uint8_t b0 = byte(0);
+  if (b0 < 0x80) return {1, true, b0};
+  std::size_t need = 0;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  char32_t code = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    code = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    code = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    code = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return {1, false, 0};
+  }
+  for (std::size_t i = 1; i <= need; ++i) {
+    if (i >= s.size()) return {i, false, 0};
+    std::uint8_t b = byte(i);
+    std::uint8_t min = i == 1 ? lo : 0x80;
+    std::uint8_t max = i == 1 ? hi : 0xBF;
+    if (b < min || b > max) return {i, false, 0};
+    code = (code << 6) | (b & 0x3F);
+  }
+  return {need + 1, true, code};
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+}  // namespace
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    Decoded d = decode_one(bytes);
+    if (d.valid) {
+      out.append(bytes.substr(0, d.length));
+    } else {
+      out.append(replacement);
+    }
+    bytes.remove_prefix(d.length);
+  }
+  return out;
+}
+
+std::string display(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+
+std::string trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    Decoded d = decode_one(text.substr(begin));
+    if (!d.valid || !is_white_space(d.code)) break;
+    begin += d.length;
+  }
+  std::size_t end = begin;
+  std::size_t pos = begin;
+  while (pos < text.size()) {
+    Decoded d = decode_one(text.substr(pos));
+    pos += d.length;
+    if (!d.valid || !is_white_space(d.code)) end = pos;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string lowercase_to_ascii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    Decoded d = decode_one(text);
+    if (d.valid && d.code >= 'A' && d.code <= 'Z') {
+      out.push_back(static_cast<char>(d.code - 'A' + 'a'));
+    } else if (d.valid && d.code == 0x212A) {  // KELVIN SIGN
+      out.push_back('k');
+    } else {
+      out.append(text.substr(0, d.length));
+    }
+    text.remove_prefix(d.length);
+  }
+  return out;
+}
+
+}  // namespace plumea_lib::workspace

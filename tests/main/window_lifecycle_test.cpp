@@ -1,0 +1,111 @@
+// The window's life with the real GTK and WebKit under a virtual display: closing hides,
+// the tray menu shows and quits. Run by CTest through xvfb-run and dbus-run-session.
+
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <brotli/encode.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "main/app_state.hpp"
+#include "main/setup.hpp"
+#include "manifest/app_context.hpp"
+#include "shell/shell_app.hpp"
+
+namespace plumea_lib {
+namespace {
+
+namespace fs = std::filesystem;
+namespace shell = plumea::shell;
+
+std::vector<std::uint8_t> compress(const std::string& raw) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(raw.size()) + 16);
+  size_t size = out.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
+                        reinterpret_cast<const uint8_t*>(raw.data()), &size, out.data());
+  out.resize(size);
+  return out;
+}
+
+class WindowLifecycle : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/plumea-window-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      setenv(name, (m_root / name).c_str(), 1);
+    }
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "this test needs a display (xvfb-run)";
+    m_index = compress("<!doctype html><html><body>test page</body></html>");
+    m_table.entries["/index.html"] = std::span<const std::uint8_t>(m_index);
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+
+  // Runs the loop until `request_exit` ends it; a safety net ends a stuck loop so the
+  // test fails instead of hanging.
+  static bool run_until_exit() {
+    bool stuck = false;
+    const guint guard = g_timeout_add_seconds(
+        30, [](gpointer flag) { *static_cast<bool*>(flag) = true; gtk_main_quit(); return G_SOURCE_REMOVE; }, &stuck);
+    gtk_main();
+    if (!stuck) g_source_remove(guard);
+    return !stuck;
+  }
+
+  fs::path m_root;
+  std::vector<std::uint8_t> m_index;
+  plumea::manifest::EmbeddedAssetTable m_table;
+};
+
+TEST_F(WindowLifecycle, CloseHidesShowBringsBackQuitEndsWithZero) {
+  AppState state;
+  shell::ShellApp app(plumea::manifest::build_app_context(m_table), nullptr, &hide_on_close);
+  ASSERT_TRUE(app.create_windows().has_value());
+  auto setup = setup_app(app, state);
+  ASSERT_TRUE(setup.has_value()) << setup.error();
+
+  shell::Window* main = app.window("main");
+  ASSERT_NE(main, nullptr);
+  GtkWindow* window = main->gtk_window();
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  EXPECT_STREQ(gtk_window_get_title(window), "Plumea");
+  EXPECT_NE(gtk_window_get_icon(window), nullptr);
+  bool destroyed = false;
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+                   &destroyed);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    gtk_window_close(window);
+    while (gtk_events_pending()) gtk_main_iteration();
+    EXPECT_FALSE(destroyed) << "a close request only hides the window";
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  }
+
+  on_tray_menu(app, {"show"});
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  on_tray_menu(app, {"show"});  // already visible: only focused
+  on_tray_menu(app, {"unknown"});
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+
+  gtk_window_close(window);
+  while (gtk_events_pending()) gtk_main_iteration();
+  ASSERT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  on_tray_menu(app, {"quit"});
+  ASSERT_TRUE(run_until_exit());
+  EXPECT_EQ(app.exit_status(), 0);
+  EXPECT_FALSE(destroyed);
+  g_signal_handlers_disconnect_by_data(window, &destroyed);
+
+  // The tray's picture is the window icon, written as a PNG into the cache folder.
+  EXPECT_TRUE(fs::exists(m_root / "XDG_CACHE_HOME" / "app.plumea.plumea" / "tray-icon.png"));
+}
+
+}  // namespace
+}  // namespace plumea_lib

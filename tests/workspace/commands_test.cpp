@@ -1,0 +1,135 @@
+#include "workspace/commands.hpp"
+
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_workspace.hpp"
+
+namespace plumea_lib::workspace {
+namespace {
+
+using plumea_test::TempDir;
+using plumea_test::write_file;
+
+class FakeApp : public AppHandle {
+ public:
+  Result<fs::path> user_dir(UserDir) const override { return fail("no folders in tests"); }
+  void emit(std::string_view, Json) override {}
+  void notify(std::string, std::string) override {}
+  void allow_directory(const fs::path& dir, bool recursive) override { grants.push_back({dir, recursive}); }
+  bool is_path_allowed(const fs::path&) const override { return false; }
+  bool was_chosen_by_user(const fs::path& dir) const override { return chosen.count(dir) > 0; }
+  Result<std::shared_ptr<Channel>> open_channel(std::string_view) override { return fail("no channels"); }
+  void request_exit(int) override {}
+
+  std::set<fs::path> chosen;
+  std::vector<std::pair<fs::path, bool>> grants;
+};
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder());
+    app.chosen.insert(folder());
+  }
+  fs::path folder() const { return temp / "Notes"; }
+
+  TempDir temp;
+  FakeApp app;
+  ApprovedWorkspace workspace;
+};
+
+TEST_F(CommandsTest, ApprovalGrantsCreatesTheSidecarAndStoresTheRoot) {
+  std::vector<fs::path> handed_off;
+  workspace.set_hand_off({[&](AppHandle&, const fs::path& root) { handed_off.push_back(root); }, nullptr});
+
+  auto approved = approve_workspace(app, workspace, folder().string() + "/");
+  ASSERT_TRUE(approved) << approved.error();
+  EXPECT_EQ(to_json(*approved),
+            (Json{{"path", folder().string()}, {"name", "Notes"}, {"sidecarPath", (folder() / ".plumea").string()}}));
+  ASSERT_EQ(app.grants.size(), 2u);
+  EXPECT_EQ(app.grants[0], std::make_pair(folder(), true));
+  EXPECT_EQ(app.grants[1], std::make_pair(folder() / ".plumea", true));
+  EXPECT_TRUE(fs::is_directory(folder() / ".plumea/backups"));
+  EXPECT_TRUE(fs::is_directory(folder() / ".plumea/media"));
+  EXPECT_EQ(workspace.require().value(), folder());
+  EXPECT_EQ(handed_off, std::vector<fs::path>{folder()});
+
+  // Again: the same reply, the same root.
+  auto again = approve_workspace(app, workspace, folder().string());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(to_json(*again), to_json(*approved));
+}
+
+TEST_F(CommandsTest, ApprovingALinkApprovesItsTarget) {
+  fs::create_directory_symlink(folder(), temp / "link");
+  auto approved = approve_workspace(app, workspace, (temp / "link").string());
+  ASSERT_TRUE(approved) << approved.error();
+  EXPECT_EQ(approved->path, folder().string());
+}
+
+TEST_F(CommandsTest, FolderNotChosenByTheUserIsRefusedWithoutAGrant) {
+  fs::create_directories(temp / "Elsewhere");
+  auto refused = approve_workspace(app, workspace, (temp / "Elsewhere").string());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (temp / "Elsewhere").string() + " was not chosen as a workspace folder in Plumea.");
+  EXPECT_TRUE(app.grants.empty());
+  EXPECT_FALSE(fs::exists(temp / "Elsewhere/.plumea"));
+  EXPECT_FALSE(workspace.require());
+}
+
+TEST_F(CommandsTest, ApprovalFailures) {
+  auto missing = approve_workspace(app, workspace, (temp / "gone").string());
+  EXPECT_EQ(missing.error(), "Unable to open " + (temp / "gone").string() + ": No such file or directory (os error 2)");
+
+  write_file(temp / "file.md", "x");
+  app.chosen.insert(temp / "file.md");
+  auto file = approve_workspace(app, workspace, (temp / "file.md").string());
+  EXPECT_EQ(file.error(), (temp / "file.md").string() + " is not a directory.");
+  EXPECT_TRUE(app.grants.empty());
+}
+
+TEST_F(CommandsTest, SidecarThatIsAFileFailsAfterTheGrantsAndKeepsThePreviousRoot) {
+  fs::create_directories(temp / "Before");
+  app.chosen.insert(temp / "Before");
+  ASSERT_TRUE(approve_workspace(app, workspace, (temp / "Before").string()));
+  app.grants.clear();
+
+  write_file(folder() / ".plumea", "a file");
+  auto failed = approve_workspace(app, workspace, folder().string());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Unable to create " + (folder() / ".plumea").string() + ": File exists (os error 17)");
+  EXPECT_EQ(app.grants.size(), 2u);
+  EXPECT_EQ(workspace.require().value(), temp / "Before");
+}
+
+TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
+  int forgotten = 0;
+  workspace.set_hand_off({nullptr, [&] { ++forgotten; }});
+  const std::string none = "No workspace folder has been chosen yet.";
+  EXPECT_EQ(write_workspace_note(workspace, "a.md", "x", std::nullopt).error(), none);
+  EXPECT_EQ(workspace_note_revision(workspace, "a.md").error(), none);
+  EXPECT_EQ(create_workspace_directory(workspace, "a").error(), none);
+  EXPECT_EQ(rename_workspace_entry(workspace, "a", "b").error(), none);
+  EXPECT_EQ(move_workspace_entry(workspace, "a", "").error(), none);
+  EXPECT_EQ(delete_workspace_entry(workspace, "a").error(), none);
+  EXPECT_EQ(preview_workspace_deletion(workspace, "a").error(), none);
+
+  ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
+  auto written = write_workspace_note(workspace, "a.md", "x", std::nullopt);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(to_json(*written), (Json{{"path", "a.md"}, {"revision", written->revision}}));
+  EXPECT_EQ(workspace_note_revision(workspace, "a.md").value(), written->revision);
+  EXPECT_EQ(to_json(preview_workspace_deletion(workspace, "a.md").value()),
+            (Json{{"isDirectory", false}, {"fileCount", 1}, {"directoryCount", 0}}));
+
+  forget_workspace(workspace);
+  EXPECT_EQ(forgotten, 1);
+  EXPECT_EQ(write_workspace_note(workspace, "a.md", "x", std::nullopt).error(), none);
+  EXPECT_EQ(app.grants.size(), 2u);  // grants stay
+}
+
+}  // namespace
+}  // namespace plumea_lib::workspace

@@ -1,0 +1,275 @@
+#include "workspace/files.hpp"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "temp_workspace.hpp"
+#include "workspace/sys.hpp"
+
+namespace plumea_lib::workspace {
+namespace {
+
+using plumea_test::entry_count;
+using plumea_test::read_file;
+using plumea_test::ScopedUnprivileged;
+using plumea_test::TempDir;
+using plumea_test::write_file;
+
+class NoteTest : public ::testing::Test {
+ protected:
+  fs::path root() const { return temp.path(); }
+  std::string backup(const std::string& name) const { return read_file(root() / ".plumea/backups" / name); }
+  std::string revision(const std::string& rel) const { return revision_of(root() / rel).value(); }
+
+  void set_mtime(const fs::path& path, time_t seconds, long nanos) {
+    timespec times[2] = {{seconds, nanos}, {seconds, nanos}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+
+  TempDir temp;
+};
+
+TEST(NoteRuleTest, MarkdownExtensions) {
+  const std::pair<const char*, bool> cases[] = {
+      {"plan.md", true},        {"plan.MD", true},   {"plan.Markdown", true}, {"a.b.md", true},
+      {"plan.mar\xE2\x84\xAA" "down", true},  // Kelvin sign lowercases to k
+      {"plan.txt", false},      {"plan.", false},    {".md", false},          {"plan", false},
+      {"plan.md.txt", false},   {"plan.mdx", false}, {"md", false},
+  };
+  for (const auto& [name, accepted] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(has_note_extension(fs::path("/w/dir") / name), accepted);
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* relative;
+  std::string (*error)(const fs::path& root);
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+
+class WriteRefusalTest : public NoteTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The write refuses the root, then the sidecar, then non-Markdown names, then folders.
+TEST_P(WriteRefusalTest, RefusesInOrderAndWritesNothing) {
+  fs::create_directories(root() / "folder.md");
+  fs::create_directories(root() / ".plumea");
+  auto before = entry_count(root());
+  auto written = write_note(root(), GetParam().relative, "text", std::nullopt);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), GetParam().error(root()));
+  EXPECT_EQ(entry_count(root()), before);
+  EXPECT_EQ(entry_count(root() / ".plumea"), 0u);
+}
+
+const RefusalCase refusal_cases[] = {
+    {"Root", "", [](const fs::path&) { return std::string("The workspace root cannot be changed from inside Plumea."); }},
+    {"SidecarEvenWhenNotMarkdown", ".plumea/x.txt",
+     [](const fs::path&) { return std::string(".plumea holds Plumea's own files and cannot be changed here."); }},
+    {"NotMarkdown", "plan.txt", [](const fs::path&) { return std::string("Plumea only writes Markdown files."); }},
+    {"Folder", "folder.md", [](const fs::path& r) { return (r / "folder.md").string() + " is a folder."; }},
+    {"DotDot", "../x.md", [](const fs::path&) { return std::string(R"(Path may not contain "..".)"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteRefusalTest, ::testing::ValuesIn(refusal_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoteTest, CreatesFoldersAndReportsTheWrittenRevision) {
+  auto written = write_note(root(), "a/b/c.md", "# Hello\r\n", std::nullopt);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->path, "a/b/c.md");
+  EXPECT_EQ(read_file(root() / "a/b/c.md"), "# Hello\r\n");
+  EXPECT_EQ(written->revision, revision("a/b/c.md"));
+  EXPECT_TRUE(written->revision.ends_with("-9"));
+  EXPECT_FALSE(fs::exists(root() / ".plumea/backups/a_b_c.md.bak"));  // nothing to back up
+  EXPECT_EQ(entry_count(root() / "a/b"), 1u);                          // no temporary file left
+}
+
+TEST_F(NoteTest, SecondSaveBacksUpTheFirstAndKeepsPermissionBits) {
+  ASSERT_TRUE(write_note(root(), "Projects/2024/plan.md", "first", std::nullopt));
+  fs::permissions(root() / "Projects/2024/plan.md", fs::perms(0640));
+  auto second = write_note(root(), "Projects/2024/plan.md", "second", std::nullopt);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(read_file(root() / "Projects/2024/plan.md"), "second");
+  EXPECT_EQ(backup("Projects_2024_plan.md.bak"), "first");
+  EXPECT_EQ(fs::status(root() / "Projects/2024/plan.md").permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::status(root() / ".plumea/backups/Projects_2024_plan.md.bak").permissions(), fs::perms(0640));
+}
+
+TEST_F(NoteTest, MatchingRevisionWritesStaleOneConflictsWithNothingChanged) {
+  auto first = write_note(root(), "n.md", "one", std::nullopt);
+  ASSERT_TRUE(first);
+  auto second = write_note(root(), "n.md", "two", first->revision);
+  ASSERT_TRUE(second) << second.error();
+
+  // An outside edit: the page's revision is stale now.
+  write_file(root() / "n.md", "outside edit");
+  auto backup_before = backup("n.md.bak");
+  for (const std::string& expected : {first->revision, second->revision, std::string()}) {
+    SCOPED_TRACE(expected);
+    auto refused = write_note(root(), "n.md", "three", expected);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "n.md changed outside Plumea since it was opened.");
+  }
+  EXPECT_EQ(read_file(root() / "n.md"), "outside edit");
+  EXPECT_EQ(backup("n.md.bak"), backup_before);
+}
+
+TEST_F(NoteTest, ConflictCheckCreatesNothing) {
+  write_file(root() / "n.md", "x");
+  auto refused = write_note(root(), "n.md", "y", std::string("1-1"));
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(fs::exists(root() / ".plumea"));
+}
+
+TEST_F(NoteTest, ExpectedRevisionOfAMissingNoteCreatesIt) {
+  auto written = write_note(root(), "new.md", "x", std::string("123-4"));
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(read_file(root() / "new.md"), "x");
+  EXPECT_FALSE(fs::exists(root() / ".plumea/backups/new.md.bak"));
+}
+
+TEST_F(NoteTest, RepliesWithTheResolvedLabel) {
+  fs::create_directories(root() / "real");
+  fs::create_directory_symlink(root() / "real", root() / "alias");
+  EXPECT_EQ(write_note(root(), "./a.md", "x", std::nullopt)->path, "a.md");
+  EXPECT_EQ(write_note(root(), "alias/b.md", "x", std::nullopt)->path, "real/b.md");
+  EXPECT_EQ(read_file(root() / "real/b.md"), "x");
+}
+
+TEST_F(NoteTest, DanglingLinkAtTheNoteIsReplacedNotFollowed) {
+  TempDir outside;
+  fs::create_symlink(outside / "victim.md", root() / "n.md");
+  auto written = write_note(root(), "n.md", "x", std::nullopt);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_FALSE(fs::exists(outside / "victim.md"));
+  EXPECT_FALSE(fs::is_symlink(root() / "n.md"));
+  EXPECT_EQ(read_file(root() / "n.md"), "x");
+}
+
+TEST_F(NoteTest, SidecarThatIsAFileFailsTheBackupAndKeepsTheNote) {
+  write_file(root() / "n.md", "old");
+  write_file(root() / ".plumea", "not a folder");
+  auto written = write_note(root(), "n.md", "new", std::nullopt);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(),
+            "Unable to create " + (root() / ".plumea/backups").string() + ": Not a directory (os error 20)");
+  EXPECT_EQ(read_file(root() / "n.md"), "old");
+}
+
+TEST_F(NoteTest, ParentThatIsAFileFails) {
+  write_file(root() / "file", "x");
+  auto written = write_note(root(), "file/n.md", "new", std::nullopt);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Unable to create " + (root() / "file").string() + ": File exists (os error 17)");
+}
+
+TEST_F(NoteTest, UnwritableFolderFailsAfterTheBackupWithoutATemporaryFile) {
+  write_file(root() / "locked/n.md", "old");
+  fs::create_directories(root() / ".plumea/backups");
+  fs::permissions(root(), fs::perms(0755));
+  fs::permissions(root() / ".plumea/backups", fs::perms(0777));
+  fs::permissions(root() / "locked/n.md", fs::perms(0644));
+  fs::permissions(root() / "locked", fs::perms(0555));
+  Result<NoteWriteResult> written = fail("not run");
+  {
+    ScopedUnprivileged unprivileged;
+    if (!unprivileged.effective()) GTEST_SKIP() << "cannot drop privileges, so permission bits do not apply";
+    written = write_note(root(), "locked/n.md", "new", std::nullopt);
+  }
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Unable to write locked/n.md: Permission denied (os error 13)");
+  EXPECT_EQ(read_file(root() / "locked/n.md"), "old");
+  EXPECT_EQ(backup("locked_n.md.bak"), "old");
+  EXPECT_EQ(entry_count(root() / "locked"), 1u);
+}
+
+// A tiny file system that fills up: the write fails after the backup, the note keeps
+// its old content, the backup holds that content, and no temporary file remains.
+TEST_F(NoteTest, FullFileSystemLosesNothing) {
+  fs::path mount_point = root() / "tiny";
+  fs::create_directories(mount_point);
+  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << sys::error_text(errno);
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mount_point};
+
+  const std::string old_text(4096, 'o');
+  ASSERT_TRUE(write_note(mount_point, "n.md", old_text, std::nullopt));
+  ASSERT_TRUE(write_note(mount_point, "n.md", old_text, std::nullopt));  // the backup exists now
+  {
+    // Fill every remaining block.
+    std::ofstream filler(mount_point / "filler", std::ios::binary);
+    std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  auto written = write_note(mount_point, "n.md", std::string(64 * 1024, 'n'), std::nullopt);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Unable to write n.md: No space left on device (os error 28)");
+  EXPECT_EQ(read_file(mount_point / "n.md"), old_text);
+  EXPECT_EQ(read_file(mount_point / ".plumea/backups/n.md.bak"), old_text);
+  for (const auto& entry : fs::directory_iterator(mount_point)) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".plumea-tmp")) << entry.path();
+  }
+}
+
+TEST_F(NoteTest, RevisionFormat) {
+  write_file(root() / "n.md", "12345");
+  set_mtime(root() / "n.md", 0, 250);
+  EXPECT_EQ(revision("n.md"), "250-5");
+  set_mtime(root() / "n.md", -10, 0);
+  EXPECT_EQ(revision("n.md"), "0-5");
+  set_mtime(root() / "n.md", 1'700'000'000, 123'456'789);
+  EXPECT_EQ(revision("n.md"), "1700000000123456789-5");
+  EXPECT_EQ(revision_of(root() / "gone.md").error(),
+            "Unable to read " + (root() / "gone.md").string() + ": No such file or directory (os error 2)");
+}
+
+TEST_F(NoteTest, NoteRevisionQuery) {
+  write_file(root() / "n.md", "12345");
+  set_mtime(root() / "n.md", 0, 250);
+  write_file(root() / "n.txt", "x");
+  write_file(root() / ".plumea/inside.md", "x");
+  fs::create_directories(root() / "notes");
+  fs::create_directories(root() / "notes.md");
+
+  EXPECT_EQ(note_revision(root(), "n.md").value(), "250-5");
+  EXPECT_EQ(note_revision(root(), "missing.md").value(), std::nullopt);
+  EXPECT_EQ(note_revision(root(), "missing/deeper.txt").value(), std::nullopt);
+  EXPECT_TRUE(note_revision(root(), ".plumea/inside.md").value().has_value());
+  EXPECT_EQ(note_revision(root(), "n.txt").error(), "Plumea only writes Markdown files.");
+  EXPECT_EQ(note_revision(root(), "notes").error(), "Plumea only writes Markdown files.");
+  EXPECT_EQ(note_revision(root(), "").error(), "Plumea only writes Markdown files.");
+  EXPECT_EQ(note_revision(root(), "notes.md").error(), (root() / "notes.md").string() + " is a folder.");
+}
+
+TEST_F(NoteTest, TemporaryPathSitsBesideTheNote) {
+  auto temp_path = temporary_path(root() / "dir/plan.md");
+  ASSERT_TRUE(temp_path);
+  EXPECT_EQ(temp_path->parent_path(), root() / "dir");
+  std::string name = temp_path->filename().string();
+  EXPECT_TRUE(name.starts_with(".plan.md.")) << name;
+  EXPECT_TRUE(name.ends_with(".plumea-tmp")) << name;
+  std::string digits = name.substr(9, name.size() - 9 - 11);
+  EXPECT_FALSE(digits.empty());
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+}
+
+TEST_F(NoteTest, BackupNamesFlattenBothSeparators) {
+  write_file(root() / "n.md", "x");
+  ASSERT_TRUE(back_up_existing(root(), root() / "n.md", "a/b\\c.md"));
+  EXPECT_EQ(backup("a_b_c.md.bak"), "x");
+}
+
+}  // namespace
+}  // namespace plumea_lib::workspace

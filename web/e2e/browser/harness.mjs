@@ -1,0 +1,264 @@
+// Helpers for the browser-mode suite: the built page (dist/) served on loopback and
+// opened in Debian's Chromium through playwright-core. Every page gets a browser
+// context of its own (fresh storage), and the folder picker can answer with a
+// folder of the origin-private file system, which tests fill and read back.
+//
+//   import { useBrowser, VIEWPORTS } from "./harness.mjs";
+//   const browser = useBrowser();
+//   test("…", async () => {
+//     const tab = await browser.open("/todos", { viewport: VIEWPORTS.narrow, folder: "notes" });
+//     …
+//     tab.assertNoConsoleErrors();
+//   });
+
+import assert from "node:assert/strict";
+import { createReadStream } from "node:fs";
+import { stat } from "node:fs/promises";
+import http from "node:http";
+import path from "node:path";
+import { after, before } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+export const DIST_DIR = process.env.PLUMEA_E2E_DIST || path.join(REPO_ROOT, "dist");
+export const CHROMIUM = "/usr/bin/chromium";
+const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+/** Window sizes: the page switches to its narrow layouts below 768 px. */
+export const VIEWPORTS = {
+  desktop: { width: 1280, height: 800 },
+  narrow: { width: 390, height: 844 },
+};
+
+const CONTENT_TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".txt": "text/plain; charset=utf-8",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".ico": "image/vnd.microsoft.icon",
+  ".woff2": "font/woff2",
+};
+
+async function fileAt(root, urlPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(urlPath);
+  } catch {
+    return null;
+  }
+  const resolved = path.resolve(root, `.${path.posix.normalize(decoded)}`);
+  if (resolved !== root && !resolved.startsWith(root + path.sep)) return null;
+  try {
+    return (await stat(resolved)).isFile() ? resolved : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Serves `root` on 127.0.0.1 with the history fallback a single-page app needs:
+ * any path that names no file gets index.html. Resolves to { origin, close() }.
+ */
+export async function serveDist(root = DIST_DIR) {
+  const index = path.join(root, "index.html");
+  await stat(index).catch(() => {
+    throw new Error(`${index} is missing: build the page first (cd web && npm run build)`);
+  });
+  const server = http.createServer(async (request, response) => {
+    const urlPath = new URL(request.url, "http://localhost").pathname;
+    const file = (await fileAt(root, urlPath)) ?? index;
+    const type = CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream";
+    response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
+    if (request.method === "HEAD") response.end();
+    else createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", resolve);
+  });
+  const { port } = server.address();
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
+  };
+}
+
+/** Debian's Chromium, headless, with a fresh profile of its own. */
+export function launchChromium() {
+  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
+}
+
+// Runs in the page before its own scripts: the folder picker answers with a
+// folder of the origin-private file system (or as a cancelled dialog).
+function folderPickerStub({ folder, cancel }) {
+  const pick = async () => {
+    if (cancel) throw new DOMException("The user aborted a request.", "AbortError");
+    const root = await navigator.storage.getDirectory();
+    let dir = root;
+    for (const part of folder.split("/").filter(Boolean)) {
+      dir = await dir.getDirectoryHandle(part, { create: true });
+    }
+    return dir;
+  };
+  Object.defineProperty(window, "showDirectoryPicker", { value: pick, configurable: true, writable: true });
+}
+
+function isLoopback(url) {
+  try {
+    const { hostname, protocol } = new URL(url);
+    if (protocol === "data:" || protocol === "blob:") return true;
+    return hostname === "127.0.0.1" || hostname === "localhost" || hostname === "[::1]";
+  } catch {
+    return false;
+  }
+}
+
+const EMPTY_BODIES = { stylesheet: "text/css", script: "text/javascript", font: "font/woff2" };
+
+/**
+ * Opens a page in a fresh browser context. Options:
+ *   viewport  { width, height } (default VIEWPORTS.desktop)
+ *   folder    name of an origin-private folder the folder picker answers with
+ *   cancelPicker  true to make the folder picker answer as cancelled
+ *   init      extra function (run in the page before its scripts) and its argument: [fn, arg]
+ * Outside addresses (web fonts and the like) never leave the machine: they get an
+ * empty answer, quietly, and are listed in `outsideRequests`. Console errors and uncaught page errors are
+ * collected in `consoleErrors`.
+ */
+export async function openPage(browser, origin, route = "/", options = {}) {
+  const context = await browser.newContext({ viewport: options.viewport ?? VIEWPORTS.desktop });
+  const outsideRequests = [];
+  await context.route(
+    (url) => !isLoopback(url.href),
+    (route) => {
+      const request = route.request();
+      outsideRequests.push(request.url());
+      const type = EMPTY_BODIES[request.resourceType()] ?? "text/plain";
+      return route.fulfill({ status: 200, contentType: type, body: "" });
+    },
+  );
+  if (options.folder !== undefined || options.cancelPicker) {
+    await context.addInitScript(folderPickerStub, {
+      folder: options.folder ?? "",
+      cancel: Boolean(options.cancelPicker),
+    });
+  }
+  if (options.init) await context.addInitScript(options.init[0], options.init[1]);
+
+  const page = await context.newPage();
+  const consoleErrors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") consoleErrors.push(message.text());
+  });
+  page.on("pageerror", (error) => consoleErrors.push(`uncaught: ${error.stack ?? error}`));
+  await page.goto(new URL(route, origin).href, { waitUntil: "load" });
+
+  return {
+    page,
+    context,
+    consoleErrors,
+    outsideRequests,
+    goto: (next) => page.goto(new URL(next, origin).href, { waitUntil: "load" }),
+    writeFiles: (folder, files) => writeOpfsFiles(page, folder, files),
+    readFiles: (folder) => readOpfsFiles(page, folder),
+    assertNoConsoleErrors: () => assert.deepEqual(consoleErrors, [], "console errors on the page"),
+    close: () => context.close(),
+  };
+}
+
+/**
+ * Writes `files` ({ "a/b.md": "text", … }) into the origin-private folder
+ * `folder`, creating sub-folders. The page must be on the served origin.
+ */
+export function writeOpfsFiles(page, folder, files) {
+  return page.evaluate(
+    async ({ folder, files }) => {
+      const open = async (dir, parts) => {
+        for (const part of parts) dir = await dir.getDirectoryHandle(part, { create: true });
+        return dir;
+      };
+      const root = await open(await navigator.storage.getDirectory(), folder.split("/").filter(Boolean));
+      for (const [name, contents] of Object.entries(files)) {
+        const parts = name.split("/").filter(Boolean);
+        const dir = await open(root, parts.slice(0, -1));
+        const file = await dir.getFileHandle(parts.at(-1), { create: true });
+        const writable = await file.createWritable();
+        await writable.write(contents);
+        await writable.close();
+      }
+    },
+    { folder, files },
+  );
+}
+
+/** Reads the whole origin-private folder `folder` back as { "a/b.md": "text", … }. */
+export function readOpfsFiles(page, folder) {
+  return page.evaluate(async (folder) => {
+    let dir = await navigator.storage.getDirectory();
+    for (const part of folder.split("/").filter(Boolean)) {
+      try {
+        dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+    }
+    const out = {};
+    const walk = async (handle, prefix) => {
+      for await (const [name, entry] of handle.entries()) {
+        if (entry.kind === "directory") await walk(entry, `${prefix}${name}/`);
+        else out[`${prefix}${name}`] = await (await entry.getFile()).text();
+      }
+    };
+    await walk(dir, "");
+    return Object.fromEntries(Object.entries(out).sort(([a], [b]) => a.localeCompare(b)));
+  }, folder);
+}
+
+/**
+ * Serves dist/ and launches Chromium once for the test file; `open(route,
+ * options)` gives a fresh page (see openPage), closed with the file.
+ */
+export function useBrowser() {
+  const rig = {};
+  const pages = [];
+  before(
+    async () => {
+      rig.server = await serveDist();
+      rig.browser = await launchChromium();
+      rig.origin = rig.server.origin;
+    },
+    { timeout: 60_000 },
+  );
+  after(
+    async () => {
+      for (const tab of pages) await tab.close().catch(() => {});
+      await rig.browser?.close();
+      await rig.server?.close();
+    },
+    { timeout: 30_000 },
+  );
+  rig.open = async (route = "/", options = {}) => {
+    const tab = await openPage(rig.browser, rig.origin, route, options);
+    pages.push(tab);
+    return tab;
+  };
+  return rig;
+}

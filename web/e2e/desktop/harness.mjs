@@ -1,0 +1,502 @@
+// Helpers for the desktop end-to-end suite: each test file starts the real program
+// (build/bin/plumea) under WebKitWebDriver with folders of its own and drives the
+// page through WebDriver. scripts/e2e/desktop.sh provides the display and the bus.
+//
+//   import { usePlumea, invoke } from "./harness.mjs";
+//   const app = usePlumea({ env: { PLUMEA_AUTOMATION_PICK: "/tmp/x" } });
+//   test("…", async () => { const r = await app.invoke("forget_workspace", {}); … });
+
+import { spawn } from "node:child_process";
+import { mkdir, mkdtemp, readdir, readFile, readlink, rm, writeFile } from "node:fs/promises";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { after, afterEach, before } from "node:test";
+import { fileURLToPath } from "node:url";
+import { Builder, Capabilities } from "selenium-webdriver";
+
+export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+export const PLUMEA_BINARY = process.env.PLUMEA_E2E_BINARY || path.join(REPO_ROOT, "build/bin/plumea");
+export const PAGE_ORIGIN = "plumea://localhost";
+export const APP_ID = "app.plumea.plumea";
+const RESULTS_DIR = path.join(REPO_ROOT, "web/test-results/desktop");
+
+const SESSION_TIMEOUT_MS = 30_000;
+const SCRIPT_TIMEOUT_MS = 30_000;
+const LOG_LIMIT = 2_000_000;
+
+// Every process group we started, so an interrupted run leaves nothing behind.
+const liveGroups = new Set();
+process.on("exit", () => {
+  for (const pid of liveGroups) killGroup(pid, "SIGKILL");
+});
+
+function killGroup(pid, signal) {
+  try {
+    process.kill(-pid, signal);
+  } catch {
+    // Already gone.
+  }
+}
+
+/** Resolves after `ms` milliseconds. */
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+/** Rejects with `message` when `promise` has not settled within `ms`. */
+export function withTimeout(promise, ms, message) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(message)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+/**
+ * Polls `probe` until it returns a truthy value and resolves with that value.
+ * A probe that throws counts as "not yet"; its last error is named on time-out.
+ */
+export async function waitFor(probe, { timeout = 10_000, interval = 50, message } = {}) {
+  const deadline = Date.now() + timeout;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > deadline) {
+      const why = lastError ? ` (last error: ${lastError.message ?? lastError})` : "";
+      throw new Error(`${message ?? "condition not met"} within ${timeout} ms${why}`);
+    }
+    await sleep(interval);
+  }
+}
+
+/** A TCP port on loopback that was free a moment ago. */
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/** Collects a child's output; keeps the newest part when it grows large. */
+class OutputLog {
+  #text = "";
+  #mark = 0;
+
+  append(chunk) {
+    this.#text += chunk.toString();
+    if (this.#text.length > LOG_LIMIT) {
+      const cut = this.#text.length - LOG_LIMIT / 2;
+      this.#text = this.#text.slice(cut);
+      this.#mark = Math.max(0, this.#mark - cut);
+    }
+  }
+
+  text() {
+    return this.#text;
+  }
+
+  tail(lines = 40) {
+    return this.#text
+      .split("\n")
+      .slice(-lines - 1)
+      .join("\n");
+  }
+
+  /** What arrived since the previous call. */
+  sinceMark() {
+    const part = this.#text.slice(this.#mark);
+    this.#mark = this.#text.length;
+    return part;
+  }
+}
+
+function spawnGroup(command, args, env, log) {
+  const child = spawn(command, args, { env, detached: true, stdio: ["ignore", "pipe", "pipe"] });
+  liveGroups.add(child.pid);
+  child.stdout.on("data", (chunk) => log.append(chunk));
+  child.stderr.on("data", (chunk) => log.append(chunk));
+  const exited = new Promise((resolve) => {
+    child.on("exit", (code, signal) => resolve({ code, signal }));
+    child.on("error", (error) => {
+      log.append(`${command}: ${error.message}\n`);
+      resolve({ code: null, signal: null, error });
+    });
+  });
+  return { child, exited };
+}
+
+async function stopGroup({ child, exited }) {
+  if (child.exitCode === null && child.signalCode === null) {
+    killGroup(child.pid, "SIGTERM");
+    const done = await Promise.race([exited.then(() => true), sleep(3000).then(() => false)]);
+    if (!done) killGroup(child.pid, "SIGKILL");
+  }
+  // The leader may be gone while members of its group (web processes) linger.
+  killGroup(child.pid, "SIGKILL");
+  await exited;
+  liveGroups.delete(child.pid);
+}
+
+/**
+ * A private session bus, so a test file's recording notification service or
+ * other bus names never meet another file's. Start your own bus services on
+ * `address` before handing the bus to startPlumea.
+ */
+export async function startBus() {
+  const log = new OutputLog();
+  const proc = spawnGroup(
+    "dbus-daemon",
+    ["--session", "--nofork", "--nosyslog", "--print-address=1"],
+    process.env,
+    log,
+  );
+  const address = await withTimeout(
+    new Promise((resolve, reject) => {
+      let text = "";
+      proc.child.stdout.on("data", (chunk) => {
+        text += chunk;
+        const line = text.split("\n")[0];
+        if (text.includes("\n") && line) resolve(line.trim());
+      });
+      proc.exited.then(() => reject(new Error(`dbus-daemon ended early:\n${log.tail()}`)));
+    }),
+    10_000,
+    "dbus-daemon printed no address",
+  );
+  return { address, log, close: () => stopGroup(proc) };
+}
+
+/**
+ * Fresh per-user folders under one temporary folder: HOME and every XDG_* base
+ * folder the program reads. `dataDir` and `configDir` are the program's own.
+ */
+export async function makeUserDirs(label = "plumea") {
+  const root = await mkdtemp(path.join(os.tmpdir(), `plumea-e2e-${label}-`));
+  const dirs = {
+    root,
+    home: path.join(root, "home"),
+    config: path.join(root, "config"),
+    data: path.join(root, "data"),
+    cache: path.join(root, "cache"),
+    state: path.join(root, "state"),
+    runtime: path.join(root, "runtime"),
+  };
+  for (const [key, dir] of Object.entries(dirs)) {
+    if (key !== "root") await mkdir(dir, { recursive: true, mode: 0o700 });
+  }
+  dirs.configDir = path.join(dirs.config, APP_ID);
+  dirs.dataDir = path.join(dirs.data, APP_ID);
+  dirs.cacheDir = path.join(dirs.cache, APP_ID);
+  return dirs;
+}
+
+// Variables of the calling shell that would leak into the program or point it
+// at the wrong folders, bus or inspector.
+const DROPPED_ENV = /^(XDG_|PLUMEA_|WEBKIT_INSPECTOR|DBUS_SESSION_BUS_ADDRESS$|SESSION_MANAGER$)/;
+
+function programEnv(dirs, busAddress, extra, automation) {
+  const env = {};
+  for (const [key, value] of Object.entries(process.env)) {
+    if (!DROPPED_ENV.test(key)) env[key] = value;
+  }
+  Object.assign(env, {
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_STATE_HOME: dirs.state,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    DBUS_SESSION_BUS_ADDRESS: busAddress,
+    NO_AT_BRIDGE: "1",
+    GDK_BACKEND: "x11",
+  });
+  if (automation) env.PLUMEA_AUTOMATION = "1";
+  for (const [key, value] of Object.entries(extra)) {
+    if (value === undefined || value === null) delete env[key];
+    else env[key] = String(value);
+  }
+  return env;
+}
+
+async function waitForDriver(port, proc, log) {
+  await waitFor(
+    async () => {
+      if (proc.child.exitCode !== null) throw new Error(`WebKitWebDriver ended:\n${log.tail()}`);
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      return response.ok;
+    },
+    { timeout: 10_000, interval: 50, message: "WebKitWebDriver did not answer /status" },
+  );
+}
+
+/** The pids of the direct children of `pid` (the driver's child is the program). */
+export async function childPids(pid) {
+  const tasks = await readdir(`/proc/${pid}/task`).catch(() => []);
+  const pids = [];
+  for (const task of tasks) {
+    const children = await readFile(`/proc/${pid}/task/${task}/children`, "utf8").catch(() => "");
+    pids.push(...children.split(" ").filter(Boolean).map(Number));
+  }
+  return pids;
+}
+
+let appCounter = 0;
+
+function defaultLabel() {
+  const file = process.argv[1] ? path.basename(process.argv[1]) : "plumea";
+  return file.replace(/\.test\.mjs$/, "").replace(/[^\w.-]/g, "_");
+}
+
+/**
+ * Starts WebKitWebDriver and through it a fresh Plumea, and waits until its page
+ * has loaded. Options:
+ *   env         extra environment (a null value removes a variable)
+ *   pick        shorthand for PLUMEA_AUTOMATION_PICK (a path, an array of paths, or "cancel")
+ *   bus         a bus from startBus() (default: a new private one, closed with the app)
+ *   dirs        folders from makeUserDirs() (default: new ones; reuse them to restart
+ *               the program on the same data; they are then not removed on close)
+ *   automation  false to start without PLUMEA_AUTOMATION (session creation then fails)
+ *   args        extra program arguments
+ *   sessionTimeout  milliseconds to wait for the session (default 30 s)
+ *   binary, browserName, waitForPage  to drive another WebKitGTK program (benchmarks)
+ * Resolves to an app: { driver, dirs, bus, env, invoke(name, args), open(route),
+ * evaluate(fn, ...args), log(), logTail(n), close() }.
+ */
+export async function startPlumea(options = {}) {
+  const label = options.label ?? `${defaultLabel()}-${++appCounter}`;
+  const binary = options.binary ?? PLUMEA_BINARY;
+  const ownsDirs = !options.dirs;
+  const dirs = options.dirs ?? (await makeUserDirs(label));
+  const ownsBus = !options.bus;
+  const bus = options.bus ?? (await startBus());
+  const extra = { ...(options.env ?? {}) };
+  if (options.pick !== undefined) {
+    extra.PLUMEA_AUTOMATION_PICK = Array.isArray(options.pick) ? options.pick.join("\n") : options.pick;
+  }
+  const env = programEnv(dirs, bus.address, extra, options.automation !== false);
+  const log = new OutputLog();
+  const port = await freePort();
+  const proc = spawnGroup("WebKitWebDriver", [`--port=${port}`], env, log);
+
+  let driver;
+  let closed = false;
+  const close = async () => {
+    if (closed) return;
+    closed = true;
+    if (driver) {
+      await withTimeout(driver.quit(), 10_000, "deleting the session timed out").catch((error) =>
+        log.append(`[harness] deleting the session: ${error}\n`),
+      );
+    }
+    await stopGroup(proc);
+    if (ownsBus) await bus.close();
+    await mkdir(RESULTS_DIR, { recursive: true });
+    await writeFile(path.join(RESULTS_DIR, `${label}.log`), log.text());
+    if (ownsDirs && !process.env.PLUMEA_E2E_KEEP) {
+      await rm(dirs.root, { recursive: true, force: true });
+    }
+  };
+
+  try {
+    await waitForDriver(port, proc, log);
+    const capabilities = new Capabilities({
+      browserName: options.browserName ?? "plumea",
+      "webkitgtk:browserOptions": { binary, args: options.args ?? [] },
+    });
+    const pending = new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities(capabilities)
+      .build();
+    // A program that does not allow automation never answers POST /session.
+    // Failures surface through `session` below; keep the driver's own promise quiet.
+    pending.catch(() => {});
+    const session = pending.getSession();
+    session.catch(() => {});
+    const timeout = options.sessionTimeout ?? SESSION_TIMEOUT_MS;
+    await withTimeout(
+      Promise.race([session, proc.exited.then(() => Promise.reject(new Error("WebKitWebDriver ended")))]),
+      timeout,
+      `no automation session within ${timeout} ms (does ${binary} run with PLUMEA_AUTOMATION=1?)`,
+    );
+    driver = pending;
+    await driver.manage().setTimeouts({ script: SCRIPT_TIMEOUT_MS, pageLoad: 30_000, implicit: 0 });
+    if (options.waitForPage !== false) await waitForPage(driver);
+  } catch (error) {
+    await close();
+    error.message += `\n--- program output (${label}) ---\n${log.tail(60)}`;
+    throw error;
+  }
+
+  return {
+    label,
+    driver,
+    dirs,
+    bus,
+    env,
+    invoke: (name, args) => invoke(driver, name, args),
+    open: (route) => openRoute(driver, route),
+    evaluate: (fn, ...args) => evaluate(driver, fn, ...args),
+    log: () => log.text(),
+    logTail: (lines) => log.tail(lines),
+    logSinceMark: () => log.sinceMark(),
+    exited: proc.exited,
+    programPids: () => childPids(proc.child.pid),
+    close,
+  };
+}
+
+/** Every pid below `pid` (not `pid` itself). */
+export async function descendantPids(pid) {
+  const found = [];
+  for (const child of await childPids(pid)) found.push(child, ...(await descendantPids(child)));
+  return found;
+}
+
+/** The program name of `pid` (its /proc comm), or null when it is gone. */
+export async function processName(pid) {
+  return (await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "")).trim() || null;
+}
+
+async function listeningInodes() {
+  const ports = new Map();
+  for (const table of ["/proc/net/tcp", "/proc/net/tcp6"]) {
+    const text = await readFile(table, "utf8").catch(() => "");
+    for (const line of text.split("\n").slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      if (fields[3] === "0A") ports.set(fields[9], parseInt(fields[1].split(":").pop(), 16));
+    }
+  }
+  return ports;
+}
+
+/** The TCP ports that `pids` listen on (sorted, no repeats). */
+export async function listeningPorts(pids) {
+  const listening = await listeningInodes();
+  const ports = new Set();
+  for (const pid of pids) {
+    const fds = await readdir(`/proc/${pid}/fd`).catch(() => []);
+    for (const fd of fds) {
+      const target = await readlink(`/proc/${pid}/fd/${fd}`).catch(() => "");
+      const inode = /^socket:\[(\d+)\]$/.exec(target)?.[1];
+      if (inode && listening.has(inode)) ports.add(listening.get(inode));
+    }
+  }
+  return [...ports].sort((a, b) => a - b);
+}
+
+/**
+ * Starts the program directly, without WebKitWebDriver (and so without a
+ * session), on fresh or given folders and a private bus. Options: env, dirs, bus,
+ * automation (default false here), args. Resolves to { child, pid, dirs, bus,
+ * exited, pids(), log(), close() }; `exited` resolves to { code, signal }.
+ */
+export async function spawnPlumea(options = {}) {
+  const label = options.label ?? `${defaultLabel()}-direct-${++appCounter}`;
+  const ownsDirs = !options.dirs;
+  const dirs = options.dirs ?? (await makeUserDirs(label));
+  const ownsBus = !options.bus;
+  const bus = options.bus ?? (await startBus());
+  const env = programEnv(dirs, bus.address, options.env ?? {}, options.automation === true);
+  const log = new OutputLog();
+  const proc = spawnGroup(options.binary ?? PLUMEA_BINARY, options.args ?? [], env, log);
+  let closed = false;
+  return {
+    label,
+    child: proc.child,
+    pid: proc.child.pid,
+    dirs,
+    bus,
+    env,
+    exited: proc.exited,
+    pids: async () => [proc.child.pid, ...(await descendantPids(proc.child.pid))],
+    log: () => log.text(),
+    logTail: (lines) => log.tail(lines),
+    close: async () => {
+      if (closed) return;
+      closed = true;
+      await stopGroup(proc);
+      if (ownsBus) await bus.close();
+      await mkdir(RESULTS_DIR, { recursive: true });
+      await writeFile(path.join(RESULTS_DIR, `${label}.log`), log.text());
+      if (ownsDirs && !process.env.PLUMEA_E2E_KEEP) await rm(dirs.root, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Starts one Plumea for the test file (before all its tests) and closes it after
+ * them. The returned object gains the app's fields once the `before` hook ran.
+ * When a test fails, the program output it produced is printed with the failure.
+ */
+export function usePlumea(options = {}) {
+  const app = {};
+  before(async () => Object.assign(app, await startPlumea(options)), {
+    timeout: (options.sessionTimeout ?? SESSION_TIMEOUT_MS) + 30_000,
+  });
+  afterEach((t) => {
+    const output = app.logSinceMark?.() ?? "";
+    if (!t.passed && output.trim()) {
+      console.log(`--- program output during "${t.name}" ---\n${output.split("\n").slice(-60).join("\n")}`);
+    }
+  });
+  after(async () => app.close?.(), { timeout: 30_000 });
+  return app;
+}
+
+/** Waits until the current document has loaded from the embedded origin. */
+export async function waitForPage(driver, { timeout = 20_000 } = {}) {
+  await waitFor(
+    () =>
+      driver.executeScript(
+        "return document.readyState === 'complete' && location.origin === arguments[0];",
+        PAGE_ORIGIN,
+      ),
+    { timeout, message: `the page at ${PAGE_ORIGIN} did not finish loading` },
+  );
+}
+
+/** Navigates the main view to a route of the page ("/todos") and waits for it. */
+export async function openRoute(driver, route) {
+  await driver.get(`${PAGE_ORIGIN}${route}`);
+  await waitForPage(driver);
+}
+
+/** Runs `fn` in the page with JSON-serialisable `args` and returns its result. */
+export function evaluate(driver, fn, ...args) {
+  return driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+}
+
+/**
+ * Calls a command through the page's bridge. Resolves to { ok: true, value } or
+ * { ok: false, error } with the JSON value the bridge replied or rejected with.
+ * Without `args` the command is invoked with no argument at all.
+ */
+export function invoke(driver, name, args) {
+  return driver.executeAsyncScript(
+    `const [name, args, hasArgs, done] = arguments;
+     const shell = window.__plumeaShell;
+     if (!shell) { done({ ok: false, error: { harness: "window.__plumeaShell is missing" } }); return; }
+     const asJson = (value) => value === undefined ? null :
+       value instanceof Error ? { thrownError: String(value) } : value;
+     let call;
+     try { call = hasArgs ? shell.invoke(name, args) : shell.invoke(name); }
+     catch (e) { done({ ok: false, error: asJson(e), threw: true }); return; }
+     Promise.resolve(call).then(
+       (value) => done({ ok: true, value: asJson(value) }),
+       (error) => done({ ok: false, error: asJson(error) }));`,
+    name,
+    args === undefined ? null : args,
+    args !== undefined,
+  );
+}

@@ -1,0 +1,36 @@
+import { useEffect, useState } from "react";
+import { RouterProvider } from "react-router";
+import { Toaster } from "@/components/ui/toaster";
+import { TooltipProvider } from "@/components/ui/tooltip";
+import { ThemeProvider } from "@/lib/appearance";
+import { EditorSettingsProvider } from "@/lib/editor-settings";
+import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
+import { removeRetiredStorage } from "./remove-retired-storage";
+import { createAppRouter } from "./routes";
+
+// The provider order is binding: the workspace and note providers read the storage root, and the layout
+// and pages read all of them.
+export function App() {
+  const [router] = useState(createAppRouter);
+
+  useEffect(() => {
+    removeRetiredStorage();
+  }, []);
+
+  return (
+    <TooltipProvider>
+      <FileSystemProvider>
+        <WorkspaceProvider>
+          <ThemeProvider>
+            <EditorSettingsProvider>
+              <NotesProvider>
+                <RouterProvider router={router} />
+              </NotesProvider>
+            </EditorSettingsProvider>
+          </ThemeProvider>
+        </WorkspaceProvider>
+      </FileSystemProvider>
+      <Toaster />
+    </TooltipProvider>
+  );
+}

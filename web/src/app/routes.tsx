@@ -1,0 +1,27 @@
+import { createBrowserRouter, Outlet, type RouteObject } from "react-router";
+import { NotePage, NotesPage, TagsPage } from "@/features/notes";
+import { SettingsPage } from "@/features/settings";
+import { CheatSheetPage } from "@/features/static/cheat-sheet-page";
+import { NotFoundPage } from "@/features/static/not-found-page";
+import { CalendarPage, ConstellationsPage, TodosPage, VisionBoardPage } from "./placeholder-pages";
+
+export const appRoutes: RouteObject[] = [
+  {
+    // One layout route without a path; the matched page renders in its outlet.
+    element: <Outlet />,
+    children: [
+      { path: "/", element: <NotesPage /> },
+      { path: "/tags", element: <TagsPage /> },
+      { path: "/constellations", element: <ConstellationsPage /> },
+      { path: "/vision-board", element: <VisionBoardPage /> },
+      { path: "/calendar", element: <CalendarPage /> },
+      { path: "/settings", element: <SettingsPage /> },
+      { path: "/markdown-cheatsheet", element: <CheatSheetPage /> },
+      { path: "/note/:id", element: <NotePage /> },
+      { path: "/todos", element: <TodosPage /> },
+      { path: "*", element: <NotFoundPage /> },
+    ],
+  },
+];
+
+export const createAppRouter = () => createBrowserRouter(appRoutes);

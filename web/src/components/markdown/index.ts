@@ -1,0 +1,2 @@
+export { MarkdownContent } from "./MarkdownContent";
+export { markdownSanitizeSchema } from "./sanitizeSchema";

@@ -1,0 +1,80 @@
+import { useState } from "react";
+import { Button } from "@/components/ui/button";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
+import { Label } from "@/components/ui/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { toast } from "@/components/ui/use-toast";
+import { useNotes } from "@/lib/storage";
+import { notesAsHtml, notesAsJson, notesAsMarkdown, type ExportFormat } from "./data-export";
+
+const formats: { value: ExportFormat; label: string }[] = [
+  { value: "markdown", label: "Markdown (.md)" },
+  { value: "json", label: "JSON" },
+  { value: "pdf", label: "PDF" },
+  { value: "html", label: "HTML" },
+];
+
+function download(text: string, type: string, fileName: string) {
+  const url = URL.createObjectURL(new Blob([text], { type }));
+  const anchor = document.createElement("a");
+  anchor.href = url;
+  anchor.download = fileName;
+  anchor.click();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+/** PDF goes through the print dialog of the HTML export, where "Save as PDF" writes the file. */
+function printAsPdf(html: string) {
+  const frame = document.createElement("iframe");
+  frame.setAttribute("sandbox", "allow-modals allow-same-origin");
+  frame.style.position = "fixed";
+  frame.style.width = "0";
+  frame.style.height = "0";
+  frame.style.border = "0";
+  frame.srcdoc = html;
+  frame.onload = () => {
+    frame.contentWindow?.print();
+    setTimeout(() => frame.remove(), 1000);
+  };
+  document.body.appendChild(frame);
+}
+
+export function DataCard() {
+  const { notes } = useNotes();
+  const [format, setFormat] = useState<ExportFormat>("markdown");
+
+  const runExport = () => {
+    if (format === "markdown") download(notesAsMarkdown(notes), "text/markdown", "plumea-notes.md");
+    else if (format === "json") download(notesAsJson(notes), "application/json", "plumea-notes.json");
+    else if (format === "html") download(notesAsHtml(notes), "text/html", "plumea-notes.html");
+    else printAsPdf(notesAsHtml(notes));
+    toast({ title: "Export successful", description: `Your data has been exported in ${format} format.` });
+  };
+
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>Data</CardTitle>
+        <CardDescription>Export your local data.</CardDescription>
+      </CardHeader>
+      <CardContent className="flex flex-wrap items-end gap-3">
+        <div className="min-w-48 space-y-2">
+          <Label htmlFor="export-format">Export Data</Label>
+          <Select value={format} onValueChange={(value) => setFormat(value as ExportFormat)}>
+            <SelectTrigger id="export-format">
+              <SelectValue placeholder="Select format" />
+            </SelectTrigger>
+            <SelectContent>
+              {formats.map((option) => (
+                <SelectItem key={option.value} value={option.value}>
+                  {option.label}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </div>
+        <Button onClick={runExport}>Export</Button>
+      </CardContent>
+    </Card>
+  );
+}

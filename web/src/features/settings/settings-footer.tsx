@@ -1,0 +1,40 @@
+import { useNavigate } from "react-router";
+import { Button } from "@/components/ui/button";
+import { CardFooter } from "@/components/ui/card";
+import { toast } from "@/components/ui/use-toast";
+import { useTheme } from "@/lib/appearance";
+import { useEditorSettings } from "@/lib/editor-settings";
+
+/** Every setting is stored when it changes; "Save Changes" only confirms and goes back. */
+export function SettingsFooter() {
+  const { resetToDefaults } = useTheme();
+  const { resetEditorSettings } = useEditorSettings();
+  const navigate = useNavigate();
+  return (
+    <CardFooter className="justify-end gap-2 border-t border-border pt-6">
+      <Button
+        variant="outline"
+        onClick={() => {
+          resetToDefaults();
+          resetEditorSettings();
+        }}
+      >
+        Reset
+      </Button>
+      <Button
+        onClick={() => {
+          toast({ title: "Settings saved", description: "Your settings have been updated successfully." });
+          setTimeout(() => goBack(navigate), 1000);
+        }}
+      >
+        Save Changes
+      </Button>
+    </CardFooter>
+  );
+}
+
+/** One step back in history; opened without an earlier entry, the page stays. */
+export function goBack(navigate: ReturnType<typeof useNavigate>) {
+  const index = (window.history.state as { idx?: number } | null)?.idx ?? 0;
+  if (index > 0) navigate(-1);
+}

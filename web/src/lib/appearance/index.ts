@@ -1,0 +1,3 @@
+export * from "./theme-settings";
+export { ThemeProvider, useTheme, type ThemeContextValue } from "./theme-provider";
+export { loadWebFonts, webFontsUrl } from "./web-fonts";

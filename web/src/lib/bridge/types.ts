@@ -1,0 +1,143 @@
+// Reply and argument records of the native commands, as the native side sends them.
+
+export interface WorkspaceApprovalResult {
+  path: string;
+  name: string;
+  sidecarPath: string;
+}
+
+export interface NoteWriteResult {
+  path: string;
+  revision: string;
+}
+
+export interface DeletionPreview {
+  isDirectory: boolean;
+  fileCount: number;
+  directoryCount: number;
+}
+
+export interface SyncReminderItem {
+  listId: string;
+  listTitle: string;
+  listDate: string;
+  taskId: string;
+  taskTitle: string;
+  taskTime: string;
+  checked: boolean;
+  reminderEnabled: boolean;
+}
+
+export type ReminderState = "scheduled" | "delivered" | "dismissed" | "cancelled";
+
+export interface TaskReminderRecord {
+  id: string;
+  taskId: string;
+  listId: string;
+  taskTitle: string;
+  listTitle: string;
+  date: string;
+  time: string;
+  triggerAtUtc: string;
+  state: ReminderState;
+  deliveredAt: string | null;
+  dismissedAt: string | null;
+  isOverdueNotice: boolean;
+}
+
+export interface KeyStatus {
+  saved: boolean;
+  masked: string | null;
+}
+
+export interface KeyTestResult {
+  ok: true;
+}
+
+export interface ToolCall {
+  callId: string;
+  name: string;
+  arguments: string;
+}
+
+export interface Usage {
+  inputTokens: number;
+  outputTokens: number;
+  totalTokens: number;
+}
+
+export interface TextResult {
+  text: string;
+  toolCalls: ToolCall[];
+  model: string;
+  responseId: string | null;
+  usage: Usage;
+  cancelled: boolean;
+}
+
+export interface ImageResult {
+  base64: string;
+  mimeType: string;
+  model: string;
+  requestId: string | null;
+}
+
+export interface StreamDelta {
+  text: string;
+}
+
+export type OpenAiErrorKind =
+  | "authentication"
+  | "access"
+  | "verification"
+  | "model"
+  | "rateLimit"
+  | "billing"
+  | "contentPolicy"
+  | "request"
+  | "provider"
+  | "network"
+  | "local";
+
+export interface OpenAiError {
+  kind: OpenAiErrorKind;
+  message: string;
+  requestId: string | null;
+  status: number | null;
+}
+
+/** A rejection of a command: the synchronous commands reject with plain text. */
+export type CommandError = string;
+/** The asynchronous AI commands reject with an object, or with text when an argument is refused. */
+export type AiCommandError = OpenAiError | string;
+
+export function isOpenAiError(value: unknown): value is OpenAiError {
+  return (
+    typeof value === "object" &&
+    value !== null &&
+    typeof (value as { kind?: unknown }).kind === "string" &&
+    typeof (value as { message?: unknown }).message === "string"
+  );
+}
+
+export type BaseDirectory = "config" | "data" | "localData" | "cache" | "log";
+
+export interface DirEntry {
+  name: string;
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+}
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  directory?: boolean;
+  multiple?: boolean;
+  recursive?: boolean;
+  title?: string;
+  filters?: DialogFilter[];
+}

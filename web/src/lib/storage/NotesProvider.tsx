@@ -1,0 +1,628 @@
+/* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
+import { v4 as uuidv4 } from "uuid";
+import { errorText, isNoteConflictError, messageOr } from "./errors";
+import { useFileSystem } from "./FileSystemProvider";
+import { newNoteText, noteFromFile, noteMetadataOf, rewriteNoteText, TagResolver } from "./format/noteFile";
+import { uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
+import {
+  detectLegacyNotes,
+  runLegacyImport,
+  type MigrationResult,
+  type PendingMigration,
+} from "./legacyImport";
+import { loadFailureText, loadWorkspaceNotes, plural, type NoteFailure } from "./loadNotes";
+import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
+import {
+  deleteNoteFile,
+  readNoteText,
+  readNoteWithRevision,
+  saveNoteAt,
+  writeNewNoteFile,
+} from "./noteFiles";
+import {
+  defaultTags,
+  defaultVisionBoards,
+  NEW_TAG_COLOR,
+  type BoardItem,
+  type Note,
+  type Tag,
+  type VisionBoard,
+} from "./noteTypes";
+import { parentLabel } from "./paths";
+import type { NotesBundle } from "./sidecarFiles";
+import { rootKey, type StorageRoot } from "./types";
+import { useLatest } from "./useLatest";
+import { writeWelcomeNotes } from "./welcomeNotes";
+import { useWorkspace } from "./WorkspaceProvider";
+
+export type NotesStatus = "no-workspace" | "loading" | "ready" | "error";
+
+export interface NoteInput {
+  title?: string;
+  content?: string;
+  createdAt?: string;
+  tags?: Tag[];
+  isPinned?: boolean;
+  isStarred?: boolean;
+  /** Folder label, "" for the root. */
+  directory?: string;
+  /** The path the caller showed the user; the call fails when the note would land elsewhere. */
+  expectedPath?: string;
+}
+
+export interface NoteChanges {
+  title?: string;
+  content?: string;
+  tags?: Tag[];
+  isPinned?: boolean;
+  isStarred?: boolean;
+  createdAt?: string;
+  directory?: string;
+}
+
+export interface UpdateOptions {
+  /** Write without the revision check (the user chose to keep the page's text). */
+  force?: boolean;
+  /**
+   * The revision the caller last read or wrote itself. An editor passes it so that a rescan,
+   * which refreshes the store's revisions from disk, cannot hide an outside edit from it.
+   */
+  expectedRevision?: string;
+}
+
+export type PinResult = { ok: true } | { ok: false; reason: string };
+
+export interface NotesContextValue {
+  notes: Note[];
+  tags: Tag[];
+  visionBoards: VisionBoard[];
+  activeNote: Note | null;
+  notesStatus: NotesStatus;
+  notesError: string | null;
+  noteFailures: NoteFailure[];
+  /** Set when a moved note's old file could not be removed: the store follows the new file. */
+  notesWarning: string | null;
+  reloadNotes(): void;
+  pendingMigration: PendingMigration | null;
+  runMigration(): Promise<MigrationResult | null>;
+  dismissMigration(): void;
+  addNote(input: NoteInput): Promise<Note>;
+  addNotes(
+    inputs: NoteInput[],
+    directory?: string,
+  ): Promise<{ created: Note[]; failures: { title: string; message: string }[] }>;
+  /** Null when no note has that id; rejects with NoteConflictError when the file changed on disk. */
+  updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
+  moveNote(id: string, directory: string): Promise<Note | null>;
+  reloadNote(id: string): Promise<Note | null>;
+  deleteNote(id: string): Promise<void>;
+  togglePin(id: string): Promise<PinResult>;
+  toggleStar(id: string): Promise<void>;
+  addTag(input: { name: string; color: string }): Tag;
+  updateTag(id: string, changes: Partial<Omit<Tag, "id">>): void;
+  deleteTag(id: string): Promise<void>;
+  addVisionBoard(input: { name?: string; items?: BoardItem[] }): Promise<VisionBoard>;
+  updateVisionBoard(id: string, changes: Partial<Omit<VisionBoard, "id">>): void;
+  deleteVisionBoard(id: string): void;
+  setActiveNote(note: Note | null): void;
+  getCurrentBundle(): { notes: Note[]; tags: Tag[]; visionBoards: VisionBoard[] };
+  persistBundle(bundle?: NotesBundle): Promise<void>;
+}
+
+export const PIN_LIMIT = 5;
+const NO_ROOT = "Choose a folder for your notes before saving.";
+
+const NotesContext = createContext<NotesContextValue | null>(null);
+
+export function useNotes(): NotesContextValue {
+  const value = useContext(NotesContext);
+  if (!value) throw new Error("useNotes must be used within a NotesProvider");
+  return value;
+}
+
+export function NotesProvider({ children }: { children: ReactNode }) {
+  const fileSystem = useFileSystem();
+  const { status: storageStatus, rootHandle, loadNotesBundle, saveNotesBundle } = fileSystem;
+  const { scan, scanStatus, refresh } = useWorkspace();
+  const ready = storageStatus === "ready" && rootHandle !== null;
+  const readyRoot = ready ? rootHandle : null;
+
+  const [notes, setNotesState] = useState<Note[]>([]);
+  const [tags, setTags] = useState<Tag[]>(defaultTags);
+  const [visionBoards, setVisionBoards] = useState<VisionBoard[]>(defaultVisionBoards);
+  const [activeNote, setActiveNoteState] = useState<Note | null>(null);
+  const [notesStatus, setNotesStatus] = useState<NotesStatus>("no-workspace");
+  const [notesError, setNotesError] = useState<string | null>(null);
+  const [noteFailures, setNoteFailures] = useState<NoteFailure[]>([]);
+  const [notesWarning, setNotesWarning] = useState<string | null>(null);
+  const [pendingMigration, setPendingMigration] = useState<PendingMigration | null>(null);
+  const [bundleRoot, setBundleRoot] = useState<StorageRoot | null | undefined>(undefined);
+  const [bundleAttempt, setBundleAttempt] = useState(0);
+
+  const notesRef = useRef<Note[]>([]);
+  const activeRef = useRef<Note | null>(null);
+  const firstRunKey = useRef<string | null>(null);
+  const tagsRef = useLatest(tags);
+  const boardsRef = useLatest(visionBoards);
+  const rootRef = useLatest(readyRoot);
+  const scanRef = useLatest(scan);
+  const pendingRef = useLatest(pendingMigration);
+
+  const setNotes = useCallback((update: (current: Note[]) => Note[]) => {
+    notesRef.current = update(notesRef.current);
+    setNotesState(notesRef.current);
+  }, []);
+
+  const setActiveNote = useCallback((note: Note | null) => {
+    activeRef.current = note;
+    setActiveNoteState(note);
+  }, []);
+
+  const replaceNote = useCallback(
+    (oldId: string, note: Note) => {
+      setNotes((current) => current.map((existing) => (existing.id === oldId ? note : existing)));
+      if (activeRef.current?.id === oldId) setActiveNote(note);
+    },
+    [setNotes, setActiveNote],
+  );
+
+  const requireRoot = useCallback((): StorageRoot => {
+    const root = rootRef.current;
+    if (!root) throw new Error(NO_ROOT);
+    return root;
+  }, [rootRef]);
+
+  // Notes follow every new scan.
+  useEffect(() => {
+    if (!readyRoot) {
+      firstRunKey.current = null;
+      // Resets follow the storage and scan state, which live outside this provider.
+      setNotes(() => []);
+      setNoteFailures([]);
+      setNotesStatus("no-workspace");
+      return;
+    }
+    if (scanStatus !== "ready" || !scan) {
+      setNotesStatus(scanStatus === "error" ? "error" : "loading");
+      return;
+    }
+    let stale = false;
+    void (async () => {
+      setNotesStatus("loading");
+      try {
+        const key = rootKey(readyRoot);
+        if (firstRunKey.current !== key) {
+          const pending = await detectLegacyNotes(readyRoot);
+          if (stale) return;
+          setPendingMigration(pending);
+          const needsWelcome = scan.files.length === 0 && pending === null;
+          if (needsWelcome) await writeWelcomeNotes(readyRoot);
+          firstRunKey.current = key;
+          if (needsWelcome) {
+            // The new scan starts this sequence again, which then loads.
+            void refresh();
+            return;
+          }
+        }
+        const loaded = await loadWorkspaceNotes(readyRoot, scan, tagsRef.current);
+        if (stale) return;
+        setNotes(() => loaded.notes);
+        setNoteFailures(loaded.failures);
+        setNotesError(loadFailureText(loaded.failures));
+        setNotesStatus("ready");
+        if (loaded.discoveredTags.length > 0) {
+          setTags((current) => {
+            const names = new Set(current.map((tag) => tag.name.toLowerCase()));
+            const added = loaded.discoveredTags.filter((tag) => !names.has(tag.name.toLowerCase()));
+            return added.length > 0 ? [...current, ...added] : current;
+          });
+        }
+      } catch (error) {
+        if (stale) return;
+        console.error("Failed to load notes from the workspace", error);
+        setNotesStatus("error");
+        setNotesError(messageOr(error, "Unable to read notes from this folder."));
+      }
+    })();
+    return () => {
+      stale = true;
+    };
+  }, [readyRoot, scan, scanStatus, refresh, setNotes, tagsRef]);
+
+  // Tag list and boards: loaded per root before anything is saved to it.
+  useEffect(() => {
+    if (storageStatus === "uninitialized") return;
+    setBundleRoot(undefined);
+    if (!readyRoot) {
+      setBundleRoot(null);
+      return;
+    }
+    let stale = false;
+    void (async () => {
+      try {
+        const bundle = await loadNotesBundle();
+        if (stale) return;
+        if (bundle) {
+          setTags(bundle.tags.length > 0 ? bundle.tags : defaultTags());
+          setVisionBoards(bundle.visionBoards.length > 0 ? bundle.visionBoards : defaultVisionBoards());
+        } else {
+          setTags(defaultTags());
+          setVisionBoards(defaultVisionBoards());
+        }
+      } catch (error) {
+        console.error("Failed to load tags and vision boards", error);
+      }
+      if (!stale) setBundleRoot(readyRoot);
+    })();
+    return () => {
+      stale = true;
+    };
+    // loadNotesBundle changes with the root, which is already a dependency.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [storageStatus, readyRoot, bundleAttempt]);
+
+  useEffect(() => {
+    if (!readyRoot || bundleRoot !== readyRoot) return;
+    saveNotesBundle({ tags, visionBoards }).catch((error) =>
+      console.error("Error saving tags and vision boards", error),
+    );
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [tags, visionBoards, bundleRoot]);
+
+  const reloadNotes = useCallback(() => {
+    if (fileSystem.blockedFiles.some((block) => block.group === "notes-bundle"))
+      setBundleAttempt((n) => n + 1);
+    void refresh();
+  }, [fileSystem.blockedFiles, refresh]);
+
+  const createNote = useCallback(
+    async (root: StorageRoot, input: NoteInput, path: string, retry: boolean): Promise<Note> => {
+      const now = new Date().toISOString();
+      const title = input.title?.trim() || "Untitled";
+      const content = input.content ?? "";
+      const metadata = {
+        tags: (input.tags ?? []).map((tag) => tag.name),
+        pinned: input.isPinned ?? false,
+        starred: input.isStarred ?? false,
+        created: input.createdAt ?? now,
+        updated: now,
+      };
+      const text = newNoteText(metadata, content);
+      const folder = input.directory ?? "";
+      const taken = notesRef.current.map((note) => note.path);
+      const written = await writeNewNoteFile(
+        root,
+        path,
+        text,
+        retry
+          ? (existing) => {
+              taken.push(existing);
+              return uniqueNotePath(folder, title, taken);
+            }
+          : undefined,
+      );
+      return noteFromFile(written.path, text, written.revision, new TagResolver(tagsRef.current));
+    },
+    [tagsRef],
+  );
+
+  const addNote = useCallback(
+    async (input: NoteInput): Promise<Note> => {
+      const root = requireRoot();
+      const title = input.title?.trim() || "Untitled";
+      const path = uniqueNotePath(
+        input.directory ?? "",
+        title,
+        notesRef.current.map((note) => note.path),
+      );
+      const unavailable = () =>
+        new Error(`${input.expectedPath} is no longer available. Review the proposed note again.`);
+      if (input.expectedPath !== undefined && input.expectedPath !== path) throw unavailable();
+      let note: Note;
+      try {
+        note = await createNote(root, input, path, input.expectedPath === undefined);
+      } catch (error) {
+        if (input.expectedPath !== undefined && isNoteConflictError(error)) throw unavailable();
+        throw error;
+      }
+      setNotes((current) => [...current, note]);
+      return note;
+    },
+    [requireRoot, createNote, setNotes],
+  );
+
+  const addNotes = useCallback(
+    async (inputs: NoteInput[], directory = "") => {
+      const root = requireRoot();
+      const titles = inputs.map((input) => input.title?.trim() || "Untitled");
+      const paths = uniqueNotePaths(
+        directory,
+        titles,
+        notesRef.current.map((note) => note.path),
+      );
+      const created: Note[] = [];
+      const failures: { title: string; message: string }[] = [];
+      for (let i = 0; i < inputs.length; i++) {
+        try {
+          const note = await createNote(root, { ...inputs[i], directory }, paths[i], true);
+          created.push(note);
+          // Later paths were chosen without this one's final name in mind.
+          if (note.path !== paths[i]) {
+            const taken = [...notesRef.current.map((n) => n.path), ...created.map((n) => n.path)];
+            for (let j = i + 1; j < inputs.length; j++)
+              paths[j] = uniqueNotePath(directory, titles[j], [...taken, ...paths.slice(i + 1, j)]);
+          }
+        } catch (error) {
+          failures.push({ title: titles[i], message: errorText(error) });
+        }
+      }
+      setNotes((current) => [...current, ...created]);
+      return { created, failures };
+    },
+    [requireRoot, createNote, setNotes],
+  );
+
+  const updateNote = useCallback(
+    async (id: string, changes: NoteChanges, options: UpdateOptions = {}): Promise<Note | null> => {
+      const root = requireRoot();
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return null;
+      const merged: Note = {
+        ...note,
+        title: changes.title?.trim() || note.title,
+        content: changes.content ?? note.content,
+        tags: changes.tags ?? note.tags,
+        isPinned: changes.isPinned ?? note.isPinned,
+        isStarred: changes.isStarred ?? note.isStarred,
+        createdAt: changes.createdAt ?? note.createdAt,
+        updatedAt: new Date().toISOString(),
+      };
+      // A file that exists but cannot be read must not lose its front matter: fail instead.
+      const current = (await readNoteText(root, note.path)) ?? "";
+      const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
+      const currentFolder = parentLabel(note.path);
+      const folder = changes.directory ?? currentFolder;
+      const others = notesRef.current
+        .filter((candidate) => candidate.id !== id)
+        .map((candidate) => candidate.path);
+      const target =
+        merged.title === note.title && folder === currentFolder
+          ? note.path
+          : uniqueNotePath(folder, merged.title, others);
+      const outcome = await saveNoteAt(
+        root,
+        note.path,
+        target,
+        text,
+        options.force ? null : (options.expectedRevision ?? note.revision),
+        (existing) => {
+          others.push(existing);
+          return uniqueNotePath(folder, merged.title, others);
+        },
+      );
+      const saved: Note = { ...merged, id: outcome.path, path: outcome.path, revision: outcome.revision };
+      replaceNote(id, saved);
+      if (outcome.staleOldPath) {
+        const warning = `${saved.path} was saved, but ${outcome.staleOldPath.path} could not be removed: ${outcome.staleOldPath.message}`;
+        console.warn(warning);
+        setNotesWarning(warning);
+      }
+      if (saved.path !== note.path) emitNotePathChanged(note.path, saved.path);
+      return saved;
+    },
+    [requireRoot, replaceNote],
+  );
+
+  const reloadNote = useCallback(
+    async (id: string): Promise<Note | null> => {
+      const root = requireRoot();
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return null;
+      const { contents, revision } = await readNoteWithRevision(root, note.path);
+      const fresh = noteFromFile(note.path, contents, revision, new TagResolver(tagsRef.current));
+      replaceNote(id, fresh);
+      return fresh;
+    },
+    [requireRoot, replaceNote, tagsRef],
+  );
+
+  const deleteNote = useCallback(
+    async (id: string): Promise<void> => {
+      const root = requireRoot();
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return;
+      await deleteNoteFile(root, note.path);
+      setNotes((current) => current.filter((candidate) => candidate.id !== id));
+      if (activeRef.current?.id === id) setActiveNote(null);
+      emitNoteDeleted(note.path);
+    },
+    [requireRoot, setNotes, setActiveNote],
+  );
+
+  const togglePin = useCallback(
+    async (id: string): Promise<PinResult> => {
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return { ok: false, reason: "That note no longer exists." };
+      if (!note.isPinned && notesRef.current.filter((candidate) => candidate.isPinned).length >= PIN_LIMIT) {
+        return { ok: false, reason: `You can pin up to ${PIN_LIMIT} notes. Unpin one to make room.` };
+      }
+      try {
+        await updateNote(id, { isPinned: !note.isPinned });
+        return { ok: true };
+      } catch (error) {
+        return { ok: false, reason: messageOr(error, "Unable to update that note.") };
+      }
+    },
+    [updateNote],
+  );
+
+  const toggleStar = useCallback(
+    async (id: string): Promise<void> => {
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return;
+      await updateNote(id, { isStarred: !note.isStarred });
+    },
+    [updateNote],
+  );
+
+  const addTag = useCallback((input: { name: string; color: string }): Tag => {
+    const tag: Tag = { id: uuidv4(), name: input.name || "New Tag", color: input.color || NEW_TAG_COLOR };
+    setTags((current) => [...current, tag]);
+    return tag;
+  }, []);
+
+  const updateTag = useCallback((id: string, changes: Partial<Omit<Tag, "id">>) => {
+    setTags((current) => current.map((tag) => (tag.id === id ? { ...tag, ...changes } : tag)));
+  }, []);
+
+  const deleteTag = useCallback(
+    async (id: string): Promise<void> => {
+      const existed = tagsRef.current.some((tag) => tag.id === id);
+      setTags((current) => current.filter((tag) => tag.id !== id));
+      if (!existed) return;
+      const carriers = notesRef.current.filter((note) => note.tags.some((tag) => tag.id === id));
+      for (const note of carriers) {
+        try {
+          await updateNote(note.id, { tags: note.tags.filter((tag) => tag.id !== id) });
+        } catch (error) {
+          console.error(`Failed to remove the tag from ${note.path}`, error);
+        }
+      }
+    },
+    [tagsRef, updateNote],
+  );
+
+  const addVisionBoard = useCallback(
+    async (input: { name?: string; items?: BoardItem[] }): Promise<VisionBoard> => {
+      const board: VisionBoard = {
+        id: uuidv4(),
+        name: input.name || "New Vision Board",
+        items: input.items ?? [],
+      };
+      setVisionBoards((current) => [...current, board]);
+      return board;
+    },
+    [],
+  );
+
+  const updateVisionBoard = useCallback((id: string, changes: Partial<Omit<VisionBoard, "id">>) => {
+    setVisionBoards((current) =>
+      current.map((board) => (board.id === id ? { ...board, ...changes } : board)),
+    );
+  }, []);
+
+  const deleteVisionBoard = useCallback((id: string) => {
+    setVisionBoards((current) => current.filter((board) => board.id !== id));
+  }, []);
+
+  const runMigration = useCallback(async (): Promise<MigrationResult | null> => {
+    const root = rootRef.current;
+    const currentScan = scanRef.current;
+    const pending = pendingRef.current;
+    if (!root || !currentScan || !pending) return null;
+    const result = await runLegacyImport(
+      root,
+      pending,
+      currentScan.files.map((file) => file.path),
+    );
+    if (result.failures.length > 0) {
+      setNotesError(
+        `${plural(result.failures.length, "note")} could not be imported. Nothing was removed from the old storage.`,
+      );
+    }
+    setPendingMigration(null);
+    if (result.written.length > 0) void refresh();
+    return result;
+  }, [rootRef, scanRef, pendingRef, refresh]);
+
+  const dismissMigration = useCallback(() => setPendingMigration(null), []);
+
+  const getCurrentBundle = useCallback(
+    () => ({ notes: notesRef.current, tags: tagsRef.current, visionBoards: boardsRef.current }),
+    [tagsRef, boardsRef],
+  );
+
+  const persistBundle = useCallback(
+    async (bundle?: NotesBundle): Promise<void> => {
+      if (!rootRef.current) return;
+      await saveNotesBundle(bundle ?? { tags: tagsRef.current, visionBoards: boardsRef.current });
+    },
+    [rootRef, saveNotesBundle, tagsRef, boardsRef],
+  );
+
+  const value = useMemo<NotesContextValue>(
+    () => ({
+      notes,
+      tags,
+      visionBoards,
+      activeNote,
+      notesStatus,
+      notesError,
+      noteFailures,
+      notesWarning,
+      reloadNotes,
+      pendingMigration,
+      runMigration,
+      dismissMigration,
+      addNote,
+      addNotes,
+      updateNote,
+      moveNote: (id, directory) => updateNote(id, { directory }),
+      reloadNote,
+      deleteNote,
+      togglePin,
+      toggleStar,
+      addTag,
+      updateTag,
+      deleteTag,
+      addVisionBoard,
+      updateVisionBoard,
+      deleteVisionBoard,
+      setActiveNote,
+      getCurrentBundle,
+      persistBundle,
+    }),
+    [
+      notes,
+      tags,
+      visionBoards,
+      activeNote,
+      notesStatus,
+      notesError,
+      noteFailures,
+      notesWarning,
+      reloadNotes,
+      pendingMigration,
+      runMigration,
+      dismissMigration,
+      addNote,
+      addNotes,
+      updateNote,
+      reloadNote,
+      deleteNote,
+      togglePin,
+      toggleStar,
+      addTag,
+      updateTag,
+      deleteTag,
+      addVisionBoard,
+      updateVisionBoard,
+      deleteVisionBoard,
+      setActiveNote,
+      getCurrentBundle,
+      persistBundle,
+    ],
+  );
+
+  return <NotesContext.Provider value={value}>{children}</NotesContext.Provider>;
+}

@@ -1,0 +1,251 @@
+/* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import {
+  createWorkspaceDirectory,
+  deleteWorkspaceEntry,
+  moveWorkspaceEntry,
+  previewWorkspaceDeletion,
+  renameWorkspaceEntry,
+  type DeletionPreview,
+} from "@/lib/bridge";
+import { messageOr } from "./errors";
+import { useFileSystem } from "./FileSystemProvider";
+import { joinLabel, splitLabel } from "./paths";
+import { scanWorkspace, type WorkspaceScan } from "./scan";
+import { FILES, readViewState, viewStateOf } from "./sidecarFiles";
+import type { StorageRoot } from "./types";
+import { useLatest } from "./useLatest";
+
+export type ScanStatus = "idle" | "scanning" | "ready" | "error";
+
+export interface WorkspaceContextValue {
+  scanStatus: ScanStatus;
+  scan: WorkspaceScan | null;
+  lastError: string | null;
+  /** Open folder labels; always holds "" (the root) once a root is loaded. */
+  expandedDirectories: ReadonlySet<string>;
+  /** Folder actions exist only for an approved desktop folder. */
+  canManageDirectories: boolean;
+  refresh(): Promise<WorkspaceScan | null>;
+  toggleDirectory(label: string): void;
+  setDirectoryExpanded(label: string, open: boolean): void;
+  /** Opens the root and every parent of `label` (not the label itself). */
+  revealPath(label: string): void;
+  createDirectory(parentLabel: string, name: string): Promise<string>;
+  renameEntry(label: string, newName: string): Promise<string>;
+  moveEntry(label: string, destinationLabel: string): Promise<string>;
+  deleteEntry(label: string): Promise<true>;
+  previewDeletion(label: string): Promise<DeletionPreview | null>;
+}
+
+const WorkspaceContext = createContext<WorkspaceContextValue | null>(null);
+
+export function useWorkspace(): WorkspaceContextValue {
+  const value = useContext(WorkspaceContext);
+  if (!value) throw new Error("useWorkspace must be used within a WorkspaceProvider");
+  return value;
+}
+
+const SAVE_DELAY_MS = 500;
+const TRUNCATED_TEXT = "This folder nests deeper than Plumea scans. Some directories were skipped.";
+const NO_FOLDER_ACTIONS = "Folder actions are only available in the Plumea desktop app.";
+
+export function canManage(root: StorageRoot | null): boolean {
+  return root?.kind === "desktop" && root.source === "workspace";
+}
+
+function parentsOf(label: string): string[] {
+  const segments = splitLabel(label);
+  const parents = [""];
+  for (let i = 1; i < segments.length; i++) parents.push(segments.slice(0, i).join("/"));
+  return parents;
+}
+
+function actionFailureText(error: unknown): string {
+  return typeof error === "string" ? error : messageOr(error, "That action failed.");
+}
+
+export function WorkspaceProvider({ children }: { children: ReactNode }) {
+  const { status, rootHandle, sidecar } = useFileSystem();
+  const [scanStatus, setScanStatus] = useState<ScanStatus>("idle");
+  const [scan, setScan] = useState<WorkspaceScan | null>(null);
+  const [lastError, setLastError] = useState<string | null>(null);
+  const [expandedDirectories, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
+  const [loadedRoot, setLoadedRoot] = useState<StorageRoot | null>(null);
+  const ready = status === "ready" && rootHandle !== null;
+  const readyRoot = ready ? rootHandle : null;
+  const rootRef = useLatest(readyRoot);
+
+  const runScan = useCallback(
+    async (root: StorageRoot | null): Promise<WorkspaceScan | null> => {
+      if (!root) return null;
+      setScanStatus("scanning");
+      try {
+        const result = await scanWorkspace(root);
+        if (rootRef.current !== root) return result;
+        setScan(result);
+        setScanStatus("ready");
+        setLastError(result.truncated ? TRUNCATED_TEXT : null);
+        return result;
+      } catch (error) {
+        console.error("Failed to scan the workspace", error);
+        if (rootRef.current !== root) return null;
+        setScan(null);
+        setScanStatus("error");
+        setLastError(messageOr(error, "Unable to read the workspace folder."));
+        return null;
+      }
+    },
+    [rootRef],
+  );
+
+  useEffect(() => {
+    // The scan follows the storage root, which lives outside this provider.
+    setLoadedRoot(null);
+    if (!readyRoot) {
+      setScan(null);
+      setScanStatus("idle");
+      return;
+    }
+    let stale = false;
+    void (async () => {
+      const stored = await readViewState(readyRoot);
+      if (stale) return;
+      setExpanded(new Set(["", ...stored.expandedDirectories]));
+      setLoadedRoot(readyRoot);
+      const result = await runScan(readyRoot);
+      if (stale || !result || stored.expandedDirectories.length > 0) return;
+      setExpanded((current) => new Set([...current, ...result.root.directories.map((node) => node.path)]));
+    })();
+    return () => {
+      stale = true;
+    };
+  }, [readyRoot, runScan]);
+
+  // Saves the open folders half a second after the last change, only once the root's own state was read.
+  useEffect(() => {
+    if (!loadedRoot || loadedRoot !== readyRoot) return;
+    const timer = setTimeout(() => {
+      sidecar.writeJSONFile(loadedRoot, FILES.viewState, viewStateOf(expandedDirectories)).catch((error) => {
+        console.error("Failed to save the open folders", error);
+      });
+    }, SAVE_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [expandedDirectories, loadedRoot, readyRoot, sidecar]);
+
+  const setDirectoryExpanded = useCallback((label: string, open: boolean) => {
+    setExpanded((current) => {
+      if (current.has(label) === open) return current;
+      const next = new Set(current);
+      if (open) next.add(label);
+      else next.delete(label);
+      return next;
+    });
+  }, []);
+
+  const toggleDirectory = useCallback((label: string) => {
+    setExpanded((current) => {
+      const next = new Set(current);
+      if (next.has(label)) next.delete(label);
+      else next.add(label);
+      return next;
+    });
+  }, []);
+
+  const revealPath = useCallback((label: string) => {
+    setExpanded((current) => {
+      const missing = parentsOf(label).filter((parent) => !current.has(parent));
+      return missing.length === 0 ? current : new Set([...current, ...missing]);
+    });
+  }, []);
+
+  const manageable = canManage(readyRoot);
+  const refresh = useCallback(() => runScan(rootRef.current), [runScan, rootRef]);
+
+  const runAction = useCallback(
+    async <T,>(command: () => Promise<T>, after: (result: T) => void): Promise<T> => {
+      if (!canManage(rootRef.current)) {
+        setLastError(NO_FOLDER_ACTIONS);
+        throw new Error(NO_FOLDER_ACTIONS);
+      }
+      let result: T;
+      try {
+        result = await command();
+      } catch (error) {
+        const text = actionFailureText(error);
+        console.error("Workspace directory action failed", error);
+        setLastError(text);
+        throw new Error(text);
+      }
+      setLastError(null);
+      await runScan(rootRef.current);
+      after(result);
+      return result;
+    },
+    [runScan, rootRef],
+  );
+
+  const value = useMemo<WorkspaceContextValue>(
+    () => ({
+      scanStatus,
+      scan,
+      lastError,
+      expandedDirectories,
+      canManageDirectories: manageable,
+      refresh,
+      toggleDirectory,
+      setDirectoryExpanded,
+      revealPath,
+      createDirectory: (parentLabel, name) =>
+        runAction(
+          () => createWorkspaceDirectory(joinLabel(parentLabel, name.trim())),
+          (label) => {
+            revealPath(label);
+            setDirectoryExpanded(parentLabel, true);
+          },
+        ),
+      renameEntry: (label, newName) =>
+        runAction(
+          () => renameWorkspaceEntry(label, newName),
+          () => undefined,
+        ),
+      moveEntry: (label, destinationLabel) =>
+        runAction(
+          () => moveWorkspaceEntry(label, destinationLabel),
+          (moved) => revealPath(moved),
+        ),
+      deleteEntry: (label) =>
+        runAction(
+          async () => {
+            await deleteWorkspaceEntry(label);
+            return true as const;
+          },
+          () => setDirectoryExpanded(label, false),
+        ),
+      async previewDeletion(label) {
+        if (!canManage(rootRef.current)) return null;
+        try {
+          return await previewWorkspaceDeletion(label);
+        } catch (error) {
+          console.error("Failed to count what a delete would remove", error);
+          return null;
+        }
+      },
+    }),
+    [
+      scanStatus,
+      scan,
+      lastError,
+      expandedDirectories,
+      manageable,
+      refresh,
+      toggleDirectory,
+      setDirectoryExpanded,
+      revealPath,
+      runAction,
+      rootRef,
+    ],
+  );
+
+  return <WorkspaceContext.Provider value={value}>{children}</WorkspaceContext.Provider>;
+}

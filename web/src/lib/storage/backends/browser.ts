@@ -1,0 +1,143 @@
+import { isNotFoundError, NoteConflictError } from "../errors";
+import { withPermissions, type IterableDirectoryHandle } from "../browserTypes";
+import type { BrowserRoot } from "../types";
+import { temporaryName, type StorageBackend } from "./backend";
+
+async function directoryAt(
+  root: BrowserRoot,
+  segments: readonly string[],
+  create: boolean,
+): Promise<FileSystemDirectoryHandle> {
+  let handle = root.handle;
+  for (const name of segments) handle = await handle.getDirectoryHandle(name, { create });
+  return handle;
+}
+
+async function fileAt(
+  root: BrowserRoot,
+  segments: readonly string[],
+  create: boolean,
+): Promise<FileSystemFileHandle> {
+  const folder = await directoryAt(root, segments.slice(0, -1), create);
+  return folder.getFileHandle(segments[segments.length - 1], { create });
+}
+
+async function orNull<T>(work: () => Promise<T>): Promise<T | null> {
+  try {
+    return await work();
+  } catch (error) {
+    if (isNotFoundError(error)) return null;
+    throw error;
+  }
+}
+
+// Writable streams write to a swap file that replaces the target only on close.
+async function writeWhole(handle: FileSystemFileHandle, data: string | Uint8Array | Blob): Promise<void> {
+  const writable = await handle.createWritable();
+  try {
+    await writable.write(data as FileSystemWriteChunkType);
+    await writable.close();
+  } catch (error) {
+    await writable.abort().catch(() => undefined);
+    throw error;
+  }
+}
+
+export function browserRevision(file: File): string {
+  return `${BigInt(Math.trunc(file.lastModified)) * 1_000_000n}-${file.size}`;
+}
+
+export const browserBackend: StorageBackend<BrowserRoot> = {
+  async ensurePath(root, segments) {
+    await directoryAt(root, segments, true);
+  },
+
+  async writeTextAtomic(root, segments, text) {
+    await writeWhole(await fileAt(root, segments, true), text);
+  },
+
+  async writeBytes(root, segments, bytes) {
+    await writeWhole(await fileAt(root, segments, true), bytes);
+  },
+
+  async readText(root, segments) {
+    return orNull(async () => (await (await fileAt(root, segments, false)).getFile()).text());
+  },
+
+  async readBytes(root, segments) {
+    return orNull(
+      async () => new Uint8Array(await (await (await fileAt(root, segments, false)).getFile()).arrayBuffer()),
+    );
+  },
+
+  async list(root, segments) {
+    const folder = await orNull(() => directoryAt(root, segments, false));
+    if (!folder) return [];
+    const entries = [];
+    for await (const [name, handle] of (folder as IterableDirectoryHandle).entries()) {
+      if (name)
+        entries.push({ name, isFile: handle.kind === "file", isDirectory: handle.kind === "directory" });
+    }
+    return entries;
+  },
+
+  async remove(root, segments, recursive) {
+    await orNull(async () => {
+      const folder = await directoryAt(root, segments.slice(0, -1), false);
+      await folder.removeEntry(segments[segments.length - 1], { recursive });
+    });
+  },
+
+  async requestReadWritePermission(root) {
+    const handle = withPermissions(root.handle);
+    const current = await handle.queryPermission({ mode: "readwrite" });
+    if (current === "granted") return current;
+    return handle.requestPermission({ mode: "readwrite" });
+  },
+
+  async directoryExists(root) {
+    try {
+      await withPermissions(root.handle).queryPermission({ mode: "readwrite" });
+      return true;
+    } catch {
+      return false;
+    }
+  },
+
+  async readNoteWithRevision(root, _label, segments) {
+    if (segments.length === 0) throw new Error("A note path cannot be empty.");
+    const file = await (await fileAt(root, segments, false)).getFile();
+    return { contents: await file.text(), revision: browserRevision(file) };
+  },
+
+  async readNoteRevision(root, _label, segments) {
+    if (segments.length === 0) throw new Error("A note path cannot be empty.");
+    return orNull(async () => browserRevision(await (await fileAt(root, segments, false)).getFile()));
+  },
+
+  async writeNoteFile(root, label, segments, contents, expectedRevision) {
+    if (segments.length === 0) throw new Error("A note path cannot be empty.");
+    if (expectedRevision !== null) {
+      const current = await browserBackend.readNoteRevision(root, label, segments);
+      if (current !== null && current !== expectedRevision) throw new NoteConflictError(label);
+    }
+    const handle = await fileAt(root, segments, true);
+    await writeWhole(handle, contents);
+    return { path: label, revision: browserRevision(await handle.getFile()) };
+  },
+
+  async renameNoteCase(root, from, to) {
+    const source = await fileAt(root, from, false);
+    const movable = source as FileSystemFileHandle & { move?: (name: string) => Promise<void> };
+    if (typeof movable.move === "function") {
+      await movable.move(temporaryName(from[from.length - 1]));
+      await movable.move(to[to.length - 1]);
+      return;
+    }
+    // Without move(): copy to the new name, and remove the old name only when it is another file.
+    const text = await (await source.getFile()).text();
+    const target = await fileAt(root, to, true);
+    await writeWhole(target, text);
+    if (!(await source.isSameEntry(target))) await browserBackend.remove(root, from, false);
+  },
+};

@@ -1,0 +1,113 @@
+import {
+  fs,
+  path as shellPath,
+  workspaceNoteRevision,
+  writeWorkspaceNote,
+  type FsOptions,
+} from "@/lib/bridge";
+import { errorText, NoteConflictError } from "../errors";
+import type { DesktopRoot } from "../types";
+import { temporaryName, type StorageBackend } from "./backend";
+
+function options(root: DesktopRoot): FsOptions {
+  return root.baseDir ? { baseDir: root.baseDir } : {};
+}
+
+function resolve(root: DesktopRoot, segments: readonly string[]): Promise<string> {
+  return shellPath.join(root.path, ...segments);
+}
+
+async function ensureParent(root: DesktopRoot, segments: readonly string[]): Promise<void> {
+  if (segments.length > 1)
+    await fs.mkdir(await resolve(root, segments.slice(0, -1)), { ...options(root), recursive: true });
+}
+
+export const desktopBackend: StorageBackend<DesktopRoot> = {
+  async ensurePath(root, segments) {
+    await fs.mkdir(await resolve(root, segments), { ...options(root), recursive: true });
+  },
+
+  async writeTextAtomic(root, segments, text) {
+    await ensureParent(root, segments);
+    const target = await resolve(root, segments);
+    const temporary = await resolve(root, [
+      ...segments.slice(0, -1),
+      temporaryName(segments[segments.length - 1]),
+    ]);
+    await fs.writeTextFile(temporary, text, options(root));
+    try {
+      await fs.rename(temporary, target, options(root));
+    } catch (error) {
+      await fs.remove(temporary, options(root)).catch(() => undefined);
+      throw error;
+    }
+  },
+
+  async writeBytes(root, segments, bytes) {
+    await ensureParent(root, segments);
+    await fs.writeFile(await resolve(root, segments), bytes, options(root));
+  },
+
+  async readText(root, segments) {
+    const target = await resolve(root, segments);
+    if (!(await fs.exists(target, options(root)))) return null;
+    return fs.readTextFile(target, options(root));
+  },
+
+  async readBytes(root, segments) {
+    const target = await resolve(root, segments);
+    if (!(await fs.exists(target, options(root)))) return null;
+    return fs.readFile(target, options(root));
+  },
+
+  async list(root, segments) {
+    const target = await resolve(root, segments);
+    if (!(await fs.exists(target, options(root)))) return [];
+    const entries = await fs.readDir(target, options(root));
+    return entries
+      .filter((entry) => entry.name)
+      .map(({ name, isFile, isDirectory }) => ({ name, isFile, isDirectory }));
+  },
+
+  async remove(root, segments, recursive) {
+    const target = await resolve(root, segments);
+    if (!(await fs.exists(target, options(root)))) return;
+    await fs.remove(target, { ...options(root), recursive });
+  },
+
+  async requestReadWritePermission() {
+    return "granted";
+  },
+
+  async directoryExists(root) {
+    return fs.exists(root.path, options(root));
+  },
+
+  async readNoteWithRevision(root, label, segments) {
+    const contents = await fs.readTextFile(await resolve(root, segments), options(root));
+    const revision = await workspaceNoteRevision(label);
+    return { contents, revision: revision ?? "" };
+  },
+
+  readNoteRevision(_root, label) {
+    return workspaceNoteRevision(label);
+  },
+
+  async writeNoteFile(_root, label, _segments, contents, expectedRevision) {
+    try {
+      return await writeWorkspaceNote(label, contents, expectedRevision);
+    } catch (error) {
+      const text = errorText(error);
+      if (text.includes("changed outside Plumea")) throw new NoteConflictError(label);
+      throw new Error(text);
+    }
+  },
+
+  async renameNoteCase(root, from, to) {
+    // Through a neutral name, so a file system that ignores case sees two real renames.
+    const source = await resolve(root, from);
+    const between = await resolve(root, [...from.slice(0, -1), temporaryName(from[from.length - 1])]);
+    await fs.rename(source, between, options(root));
+    await fs.rename(between, await resolve(root, to), options(root));
+  },
+};

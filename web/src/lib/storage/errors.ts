@@ -1,0 +1,51 @@
+/** A note changed on disk since the page read it. */
+export class NoteConflictError extends Error {
+  readonly path: string;
+
+  constructor(path: string) {
+    super(`${path} changed outside Plumea since it was opened.`);
+    this.name = "NoteConflictError";
+    this.path = path;
+  }
+}
+
+export function isNoteConflictError(value: unknown): value is NoteConflictError {
+  return value instanceof Error && value.name === "NoteConflictError";
+}
+
+/** A rejection as text: the shell and the workspace commands reject with plain strings. */
+export function errorText(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (value instanceof Error) return value.message;
+  if (
+    typeof value === "object" &&
+    value !== null &&
+    typeof (value as { message?: unknown }).message === "string"
+  ) {
+    return (value as { message: string }).message;
+  }
+  return String(value);
+}
+
+/** The message of an error object, or the fixed text of the caller's place for anything else. */
+export function messageOr(value: unknown, fixed: string): string {
+  if (value instanceof Error && value.message) return value.message;
+  if (typeof value === "object" && value !== null) {
+    const message = (value as { message?: unknown }).message;
+    if (typeof message === "string" && message) return message;
+  }
+  return fixed;
+}
+
+export function isAbortError(value: unknown): boolean {
+  return typeof value === "object" && value !== null && (value as { name?: unknown }).name === "AbortError";
+}
+
+export function isNotFoundError(value: unknown): boolean {
+  return (
+    typeof value === "object" &&
+    value !== null &&
+    ((value as { name?: unknown }).name === "NotFoundError" ||
+      (value as { name?: unknown }).name === "TypeMismatchError")
+  );
+}

@@ -1,0 +1,145 @@
+// Front matter is kept byte for byte: entries are raw line groups, and only
+// the entries the page replaces are rewritten.
+
+export interface FrontMatterEntry {
+  key: string;
+  /** The entry's first line and its continuation lines, endings included. */
+  lines: string[];
+}
+
+export interface FrontMatterDocument {
+  hasFrontmatter: boolean;
+  bom: string;
+  openDelimiter: string;
+  closeDelimiter: string;
+  preamble: string[];
+  entries: FrontMatterEntry[];
+  body: string;
+  eol: "\r\n" | "\n";
+}
+
+const OPEN_LINE = /^---[ \t]*$/;
+const CLOSE_LINE = /^(---|\.\.\.)[ \t]*$/;
+const KEY_LINE = /^([A-Za-z0-9_][A-Za-z0-9_.-]*)[ \t]*:/;
+const BOM = "\uFEFF";
+
+export function splitLines(text: string): string[] {
+  const lines: string[] = [];
+  let start = 0;
+  while (start < text.length) {
+    const end = text.indexOf("\n", start);
+    if (end < 0) {
+      lines.push(text.slice(start));
+      break;
+    }
+    lines.push(text.slice(start, end + 1));
+    start = end + 1;
+  }
+  return lines;
+}
+
+export function withoutEnding(line: string): string {
+  return line.endsWith("\r\n") ? line.slice(0, -2) : line.endsWith("\n") ? line.slice(0, -1) : line;
+}
+
+function endingOf(line: string): "\r\n" | "\n" | null {
+  return line.endsWith("\r\n") ? "\r\n" : line.endsWith("\n") ? "\n" : null;
+}
+
+function firstEnding(lines: readonly string[]): "\r\n" | "\n" {
+  for (const line of lines) {
+    const ending = endingOf(line);
+    if (ending) return ending;
+  }
+  return "\n";
+}
+
+export function parseFrontMatter(input: string): FrontMatterDocument {
+  const bom = input.startsWith(BOM) ? BOM : "";
+  const text = bom ? input.slice(1) : input;
+  const lines = splitLines(text);
+  const noBlock: FrontMatterDocument = {
+    hasFrontmatter: false,
+    bom,
+    openDelimiter: "",
+    closeDelimiter: "",
+    preamble: [],
+    entries: [],
+    body: text,
+    eol: firstEnding(lines),
+  };
+  if (lines.length === 0 || !OPEN_LINE.test(withoutEnding(lines[0]))) return noBlock;
+  const closeIndex = lines.findIndex((line, index) => index > 0 && CLOSE_LINE.test(withoutEnding(line)));
+  if (closeIndex < 0) return noBlock;
+
+  const inner = lines.slice(1, closeIndex);
+  const preamble: string[] = [];
+  const entries: FrontMatterEntry[] = [];
+  for (const line of inner) {
+    const key = KEY_LINE.exec(line)?.[1];
+    if (key !== undefined) entries.push({ key, lines: [line] });
+    else if (entries.length === 0) preamble.push(line);
+    else entries[entries.length - 1].lines.push(line);
+  }
+  return {
+    hasFrontmatter: true,
+    bom,
+    openDelimiter: lines[0],
+    closeDelimiter: lines[closeIndex],
+    preamble,
+    entries,
+    body: lines.slice(closeIndex + 1).join(""),
+    eol: firstEnding(inner.length > 0 ? inner : lines),
+  };
+}
+
+export function serializeFrontMatter(doc: FrontMatterDocument): string {
+  if (!doc.hasFrontmatter || (doc.entries.length === 0 && doc.preamble.length === 0))
+    return doc.bom + doc.body;
+  let close = doc.closeDelimiter;
+  if (endingOf(close) === null && doc.body !== "") close += doc.eol;
+  return (
+    doc.bom +
+    doc.openDelimiter +
+    doc.preamble.join("") +
+    doc.entries.map((entry) => entry.lines.join("")).join("") +
+    close +
+    doc.body
+  );
+}
+
+export function setFrontMatterEntry(
+  doc: FrontMatterDocument,
+  key: string,
+  value: string,
+): FrontMatterDocument {
+  const entry: FrontMatterEntry = { key, lines: [`${key}: ${value}${doc.eol}`] };
+  if (!doc.hasFrontmatter) {
+    return {
+      ...doc,
+      hasFrontmatter: true,
+      openDelimiter: `---${doc.eol}`,
+      closeDelimiter: `---${doc.eol}`,
+      preamble: [],
+      entries: [entry],
+    };
+  }
+  const index = doc.entries.findIndex((existing) => existing.key === key);
+  const entries = [...doc.entries];
+  if (index < 0) entries.push(entry);
+  else entries[index] = entry;
+  return { ...doc, entries };
+}
+
+export function removeFrontMatterEntry(doc: FrontMatterDocument, key: string): FrontMatterDocument {
+  return { ...doc, entries: doc.entries.filter((entry) => entry.key !== key) };
+}
+
+/** The first entry of the first key in `keys` that the block holds. */
+export function findEntry(doc: FrontMatterDocument, keys: readonly string[]): FrontMatterEntry | undefined {
+  for (const key of keys) {
+    const entry = doc.entries.find((candidate) => candidate.key === key);
+    if (entry) return entry;
+  }
+  return undefined;
+}

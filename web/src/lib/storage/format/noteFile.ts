@@ -1,0 +1,143 @@
+import { v4 as uuidv4 } from "uuid";
+import type { Note, Tag } from "../noteTypes";
+import { NEW_TAG_COLOR } from "../noteTypes";
+import {
+  findEntry,
+  parseFrontMatter,
+  removeFrontMatterEntry,
+  serializeFrontMatter,
+  setFrontMatterEntry,
+  type FrontMatterDocument,
+} from "./frontMatter";
+import { formatTagList, formatYamlScalar, readBoolean, readDate, readTags } from "./yamlValues";
+
+/** The values the page manages in a note's front matter. */
+export interface NoteMetadata {
+  tags: string[];
+  pinned: boolean;
+  starred: boolean;
+  created: string | null;
+  updated: string | null;
+}
+
+export function readNoteMetadata(doc: FrontMatterDocument): NoteMetadata {
+  return {
+    tags: readTags(findEntry(doc, ["tags"])),
+    pinned: readBoolean(findEntry(doc, ["pinned", "isPinned"])),
+    starred: readBoolean(findEntry(doc, ["starred", "isStarred"])),
+    created: readDate(findEntry(doc, ["created", "createdAt"])) ?? null,
+    updated: readDate(findEntry(doc, ["updated", "updatedAt"])) ?? null,
+  };
+}
+
+/** Rewrites the five managed keys and the body; every other byte of the block stays. */
+export function writeNoteMetadata(doc: FrontMatterDocument, metadata: NoteMetadata, body: string): string {
+  let next: FrontMatterDocument = { ...doc, body };
+  for (const key of ["isPinned", "isStarred", "createdAt", "updatedAt"])
+    next = removeFrontMatterEntry(next, key);
+  next =
+    metadata.tags.length > 0
+      ? setFrontMatterEntry(next, "tags", formatTagList(metadata.tags))
+      : removeFrontMatterEntry(next, "tags");
+  next = metadata.pinned
+    ? setFrontMatterEntry(next, "pinned", "true")
+    : removeFrontMatterEntry(next, "pinned");
+  next = metadata.starred
+    ? setFrontMatterEntry(next, "starred", "true")
+    : removeFrontMatterEntry(next, "starred");
+  if (metadata.created != null)
+    next = setFrontMatterEntry(next, "created", formatYamlScalar(metadata.created));
+  if (metadata.updated != null)
+    next = setFrontMatterEntry(next, "updated", formatYamlScalar(metadata.updated));
+  return serializeFrontMatter(next);
+}
+
+export function newNoteText(metadata: NoteMetadata, body: string): string {
+  return writeNoteMetadata(parseFrontMatter(""), metadata, body);
+}
+
+/** The file's current text with the note's values written into it. */
+export function rewriteNoteText(currentText: string, metadata: NoteMetadata, body: string): string {
+  return writeNoteMetadata(parseFrontMatter(currentText), metadata, body);
+}
+
+export function noteMetadataOf(
+  note: Pick<Note, "tags" | "isPinned" | "isStarred" | "createdAt" | "updatedAt">,
+): NoteMetadata {
+  return {
+    tags: note.tags.map((tag) => tag.name),
+    pinned: note.isPinned,
+    starred: note.isStarred,
+    created: note.createdAt,
+    updated: note.updatedAt,
+  };
+}
+
+/** The title a label shows: the last name without its Markdown ending. */
+export function noteTitleFromPath(label: string): string {
+  const name = label.split("/").filter(Boolean).pop() ?? label;
+  const title = name.replace(/\.(md|markdown)$/i, "");
+  return title === "" ? name : title;
+}
+
+/** Milliseconds since 1970 from a revision's time part (nanoseconds), or undefined. */
+export function revisionTime(revision: string): string | undefined {
+  const nanos = Number(revision.split("-")[0]);
+  if (!Number.isFinite(nanos) || nanos <= 0) return undefined;
+  return new Date(nanos / 1_000_000).toISOString();
+}
+
+/**
+ * Resolves tag names against the known tags, case-insensitively; unknown names
+ * become new tags, reused for later names in the same call.
+ */
+export class TagResolver {
+  private readonly byName = new Map<string, Tag>();
+  readonly created: Tag[] = [];
+
+  constructor(known: readonly Tag[]) {
+    for (const tag of known) this.byName.set(tag.name.toLowerCase(), tag);
+  }
+
+  resolve(names: readonly string[]): Tag[] {
+    const tags: Tag[] = [];
+    for (const raw of names) {
+      const name = raw.trim();
+      if (name === "") continue;
+      let tag = this.byName.get(name.toLowerCase());
+      if (!tag) {
+        tag = { id: uuidv4(), name, color: NEW_TAG_COLOR };
+        this.byName.set(name.toLowerCase(), tag);
+        this.created.push(tag);
+      }
+      tags.push(tag);
+    }
+    return tags;
+  }
+}
+
+export function noteFromFile(
+  path: string,
+  text: string,
+  revision: string,
+  tags: TagResolver,
+  now: () => Date = () => new Date(),
+): Note {
+  const doc = parseFrontMatter(text);
+  const metadata = readNoteMetadata(doc);
+  const fromRevision = revisionTime(revision);
+  const updatedAt = metadata.updated ?? fromRevision ?? now().toISOString();
+  const createdAt = metadata.created ?? fromRevision ?? updatedAt;
+  return {
+    id: path,
+    path,
+    revision,
+    title: noteTitleFromPath(path),
+    content: doc.body,
+    createdAt,
+    updatedAt,
+    tags: tags.resolve(metadata.tags),
+    isPinned: metadata.pinned,
+    isStarred: metadata.starred,
+  };
+}

@@ -1,0 +1,41 @@
+import { describe, expect, it } from "vitest";
+import { noteTitleFromPath } from "./noteFile";
+import { noteFileName, uniqueNotePath, uniqueNotePaths } from "./noteNames";
+
+describe("noteFileName", () => {
+  it.each([
+    ["  a/b: c?  ", "a b c"],
+    [" . . ", "Untitled"],
+    ["", "Untitled"],
+    ["..hidden.", "hidden"],
+    ["tab\there\u0007", "tab here"],
+    ["CON", "CON note"],
+    ["lpt9", "lpt9 note"],
+    ["com10", "com10"],
+    ["x".repeat(119) + " .y", "x".repeat(119)],
+  ])("%j becomes %j", (title, expected) => {
+    expect(noteFileName(title)).toBe(expected);
+  });
+});
+
+describe("uniqueNotePath", () => {
+  it("takes the next number, comparing without letter case", () => {
+    expect(uniqueNotePath("Projects", "Plan", ["projects/plan.md", "Projects/Plan 2.md"])).toBe(
+      "Projects/Plan 3.md",
+    );
+    expect(uniqueNotePath("", "Plan", ["Other/Plan.md"])).toBe("Plan.md");
+  });
+
+  it("counts each result as taken for the next title", () => {
+    expect(uniqueNotePaths("", ["a", "a", "b"], ["a.md"])).toEqual(["a 2.md", "a 3.md", "b.md"]);
+  });
+});
+
+it.each([
+  ["Dir/Readme.MD", "Readme"],
+  ["notes.markdown", "notes"],
+  ["notes.txt.md", "notes.txt"],
+  [".md", ".md"],
+])("noteTitleFromPath(%j) is %j", (path, title) => {
+  expect(noteTitleFromPath(path)).toBe(title);
+});

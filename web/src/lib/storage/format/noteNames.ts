@@ -1,0 +1,53 @@
+// Control characters are unsafe in file names on every common system.
+// eslint-disable-next-line no-control-regex
+const UNSAFE_CHARACTERS = /[\\/:*?"<>|\u0000-\u001F\u007F]/g;
+const RESERVED_DEVICE = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
+const MAX_NAME_LENGTH = 120;
+
+/** A title as a file name (without extension) that every common file system accepts. */
+export function noteFileName(title: string): string {
+  let name = title.replace(UNSAFE_CHARACTERS, " ").replace(/\s+/g, " ").trim();
+  name = name
+    .replace(/[. ]+$/, "")
+    .replace(/^\.+/, "")
+    .trim();
+  if (name.length > MAX_NAME_LENGTH)
+    name = name
+      .slice(0, MAX_NAME_LENGTH)
+      .trim()
+      .replace(/[. ]+$/, "");
+  if (name === "") return "Untitled";
+  return RESERVED_DEVICE.test(name) ? `${name} note` : name;
+}
+
+function candidate(folder: string, fileName: string, n: number): string {
+  const base = n === 1 ? fileName : `${fileName} ${n}`;
+  return folder ? `${folder}/${base}.md` : `${base}.md`;
+}
+
+function firstFree(folder: string, title: string, taken: Set<string>): string {
+  const fileName = noteFileName(title);
+  for (let n = 1; ; n++) {
+    const path = candidate(folder, fileName, n);
+    if (!taken.has(path.toLowerCase())) return path;
+  }
+}
+
+/** The first free path for a title in a folder, comparing paths without letter case. */
+export function uniqueNotePath(folder: string, title: string, existing: Iterable<string>): string {
+  return firstFree(folder, title, new Set([...existing].map((path) => path.toLowerCase())));
+}
+
+/** Free paths for several titles; each result counts as taken for the next. */
+export function uniqueNotePaths(
+  folder: string,
+  titles: readonly string[],
+  existing: Iterable<string>,
+): string[] {
+  const taken = new Set([...existing].map((path) => path.toLowerCase()));
+  return titles.map((title) => {
+    const path = firstFree(folder, title, taken);
+    taken.add(path.toLowerCase());
+    return path;
+  });
+}

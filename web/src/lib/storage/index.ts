@@ -1,0 +1,129 @@
+/**
+ * The page's storage layer.
+ *
+ * Providers, outermost first (the app puts them in this order):
+ *   <FileSystemProvider>   which folder the page works in, and the page's own files
+ *     <WorkspaceProvider>  the scanned folder tree, open folders, folder actions
+ *       <NotesProvider>    notes, tags and vision boards
+ *
+ * useFileSystem(): `status` ("uninitialized" until the first restore ends; then
+ *   "ready", "no-directory", "needs-permission", "error", or "unsupported"),
+ *   `rootHandle`, `lastError`, `blockedFiles` (page files that exist but cannot
+ *   be read: their saves are refused until they load; show `reason`),
+ *   `selectDirectory()`, `reconnectToPersisted()`, `forgetDirectory()`, and the
+ *   page files: `loadTodos`/`saveTodos`, `loadNotesBundle`/`saveNotesBundle`,
+ *   `loadAiConversations(reader)`/`saveAiConversations`, `saveGeneratedImage`.
+ *
+ * useWorkspace(): `scan`, `scanStatus`, `lastError`, `refresh()`,
+ *   `expandedDirectories`, `toggleDirectory`, `setDirectoryExpanded`,
+ *   `revealPath`, `canManageDirectories`, and the folder actions
+ *   `createDirectory`, `renameEntry`, `moveEntry`, `deleteEntry` (reject with
+ *   the native text) and `previewDeletion` (null when unavailable).
+ *
+ * useNotes(): `notes`, `tags`, `visionBoards`, `activeNote`, `notesStatus`
+ *   ("no-workspace" | "loading" | "ready" | "error"), `notesError`,
+ *   `noteFailures`, `notesWarning`; `addNote`, `addNotes`, `updateNote(id,
+ *   changes, { force })` (rejects with NoteConflictError when the file changed
+ *   on disk), `moveNote`, `reloadNote`, `deleteNote`, `togglePin` ({ ok } or
+ *   { ok: false, reason }), `toggleStar`; tags and boards; the older-notes
+ *   import (`pendingMigration`, `runMigration`, `dismissMigration`).
+ *   Window events: NOTE_PATH_CHANGED ({ from, to }) and NOTE_DELETED ({ path }).
+ *
+ * Imports: `LegacyImportDialog` (shown by the layout), `useMarkdownImport` with
+ *   `ImportDestinationDialog` (File > Import Markdown...). Both report through
+ *   an `onToast` callback of `ImportToast` values.
+ *
+ * Pure note-file functions: parseFrontMatter, serializeFrontMatter,
+ *   writeNoteMetadata, newNoteText, noteFromFile, noteTitleFromPath,
+ *   noteFileName, uniqueNotePath(s), formatYamlScalar.
+ */
+export * from "./types";
+export * from "./noteTypes";
+export { NoteConflictError, isNoteConflictError, errorText, messageOr } from "./errors";
+export {
+  directoryStore,
+  isStorageSupported,
+  hasBrowserFolderSupport,
+  isDesktopEnvironment,
+  type DirectoryStore,
+} from "./directoryStore";
+export {
+  readNoteWithRevision,
+  readNoteRevision,
+  writeNoteFile,
+  saveNoteAt,
+  deleteNoteFile,
+} from "./noteFiles";
+export { FileSystemProvider, useFileSystem, type FileSystemContextValue } from "./FileSystemProvider";
+export {
+  WorkspaceProvider,
+  useWorkspace,
+  type WorkspaceContextValue,
+  type ScanStatus,
+} from "./WorkspaceProvider";
+export {
+  NotesProvider,
+  useNotes,
+  PIN_LIMIT,
+  type NotesContextValue,
+  type NotesStatus,
+  type NoteInput,
+  type NoteChanges,
+  type UpdateOptions,
+  type PinResult,
+} from "./NotesProvider";
+export { onBeforeRootChange, settleBeforeRootChange } from "./beforeRootChange";
+export {
+  NOTE_PATH_CHANGED,
+  NOTE_DELETED,
+  type NotePathChangedDetail,
+  type NoteDeletedDetail,
+} from "./noteEvents";
+export {
+  scanWorkspace,
+  foldersInTreeOrder,
+  type WorkspaceScan,
+  type ScanNode,
+  type ScannedFile,
+} from "./scan";
+export type { NoteFailure } from "./loadNotes";
+export {
+  FILES,
+  pruneConversations,
+  type BlockedFile,
+  type ConversationEnvelope,
+  type ConversationMap,
+  type StoredConversation,
+  type ImageSaveOptions,
+  type NotesBundle,
+  type WorkspaceViewState,
+} from "./sidecarFiles";
+export type { PendingMigration, MigrationResult, LegacySource } from "./legacyImport";
+export { pickImportFiles, type ImportSelection, type ImportToast } from "./importFiles";
+export {
+  LegacyImportDialog,
+  ImportDestinationDialog,
+  useMarkdownImport,
+  type ShowToast,
+  type ImportDestinationDialogProps,
+} from "./ImportDialogs";
+export * from "./format/frontMatter";
+export {
+  formatYamlScalar,
+  formatTagList,
+  readTags,
+  readScalar,
+  readBoolean,
+  readDate,
+} from "./format/yamlValues";
+export {
+  newNoteText,
+  noteFromFile,
+  noteTitleFromPath,
+  rewriteNoteText,
+  writeNoteMetadata,
+  readNoteMetadata,
+  TagResolver,
+  type NoteMetadata,
+} from "./format/noteFile";
+export { noteFileName, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";

@@ -1,0 +1,50 @@
+export interface Tag {
+  id: string;
+  name: string;
+  /** "#" and six hexadecimal digits. */
+  color: string;
+}
+
+/** One note file. `id` is its workspace label, so a new title or folder gives a new id. */
+export interface Note {
+  id: string;
+  path: string;
+  revision: string;
+  title: string;
+  content: string;
+  createdAt: string;
+  updatedAt: string;
+  tags: Tag[];
+  isPinned: boolean;
+  isStarred: boolean;
+}
+
+export interface BoardItem {
+  id: string;
+  type: "text" | "image";
+  content: string;
+  position: { x: number; y: number };
+  size?: { width: number; height: number };
+  accentColor?: string;
+  [key: string]: unknown;
+}
+
+export interface VisionBoard {
+  id: string;
+  name: string;
+  items: BoardItem[];
+  [key: string]: unknown;
+}
+
+export const DEFAULT_TAGS: readonly Tag[] = [
+  { id: "1", name: "Personal", color: "#9b87f5" },
+  { id: "2", name: "Work", color: "#0EA5E9" },
+  { id: "3", name: "Ideas", color: "#10B981" },
+  { id: "4", name: "Important", color: "#F97316" },
+];
+
+export const defaultTags = (): Tag[] => DEFAULT_TAGS.map((tag) => ({ ...tag }));
+
+export const defaultVisionBoards = (): VisionBoard[] => [{ id: "1", name: "My Vision Board", items: [] }];
+
+export const NEW_TAG_COLOR = "#9b87f5";

@@ -1,0 +1,43 @@
+// Page paths are root-relative: a list of names, or a note label split on "/".
+
+export class InvalidPathError extends Error {
+  constructor(segments: readonly string[]) {
+    super(
+      `"${segments.join("/")}" is not a valid path: names may not be empty, ".", ".." or hold a NUL character.`,
+    );
+    this.name = "InvalidPathError";
+  }
+}
+
+export function splitLabel(label: string): string[] {
+  return label.split("/").filter((piece) => piece !== "");
+}
+
+/** Refuses names that would leave the named place or mean another one. */
+export function checkSegments(segments: readonly string[]): readonly string[] {
+  for (const segment of segments) {
+    if (segment === "" || segment === "." || segment === ".." || segment.includes("\0")) {
+      throw new InvalidPathError(segments);
+    }
+  }
+  return segments;
+}
+
+export function labelSegments(label: string): readonly string[] {
+  return checkSegments(splitLabel(label));
+}
+
+export const MARKDOWN_NAME = /\.(md|markdown)$/i;
+
+export function isMarkdownName(name: string): boolean {
+  return MARKDOWN_NAME.test(name);
+}
+
+export function parentLabel(label: string): string {
+  const segments = splitLabel(label);
+  return segments.slice(0, -1).join("/");
+}
+
+export function joinLabel(folder: string, name: string): string {
+  return folder ? `${folder}/${name}` : name;
+}

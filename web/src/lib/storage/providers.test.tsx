@@ -1,0 +1,351 @@
+import { act, configure, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DATA_DIR, installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
+import { NoteConflictError } from "./errors";
+import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
+import { WORKSPACE_PATH_KEY } from "./localStore";
+
+let shell: MemoryShell;
+// Loads and the debounced saves run through many small async steps; give a busy machine room.
+configure({ asyncUtilTimeout: 5000 });
+
+beforeEach(() => {
+  shell = installMemoryShell();
+  localStorage.clear();
+  for (const level of ["error", "warn", "info"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
+});
+afterEach(() => {
+  removeShell();
+  vi.restoreAllMocks();
+});
+
+async function openApproved(files: Record<string, string> = {}): Promise<StorageHandles> {
+  shell.mkdirs("/home/user/Notes");
+  for (const [path, text] of Object.entries(files)) shell.writeOutside(`/home/user/Notes/${path}`, text);
+  localStorage.setItem(WORKSPACE_PATH_KEY, "/home/user/Notes");
+  const view = renderStorage();
+  await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+  return view;
+}
+
+// The open folders are saved half a second after they settle; allow a busy machine more.
+const SAVE_WAIT = { timeout: 5000 };
+const ws = (path: string) => `/home/user/Notes/${path}`;
+
+describe("storage root", () => {
+  it("starts on app storage when no folder is remembered, where notes cannot be written", async () => {
+    const view = renderStorage();
+    await waitFor(() => expect(view.fs.status).toBe("ready"));
+    expect(view.fs.rootHandle).toEqual({
+      kind: "desktop",
+      name: "App storage",
+      path: "workspace",
+      baseDir: "data",
+      source: "app-data",
+    });
+    expect(shell.isDirectory(`${DATA_DIR}/workspace/.plumea/backups`)).toBe(true);
+    await waitFor(() => expect(view.notes.notesStatus).toBe("error"));
+    expect(view.notes.notesError).toBe("No workspace folder has been chosen yet.");
+  });
+
+  it("falls back quietly to app storage when the remembered folder is gone", async () => {
+    localStorage.setItem(WORKSPACE_PATH_KEY, "/home/user/Gone");
+    const view = renderStorage();
+    await waitFor(() => expect(view.fs.status).toBe("ready"));
+    expect(view.fs.rootHandle?.name).toBe("App storage");
+    expect(view.fs.lastError).toBeNull();
+    expect(localStorage.getItem(WORKSPACE_PATH_KEY)).toBeNull();
+    expect(console.warn).toHaveBeenCalledWith("The saved workspace folder is unavailable", expect.anything());
+  });
+
+  it("keeps everything when the folder dialog is cancelled, and approves and remembers a chosen folder", async () => {
+    const view = renderStorage();
+    await waitFor(() => expect(view.fs.status).toBe("ready"));
+    expect(await act(() => view.fs.selectDirectory())).toBe(false);
+    expect(view.fs.rootHandle?.name).toBe("App storage");
+
+    shell.mkdirs("/home/user/Picked");
+    shell.dialogAnswers.push("/home/user/Picked");
+    expect(await act(() => view.fs.selectDirectory())).toBe(true);
+    expect(shell.calls.find((call) => call.name === "shell.dialog.open")!.args).toEqual({
+      directory: true,
+      multiple: false,
+      recursive: false,
+      title: "Choose your Plumea workspace folder",
+    });
+    expect(view.fs.rootHandle).toEqual({
+      kind: "desktop",
+      name: "Picked",
+      path: "/home/user/Picked",
+      source: "workspace",
+    });
+    expect(localStorage.getItem(WORKSPACE_PATH_KEY)).toBe("/home/user/Picked");
+  });
+
+  it("reports a failed approval of the chosen folder", async () => {
+    const view = renderStorage();
+    await waitFor(() => expect(view.fs.status).toBe("ready"));
+    shell.dialogAnswers.push("/nowhere");
+    expect(await act(() => view.fs.selectDirectory())).toBe(false);
+    expect([view.fs.status, view.fs.lastError]).toEqual(["error", "Unable to select directory"]);
+  });
+
+  it("forgets the folder natively and goes back to app storage", async () => {
+    const view = await openApproved({ "a.md": "x" });
+    await act(() => view.fs.forgetDirectory());
+    expect(shell.approved).toBeNull();
+    expect(localStorage.getItem(WORKSPACE_PATH_KEY)).toBeNull();
+    expect(view.fs.rootHandle?.name).toBe("App storage");
+  });
+});
+
+describe("first open of an empty approved folder", () => {
+  it("writes the welcome notes once, the import marker and the page files", async () => {
+    const view = await openApproved();
+    await waitFor(() => expect(view.notes.notes).toHaveLength(2));
+    expect(view.notes.notes.map((note) => [note.path, note.isPinned])).toEqual([
+      ["Markdown Cheat Sheet.md", false],
+      ["Welcome to Plumea.md", true],
+    ]);
+    expect(shell.read(ws("Welcome to Plumea.md"))).toMatch(
+      /^---\npinned: true\ncreated: \S+Z\nupdated: \S+Z\n---\n# Welcome to Plumea!\n/,
+    );
+    expect(JSON.parse(shell.read(ws(".plumea/notes-migrated.json"))!)).toEqual({
+      version: 1,
+      migratedAt: expect.any(String),
+      noteCount: 0,
+    });
+    await waitFor(() => expect(shell.read(ws("data/notes/tags.json"))).not.toBeNull());
+    expect(
+      JSON.parse(shell.read(ws("data/notes/tags.json"))!).map((tag: { name: string }) => tag.name),
+    ).toEqual(["Personal", "Work", "Ideas", "Important"]);
+    expect(JSON.parse(shell.read(ws(".plumea/vision-boards.json"))!)).toEqual([
+      { id: "1", name: "My Vision Board", items: [] },
+    ]);
+    await waitFor(
+      () =>
+        expect(shell.read(ws(".plumea/workspace.json"))).toBe(
+          '{\n  "version": 1,\n  "expandedDirectories": [],\n  "lastActiveFile": null\n}',
+        ),
+      SAVE_WAIT,
+    );
+  });
+});
+
+describe("notes", () => {
+  const planText = "---\ntitle: Custom\ntags: [Travel]\n---\nbody";
+
+  it("loads notes with tags discovered once, skipping data, dot and deep folders", async () => {
+    const deep = Array.from({ length: 13 }, (_, i) => `d${i}`).join("/");
+    const view = await openApproved({
+      "Plan.md": planText,
+      "sub/other.MARKDOWN": "---\ntags: [travel]\n---\n",
+      "data/skip.md": "x",
+      ".git/skip.md": "x",
+      "sub/data/kept.md": "x",
+      "notes.txt": "x",
+      [`${deep}/lost.md`]: "x",
+    });
+    expect(view.notes.notes.map((note) => note.path)).toEqual([
+      "Plan.md",
+      "sub/data/kept.md",
+      "sub/other.MARKDOWN",
+    ]);
+    expect(view.workspace.lastError).toBe(
+      "This folder nests deeper than Plumea scans. Some directories were skipped.",
+    );
+    const travel = view.notes.tags.filter((tag) => tag.name.toLowerCase() === "travel");
+    expect(travel).toHaveLength(1);
+    expect(view.notes.notes[2].tags).toEqual(travel);
+  });
+
+  it("saves with the revision check; a forced save overwrites and keeps foreign front matter", async () => {
+    const view = await openApproved({ "Plan.md": planText });
+    shell.writeOutside(ws("Plan.md"), "---\ntitle: Custom\nadded: later\n---\nedited outside");
+    await expect(act(() => view.notes.updateNote("Plan.md", { content: "mine" }))).rejects.toBeInstanceOf(
+      NoteConflictError,
+    );
+    expect(shell.read(ws("Plan.md"))).toContain("edited outside");
+    await act(() => view.notes.updateNote("Plan.md", { content: "mine" }, { force: true }));
+    expect(shell.read(ws("Plan.md"))).toMatch(
+      /^---\ntitle: Custom\nadded: later\ntags: \[Travel\]\ncreated: .*\nupdated: .*\n---\nmine$/,
+    );
+    expect(shell.read(ws(".plumea/backups/Plan.md.bak"))).toContain("edited outside");
+  });
+
+  it("fails a save when the existing file cannot be read, instead of dropping its front matter", async () => {
+    const view = await openApproved({ "Plan.md": planText });
+    shell.failures.set("shell.fs.read_text_file", () => "Permission denied (os error 13)");
+    await expect(act(() => view.notes.updateNote("Plan.md", { content: "x" }))).rejects.toBe(
+      "Permission denied (os error 13)",
+    );
+    expect(shell.read(ws("Plan.md"))).toBe(planText);
+  });
+
+  it("renames to the next free name, announces the new path and keeps the typed title", async () => {
+    const view = await openApproved({ "Plan.md": "a", "Idea.md": "b" });
+    const changed = vi.fn();
+    window.addEventListener(NOTE_PATH_CHANGED, (event) => changed((event as CustomEvent).detail));
+    const saved = await act(() => view.notes.updateNote("Idea.md", { title: "Plan" }));
+    expect(saved).toMatchObject({ id: "Plan 2.md", path: "Plan 2.md", title: "Plan" });
+    expect(changed).toHaveBeenCalledWith({ from: "Idea.md", to: "Plan 2.md" });
+    expect(shell.read(ws("Idea.md"))).toBeNull();
+  });
+
+  it("moves a note into a folder, never over a file that appeared there since the scan", async () => {
+    const view = await openApproved({ "Plan.md": "a", "Projects/keep.md": "k" });
+    shell.writeOutside(ws("Projects/Plan.md"), "not mine");
+    const moved = await act(() => view.notes.moveNote("Plan.md", "Projects"));
+    expect(moved?.path).toBe("Projects/Plan 2.md");
+    expect(shell.read(ws("Projects/Plan.md"))).toBe("not mine");
+  });
+
+  it("adds notes with unique names and refuses a proposal whose path is taken", async () => {
+    const view = await openApproved({ "Plan.md": "a" });
+    const note = await act(() => view.notes.addNote({ title: "  plan ", content: "c", isStarred: true }));
+    expect(note.path).toBe("plan 2.md");
+    expect(shell.read(ws("plan 2.md"))).toMatch(/^---\nstarred: true\ncreated: .*\nupdated: .*\n---\nc$/);
+    await expect(act(() => view.notes.addNote({ title: "Plan", expectedPath: "Plan.md" }))).rejects.toThrow(
+      "Plan.md is no longer available. Review the proposed note again.",
+    );
+    const { created, failures } = await act(() =>
+      view.notes.addNotes([{ title: "a.md" }, { title: "a.md" }], "Sub"),
+    );
+    expect([created.map((n) => n.path), failures]).toEqual([["Sub/a.md.md", "Sub/a.md 2.md"], []]);
+  });
+
+  it("pins up to five notes", async () => {
+    const files = Object.fromEntries(
+      Array.from({ length: 6 }, (_, i) => [`n${i}.md`, i < 5 ? "---\npinned: true\n---\n" : ""]),
+    );
+    const view = await openApproved(files);
+    expect(await act(() => view.notes.togglePin("n5.md"))).toEqual({
+      ok: false,
+      reason: "You can pin up to 5 notes. Unpin one to make room.",
+    });
+    expect(await act(() => view.notes.togglePin("missing"))).toEqual({
+      ok: false,
+      reason: "That note no longer exists.",
+    });
+    expect(await act(() => view.notes.togglePin("n0.md"))).toEqual({ ok: true });
+    expect(shell.read(ws("n0.md"))).not.toContain("pinned");
+  });
+
+  it("deletes one file and announces it", async () => {
+    const view = await openApproved({ "a.md": "x", "b.md": "y" });
+    const deleted = vi.fn();
+    window.addEventListener(NOTE_DELETED, (event) => deleted((event as CustomEvent).detail));
+    await act(() => view.notes.deleteNote("a.md"));
+    expect([shell.read(ws("a.md")), view.notes.notes.map((n) => n.id)]).toEqual([null, ["b.md"]]);
+    expect(deleted).toHaveBeenCalledWith({ path: "a.md" });
+  });
+
+  it("removes a deleted tag from every note that carries it, going on after a failure", async () => {
+    const view = await openApproved({
+      "a.md": "---\ntags: [Work, x]\n---\n",
+      "b.md": "---\ntags: [work]\n---\n",
+    });
+    shell.failures.set("write_workspace_note", (args) =>
+      args.relativePath === "a.md" ? "Disk full." : null,
+    );
+    await act(() => view.notes.deleteTag("2"));
+    expect(shell.read(ws("a.md"))).toContain("tags: [Work, x]");
+    expect(shell.read(ws("b.md"))).not.toContain("tags");
+    expect(console.error).toHaveBeenCalledWith("Failed to remove the tag from a.md", expect.anything());
+    await waitFor(() => expect(shell.read(ws("data/notes/tags.json"))).not.toContain('"Work"'));
+  });
+
+  it("never saves defaults over a tag list it could not read, and says why", async () => {
+    const view = await openApproved({ "a.md": "x", "data/notes/tags.json": "[{broken" });
+    await waitFor(() => expect(view.fs.blockedFiles).toHaveLength(1));
+    expect(view.fs.blockedFiles[0]).toMatchObject({
+      file: "data/notes/tags.json",
+      reason: expect.stringContaining("could not read data/notes/tags.json"),
+    });
+    act(() => void view.notes.addTag({ name: "New", color: "" }));
+    await waitFor(() => expect(view.fs.lastError).toContain("could not read data/notes/tags.json"));
+    expect(shell.read(ws("data/notes/tags.json"))).toBe("[{broken");
+  });
+});
+
+describe("workspace tree", () => {
+  it("opens the top folders of a new workspace and creates folders through the native command", async () => {
+    const view = await openApproved({ "Projects/a.md": "x", "Areas/b.md": "y" });
+    await waitFor(() =>
+      expect([...view.workspace.expandedDirectories].sort()).toEqual(["", "Areas", "Projects"]),
+    );
+    await act(() => view.workspace.createDirectory("Projects", " Ideas "));
+    expect(shell.calls.find((call) => call.name === "create_workspace_directory")!.args).toEqual({
+      relativePath: "Projects/Ideas",
+    });
+    expect(
+      view.workspace.scan?.root.directories
+        .find((node) => node.name === "Projects")
+        ?.directories.map((node) => node.path),
+    ).toEqual(["Projects/Ideas"]);
+    expect(view.workspace.expandedDirectories.has("Projects")).toBe(true);
+    await waitFor(
+      () =>
+        expect(JSON.parse(shell.read(ws(".plumea/workspace.json"))!).expandedDirectories).toEqual([
+          "Areas",
+          "Projects",
+        ]),
+      SAVE_WAIT,
+    );
+  });
+
+  it("renames a folder and the notes follow after the rescan", async () => {
+    const view = await openApproved({ "Projects/a.md": "x" });
+    await act(() => view.workspace.renameEntry("Projects", "Work"));
+    await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toEqual(["Work/a.md"]));
+  });
+
+  it("offers no folder actions on app storage and calls nothing", async () => {
+    const view = renderStorage();
+    await waitFor(() => expect(view.fs.status).toBe("ready"));
+    await act(() =>
+      expect(view.workspace.createDirectory("", "x")).rejects.toThrow(
+        "Folder actions are only available in the Plumea desktop app.",
+      ),
+    );
+    expect(view.workspace.lastError).toBe("Folder actions are only available in the Plumea desktop app.");
+    expect(shell.calls.some((call) => call.name === "create_workspace_directory")).toBe(false);
+    expect(await view.workspace.previewDeletion("x")).toBeNull();
+  });
+
+  it("passes the native refusal through", async () => {
+    const view = await openApproved({ "Projects/a.md": "x" });
+    await act(() =>
+      expect(view.workspace.createDirectory("", "Projects")).rejects.toThrow("Projects already exists."),
+    );
+    expect(view.workspace.lastError).toBe("Projects already exists.");
+  });
+});
+
+describe("older notes", () => {
+  it("offers notes from the old file and browser storage once, and writes the marker with the count", async () => {
+    localStorage.setItem(
+      "plumea-notes",
+      JSON.stringify([{ title: "From browser", content: "b", tags: [{ name: "t" }] }]),
+    );
+    const view = await openApproved({
+      "Old.md": "exists",
+      "data/notes/notes.json": JSON.stringify({
+        notes: [{ title: "Old", content: "o", isPinned: true }, { title: " " }],
+      }),
+    });
+    expect(view.notes.pendingMigration).toMatchObject({
+      total: 3,
+      titles: ["Old", "Untitled", "From browser"],
+    });
+    const result = await act(() => view.notes.runMigration());
+    expect(result).toEqual({ written: ["Old 2.md", "Untitled.md", "From browser.md"], failures: [] });
+    expect(shell.read(ws("Old 2.md"))).toMatch(/^---\npinned: true\ncreated: .*\nupdated: .*\n---\no$/);
+    expect(shell.read(ws("From browser.md"))).toMatch(/^---\ntags: \[t\]\n/);
+    expect(JSON.parse(shell.read(ws(".plumea/notes-migrated.json"))!).noteCount).toBe(3);
+    await waitFor(() => expect(view.notes.notes).toHaveLength(4));
+    expect(view.notes.pendingMigration).toBeNull();
+  });
+});

@@ -1,0 +1,121 @@
+import { backendFor } from "./directoryStore";
+import { isMarkdownName, joinLabel, splitLabel } from "./paths";
+import type { StorageRoot } from "./types";
+
+export interface ScannedFile {
+  path: string;
+  name: string;
+  title: string;
+  directory: string;
+}
+
+export interface ScanNode {
+  path: string;
+  name: string;
+  directories: ScanNode[];
+  files: ScannedFile[];
+  totalFiles: number;
+}
+
+export interface WorkspaceScan {
+  root: ScanNode;
+  files: ScannedFile[];
+  truncated: boolean;
+}
+
+export const MAX_SCAN_DEPTH = 12;
+
+const byLabel = (a: string, b: string) => a.localeCompare(b);
+const byName = new Intl.Collator(undefined, { sensitivity: "base" }).compare;
+
+export function isSkippedFolder(name: string, depth: number): boolean {
+  return name.startsWith(".") || name === "node_modules" || (depth === 0 && name === "data");
+}
+
+function titleOf(name: string): string {
+  const title = name.replace(/\.(md|markdown)$/i, "");
+  return title === "" ? name : title;
+}
+
+/** Walks the root's folders depth first, down to 12 levels, listing one folder at a time. */
+export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
+  const backend = backendFor(root);
+  const folders: string[] = [];
+  const files: ScannedFile[] = [];
+  let truncated = false;
+
+  const walk = async (label: string, depth: number): Promise<void> => {
+    const entries = await backend.list(root, splitLabel(label));
+    for (const entry of entries) {
+      if (!entry.name) continue;
+      if (entry.isDirectory) {
+        if (isSkippedFolder(entry.name, depth)) continue;
+        if (depth + 1 > MAX_SCAN_DEPTH) {
+          truncated = true;
+          continue;
+        }
+        const child = joinLabel(label, entry.name);
+        folders.push(child);
+        await walk(child, depth + 1);
+      } else if (entry.isFile && isMarkdownName(entry.name)) {
+        files.push({
+          path: joinLabel(label, entry.name),
+          name: entry.name,
+          title: titleOf(entry.name),
+          directory: label,
+        });
+      }
+    }
+  };
+  await walk("", 0);
+
+  files.sort((a, b) => byLabel(a.path, b.path));
+  folders.sort(byLabel);
+  return { root: buildTree(root.name, folders, files), files, truncated };
+}
+
+export function buildTree(
+  rootName: string,
+  folders: readonly string[],
+  files: readonly ScannedFile[],
+): ScanNode {
+  const nodes = new Map<string, ScanNode>();
+  const nodeFor = (label: string): ScanNode => {
+    let node = nodes.get(label);
+    if (node) return node;
+    const segments = splitLabel(label);
+    node = {
+      path: label,
+      name: label === "" ? rootName : segments[segments.length - 1],
+      directories: [],
+      files: [],
+      totalFiles: 0,
+    };
+    nodes.set(label, node);
+    if (label !== "") nodeFor(segments.slice(0, -1).join("/")).directories.push(node);
+    return node;
+  };
+  const root = nodeFor("");
+  for (const folder of folders) nodeFor(folder);
+  for (const file of files) nodeFor(file.directory).files.push(file);
+
+  const finish = (node: ScanNode): number => {
+    node.directories.sort((a, b) => byName(a.name, b.name));
+    node.files.sort((a, b) => byName(a.name, b.name));
+    node.totalFiles = node.files.length + node.directories.reduce((sum, child) => sum + finish(child), 0);
+    return node.totalFiles;
+  };
+  finish(root);
+  return root;
+}
+
+/** Every folder of a scan in tree order, the root first. */
+export function foldersInTreeOrder(scan: WorkspaceScan): ScanNode[] {
+  const out: ScanNode[] = [];
+  const visit = (node: ScanNode) => {
+    out.push(node);
+    node.directories.forEach(visit);
+  };
+  visit(scan.root);
+  return out;
+}

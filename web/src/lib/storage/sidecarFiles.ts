@@ -1,0 +1,347 @@
+import { directoryStore } from "./directoryStore";
+import { errorText } from "./errors";
+import { LatestWinsWriter } from "./latestWinsWriter";
+import type { Tag, VisionBoard } from "./noteTypes";
+import { rootKey, type StorageRoot } from "./types";
+
+// Places of the page's own files below a storage root.
+export const FILES = {
+  viewState: [".plumea", "workspace.json"],
+  todos: [".plumea", "todos.json"],
+  visionBoards: [".plumea", "vision-boards.json"],
+  aiConversations: [".plumea", "ai-conversations.json"],
+  importMarker: [".plumea", "notes-migrated.json"],
+  media: [".plumea", "media"],
+  tags: ["data", "notes", "tags.json"],
+  legacyTodos: ["data", "todos", "todos.json"],
+  legacyVisionBoards: ["data", "vision-boards", "vision-boards.json"],
+  legacyMedia: ["data", "media"],
+  legacyBundle: ["data", "notes-bundle.json"],
+  legacyNotes: ["data", "notes", "notes.json"],
+} as const;
+
+export const PREPARED_FOLDERS: readonly (readonly string[])[] = [
+  ["data"],
+  ["data", "notes"],
+  ["data", "settings"],
+  [".plumea"],
+  [".plumea", "backups"],
+  [".plumea", "media"],
+];
+
+export interface NotesBundle {
+  tags: Tag[];
+  visionBoards: VisionBoard[];
+}
+
+export interface StoredConversation {
+  updatedAt: number;
+  messages: unknown[];
+}
+
+export type ConversationMap = Record<string, StoredConversation>;
+
+export interface ConversationEnvelope {
+  version: 1;
+  conversations: ConversationMap;
+}
+
+export interface ImageSaveOptions {
+  fileNamePrefix?: string;
+  mimeType?: string;
+}
+
+/** A file that exists but could not be read: the page does not save over it. */
+export interface BlockedFile {
+  /** Which save is held back: "notes-bundle" (tags and boards) or "todos". */
+  group: BlockGroup;
+  /** Root-relative path of the file that could not be read. */
+  file: string;
+  reason: string;
+}
+
+export type BlockGroup = "notes-bundle" | "todos";
+
+const MAX_CONVERSATIONS = 100;
+const MAX_MESSAGES = 200;
+
+export function pruneConversations(map: ConversationMap): ConversationEnvelope {
+  const kept = Object.entries(map)
+    .filter(([, conversation]) => Array.isArray(conversation.messages) && conversation.messages.length > 0)
+    .sort(([, a], [, b]) => b.updatedAt - a.updatedAt)
+    .slice(0, MAX_CONVERSATIONS);
+  const conversations: ConversationMap = {};
+  for (const [key, conversation] of kept) {
+    conversations[key] = {
+      updatedAt: conversation.updatedAt,
+      messages: conversation.messages.slice(-MAX_MESSAGES),
+    };
+  }
+  return { version: 1, conversations };
+}
+
+const IMAGE_EXTENSIONS: Record<string, string> = {
+  "image/jpeg": "jpg",
+  "image/png": "png",
+  "image/webp": "webp",
+  "image/gif": "gif",
+};
+
+export function generatedImageName(prefix: string | undefined, mimeType: string, now: number): string {
+  const cleaned =
+    (prefix ?? "ai-image")
+      .toLowerCase()
+      .trim()
+      .replace(/[^a-z0-9]+/g, "-")
+      .replace(/^-+|-+$/g, "") || "image";
+  return `${cleaned}-${now}.${IMAGE_EXTENSIONS[mimeType] ?? "png"}`;
+}
+
+export interface RelocationSummary {
+  todos: boolean;
+  visionBoards: boolean;
+  mediaFiles: number;
+}
+
+async function relocateJSON(
+  root: StorageRoot,
+  from: readonly string[],
+  to: readonly string[],
+): Promise<boolean> {
+  if ((await directoryStore.readJSON(root, to)) !== null) return false;
+  const old = await directoryStore.readJSON(root, from);
+  if (old === null) return false;
+  await directoryStore.writeJSON(root, to, old);
+  return true;
+}
+
+async function relocateMedia(root: StorageRoot): Promise<number> {
+  const old = await directoryStore.listDirectoryEntries(root, FILES.legacyMedia);
+  if (old.length === 0) return 0;
+  const present = new Set(await directoryStore.listDirectoryEntries(root, FILES.media));
+  let copied = 0;
+  for (const name of old) {
+    if (present.has(name)) continue;
+    const blob = await directoryStore.readBlob(root, [...FILES.legacyMedia, name]).catch(() => null);
+    if (!blob) continue;
+    await directoryStore.writeBlob(root, [...FILES.media, name], blob);
+    copied++;
+  }
+  return copied;
+}
+
+/** Creates the page's folders, then copies files of older versions into place (never removing them). */
+export async function prepareRoot(root: StorageRoot): Promise<RelocationSummary | null> {
+  for (const folder of PREPARED_FOLDERS) await directoryStore.ensurePath(root, folder);
+  const summary: RelocationSummary = { todos: false, visionBoards: false, mediaFiles: 0 };
+  try {
+    summary.todos = await relocateJSON(root, FILES.legacyTodos, FILES.todos);
+    summary.visionBoards = await relocateJSON(root, FILES.legacyVisionBoards, FILES.visionBoards);
+    summary.mediaFiles = await relocateMedia(root);
+  } catch (error) {
+    console.error("Failed to relocate Plumea files into .plumea", error);
+  }
+  if (summary.todos || summary.visionBoards || summary.mediaFiles > 0) {
+    console.info("Moved Plumea files into .plumea", summary);
+    return summary;
+  }
+  return null;
+}
+
+type Outcome<T> = { ok: true; value: T | null } | { ok: false; error: unknown };
+
+async function attempt<T>(work: Promise<T | null>): Promise<Outcome<T>> {
+  try {
+    return { ok: true, value: await work };
+  } catch (error) {
+    return { ok: false, error };
+  }
+}
+
+const fileLabel = (segments: readonly string[]) => segments.join("/");
+
+export function blockedReason(file: string, error: unknown): string {
+  return `Plumea could not read ${file}, so it will not save over it until the file can be read again (${errorText(error)}).`;
+}
+
+/**
+ * The page's sidecar files for any root: reads with their fallbacks, writes
+ * one at a time per file with the latest state winning, and the guard that
+ * keeps an unreadable tags, boards or to-do file from being overwritten.
+ */
+export class SidecarFiles {
+  private readonly writer = new LatestWinsWriter();
+  private readonly blocks = new Map<string, Map<BlockGroup, BlockedFile>>();
+  private readonly listeners = new Set<() => void>();
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  blockedFiles(root: StorageRoot | null): BlockedFile[] {
+    return root ? [...(this.blocks.get(rootKey(root))?.values() ?? [])] : [];
+  }
+
+  private setBlock(root: StorageRoot, group: BlockGroup, block: BlockedFile | null): void {
+    const key = rootKey(root);
+    const groups = this.blocks.get(key) ?? new Map<BlockGroup, BlockedFile>();
+    const had = groups.has(group);
+    if (block) groups.set(group, block);
+    else groups.delete(group);
+    this.blocks.set(key, groups);
+    if (had || block) this.listeners.forEach((listener) => listener());
+  }
+
+  private ensureNotBlocked(root: StorageRoot, group: BlockGroup): void {
+    const block = this.blocks.get(rootKey(root))?.get(group);
+    if (block) throw new Error(block.reason);
+  }
+
+  private write(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
+    return this.writer.write(`${rootKey(root)}|${fileLabel(segments)}`, () =>
+      directoryStore.writeJSON(root, segments, value),
+    );
+  }
+
+  async loadNotesBundle(root: StorageRoot): Promise<NotesBundle | null> {
+    const [notes, tags, boards] = await Promise.all([
+      attempt(directoryStore.readJSON(root, FILES.legacyNotes)),
+      attempt(directoryStore.readJSON<Tag[]>(root, FILES.tags)),
+      attempt(directoryStore.readJSON<VisionBoard[]>(root, FILES.visionBoards)),
+    ]);
+    let boardsOutcome = boards;
+    let boardsFile: readonly string[] = FILES.visionBoards;
+    if (boards.ok && boards.value === null) {
+      boardsOutcome = await attempt(directoryStore.readJSON<VisionBoard[]>(root, FILES.legacyVisionBoards));
+      boardsFile = FILES.legacyVisionBoards;
+    }
+    // Neither list reaches the store when one fails, so both saves wait until both load.
+    for (const [outcome, file] of [
+      [tags, FILES.tags],
+      [boardsOutcome, boardsFile],
+    ] as const) {
+      if (!outcome.ok) {
+        this.setBlock(root, "notes-bundle", {
+          group: "notes-bundle",
+          file: fileLabel(file),
+          reason: blockedReason(fileLabel(file), outcome.error),
+        });
+        throw outcome.error;
+      }
+    }
+    // An unreadable old notes file still counts as present: it only decides whether older files apply.
+    const notesExists = !notes.ok || notes.value !== null;
+    let result: NotesBundle | null;
+    if (!notesExists && tags.ok && tags.value === null && boardsOutcome.ok && boardsOutcome.value === null) {
+      const legacy = await attempt(directoryStore.readJSON<Partial<NotesBundle>>(root, FILES.legacyBundle));
+      if (!legacy.ok) {
+        const file = fileLabel(FILES.legacyBundle);
+        this.setBlock(root, "notes-bundle", {
+          group: "notes-bundle",
+          file,
+          reason: blockedReason(file, legacy.error),
+        });
+        throw legacy.error;
+      }
+      result = legacy.value
+        ? {
+            tags: Array.isArray(legacy.value.tags) ? legacy.value.tags : [],
+            visionBoards: Array.isArray(legacy.value.visionBoards) ? legacy.value.visionBoards : [],
+          }
+        : null;
+    } else {
+      result = {
+        tags: (tags.ok && tags.value) || [],
+        visionBoards: (boardsOutcome.ok && boardsOutcome.value) || [],
+      };
+    }
+    this.setBlock(root, "notes-bundle", null);
+    return result;
+  }
+
+  async saveNotesBundle(root: StorageRoot, bundle: NotesBundle): Promise<void> {
+    this.ensureNotBlocked(root, "notes-bundle");
+    await Promise.all([
+      this.write(root, FILES.tags, bundle.tags),
+      this.write(root, FILES.visionBoards, bundle.visionBoards),
+    ]);
+  }
+
+  async loadTodos<T = unknown>(root: StorageRoot): Promise<T[] | null> {
+    let file: readonly string[] = FILES.todos;
+    try {
+      const current = await directoryStore.readJSON<T[]>(root, FILES.todos);
+      let lists = current;
+      if (current === null) {
+        file = FILES.legacyTodos;
+        lists = await directoryStore.readJSON<T[]>(root, FILES.legacyTodos);
+      }
+      this.setBlock(root, "todos", null);
+      return lists;
+    } catch (error) {
+      this.setBlock(root, "todos", {
+        group: "todos",
+        file: fileLabel(file),
+        reason: blockedReason(fileLabel(file), error),
+      });
+      throw error;
+    }
+  }
+
+  async saveTodos(root: StorageRoot, lists: unknown[]): Promise<void> {
+    this.ensureNotBlocked(root, "todos");
+    await this.write(root, FILES.todos, lists);
+  }
+
+  async loadAiConversations(root: StorageRoot): Promise<unknown | null> {
+    return directoryStore.readJSON(root, FILES.aiConversations);
+  }
+
+  async saveAiConversations(root: StorageRoot, map: ConversationMap): Promise<void> {
+    await this.write(root, FILES.aiConversations, pruneConversations(map));
+  }
+
+  async saveGeneratedImage(root: StorageRoot, blob: Blob, options: ImageSaveOptions = {}): Promise<string> {
+    const name = generatedImageName(options.fileNamePrefix, options.mimeType ?? blob.type, Date.now());
+    await directoryStore.ensurePath(root, FILES.media);
+    await directoryStore.writeBlob(root, [...FILES.media, name], blob);
+    return `${fileLabel(FILES.media)}/${name}`;
+  }
+
+  writeJSONFile(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
+    return this.write(root, segments, value);
+  }
+}
+
+export interface WorkspaceViewState {
+  version: 1;
+  expandedDirectories: string[];
+  lastActiveFile: null;
+}
+
+export async function readViewState(root: StorageRoot): Promise<WorkspaceViewState> {
+  try {
+    const stored = await directoryStore.readJSON<Record<string, unknown>>(root, FILES.viewState);
+    const folders = stored && Array.isArray(stored.expandedDirectories) ? stored.expandedDirectories : [];
+    return {
+      version: 1,
+      expandedDirectories: folders.filter((item): item is string => typeof item === "string"),
+      lastActiveFile: null,
+    };
+  } catch (error) {
+    console.error("Failed to read the workspace sidecar state", error);
+    return { version: 1, expandedDirectories: [], lastActiveFile: null };
+  }
+}
+
+export function viewStateOf(expanded: Iterable<string>): WorkspaceViewState {
+  const folders = [...expanded].filter((label) => label !== "").sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  return { version: 1, expandedDirectories: folders, lastActiveFile: null };
+}
+
+export interface ImportMarker {
+  version: 1;
+  migratedAt: string;
+  noteCount: number;
+}

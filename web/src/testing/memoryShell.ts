@@ -1,0 +1,331 @@
+import type { PlumeaShell } from "@/lib/bridge";
+import { base64ToBytes, bytesToBase64 } from "@/lib/bridge";
+
+// An in-memory stand-in for the desktop shell: the shell's file operations
+// and the workspace commands over a small file tree, with the native side's
+// revisions ("{mtimeNs}-{size}"), conflict text, backups and messages.
+
+type Node =
+  { kind: "dir"; path: string } | { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint };
+
+export const DATA_DIR = "/home/user/.local/share/app.plumea.plumea";
+const NO_WORKSPACE = "No workspace folder has been chosen yet.";
+
+export interface MemoryShellOptions {
+  /** Compare names without letter case, as some file systems do. */
+  caseInsensitive?: boolean;
+}
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+export class MemoryShell implements PlumeaShell {
+  private readonly nodes = new Map<string, Node>();
+  private clock = 1_700_000_000_000_000_000n;
+  approved: string | null = null;
+  /** What the next open dialogs answer, in order; the default is a cancelled dialog. */
+  dialogAnswers: (string | string[] | null)[] = [];
+  /** Every call, for tests that check what reached the shell. */
+  readonly calls: { name: string; args: Record<string, unknown> }[] = [];
+  /** Makes a call fail with the given text (for fault tests). */
+  failures = new Map<string, (args: Record<string, unknown>) => string | null>();
+
+  constructor(private readonly options: MemoryShellOptions = {}) {
+    this.mkdirs("/");
+    this.mkdirs(DATA_DIR);
+  }
+
+  // ---- test helpers ----
+
+  private key(path: string): string {
+    const normal = normalize(path);
+    return this.options.caseInsensitive ? normal.toLowerCase() : normal;
+  }
+
+  mkdirs(path: string): void {
+    const parts = normalize(path).split("/").filter(Boolean);
+    let current = "";
+    this.nodes.set(this.key("/"), { kind: "dir", path: "/" });
+    for (const part of parts) {
+      current += `/${part}`;
+      if (!this.nodes.has(this.key(current)))
+        this.nodes.set(this.key(current), { kind: "dir", path: current });
+    }
+  }
+
+  /** Writes a file from outside Plumea (a new time, so a new revision). */
+  writeOutside(path: string, text: string | Uint8Array): void {
+    this.mkdirs(parentOf(path));
+    const bytes = typeof text === "string" ? encoder.encode(text) : text;
+    const existing = this.nodes.get(this.key(path));
+    this.nodes.set(this.key(path), {
+      kind: "file",
+      path: existing?.path ?? normalize(path),
+      bytes,
+      mtimeNs: this.tick(),
+    });
+  }
+
+  read(path: string): string | null {
+    const node = this.nodes.get(this.key(path));
+    return node?.kind === "file" ? decoder.decode(node.bytes) : null;
+  }
+
+  isDirectory(path: string): boolean {
+    return this.nodes.get(this.key(path))?.kind === "dir";
+  }
+
+  /** Stored names below a folder, relative, sorted; folders end with "/". */
+  tree(path: string): string[] {
+    const base = normalize(path);
+    return [...this.nodes.values()]
+      .filter((node) => node.path !== base && node.path.startsWith(`${base}/`))
+      .map((node) => node.path.slice(base.length + 1) + (node.kind === "dir" ? "/" : ""))
+      .sort();
+  }
+
+  private tick(): bigint {
+    this.clock += 1_000_000n;
+    return this.clock;
+  }
+
+  private resolveBase(path: string, baseDir: unknown): string {
+    if (baseDir === undefined || baseDir === null) return normalize(path);
+    if (baseDir !== "data") throw `unsupported base folder ${String(baseDir)}`;
+    return normalize(`${DATA_DIR}/${path}`);
+  }
+
+  private requireFile(path: string): Extract<Node, { kind: "file" }> {
+    const node = this.nodes.get(this.key(path));
+    if (!node) throw `No such file or directory (os error 2): ${path}`;
+    if (node.kind !== "file") throw `Is a directory (os error 21): ${path}`;
+    return node;
+  }
+
+  private children(path: string): Node[] {
+    const prefix = this.key(path) === "/" ? "/" : `${this.key(path)}/`;
+    return [...this.nodes.entries()]
+      .filter(([key]) => key.startsWith(prefix) && key !== prefix && !key.slice(prefix.length).includes("/"))
+      .map(([, node]) => node);
+  }
+
+  private putFile(path: string, bytes: Uint8Array): void {
+    if (!this.isDirectory(parentOf(path))) throw `No such file or directory (os error 2): ${path}`;
+    const existing = this.nodes.get(this.key(path));
+    if (existing?.kind === "dir") throw `Is a directory (os error 21): ${path}`;
+    this.nodes.set(this.key(path), {
+      kind: "file",
+      path: existing?.path ?? normalize(path),
+      bytes,
+      mtimeNs: this.tick(),
+    });
+  }
+
+  private removeTree(path: string): void {
+    const key = this.key(path);
+    for (const other of [...this.nodes.keys()])
+      if (other === key || other.startsWith(`${key}/`)) this.nodes.delete(other);
+  }
+
+  private moveTree(from: string, to: string): void {
+    const fromKey = this.key(from);
+    const moved = [...this.nodes.entries()].filter(
+      ([key]) => key === fromKey || key.startsWith(`${fromKey}/`),
+    );
+    for (const [key] of moved) this.nodes.delete(key);
+    const target = normalize(to);
+    for (const [, node] of moved) {
+      const path = target + node.path.slice(normalize(from).length);
+      this.nodes.set(this.key(path), { ...node, path });
+    }
+  }
+
+  private revisionOf(path: string): string {
+    const node = this.requireFile(path);
+    return `${node.mtimeNs}-${node.bytes.length}`;
+  }
+
+  private workspacePath(relative: unknown): { absolute: string; label: string } {
+    if (!this.approved) throw NO_WORKSPACE;
+    const label = String(relative).split("/").filter(Boolean).join("/");
+    if (label.split("/").includes("..")) throw "Path escapes the workspace root.";
+    return { absolute: normalize(`${this.approved}/${label}`), label };
+  }
+
+  // ---- the shell's object ----
+
+  channel(): string {
+    return "plumea-channel:1";
+  }
+
+  listen(): () => void {
+    return () => undefined;
+  }
+
+  invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
+    this.calls.push({ name, args });
+    try {
+      const failure = this.failures.get(name)?.(args);
+      if (failure) throw failure;
+      return Promise.resolve(this.run(name, args));
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+
+  private run(name: string, args: Record<string, unknown>): unknown {
+    const at = (key = "path") => this.resolveBase(String(args[key]), args.baseDir);
+    switch (name) {
+      case "shell.path.join":
+        return normalize((args.paths as string[]).join("/"));
+      case "shell.fs.exists":
+        return this.nodes.has(this.key(at()));
+      case "shell.fs.mkdir":
+        if (args.recursive) this.mkdirs(at());
+        else if (!this.isDirectory(parentOf(at()))) throw `No such file or directory (os error 2): ${at()}`;
+        else this.mkdirs(at());
+        return null;
+      case "shell.fs.read_text_file":
+        return decoder.decode(this.requireFile(at()).bytes);
+      case "shell.fs.read_file":
+        return bytesToBase64(this.requireFile(at()).bytes);
+      case "shell.fs.write_text_file":
+        this.putFile(at(), encoder.encode(String(args.contents)));
+        return null;
+      case "shell.fs.write_file":
+        this.putFile(at(), base64ToBytes(String(args.data)));
+        return null;
+      case "shell.fs.read_dir": {
+        if (!this.isDirectory(at())) throw `No such file or directory (os error 2): ${at()}`;
+        return this.children(at()).map((node) => ({
+          name: node.path.split("/").pop(),
+          isFile: node.kind === "file",
+          isDirectory: node.kind === "dir",
+          isSymlink: false,
+        }));
+      }
+      case "shell.fs.remove": {
+        const node = this.nodes.get(this.key(at()));
+        if (!node) throw `No such file or directory (os error 2): ${at()}`;
+        if (node.kind === "dir" && !args.recursive && this.children(at()).length > 0)
+          throw `Directory not empty (os error 39): ${at()}`;
+        this.removeTree(at());
+        return null;
+      }
+      case "shell.fs.rename": {
+        const from = at("oldPath");
+        const to = this.resolveBase(String(args.newPath), args.baseDir);
+        if (!this.nodes.has(this.key(from))) throw `No such file or directory (os error 2): ${from}`;
+        this.moveTree(from, to);
+        return null;
+      }
+      case "shell.dialog.open":
+        return this.dialogAnswers.length > 0 ? this.dialogAnswers.shift() : null;
+      case "approve_workspace": {
+        const path = normalize(String(args.path));
+        if (!this.isDirectory(path)) throw `Unable to open ${path}: No such file or directory (os error 2)`;
+        for (const folder of [".plumea", ".plumea/backups", ".plumea/media"])
+          this.mkdirs(`${path}/${folder}`);
+        this.approved = path;
+        return { path, name: path.split("/").pop() || path, sidecarPath: `${path}/.plumea` };
+      }
+      case "forget_workspace":
+        this.approved = null;
+        return null;
+      case "workspace_note_revision": {
+        const { absolute } = this.workspacePath(args.relativePath);
+        if (!this.nodes.has(this.key(absolute))) return null;
+        if (!/\.(md|markdown)$/i.test(absolute)) throw "Plumea only writes Markdown files.";
+        return this.revisionOf(absolute);
+      }
+      case "write_workspace_note":
+        return this.writeNote(args);
+      case "create_workspace_directory": {
+        const { absolute, label } = this.workspacePath(args.relativePath);
+        if (this.nodes.has(this.key(absolute))) throw `${label} already exists.`;
+        this.mkdirs(absolute);
+        return label;
+      }
+      case "rename_workspace_entry": {
+        const { absolute, label } = this.workspacePath(args.relativePath);
+        if (!this.nodes.has(this.key(absolute))) throw `${label} does not exist.`;
+        const parent = labelParent(label);
+        const next = parent ? `${parent}/${String(args.newName).trim()}` : String(args.newName).trim();
+        this.moveTree(absolute, `${this.approved}/${next}`);
+        return next;
+      }
+      case "move_workspace_entry": {
+        const { absolute, label } = this.workspacePath(args.relativePath);
+        const destination = String(args.destinationDirectory);
+        const name = label.split("/").pop()!;
+        const next = destination ? `${destination}/${name}` : name;
+        if (this.nodes.has(this.key(`${this.approved}/${next}`))) throw `${next} already exists.`;
+        this.moveTree(absolute, `${this.approved}/${next}`);
+        return next;
+      }
+      case "delete_workspace_entry": {
+        const { absolute } = this.workspacePath(args.relativePath);
+        this.removeTree(absolute);
+        return null;
+      }
+      case "preview_workspace_deletion": {
+        const { absolute } = this.workspacePath(args.relativePath);
+        const below = [...this.nodes.values()].filter((node) => node.path.startsWith(`${absolute}/`));
+        return {
+          isDirectory: this.isDirectory(absolute),
+          fileCount: below.filter((node) => node.kind === "file").length,
+          directoryCount: below.filter((node) => node.kind === "dir").length,
+        };
+      }
+      default:
+        throw `Command ${name} not found`;
+    }
+  }
+
+  private writeNote(args: Record<string, unknown>): unknown {
+    const { absolute, label } = this.workspacePath(args.relativePath);
+    if (label === "") throw "Plumea cannot write the workspace folder itself.";
+    if (label.split("/")[0] === ".plumea") throw "Plumea does not write notes inside .plumea.";
+    if (!/\.(md|markdown)$/i.test(label)) throw "Plumea only writes Markdown files.";
+    if (this.isDirectory(absolute)) throw `${absolute} is a folder.`;
+    const expected = args.expectedRevision;
+    const exists = this.nodes.has(this.key(absolute));
+    if (typeof expected === "string" && exists && this.revisionOf(absolute) !== expected) {
+      throw `${label} changed outside Plumea since it was opened.`;
+    }
+    this.mkdirs(parentOf(absolute));
+    if (exists) {
+      const backups = `${this.approved}/.plumea/backups`;
+      this.mkdirs(backups);
+      this.putFile(`${backups}/${label.replace(/[/\\]/g, "_")}.bak`, this.requireFile(absolute).bytes);
+    }
+    this.putFile(absolute, encoder.encode(String(args.contents)));
+    return { path: label, revision: this.revisionOf(absolute) };
+  }
+}
+
+function normalize(path: string): string {
+  const parts = path.split("/").filter((part) => part && part !== ".");
+  return `/${parts.join("/")}`;
+}
+
+function parentOf(path: string): string {
+  const normal = normalize(path);
+  const cut = normal.lastIndexOf("/");
+  return cut <= 0 ? "/" : normal.slice(0, cut);
+}
+
+function labelParent(label: string): string {
+  return label.split("/").slice(0, -1).join("/");
+}
+
+/** Installs a fresh memory shell as the page's desktop shell; returns it. */
+export function installMemoryShell(options?: MemoryShellOptions): MemoryShell {
+  const shell = new MemoryShell(options);
+  Object.defineProperty(window, "__plumeaShell", { value: shell, configurable: true, writable: true });
+  return shell;
+}
+
+export function removeShell(): void {
+  Reflect.deleteProperty(window, "__plumeaShell");
+}
