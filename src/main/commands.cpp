@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include "commands_reminders.hpp"
 #include "commands_workspace.hpp"
 #include "shell/threading.hpp"
 
@@ -10,6 +11,7 @@ namespace plumea_lib {
 bridge::CommandTable build_command_table(AppState& state) {
   bridge::CommandTable table;
   register_workspace_commands(table, state);
+  register_reminder_commands(table, state);
   return table;
 }
 
