@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -21,6 +21,10 @@ in_session() {
 }
 
 status=0
+if [ "$which" = page-size ] || [ "$which" = all ]; then
+  echo "== page script and stylesheet sizes"
+  node bench/page_size.mjs || status=$?
+fi
 if [ "$which" = bridge ] || [ "$which" = all ]; then
   echo "== bridge round trip"
   in_session node bench/bridge_roundtrip.mjs "$@" || status=$?

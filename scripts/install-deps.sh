@@ -15,6 +15,8 @@ packages=(
   # end-to-end rig: display, session bus, automation driver, notification recorder, browser
   xvfb xauth dbus dbus-x11 webkit2gtk-driver python3 python3-gi python3-dbus
   gir1.2-glib-2.0 chromium at-spi2-core
+  # fonts both browsers render the page with
+  fonts-dejavu-core
 )
 
 missing=()

@@ -6,8 +6,15 @@
 // Members are added by their owners: `workspace` (plumea_lib::workspace::ApprovedWorkspace)
 // and `engine` (plumea_lib::reminders::ReminderEngine).
 
+#include "reminders/engine.hpp"
+#include "workspace/state.hpp"
+
 namespace plumea_lib {
 
-struct AppState {};
+struct AppState {
+  workspace::ApprovedWorkspace workspace;
+  // Created empty (no workspace, no records); the setup hook starts its worker.
+  reminders::ReminderEngine engine;
+};
 
 }  // namespace plumea_lib

@@ -1,5 +1,7 @@
 #include "commands.hpp"
 
+#include "commands_reminders.hpp"
+#include "commands_workspace.hpp"
 #include "shell/threading.hpp"
 
 namespace plumea_lib {
@@ -8,7 +10,8 @@ namespace plumea_lib {
 // answers "Command {} not found".
 bridge::CommandTable build_command_table(AppState& state) {
   bridge::CommandTable table;
-  (void)state;
+  register_workspace_commands(table, state);
+  register_reminder_commands(table, state);
   return table;
 }
 

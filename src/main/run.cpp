@@ -5,6 +5,7 @@
 
 #include "app_state.hpp"
 #include "commands.hpp"
+#include "commands_reminders.hpp"
 #include "environment.hpp"
 #include "plugins.hpp"
 #include "setup.hpp"
@@ -49,6 +50,7 @@ int run() {
 
   // 10.
   auto status = builder.run(std::move(*context));
+  release_reminder_worker();  // the application object is gone now
   if (!status) return fail_start_up(status.error());
   return *status;
 }

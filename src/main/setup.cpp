@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "commands_reminders.hpp"
+
 namespace plumea_lib {
 
 namespace shell = plumea::shell;
@@ -21,9 +23,10 @@ Result<shell::Menu> tray_menu() {
 }  // namespace
 
 Result<void> setup_app(shell::ShellApp& app, AppState& state) {
-  // The reminder worker starts here, before the tray exists (the reminders module adds
-  // the call on its engine).
-  (void)state;
+  // The reminder worker starts here, before the tray exists.
+  if (auto started = start_reminder_worker(app, state); !started) {
+    return fail(fmt::format("the reminder worker could not be started: {}", started.error()));
+  }
 
   PLUMEA_TRY(menu, tray_menu());
   auto tray = app.create_tray_icon(menu, "Plumea", app.default_window_icon(), &on_tray_menu);

@@ -51,7 +51,7 @@ void send_notify(GDBusConnection* connection, const std::string& app_name, const
 
 }  // namespace
 
-struct NotificationSender::Queue {
+struct DbusNotifier::Queue {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<Notification> pending;
@@ -59,7 +59,7 @@ struct NotificationSender::Queue {
   std::string app_name;
 };
 
-NotificationSender::NotificationSender(std::string app_name) : m_queue(std::make_shared<Queue>()) {
+DbusNotifier::DbusNotifier(std::string app_name) : m_queue(std::make_shared<Queue>()) {
   m_queue->app_name = std::move(app_name);
   // The thread keeps its own reference to the queue, so it may outlive the sender.
   try {
@@ -69,7 +69,7 @@ NotificationSender::NotificationSender(std::string app_name) : m_queue(std::make
   }
 }
 
-NotificationSender::~NotificationSender() {
+DbusNotifier::~DbusNotifier() {
   {
     std::lock_guard lock(m_queue->mutex);
     m_queue->closed = true;
@@ -78,7 +78,7 @@ NotificationSender::~NotificationSender() {
   m_queue->wake.notify_all();
 }
 
-void NotificationSender::post(std::string summary, std::string body) {
+void DbusNotifier::post(std::string summary, std::string body) {
   {
     std::lock_guard lock(m_queue->mutex);
     if (m_queue->closed) return;
@@ -87,7 +87,7 @@ void NotificationSender::post(std::string summary, std::string body) {
   m_queue->wake.notify_one();
 }
 
-void NotificationSender::run(const std::shared_ptr<Queue>& queue) {
+void DbusNotifier::run(const std::shared_ptr<Queue>& queue) {
   GDBusConnection* connection = nullptr;
   while (true) {
     Notification next;

@@ -3,22 +3,22 @@
 // bus, sent by one sender thread of its own. `post` only queues, so it never waits for
 // the bus or the notification service and is safe to call while holding any lock.
 // Failures of the send are not reported back; the next notification tries again.
-// GIO only: no GTK is needed.
+// GIO only: no GTK is needed. `notification_plugin.hpp` installs it in the shell.
 
 #include <memory>
 #include <string>
 
 namespace plumea::shell {
 
-class NotificationSender {
+class DbusNotifier {
  public:
   // `app_name` is the application name the notification service shows.
-  explicit NotificationSender(std::string app_name);
+  explicit DbusNotifier(std::string app_name);
   // Stops taking notifications. Does not wait: a send in progress finishes on the sender
   // thread, which then ends; queued notifications are dropped.
-  ~NotificationSender();
-  NotificationSender(const NotificationSender&) = delete;
-  NotificationSender& operator=(const NotificationSender&) = delete;
+  ~DbusNotifier();
+  DbusNotifier(const DbusNotifier&) = delete;
+  DbusNotifier& operator=(const DbusNotifier&) = delete;
 
   // Queues one notification with only a summary and a body. Callable from any thread.
   void post(std::string summary, std::string body);

@@ -34,7 +34,7 @@ class BusApp : public RecordingApp {
   }
 
  private:
-  plumea::shell::NotificationSender m_sender{"Plumea"};
+  plumea::shell::DbusNotifier m_sender{"Plumea"};
 };
 
 Json notify_call(const std::string& summary, const std::string& body) {
@@ -45,7 +45,7 @@ Json notify_call(const std::string& summary, const std::string& body) {
 TEST(NotificationBus, TheSenderPassesExactArgumentsInOrderEvenToASlowService) {
   PrivateBus bus;
   NotifyRecorder recorder(/*delay_ms=*/300);
-  plumea::shell::NotificationSender sender("Plumea");
+  plumea::shell::DbusNotifier sender("Plumea");
   sender.post("Reminder: Ünïcödé \"quoted\"", "Task in 'A' is due now");
   sender.post("second", "");
   sender.post("third", "line\nbreak");

@@ -35,6 +35,8 @@ class Args {
   Args(std::string command, Payload payload, AppHandle* app = nullptr);
 
   const std::string& command() const { return m_command; }
+  // The application handle of the call (null only in tests that pass none).
+  AppHandle* app() const { return m_app; }
 
   Result<std::string> text(std::string_view key) const;
   Result<std::optional<std::string>> optional_text(std::string_view key) const;

@@ -7,7 +7,7 @@
 //   test("…", async () => { const r = await app.invoke("forget_workspace", {}); … });
 
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, readlink, rm, writeFile } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -353,6 +353,84 @@ export async function startPlumea(options = {}) {
     exited: proc.exited,
     programPids: () => childPids(proc.child.pid),
     close,
+  };
+}
+
+/** Every pid below `pid` (not `pid` itself). */
+export async function descendantPids(pid) {
+  const found = [];
+  for (const child of await childPids(pid)) found.push(child, ...(await descendantPids(child)));
+  return found;
+}
+
+/** The program name of `pid` (its /proc comm), or null when it is gone. */
+export async function processName(pid) {
+  return (await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "")).trim() || null;
+}
+
+async function listeningInodes() {
+  const ports = new Map();
+  for (const table of ["/proc/net/tcp", "/proc/net/tcp6"]) {
+    const text = await readFile(table, "utf8").catch(() => "");
+    for (const line of text.split("\n").slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      if (fields[3] === "0A") ports.set(fields[9], parseInt(fields[1].split(":").pop(), 16));
+    }
+  }
+  return ports;
+}
+
+/** The TCP ports that `pids` listen on (sorted, no repeats). */
+export async function listeningPorts(pids) {
+  const listening = await listeningInodes();
+  const ports = new Set();
+  for (const pid of pids) {
+    const fds = await readdir(`/proc/${pid}/fd`).catch(() => []);
+    for (const fd of fds) {
+      const target = await readlink(`/proc/${pid}/fd/${fd}`).catch(() => "");
+      const inode = /^socket:\[(\d+)\]$/.exec(target)?.[1];
+      if (inode && listening.has(inode)) ports.add(listening.get(inode));
+    }
+  }
+  return [...ports].sort((a, b) => a - b);
+}
+
+/**
+ * Starts the program directly, without WebKitWebDriver (and so without a
+ * session), on fresh or given folders and a private bus. Options: env, dirs, bus,
+ * automation (default false here), args. Resolves to { child, pid, dirs, bus,
+ * exited, pids(), log(), close() }; `exited` resolves to { code, signal }.
+ */
+export async function spawnPlumea(options = {}) {
+  const label = options.label ?? `${defaultLabel()}-direct-${++appCounter}`;
+  const ownsDirs = !options.dirs;
+  const dirs = options.dirs ?? (await makeUserDirs(label));
+  const ownsBus = !options.bus;
+  const bus = options.bus ?? (await startBus());
+  const env = programEnv(dirs, bus.address, options.env ?? {}, options.automation === true);
+  const log = new OutputLog();
+  const proc = spawnGroup(options.binary ?? PLUMEA_BINARY, options.args ?? [], env, log);
+  let closed = false;
+  return {
+    label,
+    child: proc.child,
+    pid: proc.child.pid,
+    dirs,
+    bus,
+    env,
+    exited: proc.exited,
+    pids: async () => [proc.child.pid, ...(await descendantPids(proc.child.pid))],
+    log: () => log.text(),
+    logTail: (lines) => log.tail(lines),
+    close: async () => {
+      if (closed) return;
+      closed = true;
+      await stopGroup(proc);
+      if (ownsBus) await bus.close();
+      await mkdir(RESULTS_DIR, { recursive: true });
+      await writeFile(path.join(RESULTS_DIR, `${label}.log`), log.text());
+      if (ownsDirs && !process.env.PLUMEA_E2E_KEEP) await rm(dirs.root, { recursive: true, force: true });
+    },
   };
 }
 

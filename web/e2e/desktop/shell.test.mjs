@@ -33,8 +33,17 @@ describe("page files", () => {
     assert.equal(scripts.length, 1);
     const module = scripts[0];
     const answers = await fetchAll([
-      "/", "/todos/", "/note/abc", "/about.html", `${module}?v=2`, "/robots.txt",
-      "/logo.png", "/favicon.png", "/logo%2Epng", "/icon.png", "/screenshot.png",
+      "/",
+      "/todos/",
+      "/note/abc",
+      "/about.html",
+      `${module}?v=2`,
+      "/robots.txt",
+      "/logo.png",
+      "/favicon.png",
+      "/logo%2Epng",
+      "/icon.png",
+      "/screenshot.png",
     ]);
     const byPath = Object.fromEntries(answers.map((a) => [a.path, a]));
     for (const a of answers) {
@@ -95,8 +104,11 @@ describe("native to page", () => {
     const messages = [
       ...Array.from({ length: 300 }, (_, i) => ({ text: `delta ${i}` })),
       "</script><script>alert(1)</script>",
-      "quote \" backslash \\ newline \n unicode ✓ 🪶",
-      null, 0, [1, [2]], { nested: { ok: true } },
+      'quote " backslash \\ newline \n unicode ✓ 🪶',
+      null,
+      0,
+      [1, [2]],
+      { nested: { ok: true } },
     ];
     const seen = await app.driver.executeAsyncScript(
       `const [messages, done] = arguments;

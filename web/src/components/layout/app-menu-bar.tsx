@@ -62,7 +62,10 @@ export function AppMenuBar({ file, edit }: { file: UserCommand[][]; edit: UserCo
       <MenubarMenu>
         <MenubarTrigger>View</MenubarTrigger>
         <MenubarContent>
-          <MenubarRadioGroup value={settings.fontSize} onValueChange={(value) => setFontSize(value as FontSize)}>
+          <MenubarRadioGroup
+            value={settings.fontSize}
+            onValueChange={(value) => setFontSize(value as FontSize)}
+          >
             {fontSizes.map((size) => (
               <MenubarRadioItem key={size.value} value={size.value}>
                 {size.label}

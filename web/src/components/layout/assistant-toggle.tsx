@@ -13,7 +13,7 @@ export function AssistantToggle({ isOpen, onToggle }: { isOpen: boolean; onToggl
           aria-label={isOpen ? "Close the assistant panel" : "Open the assistant panel"}
           aria-expanded={isOpen}
           aria-keyshortcuts="Control+J Meta+J"
-          className={cn(isOpen && "bg-accent text-primary")}
+          className={cn(isOpen && "bg-accent text-primary-text")}
           onClick={onToggle}
         >
           <Bot aria-hidden="true" />

@@ -13,7 +13,8 @@ function isMenuElement(element: Element): boolean {
 export function trackEditingTarget(): () => void {
   const onFocusIn = (event: FocusEvent) => {
     const target = event.target;
-    if (target instanceof HTMLElement && target !== document.body && !isMenuElement(target)) lastEditingTarget = target;
+    if (target instanceof HTMLElement && target !== document.body && !isMenuElement(target))
+      lastEditingTarget = target;
   };
   document.addEventListener("focusin", onFocusIn);
   return () => document.removeEventListener("focusin", onFocusIn);

@@ -3,9 +3,20 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip
 import { cn } from "@/lib/utils";
 import { appSections, isActivePath, type NavEntry } from "./sections";
 
-export const activeEntryClasses = "bg-accent text-primary";
+// The accent background with the primary colour; the label keeps the foreground colour because the
+// primary shades are too light for small text on the accent background.
+export const activeEntryClasses =
+  "bg-accent text-foreground [&_svg]:text-primary-text shadow-[inset_0_-2px_0_hsl(var(--primary))]";
 
-export function NavLink({ entry, className, onNavigate }: { entry: NavEntry; className?: string; onNavigate?: () => void }) {
+export function NavLink({
+  entry,
+  className,
+  onNavigate,
+}: {
+  entry: NavEntry;
+  className?: string;
+  onNavigate?: () => void;
+}) {
   const { pathname } = useLocation();
   const active = isActivePath(pathname, entry.path);
   const Icon = entry.icon;

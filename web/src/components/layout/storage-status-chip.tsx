@@ -42,7 +42,11 @@ export function StorageStatusChip() {
   switch (status) {
     case "unsupported":
       return (
-        <span data-slot="storage-chip" data-status={status} className={cn(pill, "border-warning/50 text-warning")}>
+        <span
+          data-slot="storage-chip"
+          data-status={status}
+          className={cn(pill, "border-warning/50 text-warning")}
+        >
           <ShieldAlert className="size-3.5" aria-hidden="true" />
           <ChipWords>File access unavailable</ChipWords>
         </span>
@@ -71,6 +75,7 @@ export function StorageStatusChip() {
     case "needs-permission":
       return (
         <Button
+          data-slot="storage-chip"
           data-status={status}
           variant="outline"
           size="sm"
@@ -109,6 +114,7 @@ export function StorageStatusChip() {
     default:
       return (
         <Button
+          data-slot="storage-chip"
           data-status={status}
           variant="outline"
           size="sm"

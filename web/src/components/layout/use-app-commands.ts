@@ -30,27 +30,43 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
   const notes = useNotes();
 
   return useMemo(() => {
-    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle } = fileSystem;
+    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle } =
+      fileSystem;
     const canDisconnect =
       rootHandle?.kind === "browser" || (rootHandle?.kind === "desktop" && rootHandle.source === "workspace");
 
     const saveAll = async () => {
       if (status !== "ready") {
-        toast({ title: "Saved locally", description: "Data is stored locally because desktop storage is not ready yet." });
+        toast({
+          title: "Saved locally",
+          description: "Data is stored locally because desktop storage is not ready yet.",
+        });
         return;
       }
       try {
         const { tags, visionBoards } = notes.getCurrentBundle();
         await saveNotesBundle({ tags, visionBoards });
         // The to-do lists join this once their provider is part of the page.
-        toast({ title: "All changes saved", description: "Your notes and todos have been written to Plumea app storage." });
+        toast({
+          title: "All changes saved",
+          description: "Your notes and todos have been written to Plumea app storage.",
+        });
       } catch (error) {
         console.error("Save all failed", error);
-        toast({ title: "Save failed", description: "Check directory permissions and try again.", variant: "destructive" });
+        toast({
+          title: "Save failed",
+          description: "Check directory permissions and try again.",
+          variant: "destructive",
+        });
       }
     };
 
-    const command = (id: string, label: string, run: () => void, extra: Partial<UserCommand> = {}): UserCommand => ({
+    const command = (
+      id: string,
+      label: string,
+      run: () => void,
+      extra: Partial<UserCommand> = {},
+    ): UserCommand => ({
       id,
       label,
       run,
@@ -64,7 +80,10 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
       [
         command("choose-workspace", "Choose Workspace...", async () => {
           if (await selectDirectory()) {
-            toast({ title: "Workspace ready", description: "Plumea is reading and writing in your chosen folder." });
+            toast({
+              title: "Workspace ready",
+              description: "Plumea is reading and writing in your chosen folder.",
+            });
           }
         }),
         command(
@@ -72,7 +91,10 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
           "Reconnect Storage",
           async () => {
             if (await reconnectToPersisted()) {
-              toast({ title: "Storage reconnected", description: "Plumea can write to your chosen folder again." });
+              toast({
+                title: "Storage reconnected",
+                description: "Plumea can write to your chosen folder again.",
+              });
             }
           },
           { enabled: status === "needs-permission" },
@@ -88,13 +110,19 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
         ),
       ],
       [
-        command("import-markdown", "Import Markdown...", startImport, { hint: "Ctrl+O", shortcut: { key: "o" } }),
+        command("import-markdown", "Import Markdown...", startImport, {
+          hint: "Ctrl+O",
+          shortcut: { key: "o" },
+        }),
         command("save-active-note", "Save Active Note", dispatch(SAVE_ACTIVE_NOTE_EVENT), {
           hint: "Ctrl+S",
           shortcut: { key: "s", shift: false },
         }),
         command("save-note-as", "Save Active Note As...", dispatch(SAVE_NOTE_AS_EVENT)),
-        command("save-all", "Save All", saveAll, { hint: "Ctrl+Shift+S", shortcut: { key: "s", shift: true } }),
+        command("save-all", "Save All", saveAll, {
+          hint: "Ctrl+Shift+S",
+          shortcut: { key: "s", shift: true },
+        }),
       ],
     ];
 
@@ -127,7 +155,10 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
         },
         { hint: "Ctrl+K", shortcut: { key: "k" } },
       ),
-      command("toggle-assistant", "Toggle assistant", toggleAssistant, { hint: "Ctrl+J", shortcut: { key: "j" } }),
+      command("toggle-assistant", "Toggle assistant", toggleAssistant, {
+        hint: "Ctrl+J",
+        shortcut: { key: "j" },
+      }),
     ];
 
     return { file, edit, global, all: [...file.flat(), ...edit.flat(), ...global] };

@@ -27,6 +27,11 @@ export function matchesShortcut(event: KeyLike, shortcut: Shortcut): boolean {
 }
 
 /** The enabled command whose shortcut the key press matches, if any. */
-export function findShortcutCommand(event: KeyLike, commands: readonly UserCommand[]): UserCommand | undefined {
-  return commands.find((command) => command.enabled && command.shortcut && matchesShortcut(event, command.shortcut));
+export function findShortcutCommand(
+  event: KeyLike,
+  commands: readonly UserCommand[],
+): UserCommand | undefined {
+  return commands.find(
+    (command) => command.enabled && command.shortcut && matchesShortcut(event, command.shortcut),
+  );
 }

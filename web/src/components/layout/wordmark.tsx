@@ -5,7 +5,9 @@ export function Wordmark({ alwaysShowName = false }: { alwaysShowName?: boolean 
   return (
     <>
       <img src="/logo.png" alt="" width={28} height={28} className="size-7 rounded-md" />
-      <span className={cn("font-wordmark text-lg font-semibold", !alwaysShowName && "hidden lg:inline")}>Plumea</span>
+      <span className={cn("font-wordmark text-lg font-semibold", !alwaysShowName && "hidden lg:inline")}>
+        Plumea
+      </span>
     </>
   );
 }

@@ -9,7 +9,9 @@ export const buttonVariants = cva(
   {
     variants: {
       variant: {
-        default: "bg-primary text-primary-foreground hover:bg-primary/90",
+        // Darkened a little so white text keeps a 4.5:1 contrast on every accent.
+        default:
+          "bg-[color-mix(in_srgb,hsl(var(--primary))_78%,black)] text-primary-foreground hover:bg-[color-mix(in_srgb,hsl(var(--primary))_70%,black)]",
         destructive: "bg-destructive text-destructive-foreground hover:bg-destructive/90",
         outline: "border border-border bg-transparent hover:bg-accent hover:text-accent-foreground",
         secondary: "bg-secondary text-secondary-foreground hover:bg-secondary/80",
@@ -27,9 +29,7 @@ export const buttonVariants = cva(
   },
 );
 
-export interface ButtonProps
-  extends React.ComponentProps<"button">,
-    VariantProps<typeof buttonVariants> {
+export interface ButtonProps extends React.ComponentProps<"button">, VariantProps<typeof buttonVariants> {
   asChild?: boolean;
   /** While busy the button is disabled, shows a spinner and announces `busyText`. */
   busy?: boolean;

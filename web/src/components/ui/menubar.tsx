@@ -6,7 +6,11 @@ import { menuContentClasses, menuItemClasses } from "./dropdown-menu";
 
 export function Menubar({ className, ...props }: React.ComponentProps<typeof MenubarPrimitive.Root>) {
   return (
-    <MenubarPrimitive.Root data-slot="menubar" className={cn("flex items-center gap-0.5", className)} {...props} />
+    <MenubarPrimitive.Root
+      data-slot="menubar"
+      className={cn("flex items-center gap-0.5", className)}
+      {...props}
+    />
   );
 }
 
@@ -17,7 +21,10 @@ export const MenubarRadioGroup = (props: React.ComponentProps<typeof MenubarPrim
   <MenubarPrimitive.RadioGroup data-slot="menubar-radio-group" {...props} />
 );
 
-export function MenubarTrigger({ className, ...props }: React.ComponentProps<typeof MenubarPrimitive.Trigger>) {
+export function MenubarTrigger({
+  className,
+  ...props
+}: React.ComponentProps<typeof MenubarPrimitive.Trigger>) {
   return (
     <MenubarPrimitive.Trigger
       data-slot="menubar-trigger"
@@ -52,7 +59,9 @@ export function MenubarContent({
 }
 
 export function MenubarItem({ className, ...props }: React.ComponentProps<typeof MenubarPrimitive.Item>) {
-  return <MenubarPrimitive.Item data-slot="menubar-item" className={cn(menuItemClasses, className)} {...props} />;
+  return (
+    <MenubarPrimitive.Item data-slot="menubar-item" className={cn(menuItemClasses, className)} {...props} />
+  );
 }
 
 export function MenubarRadioItem({
@@ -76,7 +85,10 @@ export function MenubarRadioItem({
   );
 }
 
-export function MenubarSeparator({ className, ...props }: React.ComponentProps<typeof MenubarPrimitive.Separator>) {
+export function MenubarSeparator({
+  className,
+  ...props
+}: React.ComponentProps<typeof MenubarPrimitive.Separator>) {
   return (
     <MenubarPrimitive.Separator
       data-slot="menubar-separator"

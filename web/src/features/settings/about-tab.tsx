@@ -38,14 +38,14 @@ export function AboutTab() {
           <h3 className="font-medium">Support</h3>
           <div className="flex flex-col gap-1 text-sm">
             {/* Plain links: the cheat sheet is loaded afresh. */}
-            <a href="/markdown-cheatsheet" className="text-primary underline-offset-4 hover:underline">
+            <a href="/markdown-cheatsheet" className="text-primary-text underline-offset-4 hover:underline">
               Markdown Cheatsheet
             </a>
             <a
               href={issueTrackerUrl}
               target="_blank"
               rel="noopener noreferrer"
-              className="text-primary underline-offset-4 hover:underline"
+              className="text-primary-text underline-offset-4 hover:underline"
             >
               Report an Issue
             </a>

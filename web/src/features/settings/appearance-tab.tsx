@@ -61,7 +61,7 @@ export function AppearanceTab() {
                   <span className="space-y-1">
                     <span className="flex items-center gap-2 font-medium">
                       {theme.name}
-                      {selected ? <span className="text-xs text-primary">Selected</span> : null}
+                      {selected ? <span className="text-xs text-primary-text">Selected</span> : null}
                     </span>
                     <span className="block text-sm text-muted-foreground">{theme.description}</span>
                   </span>

@@ -9,7 +9,7 @@ export interface CheatSheetCard {
   remark?: string;
 }
 
-const link = "text-primary underline-offset-4 hover:underline";
+const link = "text-primary-text underline-offset-4 hover:underline";
 const inlineCode = "rounded bg-muted px-1 py-0.5 font-mono text-sm";
 
 export const basicCards: CheatSheetCard[] = [
@@ -121,7 +121,10 @@ export const basicCards: CheatSheetCard[] = [
         <p>
           <code className={inlineCode}>inline code</code>
         </p>
-        <pre className="overflow-x-auto rounded-md border border-border bg-surface-elevated p-3 font-mono text-sm">
+        <pre
+          tabIndex={0}
+          className="overflow-x-auto rounded-md border border-border bg-surface-elevated p-3 font-mono text-sm"
+        >
           {'// A code block\nfunction greet() {\n  console.log("Hello!");\n}'}
         </pre>
       </div>
@@ -239,10 +242,10 @@ export const extendedCards: CheatSheetCard[] = [
     preview: (
       <div className="overflow-hidden rounded-md border border-border bg-surface-elevated">
         <div className="border-b border-border px-3 py-1 text-xs text-muted-foreground">javascript</div>
-        <pre className="overflow-x-auto p-3 font-mono text-sm">
-          <span className="text-primary">function</span> <span className="text-success">add</span>(
+        <pre tabIndex={0} className="overflow-x-auto p-3 font-mono text-sm">
+          <span className="text-primary-text">function</span> <span className="text-success">add</span>(
           <span className="text-warning">a</span>, <span className="text-warning">b</span>) {"{\n  "}
-          <span className="text-primary">return</span> a + b;{"\n}"}
+          <span className="text-primary-text">return</span> a + b;{"\n}"}
         </pre>
       </div>
     ),

@@ -21,6 +21,7 @@ function SyntaxCard({ card }: { card: CheatSheetCard }) {
       </CardHeader>
       <CardContent className="grid gap-4 px-4 md:grid-cols-2">
         <pre
+          tabIndex={0}
           className="overflow-x-auto rounded-md bg-muted p-3 font-mono text-sm"
           aria-label={`${card.title} Markdown`}
         >
@@ -39,7 +40,7 @@ function SyntaxCard({ card }: { card: CheatSheetCard }) {
 
 function SyntaxList() {
   return (
-    <section aria-label="Cheat sheet" className="h-full overflow-y-auto p-4 md:p-6">
+    <section aria-label="Cheat sheet" tabIndex={0} className="h-full overflow-y-auto p-4 md:p-6">
       <h1 className="text-2xl font-bold">Markdown Cheat Sheet</h1>
       <p className="mb-4 text-muted-foreground">A quick reference to the Markdown syntax for your notes</p>
       <Tabs defaultValue="basic">

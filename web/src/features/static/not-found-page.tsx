@@ -14,7 +14,7 @@ export function NotFoundPage() {
         <h1 className="mb-4 text-4xl font-bold">404</h1>
         <p className="mb-4 text-xl text-muted-foreground">Oops! Page not found</p>
         {/* A plain link: home is loaded afresh. */}
-        <a href="/" className="text-primary underline hover:text-primary/80">
+        <a href="/" className="text-primary-text underline hover:text-primary/80">
           Return to Home
         </a>
       </div>

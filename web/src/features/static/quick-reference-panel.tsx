@@ -31,7 +31,11 @@ const templates = [
 
 export function QuickReferencePanel() {
   return (
-    <section aria-label="Quick reference" className="flex h-full flex-col gap-4 overflow-y-auto p-4 md:p-6">
+    <section
+      aria-label="Quick reference"
+      tabIndex={0}
+      className="flex h-full flex-col gap-4 overflow-y-auto p-4 md:p-6"
+    >
       <Card className="gap-3 py-4">
         <CardHeader className="px-4">
           <CardTitle className="text-base">Quick Reference</CardTitle>

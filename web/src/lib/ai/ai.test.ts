@@ -6,8 +6,16 @@ describe("formatAiError", () => {
   const keyMissing = "No OpenAI API key is saved. Add one in Settings, under AI & Data.";
   it.each([
     ["a plain text rejection", keyMissing, keyMissing],
-    ["an error with a null request id", { kind: "network", message: "Offline.", requestId: null, status: null }, "Offline."],
-    ["an error with an empty request id", { kind: "network", message: "Offline.", requestId: "", status: null }, "Offline."],
+    [
+      "an error with a null request id",
+      { kind: "network", message: "Offline.", requestId: null, status: null },
+      "Offline.",
+    ],
+    [
+      "an error with an empty request id",
+      { kind: "network", message: "Offline.", requestId: "", status: null },
+      "Offline.",
+    ],
     [
       "an error with a request id",
       { kind: "rateLimit", message: "Slow down.", requestId: "req_123", status: 429 },
@@ -68,7 +76,11 @@ describe("model settings", () => {
   });
 
   it("stores and returns the normalized record", () => {
-    const stored = saveModelSettings({ textModel: "gpt-5-mini", imageModel: "dall-e", imageSize: "1536x1024" });
+    const stored = saveModelSettings({
+      textModel: "gpt-5-mini",
+      imageModel: "dall-e",
+      imageSize: "1536x1024",
+    });
     expect(stored).toEqual({ textModel: "gpt-5-mini", imageModel: "gpt-image-2", imageSize: "1536x1024" });
     expect(JSON.parse(localStorage.getItem(MODEL_SETTINGS_KEY)!)).toEqual(stored);
   });

@@ -14,7 +14,8 @@ export function getOpenAiKeyStatus(): Promise<KeyStatus> {
 export const saveOpenAiKey = (key: string): Promise<KeyStatus> => invoke("openai_save_key", { key });
 export const deleteOpenAiKey = (): Promise<KeyStatus> => invoke("openai_delete_key");
 export const testOpenAiKey = (): Promise<KeyTestResult> => invoke("openai_test_key");
-export const cancelOpenAiStream = (streamId: string): Promise<null> => invoke("openai_cancel_stream", { streamId });
+export const cancelOpenAiStream = (streamId: string): Promise<null> =>
+  invoke("openai_cancel_stream", { streamId });
 
 export interface StreamTextRequest {
   model: string;

@@ -32,8 +32,16 @@ describe("reading stored appearance", () => {
     ["nothing stored", null, defaultThemeSettings],
     ["a legacy mode", '{"mode":"aurora"}', { ...defaultThemeSettings, mode: "midnight" }],
     ["an unknown font", '{"fontFamily":"comic","mode":"light"}', { ...defaultThemeSettings, mode: "light" }],
-    ["the retired glass intensity", '{"glassIntensity":3,"accentColor":"green"}', { ...defaultThemeSettings, accentColor: "green" }],
-    ["values outside their lists", '{"mode":"neon","fontSize":"huge"}', { ...defaultThemeSettings, mode: "neon", fontSize: "huge" }],
+    [
+      "the retired glass intensity",
+      '{"glassIntensity":3,"accentColor":"green"}',
+      { ...defaultThemeSettings, accentColor: "green" },
+    ],
+    [
+      "values outside their lists",
+      '{"mode":"neon","fontSize":"huge"}',
+      { ...defaultThemeSettings, mode: "neon", fontSize: "huge" },
+    ],
     ["a non-object", "42", defaultThemeSettings],
   ])("%s", (_name, raw, expected) => {
     expect(parseStoredThemeSettings(raw)).toEqual(expected);
@@ -63,7 +71,13 @@ describe("applying appearance to the document", () => {
   it("replaces earlier classes and sets exactly one size class", () => {
     document.body.classList.add("theme-midnight", "accent-blue", "motion-off", "keep-me");
     document.documentElement.classList.add("text-sm");
-    applyThemeSettings({ ...defaultThemeSettings, mode: "light", accentColor: "orange", fontSize: "large", fontFamily: "geist" });
+    applyThemeSettings({
+      ...defaultThemeSettings,
+      mode: "light",
+      accentColor: "orange",
+      fontSize: "large",
+      fontFamily: "geist",
+    });
     expect(appliedState()).toEqual({
       body: ["accent-orange", "keep-me", "theme-light"],
       root: ["text-lg"],
@@ -75,7 +89,10 @@ describe("applying appearance to the document", () => {
   it.each([
     ["nothing stored", null],
     ["not JSON", "{oops"],
-    ["light, orange, small, no animations", '{"mode":"light","accentColor":"orange","fontSize":"small","animations":false}'],
+    [
+      "light, orange, small, no animations",
+      '{"mode":"light","accentColor":"orange","fontSize":"small","animations":false}',
+    ],
     ["a legacy mode and unknown font", '{"mode":"frost","fontFamily":"comic","fontSize":"large"}'],
     ["a font of the list", '{"fontFamily":"jakarta"}'],
     ["values outside their lists", '{"mode":"neon","accentColor":"teal","fontSize":"huge"}'],

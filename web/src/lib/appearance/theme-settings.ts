@@ -31,7 +31,12 @@ export interface ThemeOption {
 }
 
 export const themeOptions: readonly ThemeOption[] = [
-  { mode: "midnight", name: "Midnight", description: "Dark charcoal surfaces with crisp light text", swatch: "#141416" },
+  {
+    mode: "midnight",
+    name: "Midnight",
+    description: "Dark charcoal surfaces with crisp light text",
+    swatch: "#141416",
+  },
   { mode: "light", name: "Light", description: "Soft white surfaces with dark text", swatch: "#f7f7f8" },
 ];
 
@@ -85,7 +90,8 @@ const accentClasses = accentOptions.map((option) => option.cssClass);
 export function parseStoredThemeSettings(raw: string | null): ThemeSettings {
   if (raw === null) return { ...defaultThemeSettings };
   const parsed: unknown = JSON.parse(raw);
-  if (parsed === null || typeof parsed !== "object" || Array.isArray(parsed)) return { ...defaultThemeSettings };
+  if (parsed === null || typeof parsed !== "object" || Array.isArray(parsed))
+    return { ...defaultThemeSettings };
   const stored = { ...(parsed as Record<string, unknown>) };
   if (typeof stored.mode === "string" && legacyThemeModes.includes(stored.mode)) stored.mode = "midnight";
   delete stored.glassIntensity;

@@ -1,5 +1,10 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
-import { defaultEditorSettings, loadEditorSettings, saveEditorSettings, type EditorSettings } from "./editor-settings";
+import {
+  defaultEditorSettings,
+  loadEditorSettings,
+  saveEditorSettings,
+  type EditorSettings,
+} from "./editor-settings";
 
 export interface EditorSettingsContextValue {
   settings: EditorSettings;

@@ -10,7 +10,11 @@ export function parseEditorSettings(raw: string | null): EditorSettings {
   if (raw === null) return { ...defaultEditorSettings };
   try {
     const parsed: unknown = JSON.parse(raw);
-    if (parsed !== null && typeof parsed === "object" && typeof (parsed as EditorSettings).autoSave === "boolean") {
+    if (
+      parsed !== null &&
+      typeof parsed === "object" &&
+      typeof (parsed as EditorSettings).autoSave === "boolean"
+    ) {
       return { autoSave: (parsed as EditorSettings).autoSave };
     }
   } catch {

@@ -1,2 +1,6 @@
 export * from "./editor-settings";
-export { EditorSettingsProvider, useEditorSettings, type EditorSettingsContextValue } from "./editor-settings-provider";
+export {
+  EditorSettingsProvider,
+  useEditorSettings,
+  type EditorSettingsContextValue,
+} from "./editor-settings-provider";

@@ -1,0 +1,96 @@
+#include "commands_workspace.hpp"
+
+#include "workspace/commands.hpp"
+
+namespace plumea_lib {
+
+namespace ws = workspace;
+using bridge::Args;
+using bridge::Outcome;
+using bridge::RunMode;
+
+namespace {
+
+// A failed read or a failed command: the message string is the page's rejection.
+Outcome refused(std::string message) { return tl::unexpected<Json>(std::move(message)); }
+
+template <class T>
+Outcome reply(Result<T> result) {
+  if (!result) return refused(std::move(result).error());
+  if constexpr (std::is_same_v<T, std::string>) {
+    return Json(std::move(*result));
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    return *result ? Json(std::move(**result)) : Json(nullptr);
+  } else {
+    return ws::to_json(*result);
+  }
+}
+
+Outcome reply(Result<void> result) {
+  if (!result) return refused(std::move(result).error());
+  return Json(nullptr);
+}
+
+#define PLUMEA_READ(var, expr)                                        \
+  auto var##_read = (expr);                                           \
+  if (!var##_read) return refused(std::move(var##_read).error());     \
+  auto var = std::move(*var##_read)
+
+}  // namespace
+
+void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
+  ws::ApprovedWorkspace& workspace = state.workspace;
+
+  table.add("approve_workspace", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(path, args.text("path"));
+    if (args.app() == nullptr) return refused("The application is not ready yet.");
+    return reply(ws::approve_workspace(*args.app(), workspace, path));
+  });
+
+  // Arguments sent with it are ignored; it never fails, and the grants stay.
+  table.add("forget_workspace", RunMode::sync, [&workspace](const Args&) -> Outcome {
+    ws::forget_workspace(workspace);
+    return Json(nullptr);
+  });
+
+  table.add("write_workspace_note", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(contents, args.text("contents"));
+    PLUMEA_READ(expected, args.optional_text("expectedRevision"));
+    return reply(ws::write_workspace_note(workspace, relative, contents, expected));
+  });
+
+  table.add("workspace_note_revision", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    return reply(ws::workspace_note_revision(workspace, relative));
+  });
+
+  table.add("create_workspace_directory", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    return reply(ws::create_workspace_directory(workspace, relative));
+  });
+
+  table.add("rename_workspace_entry", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(new_name, args.text("newName"));
+    return reply(ws::rename_workspace_entry(workspace, relative, new_name));
+  });
+
+  table.add("move_workspace_entry", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(destination, args.text("destinationDirectory"));
+    return reply(ws::move_workspace_entry(workspace, relative, destination));
+  });
+
+  table.add("delete_workspace_entry", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    return reply(ws::delete_workspace_entry(workspace, relative));
+  });
+
+  table.add("preview_workspace_deletion", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    return reply(ws::preview_workspace_deletion(workspace, relative));
+  });
+}
+
+}  // namespace plumea_lib

@@ -1,0 +1,290 @@
+#include "fs_ops_core.hpp"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <fmt/format.h>
+#include <sodium.h>
+
+#include "lib/bridge/args.hpp"
+#include "shell/scope/path_judge.hpp"
+#include "workspace/guard.hpp"
+#include "workspace/sys.hpp"
+#include "workspace/text.hpp"
+
+namespace plumea::shell {
+
+namespace sys = plumea_lib::workspace::sys;
+using plumea_lib::AppHandle;
+using plumea_lib::fail;
+using plumea_lib::Json;
+using plumea_lib::Result;
+using plumea_lib::UserDir;
+using plumea_lib::bridge::Args;
+using plumea_lib::bridge::Outcome;
+using plumea_lib::workspace::display;
+
+namespace {
+
+struct Call {
+  std::string_view name;
+  const Json& json;
+  Args args;
+  const FsScope& scope;
+  const AppHandle& app;
+};
+
+Outcome refuse(std::string text) { return tl::unexpected<Json>(std::move(text)); }
+
+std::string system_failure(const char* what, const fs::path& path, sys::Errno err) {
+  return fmt::format("Unable to {} {}: {}", what, display(path), sys::error_text(err));
+}
+
+std::string invalid(const Call& call, std::string_view key, std::string_view reason) {
+  return plumea_lib::bridge::argument_refusal(call.name, key, reason);
+}
+
+Result<bool> flag(const Call& call, std::string_view key) {
+  if (!call.json.is_object()) return false;
+  auto it = call.json.find(key);
+  if (it == call.json.end() || it->is_null()) return false;
+  if (!it->is_boolean()) {
+    return fail(invalid(call, key,
+                        fmt::format("invalid type: {}, expected a boolean", plumea_lib::bridge::describe_json_type(*it))));
+  }
+  return it->get<bool>();
+}
+
+Result<std::optional<fs::path>> base_dir(const Call& call) {
+  PLUMEA_TRY(name, call.args.optional_text("baseDir"));
+  if (!name) return std::optional<fs::path>{};
+  static const std::map<std::string, UserDir, std::less<>> dirs = {
+      {"config", UserDir::config}, {"data", UserDir::data}, {"localData", UserDir::local_data},
+      {"cache", UserDir::cache},   {"log", UserDir::log},
+  };
+  auto it = dirs.find(*name);
+  if (it == dirs.end()) {
+    return fail(invalid(call, "baseDir",
+                        fmt::format("unknown folder `{}`, expected one of config, data, localData, cache, log", *name)));
+  }
+  auto dir = call.app.user_dir(it->second);
+  if (!dir) return fail(fmt::format("Unable to find the {} folder: {}", *name, dir.error()));
+  return std::optional<fs::path>{std::move(*dir)};
+}
+
+bool names_a_key_file(const fs::path& path) {
+  const std::string name = path.filename().native();
+  for (const char* key : key_file_names) {
+    if (name == key) return true;
+  }
+  return false;
+}
+
+enum class Access { read, create, destroy };
+
+// The path under `key`, judged and checked against the scope. Creating through a
+// dangling link and removing or renaming a folder that holds the key files are
+// refused as well, so the key files stay out of reach whatever the grants say.
+Result<JudgedPath> allowed_path(const Call& call, std::string_view key, const std::optional<fs::path>& base,
+                                Access access) {
+  PLUMEA_TRY(text, call.args.text(key));
+  PLUMEA_TRY(path, judge_path(text, base));
+  bool refused = !call.scope.allows(path.judged) || names_a_key_file(path.given);
+  if (access == Access::create && path.through_dangling_link) refused = true;
+  if (access == Access::destroy && !refused) {
+    if (auto config = call.app.user_dir(UserDir::config)) {
+      for (const char* name : key_file_names) {
+        auto key_path = sys::canonicalize(*config / name);
+        if (key_path && plumea_lib::workspace::is_within(*key_path, path.judged)) refused = true;
+      }
+    }
+  }
+  if (refused) return fail(forbidden_path(path.given));
+  return path;
+}
+
+Result<std::string> decode_base64(const Call& call, const std::string& text) {
+  std::string bytes(text.size() / 4 * 3 + 3, '\0');
+  std::size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
+                        nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return fail(invalid(call, "data", "the data is not standard padded Base64"));
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+std::string encode_base64(const std::string& bytes) {
+  std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  text.resize(text.size() - 1);  // the terminating NUL
+  return text;
+}
+
+// In place, as the page's own files are written; links at the path are followed (the
+// scope judged their target).
+Result<void> write_bytes(const fs::path& path, std::string_view bytes) {
+  auto file = sys::open_for_writing(path, 0666);
+  if (!file) return fail(system_failure("write", path, file.error()));
+  auto written = sys::write_all(file->get(), bytes);
+  if (written) written = file->close();
+  if (!written) return fail(system_failure("write", path, written.error()));
+  return {};
+}
+
+#define PLUMEA_TRY_OP(var, expr)                         \
+  auto var##_result = (expr);                            \
+  if (!var##_result) return refuse(std::move(var##_result).error()); \
+  auto var = std::move(*var##_result)
+
+Outcome path_join(const Call& call) {
+  PLUMEA_TRY_OP(paths, call.args.json_array("paths"));
+  fs::path joined;
+  for (const auto& piece : paths) {
+    if (!piece.is_string()) {
+      return refuse(invalid(call, "paths",
+                            fmt::format("invalid type: {}, expected a string",
+                                        plumea_lib::bridge::describe_json_type(piece))));
+    }
+    const auto& text = piece.get_ref<const std::string&>();
+    if (text.empty()) continue;
+    joined /= text;
+  }
+  return Json(display(joined));
+}
+
+Outcome exists(const Call& call) {
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::read));
+  return Json(static_cast<bool>(sys::status(path.given)));
+}
+
+Outcome mkdir(const Call& call) {
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(recursive, flag(call, "recursive"));
+  PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
+  auto made = recursive ? sys::create_directories(path.given) : sys::create_directory(path.given);
+  if (!made) return refuse(system_failure("create", path.given, made.error()));
+  return Json(nullptr);
+}
+
+Result<std::string> read_bytes(const Call& call) {
+  PLUMEA_TRY(base, base_dir(call));
+  PLUMEA_TRY(path, allowed_path(call, "path", base, Access::read));
+  auto bytes = sys::read_file(path.given);
+  if (!bytes) return fail(system_failure("read", path.given, bytes.error()));
+  return std::move(*bytes);
+}
+
+Outcome read_text_file(const Call& call) {
+  PLUMEA_TRY_OP(bytes, read_bytes(call));
+  return Json(plumea_lib::workspace::lossy_utf8(bytes));
+}
+
+Outcome read_file(const Call& call) {
+  PLUMEA_TRY_OP(bytes, read_bytes(call));
+  return Json(encode_base64(bytes));
+}
+
+Outcome write_text_file(const Call& call) {
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(contents, call.args.text("contents"));
+  PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
+  if (auto written = write_bytes(path.given, contents); !written) return refuse(std::move(written).error());
+  return Json(nullptr);
+}
+
+Outcome write_file(const Call& call) {
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(text, call.args.text("data"));
+  PLUMEA_TRY_OP(bytes, decode_base64(call, text));
+  PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
+  if (auto written = write_bytes(path.given, bytes); !written) return refuse(std::move(written).error());
+  return Json(nullptr);
+}
+
+Outcome read_dir(const Call& call) {
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::read));
+  auto entries = sys::list_directory(path.given);
+  if (!entries) return refuse(system_failure("read", path.given, entries.error()));
+  Json list = Json::array();
+  for (const auto& entry : *entries) {
+    list.push_back(Json{{"name", plumea_lib::workspace::lossy_utf8(entry.name)},
+                        {"isFile", entry.type == sys::EntryType::file},
+                        {"isDirectory", entry.type == sys::EntryType::directory},
+                        {"isSymlink", entry.type == sys::EntryType::symlink}});
+  }
+  return list;
+}
+
+Outcome remove(const Call& call) {
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(recursive, flag(call, "recursive"));
+  PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::destroy));
+  auto st = sys::link_status(path.given);
+  if (!st) return refuse(system_failure("remove", path.given, st.error()));
+  sys::SysResult<void> removed;
+  if (S_ISDIR(st->st_mode)) {
+    removed = recursive ? sys::remove_tree(path.given) : sys::remove_empty_directory(path.given);
+  } else {
+    removed = sys::remove_file(path.given);
+  }
+  if (!removed) return refuse(system_failure("remove", path.given, removed.error()));
+  return Json(nullptr);
+}
+
+Outcome rename(const Call& call) {
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(from, allowed_path(call, "oldPath", base, Access::destroy));
+  PLUMEA_TRY_OP(to, allowed_path(call, "newPath", base, Access::create));
+  // The target is replaced by the rename, so it must not hold the key files either.
+  PLUMEA_TRY_OP(target, allowed_path(call, "newPath", base, Access::destroy));
+  (void)target;
+  if (auto moved = sys::rename(from.given, to.given); !moved) {
+    return refuse(system_failure("rename", from.given, moved.error()));
+  }
+  return Json(nullptr);
+}
+
+using Operation = Outcome (*)(const Call&);
+
+const std::map<std::string, Operation, std::less<>>& operations() {
+  static const std::map<std::string, Operation, std::less<>> table = {
+      {"shell.path.join", path_join},
+      {"shell.fs.exists", exists},
+      {"shell.fs.mkdir", mkdir},
+      {"shell.fs.read_text_file", read_text_file},
+      {"shell.fs.read_file", read_file},
+      {"shell.fs.write_text_file", write_text_file},
+      {"shell.fs.write_file", write_file},
+      {"shell.fs.read_dir", read_dir},
+      {"shell.fs.remove", remove},
+      {"shell.fs.rename", rename},
+  };
+  return table;
+}
+
+}  // namespace
+
+const std::vector<std::string>& fs_operation_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& [name, op] : operations()) out.push_back(name);
+    return out;
+  }();
+  return names;
+}
+
+Outcome run_fs_operation(std::string_view name, const Json& args, const FsScope& scope, const AppHandle& app) {
+  auto it = operations().find(name);
+  if (it == operations().end()) return refuse(plumea_lib::bridge::command_not_found(name));
+  Call call{name, args, Args(std::string(name), args), scope, app};
+  return it->second(call);
+}
+
+}  // namespace plumea::shell

@@ -1,0 +1,218 @@
+#include "fs_scope.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "glob.hpp"
+#include "workspace/sys.hpp"
+
+namespace plumea::shell {
+
+namespace sys = plumea_lib::workspace::sys;
+using plumea_lib::AppHandle;
+using plumea_lib::fail;
+using plumea_lib::Json;
+using plumea_lib::Result;
+using plumea_lib::UserDir;
+
+namespace {
+
+bool valid_utf8(const std::string& bytes) {
+  try {
+    (void)Json(bytes).dump();
+    return true;
+  } catch (const Json::exception&) {
+    return false;
+  }
+}
+
+// Paths are bytes; the record keeps names that are not UTF-8 as a list of byte values.
+Json path_to_json(const fs::path& path) {
+  const std::string& bytes = path.native();
+  if (valid_utf8(bytes)) return bytes;
+  Json list = Json::array();
+  for (unsigned char c : bytes) list.push_back(c);
+  return list;
+}
+
+std::optional<fs::path> path_from_json(const Json& value) {
+  if (value.is_string()) return fs::path(value.get<std::string>());
+  if (!value.is_array()) return std::nullopt;
+  std::string bytes;
+  for (const auto& b : value) {
+    if (!b.is_number_unsigned() || b.get<unsigned>() > 255) return std::nullopt;
+    bytes.push_back(static_cast<char>(b.get<unsigned>()));
+  }
+  return fs::path(bytes);
+}
+
+bool is_key_file(const fs::path& path) {
+  const std::string name = path.filename().native();
+  for (const char* key : key_file_names) {
+    if (name == key) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FsScope::Grant::operator<(const Grant& other) const {
+  if (path != other.path) return path < other.path;
+  return kind < other.kind;
+}
+
+fs::path comparable_form(const fs::path& absolute) {
+  fs::path normal = absolute.lexically_normal();
+  std::vector<fs::path> missing;
+  fs::path existing = normal;
+  while (!sys::status(existing)) {
+    fs::path parent = existing.parent_path();
+    if (parent == existing || parent.empty()) return normal;
+    if (!existing.filename().empty()) missing.push_back(existing.filename());
+    existing = std::move(parent);
+  }
+  auto canonical = sys::canonicalize(existing);
+  if (!canonical) return normal;
+  fs::path result = std::move(*canonical);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) result /= *it;
+  return result;
+}
+
+Result<std::vector<std::string>> resolve_scope_patterns(const std::vector<std::string>& patterns,
+                                                        const AppHandle& app) {
+  static const std::pair<std::string_view, UserDir> variables[] = {
+      {"$APPLOCALDATA", UserDir::local_data}, {"$APPCONFIG", UserDir::config}, {"$APPCACHE", UserDir::cache},
+      {"$APPDATA", UserDir::data},           {"$APPLOG", UserDir::log},
+  };
+  std::vector<std::string> resolved;
+  for (const auto& pattern : patterns) {
+    std::string out = pattern;
+    for (const auto& [variable, which] : variables) {
+      if (!std::string_view(pattern).starts_with(variable)) continue;
+      auto dir = app.user_dir(which);
+      if (!dir) return fail(fmt::format("Unable to find the folder {} stands for: {}", variable, dir.error()));
+      std::string base = glob_escape(comparable_form(*dir).native());
+      while (base.size() > 1 && base.back() == '/') base.pop_back();
+      out = base + pattern.substr(variable.size());
+      break;
+    }
+    resolved.push_back(std::move(out));
+  }
+  return resolved;
+}
+
+FsScope::FsScope(std::vector<std::string> global_patterns, std::optional<fs::path> record)
+    : m_global_patterns(std::move(global_patterns)), m_record(std::move(record)) {}
+
+void FsScope::add_grant_locked(const fs::path& path, int kind_value) {
+  auto kind = static_cast<Grant::Kind>(kind_value);
+  Grant grant{comparable_form(path), kind};
+  if (!m_grants.insert(grant).second) return;
+  std::string base = glob_escape(grant.path.native());
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  m_grant_patterns.push_back(base);
+  if (kind == Grant::Kind::tree) m_grant_patterns.push_back(base + "/**");
+  if (kind == Grant::Kind::directory) m_grant_patterns.push_back(base + "/*");
+  save_locked();
+}
+
+void FsScope::allow_directory(const fs::path& dir, bool recursive) {
+  std::lock_guard lock(m_mutex);
+  add_grant_locked(dir, static_cast<int>(recursive ? Grant::Kind::tree : Grant::Kind::directory));
+}
+
+void FsScope::allow_file(const fs::path& file) {
+  std::lock_guard lock(m_mutex);
+  add_grant_locked(file, static_cast<int>(Grant::Kind::file));
+}
+
+void FsScope::remember_chosen(const fs::path& dir) {
+  std::lock_guard lock(m_mutex);
+  if (m_chosen.insert(comparable_form(dir)).second) save_locked();
+}
+
+bool FsScope::was_chosen_by_user(const fs::path& dir) const {
+  fs::path form = comparable_form(dir);
+  std::lock_guard lock(m_mutex);
+  return m_chosen.count(form) > 0;
+}
+
+bool FsScope::allows(const fs::path& judged) const {
+  if (is_key_file(judged)) return false;
+  std::lock_guard lock(m_mutex);
+  return matches_locked(judged.native());
+}
+
+bool FsScope::matches_locked(const std::string& path) const {
+  for (const auto& pattern : m_grant_patterns) {
+    if (glob_match(pattern, path)) return true;
+  }
+  for (const auto& pattern : m_global_patterns) {
+    if (glob_match(pattern, path)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> FsScope::last_save_error() const {
+  std::lock_guard lock(m_mutex);
+  return m_save_error;
+}
+
+void FsScope::restore() {
+  std::lock_guard lock(m_mutex);
+  if (!m_record || m_restored) return;
+  m_restored = true;
+  auto text = sys::read_file(*m_record);
+  if (!text) return;  // first run, or unreadable: start empty
+  Json record = Json::parse(*text, nullptr, false);
+  if (!record.is_object()) return;
+  // Saving is off while the record is read back.
+  auto keep = std::move(m_record);
+  m_record.reset();
+  for (const auto& entry : record.value("grants", Json::array())) {
+    if (!entry.is_object() || !entry.contains("path")) continue;
+    auto path = path_from_json(entry["path"]);
+    if (!path || !path->is_absolute()) continue;
+    std::string kind = entry.value("kind", "");
+    if (kind == "file") add_grant_locked(*path, static_cast<int>(Grant::Kind::file));
+    if (kind == "tree") add_grant_locked(*path, static_cast<int>(Grant::Kind::tree));
+    if (kind == "directory") add_grant_locked(*path, static_cast<int>(Grant::Kind::directory));
+  }
+  for (const auto& entry : record.value("chosen", Json::array())) {
+    if (auto path = path_from_json(entry); path && path->is_absolute()) m_chosen.insert(comparable_form(*path));
+  }
+  m_record = std::move(keep);
+}
+
+void FsScope::save_locked() {
+  if (!m_record || !m_restored) return;
+  Json grants = Json::array();
+  for (const auto& grant : m_grants) {
+    const char* kind = grant.kind == Grant::Kind::file ? "file" : grant.kind == Grant::Kind::tree ? "tree" : "directory";
+    grants.push_back(Json{{"path", path_to_json(grant.path)}, {"kind", kind}});
+  }
+  Json chosen = Json::array();
+  for (const auto& dir : m_chosen) chosen.push_back(path_to_json(dir));
+  std::string text = Json{{"version", 1}, {"grants", grants}, {"chosen", chosen}}.dump(2);
+
+  // Replace the record in one step, so a crash mid-save keeps the previous grants.
+  auto failed = [&](const char* what, int err) {
+    m_save_error = std::string(what) + " " + m_record->native() + ": " + sys::error_text(err);
+  };
+  fs::path folder = m_record->parent_path();
+  if (auto made = sys::create_directories(folder); !made) return failed("Unable to create the folder of", made.error());
+  fs::path temp = folder / (m_record->filename().native() + ".tmp-" + std::to_string(sys::now_nanoseconds()));
+  auto file = sys::create_exclusive(temp, 0600);
+  if (!file) return failed("Unable to write", file.error());
+  auto written = sys::write_all(file->get(), text);
+  if (written) written = sys::sync_file(file->get());
+  if (written) written = file->close();
+  if (written) written = sys::rename(temp, *m_record);
+  if (!written) {
+    (void)sys::remove_file(temp);
+    return failed("Unable to write", written.error());
+  }
+  m_save_error.reset();
+}
+
+}  // namespace plumea::shell

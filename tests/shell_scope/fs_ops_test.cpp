@@ -1,0 +1,159 @@
+#include "shell/fs/core/fs_ops_core.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fake_app.hpp"
+
+namespace plumea::shell {
+namespace {
+
+using plumea_lib::Json;
+using plumea_lib::UserDir;
+using plumea_test::FakeApp;
+using plumea_test::read_file;
+using plumea_test::TempDir;
+using plumea_test::write_file;
+
+class FsOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(notes());
+    scope.allow_directory(notes(), true);
+    scope.allow_directory(notes() / ".plumea", true);
+  }
+  fs::path notes() const { return home / "Notes"; }
+  fs::path data() const { return app.dirs.at(UserDir::data); }
+
+  plumea_lib::bridge::Outcome run(std::string_view name, Json args) {
+    return run_fs_operation(name, args, scope, app);
+  }
+  std::string refusal(std::string_view name, Json args) {
+    auto outcome = run(name, std::move(args));
+    if (outcome) return "succeeded with " + outcome->dump();
+    return outcome.error().is_string() ? outcome.error().get<std::string>() : outcome.error().dump();
+  }
+
+  TempDir home;
+  FakeApp app{home.path()};
+  FsScope scope{resolve_scope_patterns(plumea_test::manifest_patterns(), app).value(), std::nullopt};
+};
+
+TEST_F(FsOpsTest, TextAndBytesRoundTripInsideAGrant) {
+  std::string file = (notes() / ".plumea/todos.json").native();
+  ASSERT_TRUE(run("shell.fs.mkdir", {{"path", (notes() / ".plumea").native()}}));
+  EXPECT_EQ(run("shell.fs.exists", {{"path", file}}).value(), false);
+  ASSERT_TRUE(run("shell.fs.write_text_file", {{"path", file}, {"contents", "[1]"}}));
+  EXPECT_EQ(run("shell.fs.exists", {{"path", file}}).value(), true);
+  EXPECT_EQ(run("shell.fs.read_text_file", {{"path", file}}).value(), "[1]");
+
+  std::string image = (notes() / ".plumea/media/a.bin").native();
+  ASSERT_TRUE(run("shell.fs.mkdir", {{"path", (notes() / ".plumea/media").native()}, {"recursive", true}}));
+  ASSERT_TRUE(run("shell.fs.write_file", {{"path", image}, {"data", "AAH/"}}));
+  EXPECT_EQ(read_file(image), std::string("\x00\x01\xff", 3));
+  EXPECT_EQ(run("shell.fs.read_file", {{"path", image}}).value(), "AAH/");
+  EXPECT_EQ(refusal("shell.fs.write_file", {{"path", image}, {"data", "AAH"}}),
+            "invalid args `data` for command `shell.fs.write_file`: the data is not standard padded Base64");
+}
+
+TEST_F(FsOpsTest, BaseDirResolvesAgainstTheUserFolder) {
+  ASSERT_TRUE(run("shell.fs.mkdir", {{"path", "workspace/data/notes"}, {"baseDir", "data"}, {"recursive", true}}));
+  ASSERT_TRUE(run("shell.fs.write_text_file",
+                  {{"path", "workspace/data/notes/tags.json"}, {"baseDir", "data"}, {"contents", "[]"}}));
+  EXPECT_EQ(read_file(data() / "workspace/data/notes/tags.json"), "[]");
+  // The app-storage sidecar is a dot folder: only a grant reaches it.
+  EXPECT_EQ(refusal("shell.fs.mkdir", {{"path", "workspace/.plumea"}, {"baseDir", "data"}}),
+            "forbidden path: " + (data() / "workspace/.plumea").native());
+  EXPECT_EQ(refusal("shell.fs.exists", {{"path", "x"}, {"baseDir", "home"}}),
+            "invalid args `baseDir` for command `shell.fs.exists`: unknown folder `home`, expected one of config, "
+            "data, localData, cache, log");
+}
+
+TEST_F(FsOpsTest, ForbiddenPaths) {
+  write_file(home / ".bashrc", "secret");
+  fs::create_directory_symlink(home.path(), notes() / "home-link");
+  const std::pair<const char*, Json> cases[] = {
+      {"shell.fs.read_text_file", {{"path", (home / ".bashrc").native()}}},
+      {"shell.fs.read_text_file", {{"path", (notes() / "home-link/.bashrc").native()}}},
+      {"shell.fs.read_text_file", {{"path", (notes() / "../.bashrc").native()}}},
+      {"shell.fs.read_text_file", {{"path", "Notes/a.md"}}},
+      {"shell.fs.write_text_file", {{"path", (home / "evil.md").native()}, {"contents", "x"}}},
+      {"shell.fs.read_dir", {{"path", home.path().native()}}},
+      {"shell.fs.remove", {{"path", (home / ".bashrc").native()}}},
+      {"shell.fs.rename", {{"oldPath", (home / ".bashrc").native()}, {"newPath", (notes() / "b").native()}}},
+      {"shell.fs.rename", {{"oldPath", (notes() / "x").native()}, {"newPath", (home / "b").native()}}},
+  };
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(std::string(name) + " " + args.dump());
+    EXPECT_TRUE(refusal(name, args).starts_with("forbidden path: ")) << refusal(name, args);
+  }
+  EXPECT_EQ(refusal("shell.fs.read_text_file", {{"path", (home / ".bashrc").native()}}),
+            "forbidden path: " + (home / ".bashrc").native());
+  EXPECT_EQ(read_file(home / ".bashrc"), "secret");
+}
+
+TEST_F(FsOpsTest, KeyFilesStayOutOfReachWhateverTheGrants) {
+  fs::path config = app.dirs.at(UserDir::config);
+  write_file(config / "openai-key.enc", "sealed");
+  write_file(config / "openai-key.data", "key");
+  scope.allow_directory(config, true);
+  fs::create_symlink(config / "openai-key.enc", notes() / "innocent.md");
+
+  EXPECT_TRUE(refusal("shell.fs.read_file", {{"path", (config / "openai-key.enc").native()}}).starts_with("forbidden"));
+  EXPECT_TRUE(refusal("shell.fs.read_text_file", {{"path", "openai-key.data"}, {"baseDir", "config"}})
+                  .starts_with("forbidden"));
+  EXPECT_TRUE(refusal("shell.fs.read_text_file", {{"path", (notes() / "innocent.md").native()}}).starts_with("forbidden"));
+  EXPECT_TRUE(refusal("shell.fs.write_text_file", {{"path", (config / "openai-key.enc").native()}, {"contents", ""}})
+                  .starts_with("forbidden"));
+  EXPECT_TRUE(refusal("shell.fs.remove", {{"path", config.native()}, {"recursive", true}}).starts_with("forbidden"));
+  EXPECT_TRUE(refusal("shell.fs.rename", {{"oldPath", config.native()}, {"newPath", (config.native() + "-old")}})
+                  .starts_with("forbidden"));
+  EXPECT_EQ(read_file(config / "openai-key.enc"), "sealed");
+  EXPECT_EQ(read_file(config / "openai-key.data"), "key");
+  EXPECT_TRUE(run("shell.fs.write_text_file", {{"path", (config / "settings.json").native()}, {"contents", "{}"}}));
+}
+
+TEST_F(FsOpsTest, CreatingThroughADanglingLinkIsRefused) {
+  TempDir outside;
+  fs::create_symlink(outside / "planted.md", notes() / "n.md");
+  EXPECT_TRUE(refusal("shell.fs.write_text_file", {{"path", (notes() / "n.md").native()}, {"contents", "x"}})
+                  .starts_with("forbidden"));
+  EXPECT_FALSE(fs::exists(outside / "planted.md"));
+  EXPECT_EQ(run("shell.fs.exists", {{"path", (notes() / "n.md").native()}}).value(), false);
+  // Removing the link itself is fine.
+  ASSERT_TRUE(run("shell.fs.remove", {{"path", (notes() / "n.md").native()}}));
+  EXPECT_FALSE(fs::is_symlink(notes() / "n.md"));
+}
+
+TEST_F(FsOpsTest, ListRemoveRenameAndJoin) {
+  write_file(notes() / "a.md", "a");
+  fs::create_directories(notes() / "Folder/Sub");
+  write_file(notes() / "Folder/Sub/b.md", "b");
+  fs::create_symlink(notes() / "a.md", notes() / "alias.md");
+  write_file(notes() / std::string("bad\xff.md"), "x");
+
+  Json listed = run("shell.fs.read_dir", {{"path", notes().native()}}).value();
+  std::map<std::string, Json> by_name;
+  for (const auto& entry : listed) by_name[entry["name"]] = entry;
+  EXPECT_EQ(by_name["a.md"], (Json{{"name", "a.md"}, {"isFile", true}, {"isDirectory", false}, {"isSymlink", false}}));
+  EXPECT_EQ(by_name["Folder"]["isDirectory"], true);
+  EXPECT_EQ(by_name["alias.md"]["isSymlink"], true);
+  EXPECT_TRUE(by_name.count("bad\xEF\xBF\xBD.md"));
+
+  EXPECT_TRUE(refusal("shell.fs.remove", {{"path", (notes() / "Folder").native()}}).starts_with("Unable to remove"));
+  ASSERT_TRUE(run("shell.fs.remove", {{"path", (notes() / "Folder").native()}, {"recursive", true}}));
+  EXPECT_FALSE(fs::exists(notes() / "Folder"));
+  ASSERT_TRUE(run("shell.fs.remove", {{"path", (notes() / "alias.md").native()}}));
+  EXPECT_TRUE(fs::exists(notes() / "a.md"));  // the link went, not its target
+
+  ASSERT_TRUE(run("shell.fs.rename", {{"oldPath", (notes() / "a.md").native()}, {"newPath", (notes() / "c.md").native()}}));
+  EXPECT_EQ(read_file(notes() / "c.md"), "a");
+  EXPECT_EQ(refusal("shell.fs.read_text_file", {{"path", (notes() / "gone.md").native()}}),
+            "Unable to read " + (notes() / "gone.md").native() + ": No such file or directory (os error 2)");
+
+  EXPECT_EQ(run("shell.path.join", {{"paths", {"/w/Notes", ".plumea", "todos.json"}}}).value(), "/w/Notes/.plumea/todos.json");
+  EXPECT_EQ(refusal("shell.fs.exists", Json::object()),
+            "invalid args `path` for command `shell.fs.exists`: command shell.fs.exists missing required key path");
+}
+
+}  // namespace
+}  // namespace plumea::shell

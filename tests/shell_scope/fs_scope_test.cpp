@@ -1,0 +1,157 @@
+#include "shell/scope/fs_scope.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "fake_app.hpp"
+#include "shell/scope/path_judge.hpp"
+
+namespace plumea::shell {
+namespace {
+
+using plumea_lib::UserDir;
+using plumea_test::FakeApp;
+using plumea_test::TempDir;
+using plumea_test::write_file;
+
+class ScopeTest : public ::testing::Test {
+ protected:
+  fs::path data() const { return app.dirs.at(UserDir::data); }
+  fs::path record() const { return data() / scope_record_name; }
+  FsScope make_scope() { return FsScope(resolve_scope_patterns(plumea_test::manifest_patterns(), app).value(), record()); }
+  bool allows(const FsScope& scope, const fs::path& path) {
+    auto judged = judge_path(path.native(), std::nullopt);
+    return judged && scope.allows(judged->judged);
+  }
+
+  TempDir home;
+  FakeApp app{home.path()};
+};
+
+TEST_F(ScopeTest, GlobalPatternsAdmitTheUserFoldersButNoDotNames) {
+  FsScope scope = make_scope();
+  EXPECT_TRUE(allows(scope, data()));
+  EXPECT_TRUE(allows(scope, data() / "workspace/data/notes/tags.json"));
+  EXPECT_TRUE(allows(scope, app.dirs.at(UserDir::config) / "settings.json"));
+  EXPECT_TRUE(allows(scope, app.dirs.at(UserDir::log) / "x.log"));
+  EXPECT_FALSE(allows(scope, data() / "workspace/.plumea/todos.json"));
+  EXPECT_FALSE(allows(scope, record()));
+  EXPECT_FALSE(allows(scope, home / ".bashrc"));
+  EXPECT_FALSE(allows(scope, home / ".local/share"));
+  // Letters A to Z in another case still fall under the patterns.
+  std::string upper = data().native();
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(scope.allows(fs::path(upper) / "x.json"));
+}
+
+TEST_F(ScopeTest, KeyFilesAreNeverAdmitted) {
+  FsScope scope = make_scope();
+  fs::path config = app.dirs.at(UserDir::config);
+  scope.allow_directory(config, true);
+  for (const char* name : key_file_names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(allows(scope, config / name));
+  }
+  EXPECT_TRUE(allows(scope, config / "other.json"));
+}
+
+TEST_F(ScopeTest, RunTimeGrants) {
+  FsScope scope = make_scope();
+  fs::path notes = home / "Notes";
+  fs::create_directories(notes / "Projects");
+  EXPECT_FALSE(allows(scope, notes / "a.md"));
+
+  scope.allow_directory(notes, true);
+  EXPECT_TRUE(allows(scope, notes));
+  EXPECT_TRUE(allows(scope, notes / "Projects/deep/new.md"));
+  EXPECT_FALSE(allows(scope, notes / ".plumea/todos.json"));
+  EXPECT_FALSE(allows(scope, notes / ".git/config"));
+  scope.allow_directory(notes / ".plumea", true);
+  EXPECT_TRUE(allows(scope, notes / ".plumea/media/x.png"));
+
+  fs::path flat = home / "Flat";
+  fs::create_directories(flat);
+  scope.allow_directory(flat, false);
+  EXPECT_TRUE(allows(scope, flat / "a.md"));
+  EXPECT_FALSE(allows(scope, flat / "sub/a.md"));
+
+  write_file(home / "import/old.md", "x");
+  scope.allow_file(home / "import/old.md");
+  EXPECT_TRUE(allows(scope, home / "import/old.md"));
+  EXPECT_FALSE(allows(scope, home / "import/other.md"));
+}
+
+TEST_F(ScopeTest, LinksAreJudgedByTheirTargets) {
+  FsScope scope = make_scope();
+  fs::path notes = home / "Notes";
+  fs::create_directories(notes);
+  fs::create_directory_symlink(notes, home / "NotesLink");
+  scope.allow_directory(home / "NotesLink", true);  // the grant lands on the target
+  EXPECT_TRUE(allows(scope, notes / "a.md"));
+
+  // A link inside the grant that leads out of it does not carry the grant along.
+  fs::create_directory_symlink(home / ".ssh", notes / "ssh");
+  fs::create_directories(home / ".ssh");
+  write_file(home / ".ssh/id", "secret");
+  EXPECT_FALSE(allows(scope, notes / "ssh/id"));
+}
+
+TEST_F(ScopeTest, GrantsAndChoicesSurviveARestart) {
+  fs::path notes = home / "Notes";
+  fs::create_directories(notes);
+  {
+    FsScope scope = make_scope();
+    scope.restore();
+    scope.allow_directory(notes, true);
+    scope.remember_chosen(notes);
+    EXPECT_FALSE(scope.last_save_error()) << *scope.last_save_error();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(record().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  FsScope fresh = make_scope();
+  EXPECT_FALSE(allows(fresh, notes / "a.md"));
+  EXPECT_FALSE(fresh.was_chosen_by_user(notes));
+  fresh.restore();
+  EXPECT_TRUE(allows(fresh, notes / "a.md"));
+  EXPECT_TRUE(fresh.was_chosen_by_user(notes));
+  EXPECT_TRUE(fresh.was_chosen_by_user(notes.native() + "/"));
+  EXPECT_FALSE(fresh.was_chosen_by_user(home.path()));
+}
+
+TEST_F(ScopeTest, BrokenRecordStartsEmpty) {
+  write_file(record(), "{not json");
+  FsScope scope = make_scope();
+  scope.restore();
+  EXPECT_FALSE(scope.was_chosen_by_user(home.path()));
+}
+
+TEST(PathJudgeTest, RefusesAndJudges) {
+  TempDir temp;
+  fs::create_directories(temp / "real");
+  fs::create_directory_symlink(temp / "real", temp / "link");
+  fs::create_symlink(temp / "nowhere", temp / "dangling");
+
+  EXPECT_EQ(judge_path("relative/x", std::nullopt).error(), "forbidden path: relative/x");
+  EXPECT_EQ(judge_path("/a/../etc/passwd", std::nullopt).error(), "forbidden path: /a/../etc/passwd");
+  EXPECT_EQ(judge_path(std::string("/a\0b", 4), std::nullopt).error().substr(0, 16), "forbidden path: ");
+
+  auto joined = judge_path("x/y.json", temp / "real");
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(joined->given, temp / "real/x/y.json");
+
+  auto through = judge_path((temp / "link/new/n.md").native(), std::nullopt);
+  ASSERT_TRUE(through);
+  EXPECT_EQ(through->given, temp / "link/new/n.md");
+  EXPECT_EQ(through->judged, temp / "real/new/n.md");
+  EXPECT_FALSE(through->through_dangling_link);
+
+  auto dangling = judge_path((temp / "dangling/x").native(), std::nullopt);
+  ASSERT_TRUE(dangling);
+  EXPECT_TRUE(dangling->through_dangling_link);
+}
+
+}  // namespace
+}  // namespace plumea::shell

@@ -1,0 +1,106 @@
+// The workspace from the page in the real program: a folder picked in the folder
+// dialog is approved, notes are saved atomically with conflict detection, and the
+// page's file operations stay inside their scope.
+import assert from "node:assert/strict";
+import { mkdtemp, readFile, realpath, writeFile, utimes, stat } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { describe, test } from "node:test";
+import { usePlumea } from "./harness.mjs";
+
+const picked = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-workspace-")));
+const app = usePlumea({ pick: picked });
+
+async function ok(name, args) {
+  const reply = await app.invoke(name, args);
+  assert.equal(reply.ok, true, `${name} failed: ${JSON.stringify(reply.error)}`);
+  return reply.value;
+}
+
+describe("workspace", () => {
+  test("a folder picked in the dialog is approved, one not picked is refused", async () => {
+    await app.open("/");
+    const elsewhere = await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-elsewhere-"));
+    assert.deepEqual(await app.invoke("approve_workspace", { path: elsewhere }), {
+      ok: false,
+      error: `${elsewhere} was not chosen as a workspace folder in Plumea.`,
+    });
+
+    const chosen = await ok("shell.dialog.open", {
+      directory: true,
+      multiple: false,
+      recursive: false,
+      title: "Choose your Plumea workspace folder",
+    });
+    assert.equal(chosen, picked);
+    assert.deepEqual(await ok("approve_workspace", { path: chosen }), {
+      path: picked,
+      name: path.basename(picked),
+      sidecarPath: path.join(picked, ".plumea"),
+    });
+    assert.ok((await stat(path.join(picked, ".plumea/backups"))).isDirectory());
+    assert.ok((await stat(path.join(picked, ".plumea/media"))).isDirectory());
+  });
+
+  test("notes are written, and an outside edit is a conflict", async () => {
+    const first = await ok("write_workspace_note", {
+      relativePath: "Projects/plan.md",
+      contents: "# Plan\n",
+      expectedRevision: null,
+    });
+    assert.equal(first.path, "Projects/plan.md");
+    assert.match(first.revision, /^\d+-7$/);
+    assert.equal(await ok("workspace_note_revision", { relativePath: "Projects/plan.md" }), first.revision);
+    assert.equal(await readFile(path.join(picked, "Projects/plan.md"), "utf8"), "# Plan\n");
+
+    const second = await ok("write_workspace_note", {
+      relativePath: "Projects/plan.md",
+      contents: "# Plan v2\n",
+      expectedRevision: first.revision,
+    });
+    assert.equal(await readFile(path.join(picked, ".plumea/backups/Projects_plan.md.bak"), "utf8"), "# Plan\n");
+
+    await writeFile(path.join(picked, "Projects/plan.md"), "edited elsewhere\n");
+    const later = new Date(Date.now() + 5000);
+    await utimes(path.join(picked, "Projects/plan.md"), later, later);
+    assert.deepEqual(
+      await app.invoke("write_workspace_note", {
+        relativePath: "Projects/plan.md",
+        contents: "# Plan v3\n",
+        expectedRevision: second.revision,
+      }),
+      { ok: false, error: "Projects/plan.md changed outside Plumea since it was opened." },
+    );
+    assert.equal(await readFile(path.join(picked, "Projects/plan.md"), "utf8"), "edited elsewhere\n");
+  });
+
+  test("the page's file operations reach the workspace and nothing outside the scope", async () => {
+    const todos = await ok("shell.path.join", { paths: [picked, ".plumea", "todos.json"] });
+    assert.equal(await ok("shell.fs.write_text_file", { path: todos, contents: "[]" }), null);
+    assert.equal(await ok("shell.fs.read_text_file", { path: todos }), "[]");
+
+    const bashrc = path.join(app.dirs.home, ".bashrc");
+    await writeFile(bashrc, "secret\n");
+    assert.deepEqual(await app.invoke("shell.fs.read_text_file", { path: bashrc }), {
+      ok: false,
+      error: `forbidden path: ${bashrc}`,
+    });
+    assert.deepEqual(await app.invoke("shell.window.set_title", { title: "x" }), {
+      ok: false,
+      error: "Command shell.window.set_title not allowed by ACL",
+    });
+    // The app-storage root's sidecar folder is granted from the start.
+    assert.equal(
+      await ok("shell.fs.mkdir", { path: "workspace/.plumea", baseDir: "data", recursive: true }),
+      null,
+    );
+  });
+
+  test("forgetting the workspace leaves every note command without a root", async () => {
+    assert.equal(await ok("forget_workspace", {}), null);
+    assert.deepEqual(await app.invoke("workspace_note_revision", { relativePath: "Projects/plan.md" }), {
+      ok: false,
+      error: "No workspace folder has been chosen yet.",
+    });
+  });
+});
