@@ -68,9 +68,16 @@ bool caller_allowed(std::string_view window_label, const char* current_uri) {
   return window_label == "main" && current_uri != nullptr && is_embedded_address(current_uri);
 }
 
+// Written piece by piece so a large reply (a whole note, a file in Base64) is never
+// copied into a second JSON tree first.
 std::string reply_text(const Json& id, const Outcome& outcome) {
-  Json reply = {{"id", id}, {"ok", outcome.has_value()}, {"value", outcome ? *outcome : outcome.error()}};
-  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+  constexpr auto replace = Json::error_handler_t::replace;
+  std::string text = "{\"id\":";
+  text += id.dump(-1, ' ', false, replace);
+  text += outcome ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
+  text += (outcome ? *outcome : outcome.error()).dump(-1, ' ', false, replace);
+  text += '}';
+  return text;
 }
 
 struct Bridge::Attachment {

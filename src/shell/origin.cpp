@@ -16,6 +16,9 @@ GUri* parse(std::string_view uri) {
 }  // namespace
 
 bool is_embedded_address(std::string_view uri) {
+  // The view's own addresses take the short way: the origin followed by the start of a
+  // path cannot name another host, port or user.
+  if (uri.starts_with(embedded_root)) return true;
   g_autoptr(GUri) parsed = parse(uri);
   if (!parsed) return false;
   const char* scheme = g_uri_get_scheme(parsed);

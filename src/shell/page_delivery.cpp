@@ -43,7 +43,8 @@ std::optional<std::uint64_t> parse_channel_reference(std::string_view reference)
   return id;
 }
 
-PageChannel::PageChannel(WebKitWebView* view, std::uint64_t id) : m_view(nullptr), m_id(id) {
+PageChannel::PageChannel(WebKitWebView* view, std::uint64_t id, PageGeneration generation)
+    : m_view(nullptr), m_id(id), m_current(std::move(generation)), m_generation(m_current->load()) {
   m_view = g_new0(GWeakRef, 1);
   g_weak_ref_init(m_view, view);
 }
@@ -64,7 +65,8 @@ void PageChannel::send(Json message) {
 
 void PageChannel::post(Json envelope) {
   GWeakRef* view_ref = m_view;
-  post_to_main([view_ref, envelope = std::move(envelope)] {
+  post_to_main([view_ref, current = m_current, generation = m_generation, envelope = std::move(envelope)] {
+    if (current->load() != generation) return;  // the document that made the channel is gone
     g_autoptr(GObject) view = static_cast<GObject*>(g_weak_ref_get(view_ref));
     if (view) deliver_to_page(WEBKIT_WEB_VIEW(view), envelope);
   });

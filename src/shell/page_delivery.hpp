@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -22,13 +23,18 @@ void deliver_to_page(WebKitWebView* view, const Json& message);
 // The id of a channel reference "plumea-channel:<decimal id>", or nullopt.
 std::optional<std::uint64_t> parse_channel_reference(std::string_view reference);
 
+// Counts the documents a view has shown: a channel belongs to the document that made
+// it, and a later document (a reload) must not receive its messages, even though it
+// numbers its own channels from the start again. Written on the main thread.
+using PageGeneration = std::shared_ptr<std::atomic<std::uint64_t>>;
+
 // A channel the page created in one view. `send` may be called from any thread and
 // never waits; every message gets the next sequence number, so the page can hand them
 // to its handler in order. Closing (destruction) sends a final mark after the last
 // message, so the page forgets the channel.
 class PageChannel final : public plumea_lib::Channel {
  public:
-  PageChannel(WebKitWebView* view, std::uint64_t id);
+  PageChannel(WebKitWebView* view, std::uint64_t id, PageGeneration generation);
   ~PageChannel() override;
   PageChannel(const PageChannel&) = delete;
   PageChannel& operator=(const PageChannel&) = delete;
@@ -40,6 +46,8 @@ class PageChannel final : public plumea_lib::Channel {
 
   GWeakRef* m_view;  // shared with the posted tasks, freed by the last of them
   std::uint64_t m_id;
+  PageGeneration m_current;
+  std::uint64_t m_generation;
   std::atomic<std::uint64_t> m_next_seq{0};
 };
 

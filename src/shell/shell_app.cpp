@@ -87,7 +87,10 @@ plumea_lib::Result<void> ShellApp::create_windows() {
     }
     // The view opens the origin root itself, so the page's router starts at "/".
     webkit_web_view_load_uri(view, std::string(embedded_root).c_str());
-    if (spec.label == "main") m_main_view = view;
+    if (spec.label == "main") {
+      m_main_view = view;
+      g_signal_connect(view, "load-changed", G_CALLBACK(&ShellApp::on_load_changed), m_main_generation.get());
+    }
     m_windows.insert_or_assign(spec.label, std::move(*window));
   }
   return {};
@@ -99,6 +102,10 @@ Window* ShellApp::window(std::string_view label) {
 }
 
 WebKitWebView* ShellApp::main_view() const { return m_main_view.load(); }
+
+void ShellApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer generation) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<std::atomic<std::uint64_t>*>(generation);
+}
 
 plumea_lib::Result<void> ShellApp::create_tray_icon(const Menu& menu, const std::string& tooltip,
                                                     const std::optional<manifest::RgbaIcon>& image,
@@ -166,7 +173,7 @@ plumea_lib::Result<std::shared_ptr<plumea_lib::Channel>> ShellApp::open_channel(
   if (!id) return plumea_lib::fail(fmt::format("{} is not a channel reference", reference));
   WebKitWebView* view = main_view();
   if (!view) return plumea_lib::fail(std::string("the window main has no web view"));
-  return std::shared_ptr<plumea_lib::Channel>(std::make_shared<PageChannel>(view, *id));
+  return std::shared_ptr<plumea_lib::Channel>(std::make_shared<PageChannel>(view, *id, m_main_generation));
 }
 
 void ShellApp::request_exit(int status) {

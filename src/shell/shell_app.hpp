@@ -16,6 +16,7 @@
 #include <webkit2/webkit2.h>
 
 #include "bridge.hpp"
+#include "page_delivery.hpp"
 #include "lib/app_handle.hpp"
 #include "lib/bridge/args.hpp"
 #include "manifest/app_context.hpp"
@@ -89,6 +90,7 @@ class ShellApp final : public plumea_lib::AppHandle {
  private:
   void route_call(const std::string& name, plumea_lib::Json args, Responder respond);
   WebKitWebView* main_view() const;
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer generation);
 
   manifest::AppContext m_context;
   CommandDispatcher m_dispatcher;
@@ -101,6 +103,7 @@ class ShellApp final : public plumea_lib::AppHandle {
   std::vector<WebKitUserContentManager*> m_content_managers;
   // Set once when `main` exists; read by channels opened on worker threads.
   std::atomic<WebKitWebView*> m_main_view{nullptr};
+  PageGeneration m_main_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::unique_ptr<TrayIcon> m_tray;
   int m_exit_status = 0;
 

@@ -54,6 +54,8 @@ NavigationVerdict judge_navigation(const char* uri, bool user_initiated_link) {
   if (is_embedded_address(uri)) return NavigationVerdict::allow;
   const std::string_view text(uri);
   if (text == "about:blank" || text == "about:srcdoc") return NavigationVerdict::allow;
+  // Files the page itself makes (downloads of its own blobs) keep the embedded origin.
+  if (text.starts_with("blob:") && is_embedded_address(text.substr(5))) return NavigationVerdict::allow;
   if (user_initiated_link && may_open_externally(text)) return NavigationVerdict::open_externally;
   return NavigationVerdict::refuse;
 }

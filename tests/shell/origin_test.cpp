@@ -55,6 +55,8 @@ TEST(Navigation, StaysOnTheOriginAndHandsOffOnlyWebAndMailLinks) {
   const std::vector<Case> cases = {
       {"plumea://localhost/todos", false, NavigationVerdict::allow},
       {"about:blank", false, NavigationVerdict::allow},
+      {"blob:plumea://localhost/3f2a", false, NavigationVerdict::allow},
+      {"blob:https://example.com/3f2a", true, NavigationVerdict::refuse},
       {"https://example.com/", true, NavigationVerdict::open_externally},
       {"http://example.com/a", true, NavigationVerdict::open_externally},
       {"mailto:someone@example.com", true, NavigationVerdict::open_externally},

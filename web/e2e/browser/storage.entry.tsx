@@ -17,10 +17,20 @@ type Snapshot = {
   expanded: string[];
 };
 
-const probe: { latest?: { fs: storage.FileSystemContextValue; notes: storage.NotesContextValue; workspace: storage.WorkspaceContextValue } } = {};
+const probe: {
+  latest?: {
+    fs: storage.FileSystemContextValue;
+    notes: storage.NotesContextValue;
+    workspace: storage.WorkspaceContextValue;
+  };
+} = {};
 
 function Probe(): ReactNode {
-  probe.latest = { fs: storage.useFileSystem(), notes: storage.useNotes(), workspace: storage.useWorkspace() };
+  probe.latest = {
+    fs: storage.useFileSystem(),
+    notes: storage.useNotes(),
+    workspace: storage.useWorkspace(),
+  };
   return null;
 }
 
@@ -40,7 +50,9 @@ function snapshot(): Snapshot | null {
 }
 
 async function pickedRoot(): Promise<storage.BrowserRoot> {
-  const handle = await (window as unknown as { showDirectoryPicker(): Promise<FileSystemDirectoryHandle> }).showDirectoryPicker();
+  const handle = await (
+    window as unknown as { showDirectoryPicker(): Promise<FileSystemDirectoryHandle> }
+  ).showDirectoryPicker();
   return { kind: "browser", name: handle.name, handle };
 }
 
@@ -49,13 +61,22 @@ const api = {
     const element = document.createElement("div");
     document.body.append(element);
     createRoot(element).render(
-      createElement(storage.FileSystemProvider, null, createElement(storage.WorkspaceProvider, null, createElement(storage.NotesProvider, null, createElement(Probe)))),
+      createElement(
+        storage.FileSystemProvider,
+        null,
+        createElement(
+          storage.WorkspaceProvider,
+          null,
+          createElement(storage.NotesProvider, null, createElement(Probe)),
+        ),
+      ),
     );
   },
   snapshot,
   select: () => probe.latest!.fs.selectDirectory(),
   forget: () => probe.latest!.fs.forgetDirectory(),
-  addNote: async (title: string, content: string) => (await probe.latest!.notes.addNote({ title, content })).path,
+  addNote: async (title: string, content: string) =>
+    (await probe.latest!.notes.addNote({ title, content })).path,
   updateNote: async (id: string, changes: storage.NoteChanges, force = false) => {
     try {
       return { ok: true, path: (await probe.latest!.notes.updateNote(id, changes, { force }))?.path ?? null };
@@ -72,9 +93,14 @@ const api = {
     const writable = await outside.createWritable();
     await writable.write("changed outside!");
     await writable.close();
-    const conflict = await storage.writeNoteFile(root, "dir/a.md", "two", first.revision).catch((error: Error) => ({ name: error.name, message: error.message }));
+    const conflict = await storage
+      .writeNoteFile(root, "dir/a.md", "two", first.revision)
+      .catch((error: Error) => ({ name: error.name, message: error.message }));
     await storage.directoryStore.writeJSON(root, [".plumea", "todos.json"], [{ id: "x" }]);
-    const deleteFolder = await storage.deleteNoteFile(root, "dir").then(() => "deleted", (error: Error) => error.name);
+    const deleteFolder = await storage.deleteNoteFile(root, "dir").then(
+      () => "deleted",
+      (error: Error) => error.name,
+    );
     const moved = await storage.saveNoteAt(root, "dir/a.md", "dir/b.md", "moved", null);
     const emptyLabel = await storage.readNoteRevision(root, "").catch((error: Error) => error.message);
     const scan = await storage.scanWorkspace(root);

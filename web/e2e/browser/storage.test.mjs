@@ -20,11 +20,18 @@ before(
       build: {
         outDir: rig.dir,
         emptyOutDir: false,
-        lib: { entry: path.join(REPO_ROOT, "web/e2e/browser/storage.entry.tsx"), formats: ["es"], fileName: () => "storage.js" },
+        lib: {
+          entry: path.join(REPO_ROOT, "web/e2e/browser/storage.entry.tsx"),
+          formats: ["es"],
+          fileName: () => "storage.js",
+        },
       },
       define: { "process.env.NODE_ENV": '"production"' },
     });
-    await writeFile(path.join(rig.dir, "index.html"), '<!doctype html><title>Plumea</title><script type="module" src="/storage.js"></script>');
+    await writeFile(
+      path.join(rig.dir, "index.html"),
+      '<!doctype html><title>Plumea</title><script type="module" src="/storage.js"></script>',
+    );
     rig.server = await serveDist(rig.dir);
     rig.browser = await launchChromium();
   },
@@ -53,7 +60,13 @@ async function readFilesOnce(tab, folder, ready) {
 }
 
 const waitForSnapshot = (tab, check) =>
-  tab.page.waitForFunction(`(() => { const s = window.storageTest.snapshot(); return s && (${check})(s) ? s : null; })()`, null, { timeout: 15_000 }).then((handle) => handle.jsonValue());
+  tab.page
+    .waitForFunction(
+      `(() => { const s = window.storageTest.snapshot(); return s && (${check})(s) ? s : null; })()`,
+      null,
+      { timeout: 15_000 },
+    )
+    .then((handle) => handle.jsonValue());
 
 test("note files: revisions, conflicts, moves and refusals on a browser folder", async () => {
   const tab = await open("e2e/files");
@@ -90,16 +103,32 @@ test("choosing an empty folder writes the welcome notes and the page files, and 
   const files = await readFilesOnce(tab, "e2e/workspace", (found) => ".plumea/workspace.json" in found);
   assert.deepEqual(
     Object.keys(files).filter((name) => !name.endsWith(".md")),
-    [".plumea/notes-migrated.json", ".plumea/vision-boards.json", ".plumea/workspace.json", "data/notes/tags.json"],
+    [
+      ".plumea/notes-migrated.json",
+      ".plumea/vision-boards.json",
+      ".plumea/workspace.json",
+      "data/notes/tags.json",
+    ],
   );
-  assert.match(files["Welcome to Plumea.md"], /^---\npinned: true\ncreated: \S+Z\nupdated: \S+Z\n---\n# Welcome to Plumea!\n/);
+  assert.match(
+    files["Welcome to Plumea.md"],
+    /^---\npinned: true\ncreated: \S+Z\nupdated: \S+Z\n---\n# Welcome to Plumea!\n/,
+  );
 
   const added = await tab.page.evaluate(() => window.storageTest.addNote("Plan", "first"));
   assert.equal(added, "Plan.md");
   await tab.writeFiles("e2e/workspace", { "Plan.md": "edited elsewhere" });
-  const conflict = await tab.page.evaluate(() => window.storageTest.updateNote("Plan.md", { content: "mine" }));
-  assert.deepEqual(conflict, { ok: false, name: "NoteConflictError", message: "Plan.md changed outside Plumea since it was opened." });
-  const forced = await tab.page.evaluate(() => window.storageTest.updateNote("Plan.md", { content: "mine", title: "Plan B" }, true));
+  const conflict = await tab.page.evaluate(() =>
+    window.storageTest.updateNote("Plan.md", { content: "mine" }),
+  );
+  assert.deepEqual(conflict, {
+    ok: false,
+    name: "NoteConflictError",
+    message: "Plan.md changed outside Plumea since it was opened.",
+  });
+  const forced = await tab.page.evaluate(() =>
+    window.storageTest.updateNote("Plan.md", { content: "mine", title: "Plan B" }, true),
+  );
   assert.deepEqual(forced, { ok: true, path: "Plan B.md" });
   const after = await tab.readFiles("e2e/workspace");
   assert.equal(after["Plan.md"], undefined);
@@ -110,7 +139,10 @@ test("choosing an empty folder writes the welcome notes and the page files, and 
   await tab.page.evaluate(() => window.storageTest.mount());
   const restored = await waitForSnapshot(tab, "(s) => s.notesStatus === 'ready'");
   assert.equal(restored.rootName, "workspace");
-  assert.deepEqual(restored.notes.map((note) => note.path), ["Markdown Cheat Sheet.md", "Plan B.md", "Welcome to Plumea.md"]);
+  assert.deepEqual(
+    restored.notes.map((note) => note.path),
+    ["Markdown Cheat Sheet.md", "Plan B.md", "Welcome to Plumea.md"],
+  );
   tab.assertNoConsoleErrors();
 });
 

@@ -5,7 +5,8 @@ import { base64ToBytes, bytesToBase64 } from "@/lib/bridge";
 // and the workspace commands over a small file tree, with the native side's
 // revisions ("{mtimeNs}-{size}"), conflict text, backups and messages.
 
-type Node = { kind: "dir"; path: string } | { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint };
+type Node =
+  { kind: "dir"; path: string } | { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint };
 
 export const DATA_DIR = "/home/user/.local/share/app.plumea.plumea";
 const NO_WORKSPACE = "No workspace folder has been chosen yet.";
@@ -47,7 +48,8 @@ export class MemoryShell implements PlumeaShell {
     this.nodes.set(this.key("/"), { kind: "dir", path: "/" });
     for (const part of parts) {
       current += `/${part}`;
-      if (!this.nodes.has(this.key(current))) this.nodes.set(this.key(current), { kind: "dir", path: current });
+      if (!this.nodes.has(this.key(current)))
+        this.nodes.set(this.key(current), { kind: "dir", path: current });
     }
   }
 
@@ -56,7 +58,12 @@ export class MemoryShell implements PlumeaShell {
     this.mkdirs(parentOf(path));
     const bytes = typeof text === "string" ? encoder.encode(text) : text;
     const existing = this.nodes.get(this.key(path));
-    this.nodes.set(this.key(path), { kind: "file", path: existing?.path ?? normalize(path), bytes, mtimeNs: this.tick() });
+    this.nodes.set(this.key(path), {
+      kind: "file",
+      path: existing?.path ?? normalize(path),
+      bytes,
+      mtimeNs: this.tick(),
+    });
   }
 
   read(path: string): string | null {
@@ -106,17 +113,25 @@ export class MemoryShell implements PlumeaShell {
     if (!this.isDirectory(parentOf(path))) throw `No such file or directory (os error 2): ${path}`;
     const existing = this.nodes.get(this.key(path));
     if (existing?.kind === "dir") throw `Is a directory (os error 21): ${path}`;
-    this.nodes.set(this.key(path), { kind: "file", path: existing?.path ?? normalize(path), bytes, mtimeNs: this.tick() });
+    this.nodes.set(this.key(path), {
+      kind: "file",
+      path: existing?.path ?? normalize(path),
+      bytes,
+      mtimeNs: this.tick(),
+    });
   }
 
   private removeTree(path: string): void {
     const key = this.key(path);
-    for (const other of [...this.nodes.keys()]) if (other === key || other.startsWith(`${key}/`)) this.nodes.delete(other);
+    for (const other of [...this.nodes.keys()])
+      if (other === key || other.startsWith(`${key}/`)) this.nodes.delete(other);
   }
 
   private moveTree(from: string, to: string): void {
     const fromKey = this.key(from);
-    const moved = [...this.nodes.entries()].filter(([key]) => key === fromKey || key.startsWith(`${fromKey}/`));
+    const moved = [...this.nodes.entries()].filter(
+      ([key]) => key === fromKey || key.startsWith(`${fromKey}/`),
+    );
     for (const [key] of moved) this.nodes.delete(key);
     const target = normalize(to);
     for (const [, node] of moved) {
@@ -192,7 +207,8 @@ export class MemoryShell implements PlumeaShell {
       case "shell.fs.remove": {
         const node = this.nodes.get(this.key(at()));
         if (!node) throw `No such file or directory (os error 2): ${at()}`;
-        if (node.kind === "dir" && !args.recursive && this.children(at()).length > 0) throw `Directory not empty (os error 39): ${at()}`;
+        if (node.kind === "dir" && !args.recursive && this.children(at()).length > 0)
+          throw `Directory not empty (os error 39): ${at()}`;
         this.removeTree(at());
         return null;
       }
@@ -208,7 +224,8 @@ export class MemoryShell implements PlumeaShell {
       case "approve_workspace": {
         const path = normalize(String(args.path));
         if (!this.isDirectory(path)) throw `Unable to open ${path}: No such file or directory (os error 2)`;
-        for (const folder of [".plumea", ".plumea/backups", ".plumea/media"]) this.mkdirs(`${path}/${folder}`);
+        for (const folder of [".plumea", ".plumea/backups", ".plumea/media"])
+          this.mkdirs(`${path}/${folder}`);
         this.approved = path;
         return { path, name: path.split("/").pop() || path, sidecarPath: `${path}/.plumea` };
       }

@@ -20,7 +20,11 @@ export interface StorageHandles {
 
 /** Renders the real storage providers in their order and exposes their latest values. */
 export function renderStorage(): StorageHandles {
-  const latest: { fs?: FileSystemContextValue; workspace?: WorkspaceContextValue; notes?: NotesContextValue } = {};
+  const latest: {
+    fs?: FileSystemContextValue;
+    workspace?: WorkspaceContextValue;
+    notes?: NotesContextValue;
+  } = {};
   function Probe() {
     latest.fs = useFileSystem();
     latest.workspace = useWorkspace();

@@ -64,16 +64,21 @@ export interface CommandMap {
 export type CommandName = keyof CommandMap;
 export type CommandArgs<K extends CommandName> = CommandMap[K]["args"];
 export type CommandReply<K extends CommandName> = CommandMap[K]["reply"];
-export type AiCommand = "openai_test_key" | "openai_generate_text" | "openai_stream_text" | "openai_generate_image";
+export type AiCommand =
+  "openai_test_key" | "openai_generate_text" | "openai_stream_text" | "openai_generate_image";
 
 // Commands without arguments may be called without an argument object.
-type ArgsParameter<K extends CommandName> = CommandArgs<K> extends NoArgs ? [args?: CommandArgs<K>] : [args: CommandArgs<K>];
+type ArgsParameter<K extends CommandName> =
+  CommandArgs<K> extends NoArgs ? [args?: CommandArgs<K>] : [args: CommandArgs<K>];
 
 /**
  * Calls one of the program's own commands. The promise rejects with exactly
  * what the native side failed with: a text, or an `OpenAiError` for `AiCommand`s.
  */
-export function invoke<K extends CommandName>(name: K, ...[args]: ArgsParameter<K>): Promise<CommandReply<K>> {
+export function invoke<K extends CommandName>(
+  name: K,
+  ...[args]: ArgsParameter<K>
+): Promise<CommandReply<K>> {
   return invokeRaw(name, (args ?? {}) as Record<string, unknown>) as Promise<CommandReply<K>>;
 }
 

@@ -10,7 +10,15 @@
  * - workspace wrappers: `approveWorkspace`, `writeWorkspaceNote`, ...
  */
 export { isDesktopEnvironment, type PlumeaShell, type ChannelReference } from "./shell";
-export { invoke, invokeRaw, type CommandMap, type CommandName, type CommandArgs, type CommandReply, type AiCommand } from "./commands";
+export {
+  invoke,
+  invokeRaw,
+  type CommandMap,
+  type CommandName,
+  type CommandArgs,
+  type CommandReply,
+  type AiCommand,
+} from "./commands";
 export { Channel } from "./channel";
 export { listen } from "./events";
 export { bytesToBase64, base64ToBytes } from "./base64";

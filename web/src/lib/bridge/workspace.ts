@@ -3,7 +3,8 @@ import type { DeletionPreview, NoteWriteResult, WorkspaceApprovalResult } from "
 
 // Thin wrappers of the workspace commands; each rejects with the native text.
 
-export const approveWorkspace = (path: string): Promise<WorkspaceApprovalResult> => invoke("approve_workspace", { path });
+export const approveWorkspace = (path: string): Promise<WorkspaceApprovalResult> =>
+  invoke("approve_workspace", { path });
 
 export const forgetWorkspace = async (): Promise<void> => {
   await invoke("forget_workspace", {});

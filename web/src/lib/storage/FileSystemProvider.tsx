@@ -1,5 +1,14 @@
 /* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { directoryStore } from "./directoryStore";
 import { settleBeforeRootChange } from "./beforeRootChange";
 import { isAbortError, messageOr } from "./errors";
@@ -58,7 +67,10 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
   const restoring = useRef(false);
   const rootRef = useLatest(rootHandle);
 
-  useEffect(() => sidecar.subscribe(() => setBlockedFiles(sidecar.blockedFiles(rootRef.current))), [sidecar, rootRef]);
+  useEffect(
+    () => sidecar.subscribe(() => setBlockedFiles(sidecar.blockedFiles(rootRef.current))),
+    [sidecar, rootRef],
+  );
   useEffect(() => {
     // The guard lives outside React; the list shown follows the root.
     setBlockedFiles(sidecar.blockedFiles(rootHandle));
@@ -145,7 +157,9 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
         if (fallback) {
           remembered.current = fallback;
           await activate(fallback);
-          setLastError("The previously selected Plumea folder is no longer available. Plumea switched to app storage.");
+          setLastError(
+            "The previously selected Plumea folder is no longer available. Plumea switched to app storage.",
+          );
           return true;
         }
         remembered.current = null;
@@ -264,7 +278,18 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
         }
       },
     };
-  }, [status, isSupported, rootHandle, lastError, blockedFiles, selectDirectory, reconnectToPersisted, forgetDirectory, sidecar, failed]);
+  }, [
+    status,
+    isSupported,
+    rootHandle,
+    lastError,
+    blockedFiles,
+    selectDirectory,
+    reconnectToPersisted,
+    forgetDirectory,
+    sidecar,
+    failed,
+  ]);
 
   return <FileSystemContext.Provider value={value}>{children}</FileSystemContext.Provider>;
 }

@@ -1,5 +1,20 @@
 import { useCallback, useEffect, useId, useState } from "react";
 import {
+  Button,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  Label,
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from "@/components/ui";
+import {
   importInputs,
   importWriteFailedToast,
   migrationFailedToast,
@@ -17,18 +32,17 @@ import { useNotes } from "./NotesProvider";
 import { foldersInTreeOrder } from "./scan";
 import { useWorkspace } from "./WorkspaceProvider";
 
-// Plain elements for now; they carry the texts and behaviour, the look comes from the UI kit later.
-
 export type ShowToast = (toast: ImportToast) => void;
 
 const MAX_LISTED_TITLES = 8;
+// Select items cannot carry an empty value; no folder label starts with "/".
+const ROOT_VALUE = "/";
 const notesWord = (count: number) => (count === 1 ? "note" : "notes");
 
 /** The one-time offer to import older notes; shown whenever `pendingMigration` is set. */
 export function LegacyImportDialog({ onToast = () => undefined }: { onToast?: ShowToast }) {
   const { pendingMigration, runMigration, dismissMigration } = useNotes();
   const [busy, setBusy] = useState(false);
-  const titleId = useId();
   if (!pendingMigration) return null;
   const { total, titles, found } = pendingMigration;
   const many = total !== 1;
@@ -47,28 +61,38 @@ export function LegacyImportDialog({ onToast = () => undefined }: { onToast?: Sh
   };
 
   return (
-    <div role="dialog" aria-modal="true" aria-labelledby={titleId} onKeyDown={(event) => event.key === "Escape" && !busy && dismissMigration()}>
-      <h2 id={titleId}>{`Import ${total} older ${notesWord(total)}?`}</h2>
-      <p>
-        {`Plumea found ${many ? "notes" : "a note"} in ${found.map((source) => SOURCE_LABELS[source.source]).join(" and ")}. ` +
-          `Importing writes ${many ? "them" : "it"} into your workspace folder as Markdown files. Nothing is removed from the old storage.`}
-      </p>
-      <ul style={{ maxHeight: "12rem", overflowY: "auto", fontFamily: "monospace" }}>
-        {titles.slice(0, MAX_LISTED_TITLES).map((title, index) => (
-          <li key={index} style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
-            {title}
-          </li>
-        ))}
-        {titles.length > MAX_LISTED_TITLES && <li>{`and ${titles.length - MAX_LISTED_TITLES} more`}</li>}
-      </ul>
-      <p>Everything lands at the top level of your workspace. You can move notes into folders afterwards.</p>
-      <button type="button" disabled={busy} onClick={dismissMigration}>
-        Not now
-      </button>
-      <button type="button" disabled={busy} aria-busy={busy} onClick={run}>
-        {`Import ${notesWord(total)}`}
-      </button>
-    </div>
+    <Dialog open onOpenChange={(open) => !open && !busy && dismissMigration()}>
+      <DialogContent>
+        <DialogHeader>
+          <DialogTitle>{`Import ${total} older ${notesWord(total)}?`}</DialogTitle>
+          <DialogDescription>
+            {`Plumea found ${many ? "notes" : "a note"} in ${found.map((source) => SOURCE_LABELS[source.source]).join(" and ")}. ` +
+              `Importing writes ${many ? "them" : "it"} into your workspace folder as Markdown files. Nothing is removed from the old storage.`}
+          </DialogDescription>
+        </DialogHeader>
+        <ul className="max-h-48 overflow-y-auto rounded-md border border-border p-2 font-mono text-sm">
+          {titles.slice(0, MAX_LISTED_TITLES).map((title, index) => (
+            <li key={index} className="truncate">
+              {title}
+            </li>
+          ))}
+          {titles.length > MAX_LISTED_TITLES && (
+            <li className="text-muted-foreground">{`and ${titles.length - MAX_LISTED_TITLES} more`}</li>
+          )}
+        </ul>
+        <p className="text-sm text-muted-foreground">
+          Everything lands at the top level of your workspace. You can move notes into folders afterwards.
+        </p>
+        <DialogFooter>
+          <Button variant="outline" disabled={busy} onClick={dismissMigration}>
+            Not now
+          </Button>
+          <Button busy={busy} disabled={busy} onClick={run}>
+            {`Import ${notesWord(total)}`}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }
 
@@ -79,46 +103,70 @@ export interface ImportDestinationDialogProps {
   onCancel(): void;
 }
 
-export function ImportDestinationDialog({ selection, isBusy, onConfirm, onCancel }: ImportDestinationDialogProps) {
+export function ImportDestinationDialog({
+  selection,
+  isBusy,
+  onConfirm,
+  onCancel,
+}: ImportDestinationDialogProps) {
   const { scan } = useWorkspace();
   const [folder, setFolder] = useState("");
-  const titleId = useId();
   const selectId = useId();
   useEffect(() => {
     // eslint-disable-next-line react-hooks/set-state-in-effect -- a new selection starts at the root again
     setFolder("");
   }, [selection]);
-  if (!selection) return null;
-  const readable = selection.sources.length;
+  const readable = selection?.sources.length ?? 0;
+  const failed = selection?.failures.length ?? 0;
   const rootName = scan?.root.name ?? "Workspace";
-  const folders = scan ? foldersInTreeOrder(scan) : [];
+  const folders = scan ? foldersInTreeOrder(scan).map((node) => node.path) : [""];
 
   return (
-    <div role="dialog" aria-modal="true" aria-labelledby={titleId} onKeyDown={(event) => event.key === "Escape" && !isBusy && onCancel()}>
-      <h2 id={titleId}>{`Import ${readable} ${readable === 1 ? "file" : "files"}`}</h2>
-      <p>Each file becomes a new note in the folder you choose. The files you picked are copied and never changed.</p>
-      <div style={{ maxHeight: "8rem", overflowY: "auto" }}>{selection.sources.map((source) => source.name).join(", ")}</div>
-      <label htmlFor={selectId}>Destination folder</label>
-      <select id={selectId} value={folder} onChange={(event) => setFolder(event.target.value)}>
-        <option value="" disabled hidden>
-          Choose a folder
-        </option>
-        {(folders.length > 0 ? folders : [{ path: "" }]).map((node) => (
-          <option key={node.path} value={node.path}>
-            {node.path === "" ? rootName : `${rootName}/${node.path}`}
-          </option>
-        ))}
-      </select>
-      {selection.failures.length > 0 && (
-        <p role="alert">{`${selection.failures.length} ${selection.failures.length === 1 ? "file" : "files"} could not be read and will be skipped.`}</p>
-      )}
-      <button type="button" disabled={isBusy} onClick={onCancel}>
-        Cancel
-      </button>
-      <button type="button" disabled={readable === 0 || isBusy} onClick={() => onConfirm(folder)}>
-        Import
-      </button>
-    </div>
+    <Dialog open={selection !== null} onOpenChange={(open) => !open && !isBusy && onCancel()}>
+      <DialogContent>
+        <DialogHeader>
+          <DialogTitle>{`Import ${readable} ${readable === 1 ? "file" : "files"}`}</DialogTitle>
+          <DialogDescription>
+            Each file becomes a new note in the folder you choose. The files you picked are copied and never
+            changed.
+          </DialogDescription>
+        </DialogHeader>
+        <div className="max-h-32 overflow-y-auto rounded-md border border-border p-2 text-sm">
+          {selection?.sources.map((source) => source.name).join(", ")}
+        </div>
+        <div className="grid gap-2">
+          <Label htmlFor={selectId}>Destination folder</Label>
+          <Select
+            value={folder === "" ? ROOT_VALUE : folder}
+            onValueChange={(value) => setFolder(value === ROOT_VALUE ? "" : value)}
+          >
+            <SelectTrigger id={selectId}>
+              <SelectValue placeholder="Choose a folder" />
+            </SelectTrigger>
+            <SelectContent>
+              {folders.map((label) => (
+                <SelectItem key={label} value={label === "" ? ROOT_VALUE : label}>
+                  {label === "" ? rootName : `${rootName}/${label}`}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </div>
+        {failed > 0 && (
+          <p role="alert" className="text-sm text-destructive">
+            {`${failed} ${failed === 1 ? "file" : "files"} could not be read and will be skipped.`}
+          </p>
+        )}
+        <DialogFooter>
+          <Button variant="outline" disabled={isBusy} onClick={onCancel}>
+            Cancel
+          </Button>
+          <Button busy={isBusy} disabled={readable === 0 || isBusy} onClick={() => onConfirm(folder)}>
+            Import
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }
 
@@ -127,7 +175,13 @@ export function ImportDestinationDialog({ selection, isBusy, onConfirm, onCancel
  * drive `ImportDestinationDialog`, and `onImported` receives the last new note
  * (the caller makes it active and goes to the notes page).
  */
-export function useMarkdownImport({ onToast, onImported }: { onToast: ShowToast; onImported(note: Note): void }) {
+export function useMarkdownImport({
+  onToast,
+  onImported,
+}: {
+  onToast: ShowToast;
+  onImported(note: Note): void;
+}) {
   const { addNotes } = useNotes();
   const [selection, setSelection] = useState<ImportSelection | null>(null);
   const [isBusy, setBusy] = useState(false);
@@ -169,5 +223,13 @@ export function useMarkdownImport({ onToast, onImported }: { onToast: ShowToast;
     [selection, addNotes, onImported, onToast],
   );
 
-  return { start, dialogProps: { selection, isBusy, onConfirm, onCancel: () => setSelection(null) } satisfies ImportDestinationDialogProps };
+  return {
+    start,
+    dialogProps: {
+      selection,
+      isBusy,
+      onConfirm,
+      onCancel: () => setSelection(null),
+    } satisfies ImportDestinationDialogProps,
+  };
 }

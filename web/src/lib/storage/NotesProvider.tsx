@@ -1,15 +1,43 @@
 /* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { v4 as uuidv4 } from "uuid";
 import { errorText, isNoteConflictError, messageOr } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import { newNoteText, noteFromFile, noteMetadataOf, rewriteNoteText, TagResolver } from "./format/noteFile";
 import { uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
-import { detectLegacyNotes, runLegacyImport, type MigrationResult, type PendingMigration } from "./legacyImport";
+import {
+  detectLegacyNotes,
+  runLegacyImport,
+  type MigrationResult,
+  type PendingMigration,
+} from "./legacyImport";
 import { loadFailureText, loadWorkspaceNotes, plural, type NoteFailure } from "./loadNotes";
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
-import { deleteNoteFile, readNoteText, readNoteWithRevision, saveNoteAt, writeNewNoteFile } from "./noteFiles";
-import { defaultTags, defaultVisionBoards, NEW_TAG_COLOR, type BoardItem, type Note, type Tag, type VisionBoard } from "./noteTypes";
+import {
+  deleteNoteFile,
+  readNoteText,
+  readNoteWithRevision,
+  saveNoteAt,
+  writeNewNoteFile,
+} from "./noteFiles";
+import {
+  defaultTags,
+  defaultVisionBoards,
+  NEW_TAG_COLOR,
+  type BoardItem,
+  type Note,
+  type Tag,
+  type VisionBoard,
+} from "./noteTypes";
 import { parentLabel } from "./paths";
 import type { NotesBundle } from "./sidecarFiles";
 import { rootKey, type StorageRoot } from "./types";
@@ -69,7 +97,10 @@ export interface NotesContextValue {
   runMigration(): Promise<MigrationResult | null>;
   dismissMigration(): void;
   addNote(input: NoteInput): Promise<Note>;
-  addNotes(inputs: NoteInput[], directory?: string): Promise<{ created: Note[]; failures: { title: string; message: string }[] }>;
+  addNotes(
+    inputs: NoteInput[],
+    directory?: string,
+  ): Promise<{ created: Note[]; failures: { title: string; message: string }[] }>;
   /** Null when no note has that id; rejects with NoteConflictError when the file changed on disk. */
   updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
   moveNote(id: string, directory: string): Promise<Note | null>;
@@ -242,12 +273,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   useEffect(() => {
     if (!readyRoot || bundleRoot !== readyRoot) return;
-    saveNotesBundle({ tags, visionBoards }).catch((error) => console.error("Error saving tags and vision boards", error));
+    saveNotesBundle({ tags, visionBoards }).catch((error) =>
+      console.error("Error saving tags and vision boards", error),
+    );
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [tags, visionBoards, bundleRoot]);
 
   const reloadNotes = useCallback(() => {
-    if (fileSystem.blockedFiles.some((block) => block.group === "notes-bundle")) setBundleAttempt((n) => n + 1);
+    if (fileSystem.blockedFiles.some((block) => block.group === "notes-bundle"))
+      setBundleAttempt((n) => n + 1);
     void refresh();
   }, [fileSystem.blockedFiles, refresh]);
 
@@ -286,8 +320,13 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     async (input: NoteInput): Promise<Note> => {
       const root = requireRoot();
       const title = input.title?.trim() || "Untitled";
-      const path = uniqueNotePath(input.directory ?? "", title, notesRef.current.map((note) => note.path));
-      const unavailable = () => new Error(`${input.expectedPath} is no longer available. Review the proposed note again.`);
+      const path = uniqueNotePath(
+        input.directory ?? "",
+        title,
+        notesRef.current.map((note) => note.path),
+      );
+      const unavailable = () =>
+        new Error(`${input.expectedPath} is no longer available. Review the proposed note again.`);
       if (input.expectedPath !== undefined && input.expectedPath !== path) throw unavailable();
       let note: Note;
       try {
@@ -306,7 +345,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     async (inputs: NoteInput[], directory = "") => {
       const root = requireRoot();
       const titles = inputs.map((input) => input.title?.trim() || "Untitled");
-      const paths = uniqueNotePaths(directory, titles, notesRef.current.map((note) => note.path));
+      const paths = uniqueNotePaths(
+        directory,
+        titles,
+        notesRef.current.map((note) => note.path),
+      );
       const created: Note[] = [];
       const failures: { title: string; message: string }[] = [];
       for (let i = 0; i < inputs.length; i++) {
@@ -316,7 +359,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
           // Later paths were chosen without this one's final name in mind.
           if (note.path !== paths[i]) {
             const taken = [...notesRef.current.map((n) => n.path), ...created.map((n) => n.path)];
-            for (let j = i + 1; j < inputs.length; j++) paths[j] = uniqueNotePath(directory, titles[j], [...taken, ...paths.slice(i + 1, j)]);
+            for (let j = i + 1; j < inputs.length; j++)
+              paths[j] = uniqueNotePath(directory, titles[j], [...taken, ...paths.slice(i + 1, j)]);
           }
         } catch (error) {
           failures.push({ title: titles[i], message: errorText(error) });
@@ -348,12 +392,24 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
       const currentFolder = parentLabel(note.path);
       const folder = changes.directory ?? currentFolder;
-      const others = notesRef.current.filter((candidate) => candidate.id !== id).map((candidate) => candidate.path);
-      const target = merged.title === note.title && folder === currentFolder ? note.path : uniqueNotePath(folder, merged.title, others);
-      const outcome = await saveNoteAt(root, note.path, target, text, options.force ? null : (options.expectedRevision ?? note.revision), (existing) => {
-        others.push(existing);
-        return uniqueNotePath(folder, merged.title, others);
-      });
+      const others = notesRef.current
+        .filter((candidate) => candidate.id !== id)
+        .map((candidate) => candidate.path);
+      const target =
+        merged.title === note.title && folder === currentFolder
+          ? note.path
+          : uniqueNotePath(folder, merged.title, others);
+      const outcome = await saveNoteAt(
+        root,
+        note.path,
+        target,
+        text,
+        options.force ? null : (options.expectedRevision ?? note.revision),
+        (existing) => {
+          others.push(existing);
+          return uniqueNotePath(folder, merged.title, others);
+        },
+      );
       const saved: Note = { ...merged, id: outcome.path, path: outcome.path, revision: outcome.revision };
       replaceNote(id, saved);
       if (outcome.staleOldPath) {
@@ -446,14 +502,23 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     [tagsRef, updateNote],
   );
 
-  const addVisionBoard = useCallback(async (input: { name?: string; items?: BoardItem[] }): Promise<VisionBoard> => {
-    const board: VisionBoard = { id: uuidv4(), name: input.name || "New Vision Board", items: input.items ?? [] };
-    setVisionBoards((current) => [...current, board]);
-    return board;
-  }, []);
+  const addVisionBoard = useCallback(
+    async (input: { name?: string; items?: BoardItem[] }): Promise<VisionBoard> => {
+      const board: VisionBoard = {
+        id: uuidv4(),
+        name: input.name || "New Vision Board",
+        items: input.items ?? [],
+      };
+      setVisionBoards((current) => [...current, board]);
+      return board;
+    },
+    [],
+  );
 
   const updateVisionBoard = useCallback((id: string, changes: Partial<Omit<VisionBoard, "id">>) => {
-    setVisionBoards((current) => current.map((board) => (board.id === id ? { ...board, ...changes } : board)));
+    setVisionBoards((current) =>
+      current.map((board) => (board.id === id ? { ...board, ...changes } : board)),
+    );
   }, []);
 
   const deleteVisionBoard = useCallback((id: string) => {
@@ -471,7 +536,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       currentScan.files.map((file) => file.path),
     );
     if (result.failures.length > 0) {
-      setNotesError(`${plural(result.failures.length, "note")} could not be imported. Nothing was removed from the old storage.`);
+      setNotesError(
+        `${plural(result.failures.length, "note")} could not be imported. Nothing was removed from the old storage.`,
+      );
     }
     setPendingMigration(null);
     if (result.written.length > 0) void refresh();
@@ -526,9 +593,34 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       persistBundle,
     }),
     [
-      notes, tags, visionBoards, activeNote, notesStatus, notesError, noteFailures, notesWarning, reloadNotes, pendingMigration,
-      runMigration, dismissMigration, addNote, addNotes, updateNote, reloadNote, deleteNote, togglePin, toggleStar, addTag,
-      updateTag, deleteTag, addVisionBoard, updateVisionBoard, deleteVisionBoard, setActiveNote, getCurrentBundle, persistBundle,
+      notes,
+      tags,
+      visionBoards,
+      activeNote,
+      notesStatus,
+      notesError,
+      noteFailures,
+      notesWarning,
+      reloadNotes,
+      pendingMigration,
+      runMigration,
+      dismissMigration,
+      addNote,
+      addNotes,
+      updateNote,
+      reloadNote,
+      deleteNote,
+      togglePin,
+      toggleStar,
+      addTag,
+      updateTag,
+      deleteTag,
+      addVisionBoard,
+      updateVisionBoard,
+      deleteVisionBoard,
+      setActiveNote,
+      getCurrentBundle,
+      persistBundle,
     ],
   );
 

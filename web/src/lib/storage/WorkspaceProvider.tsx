@@ -76,25 +76,28 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   const readyRoot = ready ? rootHandle : null;
   const rootRef = useLatest(readyRoot);
 
-  const runScan = useCallback(async (root: StorageRoot | null): Promise<WorkspaceScan | null> => {
-    if (!root) return null;
-    setScanStatus("scanning");
-    try {
-      const result = await scanWorkspace(root);
-      if (rootRef.current !== root) return result;
-      setScan(result);
-      setScanStatus("ready");
-      setLastError(result.truncated ? TRUNCATED_TEXT : null);
-      return result;
-    } catch (error) {
-      console.error("Failed to scan the workspace", error);
-      if (rootRef.current !== root) return null;
-      setScan(null);
-      setScanStatus("error");
-      setLastError(messageOr(error, "Unable to read the workspace folder."));
-      return null;
-    }
-  }, [rootRef]);
+  const runScan = useCallback(
+    async (root: StorageRoot | null): Promise<WorkspaceScan | null> => {
+      if (!root) return null;
+      setScanStatus("scanning");
+      try {
+        const result = await scanWorkspace(root);
+        if (rootRef.current !== root) return result;
+        setScan(result);
+        setScanStatus("ready");
+        setLastError(result.truncated ? TRUNCATED_TEXT : null);
+        return result;
+      } catch (error) {
+        console.error("Failed to scan the workspace", error);
+        if (rootRef.current !== root) return null;
+        setScan(null);
+        setScanStatus("error");
+        setLastError(messageOr(error, "Unable to read the workspace folder."));
+        return null;
+      }
+    },
+    [rootRef],
+  );
 
   useEffect(() => {
     // The scan follows the storage root, which lives outside this provider.
@@ -201,7 +204,11 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
             setDirectoryExpanded(parentLabel, true);
           },
         ),
-      renameEntry: (label, newName) => runAction(() => renameWorkspaceEntry(label, newName), () => undefined),
+      renameEntry: (label, newName) =>
+        runAction(
+          () => renameWorkspaceEntry(label, newName),
+          () => undefined,
+        ),
       moveEntry: (label, destinationLabel) =>
         runAction(
           () => moveWorkspaceEntry(label, destinationLabel),
@@ -225,7 +232,19 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
         }
       },
     }),
-    [scanStatus, scan, lastError, expandedDirectories, manageable, refresh, toggleDirectory, setDirectoryExpanded, revealPath, runAction, rootRef],
+    [
+      scanStatus,
+      scan,
+      lastError,
+      expandedDirectories,
+      manageable,
+      refresh,
+      toggleDirectory,
+      setDirectoryExpanded,
+      revealPath,
+      runAction,
+      rootRef,
+    ],
   );
 
   return <WorkspaceContext.Provider value={value}>{children}</WorkspaceContext.Provider>;

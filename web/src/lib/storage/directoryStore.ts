@@ -12,7 +12,11 @@ import { appStorageRoot, type PermissionAnswer, type StorageRoot } from "./types
 export { isDesktopEnvironment };
 
 export function hasBrowserFolderSupport(): boolean {
-  return typeof window !== "undefined" && typeof pickerWindow()?.showDirectoryPicker === "function" && window.isSecureContext;
+  return (
+    typeof window !== "undefined" &&
+    typeof pickerWindow()?.showDirectoryPicker === "function" &&
+    window.isSecureContext
+  );
 }
 
 export function isStorageSupported(): boolean {
@@ -73,7 +77,8 @@ export const directoryStore = {
 
   async persistDirectoryHandle(root: StorageRoot): Promise<void> {
     if (root.kind === "browser") return storeHandle(root.handle);
-    if (root.source === "workspace") writeLocal(WORKSPACE_PATH_KEY, root.path, "Failed to remember the workspace path");
+    if (root.source === "workspace")
+      writeLocal(WORKSPACE_PATH_KEY, root.path, "Failed to remember the workspace path");
     else removeLocal(WORKSPACE_PATH_KEY, "Failed to forget the workspace path");
   },
 

@@ -17,7 +17,11 @@ export function isNoteConflictError(value: unknown): value is NoteConflictError 
 export function errorText(value: unknown): string {
   if (typeof value === "string") return value;
   if (value instanceof Error) return value.message;
-  if (typeof value === "object" && value !== null && typeof (value as { message?: unknown }).message === "string") {
+  if (
+    typeof value === "object" &&
+    value !== null &&
+    typeof (value as { message?: unknown }).message === "string"
+  ) {
     return (value as { message: string }).message;
   }
   return String(value);
@@ -41,6 +45,7 @@ export function isNotFoundError(value: unknown): boolean {
   return (
     typeof value === "object" &&
     value !== null &&
-    ((value as { name?: unknown }).name === "NotFoundError" || (value as { name?: unknown }).name === "TypeMismatchError")
+    ((value as { name?: unknown }).name === "NotFoundError" ||
+      (value as { name?: unknown }).name === "TypeMismatchError")
   );
 }

@@ -15,7 +15,10 @@ function openDatabase(): Promise<IDBDatabase> {
   });
 }
 
-async function withStore<T>(mode: IDBTransactionMode, work: (store: IDBObjectStore) => IDBRequest): Promise<T> {
+async function withStore<T>(
+  mode: IDBTransactionMode,
+  work: (store: IDBObjectStore) => IDBRequest,
+): Promise<T> {
   const database = await openDatabase();
   try {
     return await new Promise<T>((resolve, reject) => {
@@ -36,7 +39,9 @@ async function withStore<T>(mode: IDBTransactionMode, work: (store: IDBObjectSto
 }
 
 export async function loadStoredHandle(): Promise<FileSystemDirectoryHandle | null> {
-  const handle = await withStore<FileSystemDirectoryHandle | undefined>("readonly", (store) => store.get(ROOT_KEY));
+  const handle = await withStore<FileSystemDirectoryHandle | undefined>("readonly", (store) =>
+    store.get(ROOT_KEY),
+  );
   return handle ?? null;
 }
 

@@ -49,7 +49,12 @@ async function pickInBrowser(): Promise<ImportSelection | null> {
   try {
     handles = await picker({
       multiple: true,
-      types: [{ description: "Markdown Files", accept: { "text/markdown": [".md", ".markdown"], "text/plain": [".txt"] } }],
+      types: [
+        {
+          description: "Markdown Files",
+          accept: { "text/markdown": [".md", ".markdown"], "text/plain": [".txt"] },
+        },
+      ],
     });
   } catch (error) {
     if ((error as { name?: unknown })?.name === "AbortError") return null;
@@ -93,31 +98,58 @@ export function pickedImportToast(
   folder: string,
 ): ImportToast {
   if (outcome.created.length === 0) {
-    return { title: "Nothing was imported", description: outcome.failures.map((failure) => failure.title).join(", "), destructive: true };
+    return {
+      title: "Nothing was imported",
+      description: outcome.failures.map((failure) => failure.title).join(", "),
+      destructive: true,
+    };
   }
   const skipped = selection.failures.length + outcome.failures.length;
   const title = `${plural(outcome.created.length, "note")} imported`;
-  if (skipped > 0) return { title, description: `${plural(skipped, "file")} could not be imported.`, destructive: true };
-  return { title, description: `Added to ${folder === "" ? "the workspace root" : folder}.`, destructive: false };
+  if (skipped > 0)
+    return { title, description: `${plural(skipped, "file")} could not be imported.`, destructive: true };
+  return {
+    title,
+    description: `Added to ${folder === "" ? "the workspace root" : folder}.`,
+    destructive: false,
+  };
 }
 
 export const importWriteFailedToast = (error: unknown): ImportToast => ({
   title: "Import failed",
-  description: error instanceof Error && error.message ? error.message : "Unable to write the imported notes.",
+  description:
+    error instanceof Error && error.message ? error.message : "Unable to write the imported notes.",
   destructive: true,
 });
 
 export function migrationToast(result: MigrationResult): ImportToast {
   const written = result.written.length;
   const failed = result.failures.length;
-  if (written === 0) return { title: "Nothing was imported", description: "Your old notes were left alone.", destructive: true };
+  if (written === 0)
+    return {
+      title: "Nothing was imported",
+      description: "Your old notes were left alone.",
+      destructive: true,
+    };
   const title = `${plural(written, "note")} imported`;
-  if (failed > 0) return { title, description: `${failed} could not be written. Your old notes were left alone.`, destructive: true };
-  return { title, description: "They are in your workspace folder now. Your old notes were left alone.", destructive: false };
+  if (failed > 0)
+    return {
+      title,
+      description: `${failed} could not be written. Your old notes were left alone.`,
+      destructive: true,
+    };
+  return {
+    title,
+    description: "They are in your workspace folder now. Your old notes were left alone.",
+    destructive: false,
+  };
 }
 
 export const migrationFailedToast = (error: unknown): ImportToast => ({
   title: "Import failed",
-  description: error instanceof Error && error.message ? error.message : "Unable to write the old notes. Nothing was removed.",
+  description:
+    error instanceof Error && error.message
+      ? error.message
+      : "Unable to write the old notes. Nothing was removed.",
   destructive: true,
 });

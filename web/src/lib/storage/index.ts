@@ -40,10 +40,27 @@
 export * from "./types";
 export * from "./noteTypes";
 export { NoteConflictError, isNoteConflictError, errorText, messageOr } from "./errors";
-export { directoryStore, isStorageSupported, hasBrowserFolderSupport, isDesktopEnvironment, type DirectoryStore } from "./directoryStore";
-export { readNoteWithRevision, readNoteRevision, writeNoteFile, saveNoteAt, deleteNoteFile } from "./noteFiles";
+export {
+  directoryStore,
+  isStorageSupported,
+  hasBrowserFolderSupport,
+  isDesktopEnvironment,
+  type DirectoryStore,
+} from "./directoryStore";
+export {
+  readNoteWithRevision,
+  readNoteRevision,
+  writeNoteFile,
+  saveNoteAt,
+  deleteNoteFile,
+} from "./noteFiles";
 export { FileSystemProvider, useFileSystem, type FileSystemContextValue } from "./FileSystemProvider";
-export { WorkspaceProvider, useWorkspace, type WorkspaceContextValue, type ScanStatus } from "./WorkspaceProvider";
+export {
+  WorkspaceProvider,
+  useWorkspace,
+  type WorkspaceContextValue,
+  type ScanStatus,
+} from "./WorkspaceProvider";
 export {
   NotesProvider,
   useNotes,
@@ -56,8 +73,19 @@ export {
   type PinResult,
 } from "./NotesProvider";
 export { onBeforeRootChange, settleBeforeRootChange } from "./beforeRootChange";
-export { NOTE_PATH_CHANGED, NOTE_DELETED, type NotePathChangedDetail, type NoteDeletedDetail } from "./noteEvents";
-export { scanWorkspace, foldersInTreeOrder, type WorkspaceScan, type ScanNode, type ScannedFile } from "./scan";
+export {
+  NOTE_PATH_CHANGED,
+  NOTE_DELETED,
+  type NotePathChangedDetail,
+  type NoteDeletedDetail,
+} from "./noteEvents";
+export {
+  scanWorkspace,
+  foldersInTreeOrder,
+  type WorkspaceScan,
+  type ScanNode,
+  type ScannedFile,
+} from "./scan";
 export type { NoteFailure } from "./loadNotes";
 export {
   FILES,
@@ -72,9 +100,22 @@ export {
 } from "./sidecarFiles";
 export type { PendingMigration, MigrationResult, LegacySource } from "./legacyImport";
 export { pickImportFiles, type ImportSelection, type ImportToast } from "./importFiles";
-export { LegacyImportDialog, ImportDestinationDialog, useMarkdownImport, type ShowToast, type ImportDestinationDialogProps } from "./ImportDialogs";
+export {
+  LegacyImportDialog,
+  ImportDestinationDialog,
+  useMarkdownImport,
+  type ShowToast,
+  type ImportDestinationDialogProps,
+} from "./ImportDialogs";
 export * from "./format/frontMatter";
-export { formatYamlScalar, formatTagList, readTags, readScalar, readBoolean, readDate } from "./format/yamlValues";
+export {
+  formatYamlScalar,
+  formatTagList,
+  readTags,
+  readScalar,
+  readBoolean,
+  readDate,
+} from "./format/yamlValues";
 export {
   newNoteText,
   noteFromFile,

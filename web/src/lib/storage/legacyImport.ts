@@ -44,7 +44,9 @@ export function legacyTitle(note: LegacyNote): string {
 function legacyNotesFromStorage(): LegacyNote[] {
   try {
     const parsed: unknown = JSON.parse(readLocal(LEGACY_NOTES_KEY) ?? "");
-    return Array.isArray(parsed) ? parsed.filter((item): item is LegacyNote => typeof item === "object" && item !== null) : [];
+    return Array.isArray(parsed)
+      ? parsed.filter((item): item is LegacyNote => typeof item === "object" && item !== null)
+      : [];
   } catch {
     return [];
   }
@@ -54,13 +56,19 @@ async function legacyNotesFromFile(root: StorageRoot): Promise<LegacyNote[]> {
   try {
     const stored = await directoryStore.readJSON<{ notes?: unknown }>(root, FILES.legacyNotes);
     const notes = stored && typeof stored === "object" ? stored.notes : undefined;
-    return Array.isArray(notes) ? notes.filter((item): item is LegacyNote => typeof item === "object" && item !== null) : [];
+    return Array.isArray(notes)
+      ? notes.filter((item): item is LegacyNote => typeof item === "object" && item !== null)
+      : [];
   } catch {
     return [];
   }
 }
 
-export async function writeImportMarker(root: StorageRoot, noteCount: number, now: () => Date = () => new Date()): Promise<void> {
+export async function writeImportMarker(
+  root: StorageRoot,
+  noteCount: number,
+  now: () => Date = () => new Date(),
+): Promise<void> {
   const marker: ImportMarker = { version: 1, migratedAt: now().toISOString(), noteCount };
   await directoryStore.writeJSON(root, FILES.importMarker, marker);
 }
@@ -84,17 +92,29 @@ export async function detectLegacyNotes(root: StorageRoot): Promise<PendingMigra
 
 function legacyText(note: LegacyNote, now: string): string {
   const tags = Array.isArray(note.tags)
-    ? note.tags.map((tag) => (tag && typeof tag === "object" ? (tag as { name?: unknown }).name : undefined)).filter((name): name is string => typeof name === "string")
+    ? note.tags
+        .map((tag) => (tag && typeof tag === "object" ? (tag as { name?: unknown }).name : undefined))
+        .filter((name): name is string => typeof name === "string")
     : [];
   const text = (value: unknown) => (typeof value === "string" && value ? value : now);
   return newNoteText(
-    { tags, pinned: note.isPinned === true, starred: note.isStarred === true, created: text(note.createdAt), updated: text(note.updatedAt) },
+    {
+      tags,
+      pinned: note.isPinned === true,
+      starred: note.isStarred === true,
+      created: text(note.createdAt),
+      updated: text(note.updatedAt),
+    },
     typeof note.content === "string" ? note.content : "",
   );
 }
 
 /** Writes every older note at the root; the marker only when all of them were written. */
-export async function runLegacyImport(root: StorageRoot, pending: PendingMigration, scannedPaths: readonly string[]): Promise<MigrationResult> {
+export async function runLegacyImport(
+  root: StorageRoot,
+  pending: PendingMigration,
+  scannedPaths: readonly string[],
+): Promise<MigrationResult> {
   const taken = [...scannedPaths];
   const result: MigrationResult = { written: [], failures: [] };
   const now = new Date().toISOString();

@@ -19,7 +19,11 @@ export interface LoadedNotes {
 }
 
 /** Runs `work` over `items` with at most `limit` at once; results keep the input order. */
-export async function mapWithLimit<T, R>(items: readonly T[], limit: number, work: (item: T) => Promise<R>): Promise<R[]> {
+export async function mapWithLimit<T, R>(
+  items: readonly T[],
+  limit: number,
+  work: (item: T) => Promise<R>,
+): Promise<R[]> {
   const results = new Array<R>(items.length);
   let next = 0;
   const worker = async () => {
@@ -32,9 +36,15 @@ export async function mapWithLimit<T, R>(items: readonly T[], limit: number, wor
   return results;
 }
 
-type ReadOutcome = { path: string; ok: true; contents: string; revision: string } | { path: string; ok: false; message: string };
+type ReadOutcome =
+  | { path: string; ok: true; contents: string; revision: string }
+  | { path: string; ok: false; message: string };
 
-export async function loadWorkspaceNotes(root: StorageRoot, scan: WorkspaceScan, knownTags: readonly Tag[]): Promise<LoadedNotes> {
+export async function loadWorkspaceNotes(
+  root: StorageRoot,
+  scan: WorkspaceScan,
+  knownTags: readonly Tag[],
+): Promise<LoadedNotes> {
   const reads = await mapWithLimit(scan.files, NOTE_READS_IN_FLIGHT, async (file): Promise<ReadOutcome> => {
     try {
       const { contents, revision } = await readNoteWithRevision(root, file.path);

@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { isNoteConflictError, NoteConflictError } from "./errors";
-import { deleteNoteFile, readNoteWithRevision, saveNoteAt, writeNewNoteFile, writeNoteFile } from "./noteFiles";
+import {
+  deleteNoteFile,
+  readNoteWithRevision,
+  saveNoteAt,
+  writeNewNoteFile,
+  writeNoteFile,
+} from "./noteFiles";
 import { appStorageRoot, type DesktopRoot } from "./types";
 
 let shell: MemoryShell;
@@ -22,21 +28,34 @@ describe("writeNoteFile", () => {
     shell.writeOutside("/ws/a.md", "outside");
     const error = await writeNoteFile(root, "a.md", "two", first.revision).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(NoteConflictError);
-    expect(error).toMatchObject({ name: "NoteConflictError", path: "a.md", message: "a.md changed outside Plumea since it was opened." });
+    expect(error).toMatchObject({
+      name: "NoteConflictError",
+      path: "a.md",
+      message: "a.md changed outside Plumea since it was opened.",
+    });
     expect(shell.read("/ws/a.md")).toBe("outside");
   });
 
   it("keeps the native text of other failures", async () => {
-    await expect(writeNoteFile(root, "a.txt", "x", null)).rejects.toThrow("Plumea only writes Markdown files.");
+    await expect(writeNoteFile(root, "a.txt", "x", null)).rejects.toThrow(
+      "Plumea only writes Markdown files.",
+    );
     await shell.invoke("forget_workspace", {});
-    await expect(writeNoteFile(appStorageRoot(), "a.md", "x", null)).rejects.toThrow("No workspace folder has been chosen yet.");
+    await expect(writeNoteFile(appStorageRoot(), "a.md", "x", null)).rejects.toThrow(
+      "No workspace folder has been chosen yet.",
+    );
   });
 
   it("reads text and revision together; the revision changes with every write", async () => {
     const written = await writeNoteFile(root, "d/a.md", "hello", null);
     expect(written.revision).toMatch(/^\d+-5$/);
-    expect(await readNoteWithRevision(root, "d/a.md")).toEqual({ contents: "hello", revision: written.revision });
-    expect((await writeNoteFile(root, "d/a.md", "hello", written.revision)).revision).not.toBe(written.revision);
+    expect(await readNoteWithRevision(root, "d/a.md")).toEqual({
+      contents: "hello",
+      revision: written.revision,
+    });
+    expect((await writeNoteFile(root, "d/a.md", "hello", written.revision)).revision).not.toBe(
+      written.revision,
+    );
   });
 });
 
@@ -58,7 +77,9 @@ describe("saveNoteAt", () => {
   it("checks the old file's revision before moving", async () => {
     const { revision } = await writeNoteFile(root, "old.md", "v1", null);
     shell.writeOutside("/ws/old.md", "changed");
-    await expect(saveNoteAt(root, "old.md", "new.md", "v2", revision)).rejects.toMatchObject({ path: "old.md" });
+    await expect(saveNoteAt(root, "old.md", "new.md", "v2", revision)).rejects.toMatchObject({
+      path: "old.md",
+    });
     expect(shell.tree("/ws").filter((name) => name.endsWith(".md"))).toEqual(["old.md"]);
   });
 
@@ -79,17 +100,23 @@ describe("saveNoteAt", () => {
     const { revision } = await writeNoteFile(root, "old.md", "v1", null);
     shell.failures.set("shell.fs.remove", () => "Permission denied (os error 13)");
     const saved = await saveNoteAt(root, "old.md", "new.md", "v2", revision);
-    expect(saved).toMatchObject({ path: "new.md", staleOldPath: { path: "old.md", message: "Permission denied (os error 13)" } });
+    expect(saved).toMatchObject({
+      path: "new.md",
+      staleOldPath: { path: "old.md", message: "Permission denied (os error 13)" },
+    });
   });
 
-  it.each([false, true])("renames a note by letter case only without losing it (case-insensitive: %s)", async (caseInsensitive) => {
-    await approve({ caseInsensitive });
-    const { revision } = await writeNoteFile(root, "plan.md", "v1", null);
-    const saved = await saveNoteAt(root, "plan.md", "Plan.md", "v2", revision);
-    expect(saved.path).toBe("Plan.md");
-    expect(shell.tree("/ws").filter((name) => name.endsWith(".md"))).toEqual(["Plan.md"]);
-    expect(shell.read("/ws/Plan.md")).toBe("v2");
-  });
+  it.each([false, true])(
+    "renames a note by letter case only without losing it (case-insensitive: %s)",
+    async (caseInsensitive) => {
+      await approve({ caseInsensitive });
+      const { revision } = await writeNoteFile(root, "plan.md", "v1", null);
+      const saved = await saveNoteAt(root, "plan.md", "Plan.md", "v2", revision);
+      expect(saved.path).toBe("Plan.md");
+      expect(shell.tree("/ws").filter((name) => name.endsWith(".md"))).toEqual(["Plan.md"]);
+      expect(shell.read("/ws/Plan.md")).toBe("v2");
+    },
+  );
 });
 
 describe("deleteNoteFile", () => {
@@ -100,6 +127,7 @@ describe("deleteNoteFile", () => {
     expect(shell.read("/ws/a.md")).toBeNull();
     await expect(deleteNoteFile(root, "notes.md")).rejects.toBeTruthy();
     expect(shell.read("/ws/notes.md/inner.md")).toBe("x");
-    for (const label of ["", "dir", "../x.md", "a/./b.md"]) await expect(deleteNoteFile(root, label)).rejects.toThrow();
+    for (const label of ["", "dir", "../x.md", "a/./b.md"])
+      await expect(deleteNoteFile(root, label)).rejects.toThrow();
   });
 });

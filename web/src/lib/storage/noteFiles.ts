@@ -34,7 +34,8 @@ export async function writeNoteFile(
 /** Removes exactly one Markdown file; a folder is never removed through this. */
 export async function deleteNoteFile(root: StorageRoot, label: string): Promise<void> {
   const segments = noteSegments(label);
-  if (segments.length === 0 || !isMarkdownName(segments[segments.length - 1])) throw new InvalidPathError(segments);
+  if (segments.length === 0 || !isMarkdownName(segments[segments.length - 1]))
+    throw new InvalidPathError(segments);
   await backendFor(root).remove(root, segments, false);
 }
 
@@ -104,7 +105,10 @@ export async function saveNoteAt(
     await deleteNoteFile(root, oldPath);
     return written;
   } catch (error) {
-    return { ...written, staleOldPath: { path: oldPath, message: error instanceof Error ? error.message : String(error) } };
+    return {
+      ...written,
+      staleOldPath: { path: oldPath, message: error instanceof Error ? error.message : String(error) },
+    };
   }
 }
 

@@ -2,7 +2,9 @@
 
 export class InvalidPathError extends Error {
   constructor(segments: readonly string[]) {
-    super(`"${segments.join("/")}" is not a valid path: names may not be empty, ".", ".." or hold a NUL character.`);
+    super(
+      `"${segments.join("/")}" is not a valid path: names may not be empty, ".", ".." or hold a NUL character.`,
+    );
     this.name = "InvalidPathError";
   }
 }

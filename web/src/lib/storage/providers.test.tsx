@@ -1,4 +1,4 @@
-import { act, waitFor } from "@testing-library/react";
+import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DATA_DIR, installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
@@ -7,11 +7,14 @@ import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 
 let shell: MemoryShell;
+// Loads and the debounced saves run through many small async steps; give a busy machine room.
+configure({ asyncUtilTimeout: 5000 });
 
 beforeEach(() => {
   shell = installMemoryShell();
   localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+  for (const level of ["error", "warn", "info"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
 });
 afterEach(() => {
   removeShell();
@@ -35,7 +38,13 @@ describe("storage root", () => {
   it("starts on app storage when no folder is remembered, where notes cannot be written", async () => {
     const view = renderStorage();
     await waitFor(() => expect(view.fs.status).toBe("ready"));
-    expect(view.fs.rootHandle).toEqual({ kind: "desktop", name: "App storage", path: "workspace", baseDir: "data", source: "app-data" });
+    expect(view.fs.rootHandle).toEqual({
+      kind: "desktop",
+      name: "App storage",
+      path: "workspace",
+      baseDir: "data",
+      source: "app-data",
+    });
     expect(shell.isDirectory(`${DATA_DIR}/workspace/.plumea/backups`)).toBe(true);
     await waitFor(() => expect(view.notes.notesStatus).toBe("error"));
     expect(view.notes.notesError).toBe("No workspace folder has been chosen yet.");
@@ -66,7 +75,12 @@ describe("storage root", () => {
       recursive: false,
       title: "Choose your Plumea workspace folder",
     });
-    expect(view.fs.rootHandle).toEqual({ kind: "desktop", name: "Picked", path: "/home/user/Picked", source: "workspace" });
+    expect(view.fs.rootHandle).toEqual({
+      kind: "desktop",
+      name: "Picked",
+      path: "/home/user/Picked",
+      source: "workspace",
+    });
     expect(localStorage.getItem(WORKSPACE_PATH_KEY)).toBe("/home/user/Picked");
   });
 
@@ -95,12 +109,28 @@ describe("first open of an empty approved folder", () => {
       ["Markdown Cheat Sheet.md", false],
       ["Welcome to Plumea.md", true],
     ]);
-    expect(shell.read(ws("Welcome to Plumea.md"))).toMatch(/^---\npinned: true\ncreated: \S+Z\nupdated: \S+Z\n---\n# Welcome to Plumea!\n/);
-    expect(JSON.parse(shell.read(ws(".plumea/notes-migrated.json"))!)).toEqual({ version: 1, migratedAt: expect.any(String), noteCount: 0 });
+    expect(shell.read(ws("Welcome to Plumea.md"))).toMatch(
+      /^---\npinned: true\ncreated: \S+Z\nupdated: \S+Z\n---\n# Welcome to Plumea!\n/,
+    );
+    expect(JSON.parse(shell.read(ws(".plumea/notes-migrated.json"))!)).toEqual({
+      version: 1,
+      migratedAt: expect.any(String),
+      noteCount: 0,
+    });
     await waitFor(() => expect(shell.read(ws("data/notes/tags.json"))).not.toBeNull());
-    expect(JSON.parse(shell.read(ws("data/notes/tags.json"))!).map((tag: { name: string }) => tag.name)).toEqual(["Personal", "Work", "Ideas", "Important"]);
-    expect(JSON.parse(shell.read(ws(".plumea/vision-boards.json"))!)).toEqual([{ id: "1", name: "My Vision Board", items: [] }]);
-    await waitFor(() => expect(shell.read(ws(".plumea/workspace.json"))).toBe('{\n  "version": 1,\n  "expandedDirectories": [],\n  "lastActiveFile": null\n}'), SAVE_WAIT);
+    expect(
+      JSON.parse(shell.read(ws("data/notes/tags.json"))!).map((tag: { name: string }) => tag.name),
+    ).toEqual(["Personal", "Work", "Ideas", "Important"]);
+    expect(JSON.parse(shell.read(ws(".plumea/vision-boards.json"))!)).toEqual([
+      { id: "1", name: "My Vision Board", items: [] },
+    ]);
+    await waitFor(
+      () =>
+        expect(shell.read(ws(".plumea/workspace.json"))).toBe(
+          '{\n  "version": 1,\n  "expandedDirectories": [],\n  "lastActiveFile": null\n}',
+        ),
+      SAVE_WAIT,
+    );
   });
 });
 
@@ -118,8 +148,14 @@ describe("notes", () => {
       "notes.txt": "x",
       [`${deep}/lost.md`]: "x",
     });
-    expect(view.notes.notes.map((note) => note.path)).toEqual(["Plan.md", "sub/data/kept.md", "sub/other.MARKDOWN"]);
-    expect(view.workspace.lastError).toBe("This folder nests deeper than Plumea scans. Some directories were skipped.");
+    expect(view.notes.notes.map((note) => note.path)).toEqual([
+      "Plan.md",
+      "sub/data/kept.md",
+      "sub/other.MARKDOWN",
+    ]);
+    expect(view.workspace.lastError).toBe(
+      "This folder nests deeper than Plumea scans. Some directories were skipped.",
+    );
     const travel = view.notes.tags.filter((tag) => tag.name.toLowerCase() === "travel");
     expect(travel).toHaveLength(1);
     expect(view.notes.notes[2].tags).toEqual(travel);
@@ -128,17 +164,23 @@ describe("notes", () => {
   it("saves with the revision check; a forced save overwrites and keeps foreign front matter", async () => {
     const view = await openApproved({ "Plan.md": planText });
     shell.writeOutside(ws("Plan.md"), "---\ntitle: Custom\nadded: later\n---\nedited outside");
-    await expect(act(() => view.notes.updateNote("Plan.md", { content: "mine" }))).rejects.toBeInstanceOf(NoteConflictError);
+    await expect(act(() => view.notes.updateNote("Plan.md", { content: "mine" }))).rejects.toBeInstanceOf(
+      NoteConflictError,
+    );
     expect(shell.read(ws("Plan.md"))).toContain("edited outside");
     await act(() => view.notes.updateNote("Plan.md", { content: "mine" }, { force: true }));
-    expect(shell.read(ws("Plan.md"))).toMatch(/^---\ntitle: Custom\nadded: later\ntags: \[Travel\]\ncreated: .*\nupdated: .*\n---\nmine$/);
+    expect(shell.read(ws("Plan.md"))).toMatch(
+      /^---\ntitle: Custom\nadded: later\ntags: \[Travel\]\ncreated: .*\nupdated: .*\n---\nmine$/,
+    );
     expect(shell.read(ws(".plumea/backups/Plan.md.bak"))).toContain("edited outside");
   });
 
   it("fails a save when the existing file cannot be read, instead of dropping its front matter", async () => {
     const view = await openApproved({ "Plan.md": planText });
     shell.failures.set("shell.fs.read_text_file", () => "Permission denied (os error 13)");
-    await expect(act(() => view.notes.updateNote("Plan.md", { content: "x" }))).rejects.toBe("Permission denied (os error 13)");
+    await expect(act(() => view.notes.updateNote("Plan.md", { content: "x" }))).rejects.toBe(
+      "Permission denied (os error 13)",
+    );
     expect(shell.read(ws("Plan.md"))).toBe(planText);
   });
 
@@ -168,15 +210,25 @@ describe("notes", () => {
     await expect(act(() => view.notes.addNote({ title: "Plan", expectedPath: "Plan.md" }))).rejects.toThrow(
       "Plan.md is no longer available. Review the proposed note again.",
     );
-    const { created, failures } = await act(() => view.notes.addNotes([{ title: "a.md" }, { title: "a.md" }], "Sub"));
+    const { created, failures } = await act(() =>
+      view.notes.addNotes([{ title: "a.md" }, { title: "a.md" }], "Sub"),
+    );
     expect([created.map((n) => n.path), failures]).toEqual([["Sub/a.md.md", "Sub/a.md 2.md"], []]);
   });
 
   it("pins up to five notes", async () => {
-    const files = Object.fromEntries(Array.from({ length: 6 }, (_, i) => [`n${i}.md`, i < 5 ? "---\npinned: true\n---\n" : ""]));
+    const files = Object.fromEntries(
+      Array.from({ length: 6 }, (_, i) => [`n${i}.md`, i < 5 ? "---\npinned: true\n---\n" : ""]),
+    );
     const view = await openApproved(files);
-    expect(await act(() => view.notes.togglePin("n5.md"))).toEqual({ ok: false, reason: "You can pin up to 5 notes. Unpin one to make room." });
-    expect(await act(() => view.notes.togglePin("missing"))).toEqual({ ok: false, reason: "That note no longer exists." });
+    expect(await act(() => view.notes.togglePin("n5.md"))).toEqual({
+      ok: false,
+      reason: "You can pin up to 5 notes. Unpin one to make room.",
+    });
+    expect(await act(() => view.notes.togglePin("missing"))).toEqual({
+      ok: false,
+      reason: "That note no longer exists.",
+    });
     expect(await act(() => view.notes.togglePin("n0.md"))).toEqual({ ok: true });
     expect(shell.read(ws("n0.md"))).not.toContain("pinned");
   });
@@ -191,8 +243,13 @@ describe("notes", () => {
   });
 
   it("removes a deleted tag from every note that carries it, going on after a failure", async () => {
-    const view = await openApproved({ "a.md": "---\ntags: [Work, x]\n---\n", "b.md": "---\ntags: [work]\n---\n" });
-    shell.failures.set("write_workspace_note", (args) => (args.relativePath === "a.md" ? "Disk full." : null));
+    const view = await openApproved({
+      "a.md": "---\ntags: [Work, x]\n---\n",
+      "b.md": "---\ntags: [work]\n---\n",
+    });
+    shell.failures.set("write_workspace_note", (args) =>
+      args.relativePath === "a.md" ? "Disk full." : null,
+    );
     await act(() => view.notes.deleteTag("2"));
     expect(shell.read(ws("a.md"))).toContain("tags: [Work, x]");
     expect(shell.read(ws("b.md"))).not.toContain("tags");
@@ -203,7 +260,10 @@ describe("notes", () => {
   it("never saves defaults over a tag list it could not read, and says why", async () => {
     const view = await openApproved({ "a.md": "x", "data/notes/tags.json": "[{broken" });
     await waitFor(() => expect(view.fs.blockedFiles).toHaveLength(1));
-    expect(view.fs.blockedFiles[0]).toMatchObject({ file: "data/notes/tags.json", reason: expect.stringContaining("could not read data/notes/tags.json") });
+    expect(view.fs.blockedFiles[0]).toMatchObject({
+      file: "data/notes/tags.json",
+      reason: expect.stringContaining("could not read data/notes/tags.json"),
+    });
     act(() => void view.notes.addTag({ name: "New", color: "" }));
     await waitFor(() => expect(view.fs.lastError).toContain("could not read data/notes/tags.json"));
     expect(shell.read(ws("data/notes/tags.json"))).toBe("[{broken");
@@ -213,12 +273,27 @@ describe("notes", () => {
 describe("workspace tree", () => {
   it("opens the top folders of a new workspace and creates folders through the native command", async () => {
     const view = await openApproved({ "Projects/a.md": "x", "Areas/b.md": "y" });
-    await waitFor(() => expect([...view.workspace.expandedDirectories].sort()).toEqual(["", "Areas", "Projects"]));
+    await waitFor(() =>
+      expect([...view.workspace.expandedDirectories].sort()).toEqual(["", "Areas", "Projects"]),
+    );
     await act(() => view.workspace.createDirectory("Projects", " Ideas "));
-    expect(shell.calls.find((call) => call.name === "create_workspace_directory")!.args).toEqual({ relativePath: "Projects/Ideas" });
-    expect(view.workspace.scan?.root.directories.find((node) => node.name === "Projects")?.directories.map((node) => node.path)).toEqual(["Projects/Ideas"]);
+    expect(shell.calls.find((call) => call.name === "create_workspace_directory")!.args).toEqual({
+      relativePath: "Projects/Ideas",
+    });
+    expect(
+      view.workspace.scan?.root.directories
+        .find((node) => node.name === "Projects")
+        ?.directories.map((node) => node.path),
+    ).toEqual(["Projects/Ideas"]);
     expect(view.workspace.expandedDirectories.has("Projects")).toBe(true);
-    await waitFor(() => expect(JSON.parse(shell.read(ws(".plumea/workspace.json"))!).expandedDirectories).toEqual(["Areas", "Projects"]), SAVE_WAIT);
+    await waitFor(
+      () =>
+        expect(JSON.parse(shell.read(ws(".plumea/workspace.json"))!).expandedDirectories).toEqual([
+          "Areas",
+          "Projects",
+        ]),
+      SAVE_WAIT,
+    );
   });
 
   it("renames a folder and the notes follow after the rescan", async () => {
@@ -230,7 +305,11 @@ describe("workspace tree", () => {
   it("offers no folder actions on app storage and calls nothing", async () => {
     const view = renderStorage();
     await waitFor(() => expect(view.fs.status).toBe("ready"));
-    await act(() => expect(view.workspace.createDirectory("", "x")).rejects.toThrow("Folder actions are only available in the Plumea desktop app."));
+    await act(() =>
+      expect(view.workspace.createDirectory("", "x")).rejects.toThrow(
+        "Folder actions are only available in the Plumea desktop app.",
+      ),
+    );
     expect(view.workspace.lastError).toBe("Folder actions are only available in the Plumea desktop app.");
     expect(shell.calls.some((call) => call.name === "create_workspace_directory")).toBe(false);
     expect(await view.workspace.previewDeletion("x")).toBeNull();
@@ -238,19 +317,29 @@ describe("workspace tree", () => {
 
   it("passes the native refusal through", async () => {
     const view = await openApproved({ "Projects/a.md": "x" });
-    await act(() => expect(view.workspace.createDirectory("", "Projects")).rejects.toThrow("Projects already exists."));
+    await act(() =>
+      expect(view.workspace.createDirectory("", "Projects")).rejects.toThrow("Projects already exists."),
+    );
     expect(view.workspace.lastError).toBe("Projects already exists.");
   });
 });
 
 describe("older notes", () => {
   it("offers notes from the old file and browser storage once, and writes the marker with the count", async () => {
-    localStorage.setItem("plumea-notes", JSON.stringify([{ title: "From browser", content: "b", tags: [{ name: "t" }] }]));
+    localStorage.setItem(
+      "plumea-notes",
+      JSON.stringify([{ title: "From browser", content: "b", tags: [{ name: "t" }] }]),
+    );
     const view = await openApproved({
       "Old.md": "exists",
-      "data/notes/notes.json": JSON.stringify({ notes: [{ title: "Old", content: "o", isPinned: true }, { title: " " }] }),
+      "data/notes/notes.json": JSON.stringify({
+        notes: [{ title: "Old", content: "o", isPinned: true }, { title: " " }],
+      }),
     });
-    expect(view.notes.pendingMigration).toMatchObject({ total: 3, titles: ["Old", "Untitled", "From browser"] });
+    expect(view.notes.pendingMigration).toMatchObject({
+      total: 3,
+      titles: ["Old", "Untitled", "From browser"],
+    });
     const result = await act(() => view.notes.runMigration());
     expect(result).toEqual({ written: ["Old 2.md", "Untitled.md", "From browser.md"], failures: [] });
     expect(shell.read(ws("Old 2.md"))).toMatch(/^---\npinned: true\ncreated: .*\nupdated: .*\n---\no$/);

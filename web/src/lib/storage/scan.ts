@@ -58,7 +58,12 @@ export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
         folders.push(child);
         await walk(child, depth + 1);
       } else if (entry.isFile && isMarkdownName(entry.name)) {
-        files.push({ path: joinLabel(label, entry.name), name: entry.name, title: titleOf(entry.name), directory: label });
+        files.push({
+          path: joinLabel(label, entry.name),
+          name: entry.name,
+          title: titleOf(entry.name),
+          directory: label,
+        });
       }
     }
   };
@@ -69,13 +74,23 @@ export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
   return { root: buildTree(root.name, folders, files), files, truncated };
 }
 
-export function buildTree(rootName: string, folders: readonly string[], files: readonly ScannedFile[]): ScanNode {
+export function buildTree(
+  rootName: string,
+  folders: readonly string[],
+  files: readonly ScannedFile[],
+): ScanNode {
   const nodes = new Map<string, ScanNode>();
   const nodeFor = (label: string): ScanNode => {
     let node = nodes.get(label);
     if (node) return node;
     const segments = splitLabel(label);
-    node = { path: label, name: label === "" ? rootName : segments[segments.length - 1], directories: [], files: [], totalFiles: 0 };
+    node = {
+      path: label,
+      name: label === "" ? rootName : segments[segments.length - 1],
+      directories: [],
+      files: [],
+      totalFiles: 0,
+    };
     nodes.set(label, node);
     if (label !== "") nodeFor(segments.slice(0, -1).join("/")).directories.push(node);
     return node;

@@ -2,7 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DATA_DIR, installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { LatestWinsWriter } from "./latestWinsWriter";
 import { directoryStore } from "./directoryStore";
-import { generatedImageName, prepareRoot, pruneConversations, readViewState, SidecarFiles } from "./sidecarFiles";
+import {
+  generatedImageName,
+  prepareRoot,
+  pruneConversations,
+  readViewState,
+  SidecarFiles,
+} from "./sidecarFiles";
 import { appStorageRoot, type DesktopRoot } from "./types";
 
 let shell: MemoryShell;
@@ -22,7 +28,14 @@ afterEach(() => {
 describe("preparing a root", () => {
   it("creates the page's folders in a fresh folder and moves nothing", async () => {
     expect(await prepareRoot(root)).toBeNull();
-    expect(shell.tree("/ws")).toEqual([".plumea/", ".plumea/backups/", ".plumea/media/", "data/", "data/notes/", "data/settings/"]);
+    expect(shell.tree("/ws")).toEqual([
+      ".plumea/",
+      ".plumea/backups/",
+      ".plumea/media/",
+      "data/",
+      "data/notes/",
+      "data/settings/",
+    ]);
   });
 
   it("works on app storage below the data folder", async () => {
@@ -48,7 +61,10 @@ describe("preparing a root", () => {
     shell.writeOutside("/ws/data/vision-boards/vision-boards.json", "[]");
     expect(await prepareRoot(root)).toBeNull();
     expect(shell.read("/ws/.plumea/vision-boards.json")).toBeNull();
-    expect(console.error).toHaveBeenCalledWith("Failed to relocate Plumea files into .plumea", expect.anything());
+    expect(console.error).toHaveBeenCalledWith(
+      "Failed to relocate Plumea files into .plumea",
+      expect.anything(),
+    );
     shell.writeOutside("/ws/.plumea/todos.json", "[]");
     expect(await prepareRoot(root)).toEqual({ todos: false, visionBoards: true, mediaFiles: 0 });
   });
@@ -67,7 +83,9 @@ describe("JSON files", () => {
   it("keep the old file when the rename fails, and leave no temporary file", async () => {
     shell.writeOutside("/ws/.plumea/todos.json", "[1]");
     shell.failures.set("shell.fs.rename", () => "No space left on device (os error 28)");
-    await expect(directoryStore.writeJSON(root, [".plumea", "todos.json"], [2])).rejects.toBe("No space left on device (os error 28)");
+    await expect(directoryStore.writeJSON(root, [".plumea", "todos.json"], [2])).rejects.toBe(
+      "No space left on device (os error 28)",
+    );
     expect(shell.tree("/ws/.plumea")).toEqual(["todos.json"]);
     expect(shell.read("/ws/.plumea/todos.json")).toBe("[1]");
   });
@@ -93,7 +111,9 @@ describe("unreadable page files are never replaced by defaults", () => {
     const files = new SidecarFiles();
     shell.writeOutside(path, "{not json");
     await expect(files.loadNotesBundle(root)).rejects.toThrow();
-    expect(files.blockedFiles(root)).toEqual([{ group: "notes-bundle", file: label, reason: expect.stringContaining(`could not read ${label}`) }]);
+    expect(files.blockedFiles(root)).toEqual([
+      { group: "notes-bundle", file: label, reason: expect.stringContaining(`could not read ${label}`) },
+    ]);
     await expect(files.saveNotesBundle(root, { tags: [], visionBoards: [] })).rejects.toThrow(label);
     expect(shell.read(path)).toBe("{not json");
 
@@ -120,9 +140,21 @@ describe("unreadable page files are never replaced by defaults", () => {
 describe("loadNotesBundle", () => {
   it.each([
     ["nothing", {}, null],
-    ["only the old bundle", { "/ws/data/notes-bundle.json": '{"tags":[{"id":"t"}],"visionBoards":[]}' }, { tags: [{ id: "t" }], visionBoards: [] }],
-    ["an old notes file", { "/ws/data/notes/notes.json": '{"notes":[]}', "/ws/data/notes-bundle.json": '{"tags":[1]}' }, { tags: [], visionBoards: [] }],
-    ["old boards only", { "/ws/data/vision-boards/vision-boards.json": '[{"id":"b"}]' }, { tags: [], visionBoards: [{ id: "b" }] }],
+    [
+      "only the old bundle",
+      { "/ws/data/notes-bundle.json": '{"tags":[{"id":"t"}],"visionBoards":[]}' },
+      { tags: [{ id: "t" }], visionBoards: [] },
+    ],
+    [
+      "an old notes file",
+      { "/ws/data/notes/notes.json": '{"notes":[]}', "/ws/data/notes-bundle.json": '{"tags":[1]}' },
+      { tags: [], visionBoards: [] },
+    ],
+    [
+      "old boards only",
+      { "/ws/data/vision-boards/vision-boards.json": '[{"id":"b"}]' },
+      { tags: [], visionBoards: [{ id: "b" }] },
+    ],
   ])("with %s", async (_name, present: Record<string, string>, expected) => {
     for (const [path, text] of Object.entries(present)) shell.writeOutside(path, text);
     expect(await new SidecarFiles().loadNotesBundle(root)).toEqual(expected);
@@ -134,7 +166,10 @@ describe("LatestWinsWriter", () => {
     const writer = new LatestWinsWriter();
     const written: number[] = [];
     let release!: () => void;
-    const first = writer.write("k", () => new Promise<void>((resolve) => (release = () => (written.push(1), resolve()))));
+    const first = writer.write(
+      "k",
+      () => new Promise<void>((resolve) => (release = () => (written.push(1), resolve()))),
+    );
     const second = writer.write("k", async () => void written.push(2));
     const third = writer.write("k", async () => void written.push(3));
     const other = writer.write("other", async () => void written.push(9));
@@ -148,7 +183,10 @@ describe("LatestWinsWriter", () => {
 
 it("prunes conversations to the 100 newest with messages, 200 messages each", () => {
   const map = Object.fromEntries(
-    Array.from({ length: 150 }, (_, i) => [`note:${i}`, { updatedAt: i, messages: Array.from({ length: i === 149 ? 250 : 1 }, (_, m) => m) }]),
+    Array.from({ length: 150 }, (_, i) => [
+      `note:${i}`,
+      { updatedAt: i, messages: Array.from({ length: i === 149 ? 250 : 1 }, (_, m) => m) },
+    ]),
   );
   map["section:empty"] = { updatedAt: 1000, messages: [] };
   const envelope = pruneConversations(map);
@@ -168,7 +206,10 @@ it.each([
 });
 
 it("reads the view state leniently", async () => {
-  shell.writeOutside("/ws/.plumea/workspace.json", '{"version":1,"expandedDirectories":["a",3,null],"lastActiveFile":7}');
+  shell.writeOutside(
+    "/ws/.plumea/workspace.json",
+    '{"version":1,"expandedDirectories":["a",3,null],"lastActiveFile":7}',
+  );
   expect(await readViewState(root)).toEqual({ version: 1, expandedDirectories: ["a"], lastActiveFile: null });
   shell.writeOutside("/ws/.plumea/workspace.json", "{");
   expect(await readViewState(root)).toEqual({ version: 1, expandedDirectories: [], lastActiveFile: null });

@@ -72,7 +72,10 @@ export function pruneConversations(map: ConversationMap): ConversationEnvelope {
     .slice(0, MAX_CONVERSATIONS);
   const conversations: ConversationMap = {};
   for (const [key, conversation] of kept) {
-    conversations[key] = { updatedAt: conversation.updatedAt, messages: conversation.messages.slice(-MAX_MESSAGES) };
+    conversations[key] = {
+      updatedAt: conversation.updatedAt,
+      messages: conversation.messages.slice(-MAX_MESSAGES),
+    };
   }
   return { version: 1, conversations };
 }
@@ -100,7 +103,11 @@ export interface RelocationSummary {
   mediaFiles: number;
 }
 
-async function relocateJSON(root: StorageRoot, from: readonly string[], to: readonly string[]): Promise<boolean> {
+async function relocateJSON(
+  root: StorageRoot,
+  from: readonly string[],
+  to: readonly string[],
+): Promise<boolean> {
   if ((await directoryStore.readJSON(root, to)) !== null) return false;
   const old = await directoryStore.readJSON(root, from);
   if (old === null) return false;
@@ -192,7 +199,9 @@ export class SidecarFiles {
   }
 
   private write(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
-    return this.writer.write(`${rootKey(root)}|${fileLabel(segments)}`, () => directoryStore.writeJSON(root, segments, value));
+    return this.writer.write(`${rootKey(root)}|${fileLabel(segments)}`, () =>
+      directoryStore.writeJSON(root, segments, value),
+    );
   }
 
   async loadNotesBundle(root: StorageRoot): Promise<NotesBundle | null> {
@@ -213,7 +222,11 @@ export class SidecarFiles {
       [boardsOutcome, boardsFile],
     ] as const) {
       if (!outcome.ok) {
-        this.setBlock(root, "notes-bundle", { group: "notes-bundle", file: fileLabel(file), reason: blockedReason(fileLabel(file), outcome.error) });
+        this.setBlock(root, "notes-bundle", {
+          group: "notes-bundle",
+          file: fileLabel(file),
+          reason: blockedReason(fileLabel(file), outcome.error),
+        });
         throw outcome.error;
       }
     }
@@ -224,11 +237,18 @@ export class SidecarFiles {
       const legacy = await attempt(directoryStore.readJSON<Partial<NotesBundle>>(root, FILES.legacyBundle));
       if (!legacy.ok) {
         const file = fileLabel(FILES.legacyBundle);
-        this.setBlock(root, "notes-bundle", { group: "notes-bundle", file, reason: blockedReason(file, legacy.error) });
+        this.setBlock(root, "notes-bundle", {
+          group: "notes-bundle",
+          file,
+          reason: blockedReason(file, legacy.error),
+        });
         throw legacy.error;
       }
       result = legacy.value
-        ? { tags: Array.isArray(legacy.value.tags) ? legacy.value.tags : [], visionBoards: Array.isArray(legacy.value.visionBoards) ? legacy.value.visionBoards : [] }
+        ? {
+            tags: Array.isArray(legacy.value.tags) ? legacy.value.tags : [],
+            visionBoards: Array.isArray(legacy.value.visionBoards) ? legacy.value.visionBoards : [],
+          }
         : null;
     } else {
       result = {
@@ -242,7 +262,10 @@ export class SidecarFiles {
 
   async saveNotesBundle(root: StorageRoot, bundle: NotesBundle): Promise<void> {
     this.ensureNotBlocked(root, "notes-bundle");
-    await Promise.all([this.write(root, FILES.tags, bundle.tags), this.write(root, FILES.visionBoards, bundle.visionBoards)]);
+    await Promise.all([
+      this.write(root, FILES.tags, bundle.tags),
+      this.write(root, FILES.visionBoards, bundle.visionBoards),
+    ]);
   }
 
   async loadTodos<T = unknown>(root: StorageRoot): Promise<T[] | null> {
@@ -257,7 +280,11 @@ export class SidecarFiles {
       this.setBlock(root, "todos", null);
       return lists;
     } catch (error) {
-      this.setBlock(root, "todos", { group: "todos", file: fileLabel(file), reason: blockedReason(fileLabel(file), error) });
+      this.setBlock(root, "todos", {
+        group: "todos",
+        file: fileLabel(file),
+        reason: blockedReason(fileLabel(file), error),
+      });
       throw error;
     }
   }
@@ -297,7 +324,11 @@ export async function readViewState(root: StorageRoot): Promise<WorkspaceViewSta
   try {
     const stored = await directoryStore.readJSON<Record<string, unknown>>(root, FILES.viewState);
     const folders = stored && Array.isArray(stored.expandedDirectories) ? stored.expandedDirectories : [];
-    return { version: 1, expandedDirectories: folders.filter((item): item is string => typeof item === "string"), lastActiveFile: null };
+    return {
+      version: 1,
+      expandedDirectories: folders.filter((item): item is string => typeof item === "string"),
+      lastActiveFile: null,
+    };
   } catch (error) {
     console.error("Failed to read the workspace sidecar state", error);
     return { version: 1, expandedDirectories: [], lastActiveFile: null };

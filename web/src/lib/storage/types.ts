@@ -19,7 +19,8 @@ export interface BrowserRoot {
 /** The folder the page works in. */
 export type StorageRoot = DesktopRoot | BrowserRoot;
 
-export type StorageStatus = "uninitialized" | "unsupported" | "no-directory" | "needs-permission" | "ready" | "error";
+export type StorageStatus =
+  "uninitialized" | "unsupported" | "no-directory" | "needs-permission" | "ready" | "error";
 
 export type PermissionAnswer = "granted" | "denied" | "prompt";
 

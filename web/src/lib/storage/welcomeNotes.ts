@@ -72,11 +72,17 @@ export const WELCOME_NOTES = [
 ] as const;
 
 /** Writes the two welcome notes at the root; never over a file that is already there. */
-export async function writeWelcomeNotes(root: StorageRoot, now: () => Date = () => new Date()): Promise<string[]> {
+export async function writeWelcomeNotes(
+  root: StorageRoot,
+  now: () => Date = () => new Date(),
+): Promise<string[]> {
   const written: string[] = [];
   for (const note of WELCOME_NOTES) {
     const stamp = now().toISOString();
-    const text = newNoteText({ tags: [], pinned: note.pinned, starred: false, created: stamp, updated: stamp }, note.body);
+    const text = newNoteText(
+      { tags: [], pinned: note.pinned, starred: false, created: stamp, updated: stamp },
+      note.body,
+    );
     const path = uniqueNotePath("", note.title, written);
     const result = await writeNewNoteFile(root, path, text, (taken) => {
       written.push(taken);

@@ -3,13 +3,21 @@ import { withPermissions, type IterableDirectoryHandle } from "../browserTypes";
 import type { BrowserRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
 
-async function directoryAt(root: BrowserRoot, segments: readonly string[], create: boolean): Promise<FileSystemDirectoryHandle> {
+async function directoryAt(
+  root: BrowserRoot,
+  segments: readonly string[],
+  create: boolean,
+): Promise<FileSystemDirectoryHandle> {
   let handle = root.handle;
   for (const name of segments) handle = await handle.getDirectoryHandle(name, { create });
   return handle;
 }
 
-async function fileAt(root: BrowserRoot, segments: readonly string[], create: boolean): Promise<FileSystemFileHandle> {
+async function fileAt(
+  root: BrowserRoot,
+  segments: readonly string[],
+  create: boolean,
+): Promise<FileSystemFileHandle> {
   const folder = await directoryAt(root, segments.slice(0, -1), create);
   return folder.getFileHandle(segments[segments.length - 1], { create });
 }
@@ -57,7 +65,9 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
   },
 
   async readBytes(root, segments) {
-    return orNull(async () => new Uint8Array(await (await (await fileAt(root, segments, false)).getFile()).arrayBuffer()));
+    return orNull(
+      async () => new Uint8Array(await (await (await fileAt(root, segments, false)).getFile()).arrayBuffer()),
+    );
   },
 
   async list(root, segments) {
@@ -65,7 +75,8 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
     if (!folder) return [];
     const entries = [];
     for await (const [name, handle] of (folder as IterableDirectoryHandle).entries()) {
-      if (name) entries.push({ name, isFile: handle.kind === "file", isDirectory: handle.kind === "directory" });
+      if (name)
+        entries.push({ name, isFile: handle.kind === "file", isDirectory: handle.kind === "directory" });
     }
     return entries;
   },

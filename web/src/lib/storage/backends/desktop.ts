@@ -1,4 +1,10 @@
-import { fs, path as shellPath, workspaceNoteRevision, writeWorkspaceNote, type FsOptions } from "@/lib/bridge";
+import {
+  fs,
+  path as shellPath,
+  workspaceNoteRevision,
+  writeWorkspaceNote,
+  type FsOptions,
+} from "@/lib/bridge";
 import { errorText, NoteConflictError } from "../errors";
 import type { DesktopRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
@@ -12,7 +18,8 @@ function resolve(root: DesktopRoot, segments: readonly string[]): Promise<string
 }
 
 async function ensureParent(root: DesktopRoot, segments: readonly string[]): Promise<void> {
-  if (segments.length > 1) await fs.mkdir(await resolve(root, segments.slice(0, -1)), { ...options(root), recursive: true });
+  if (segments.length > 1)
+    await fs.mkdir(await resolve(root, segments.slice(0, -1)), { ...options(root), recursive: true });
 }
 
 export const desktopBackend: StorageBackend<DesktopRoot> = {
@@ -23,7 +30,10 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
   async writeTextAtomic(root, segments, text) {
     await ensureParent(root, segments);
     const target = await resolve(root, segments);
-    const temporary = await resolve(root, [...segments.slice(0, -1), temporaryName(segments[segments.length - 1])]);
+    const temporary = await resolve(root, [
+      ...segments.slice(0, -1),
+      temporaryName(segments[segments.length - 1]),
+    ]);
     await fs.writeTextFile(temporary, text, options(root));
     try {
       await fs.rename(temporary, target, options(root));
@@ -54,7 +64,9 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
     const target = await resolve(root, segments);
     if (!(await fs.exists(target, options(root)))) return [];
     const entries = await fs.readDir(target, options(root));
-    return entries.filter((entry) => entry.name).map(({ name, isFile, isDirectory }) => ({ name, isFile, isDirectory }));
+    return entries
+      .filter((entry) => entry.name)
+      .map(({ name, isFile, isDirectory }) => ({ name, isFile, isDirectory }));
   },
 
   async remove(root, segments, recursive) {

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { parseFrontMatter, serializeFrontMatter, setFrontMatterEntry } from "./frontMatter";
-import { newNoteText, noteFromFile, readNoteMetadata, rewriteNoteText, TagResolver, type NoteMetadata } from "./noteFile";
+import {
+  newNoteText,
+  noteFromFile,
+  readNoteMetadata,
+  rewriteNoteText,
+  TagResolver,
+  type NoteMetadata,
+} from "./noteFile";
 import { formatTagList, formatYamlScalar, readTags } from "./yamlValues";
 
 const meta = (overrides: Partial<NoteMetadata> = {}): NoteMetadata => ({
@@ -39,7 +46,8 @@ describe("front matter round trip", () => {
 
 describe("writing the managed keys", () => {
   it("keeps CRLF, the BOM, foreign keys and their order, and replaces only the managed entries", () => {
-    const text = "\uFEFF---\r\ntitle: Keep me\r\nisPinned: true\r\ntags: [old]\r\nextra: 1\r\n---\r\nold body";
+    const text =
+      "\uFEFF---\r\ntitle: Keep me\r\nisPinned: true\r\ntags: [old]\r\nextra: 1\r\n---\r\nold body";
     const written = rewriteNoteText(text, meta({ tags: ["a"], pinned: true }), "new body");
     expect(written).toBe(
       "\uFEFF---\r\ntitle: Keep me\r\ntags: [a]\r\nextra: 1\r\npinned: true\r\ncreated: 2024-03-01T10:00:00.000Z\r\nupdated: 2024-03-02T10:00:00.000Z\r\n---\r\nnew body",
@@ -48,13 +56,17 @@ describe("writing the managed keys", () => {
 
   it("puts the dates into a block that held only a preamble, keeping the preamble", () => {
     const written = rewriteNoteText("---\nplain words\n---\nbody", meta(), "body");
-    expect(written).toBe("---\nplain words\ncreated: 2024-03-01T10:00:00.000Z\nupdated: 2024-03-02T10:00:00.000Z\n---\nbody");
+    expect(written).toBe(
+      "---\nplain words\ncreated: 2024-03-01T10:00:00.000Z\nupdated: 2024-03-02T10:00:00.000Z\n---\nbody",
+    );
   });
 
   it("removes pinned when unpinning and keeps every other entry", () => {
     const text = newNoteText(meta({ pinned: true, tags: ["x"] }), "b");
     const unpinned = rewriteNoteText(text.replace("---\n", "---\nauthor: me\n"), meta({ tags: ["x"] }), "b");
-    expect(unpinned).toBe("---\nauthor: me\ntags: [x]\ncreated: 2024-03-01T10:00:00.000Z\nupdated: 2024-03-02T10:00:00.000Z\n---\nb");
+    expect(unpinned).toBe(
+      "---\nauthor: me\ntags: [x]\ncreated: 2024-03-01T10:00:00.000Z\nupdated: 2024-03-02T10:00:00.000Z\n---\nb",
+    );
   });
 
   it("writes a new note in the fixed key order, the body right after the block", () => {
@@ -69,7 +81,9 @@ describe("writing the managed keys", () => {
   });
 
   it("drops a block that lost every entry", () => {
-    expect(rewriteNoteText("---\ntags: [a]\n---\nbody", meta({ created: null, updated: null }), "body")).toBe("body");
+    expect(rewriteNoteText("---\ntags: [a]\n---\nbody", meta({ created: null, updated: null }), "body")).toBe(
+      "body",
+    );
   });
 });
 
@@ -159,12 +173,47 @@ describe("noteFromFile", () => {
   });
 
   it.each([
-    ["dates from the front matter", "---\ncreated: 2024-01-01\nupdated: 2024-02-01\n---\n", "1700000000000000000-4", "2024-01-01T00:00:00.000Z", "2024-02-01T00:00:00.000Z"],
-    ["the revision time without dates", "x", "1700000000000000000-1", "2023-11-14T22:13:20.000Z", "2023-11-14T22:13:20.000Z"],
-    ["the current time for a zero revision", "x", "0-1", "2030-01-01T00:00:00.000Z", "2030-01-01T00:00:00.000Z"],
-    ["an unreadable created date", "---\ncreated: soon\n---\n", "1700000000000000000-1", "2023-11-14T22:13:20.000Z", "2023-11-14T22:13:20.000Z"],
+    [
+      "dates from the front matter",
+      "---\ncreated: 2024-01-01\nupdated: 2024-02-01\n---\n",
+      "1700000000000000000-4",
+      "2024-01-01T00:00:00.000Z",
+      "2024-02-01T00:00:00.000Z",
+    ],
+    [
+      "the revision time without dates",
+      "x",
+      "1700000000000000000-1",
+      "2023-11-14T22:13:20.000Z",
+      "2023-11-14T22:13:20.000Z",
+    ],
+    [
+      "the current time for a zero revision",
+      "x",
+      "0-1",
+      "2030-01-01T00:00:00.000Z",
+      "2030-01-01T00:00:00.000Z",
+    ],
+    [
+      "an unreadable created date",
+      "---\ncreated: soon\n---\n",
+      "1700000000000000000-1",
+      "2023-11-14T22:13:20.000Z",
+      "2023-11-14T22:13:20.000Z",
+    ],
   ])("takes %s", (_name, text, revision, created, updated) => {
-    const note = noteFromFile("Dir/Plan.MD", text, revision, new TagResolver([]), () => new Date("2030-01-01T00:00:00Z"));
-    expect([note.createdAt, note.updatedAt, note.title, note.id]).toEqual([created, updated, "Plan", "Dir/Plan.MD"]);
+    const note = noteFromFile(
+      "Dir/Plan.MD",
+      text,
+      revision,
+      new TagResolver([]),
+      () => new Date("2030-01-01T00:00:00Z"),
+    );
+    expect([note.createdAt, note.updatedAt, note.title, note.id]).toEqual([
+      created,
+      updated,
+      "Plan",
+      "Dir/Plan.MD",
+    ]);
   });
 });

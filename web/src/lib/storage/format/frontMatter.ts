@@ -94,15 +94,25 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
 }
 
 export function serializeFrontMatter(doc: FrontMatterDocument): string {
-  if (!doc.hasFrontmatter || (doc.entries.length === 0 && doc.preamble.length === 0)) return doc.bom + doc.body;
+  if (!doc.hasFrontmatter || (doc.entries.length === 0 && doc.preamble.length === 0))
+    return doc.bom + doc.body;
   let close = doc.closeDelimiter;
   if (endingOf(close) === null && doc.body !== "") close += doc.eol;
   return (
-    doc.bom + doc.openDelimiter + doc.preamble.join("") + doc.entries.map((entry) => entry.lines.join("")).join("") + close + doc.body
+    doc.bom +
+    doc.openDelimiter +
+    doc.preamble.join("") +
+    doc.entries.map((entry) => entry.lines.join("")).join("") +
+    close +
+    doc.body
   );
 }
 
-export function setFrontMatterEntry(doc: FrontMatterDocument, key: string, value: string): FrontMatterDocument {
+export function setFrontMatterEntry(
+  doc: FrontMatterDocument,
+  key: string,
+  value: string,
+): FrontMatterDocument {
   const entry: FrontMatterEntry = { key, lines: [`${key}: ${value}${doc.eol}`] };
   if (!doc.hasFrontmatter) {
     return {

@@ -33,12 +33,22 @@ export function readNoteMetadata(doc: FrontMatterDocument): NoteMetadata {
 /** Rewrites the five managed keys and the body; every other byte of the block stays. */
 export function writeNoteMetadata(doc: FrontMatterDocument, metadata: NoteMetadata, body: string): string {
   let next: FrontMatterDocument = { ...doc, body };
-  for (const key of ["isPinned", "isStarred", "createdAt", "updatedAt"]) next = removeFrontMatterEntry(next, key);
-  next = metadata.tags.length > 0 ? setFrontMatterEntry(next, "tags", formatTagList(metadata.tags)) : removeFrontMatterEntry(next, "tags");
-  next = metadata.pinned ? setFrontMatterEntry(next, "pinned", "true") : removeFrontMatterEntry(next, "pinned");
-  next = metadata.starred ? setFrontMatterEntry(next, "starred", "true") : removeFrontMatterEntry(next, "starred");
-  if (metadata.created != null) next = setFrontMatterEntry(next, "created", formatYamlScalar(metadata.created));
-  if (metadata.updated != null) next = setFrontMatterEntry(next, "updated", formatYamlScalar(metadata.updated));
+  for (const key of ["isPinned", "isStarred", "createdAt", "updatedAt"])
+    next = removeFrontMatterEntry(next, key);
+  next =
+    metadata.tags.length > 0
+      ? setFrontMatterEntry(next, "tags", formatTagList(metadata.tags))
+      : removeFrontMatterEntry(next, "tags");
+  next = metadata.pinned
+    ? setFrontMatterEntry(next, "pinned", "true")
+    : removeFrontMatterEntry(next, "pinned");
+  next = metadata.starred
+    ? setFrontMatterEntry(next, "starred", "true")
+    : removeFrontMatterEntry(next, "starred");
+  if (metadata.created != null)
+    next = setFrontMatterEntry(next, "created", formatYamlScalar(metadata.created));
+  if (metadata.updated != null)
+    next = setFrontMatterEntry(next, "updated", formatYamlScalar(metadata.updated));
   return serializeFrontMatter(next);
 }
 
@@ -51,7 +61,9 @@ export function rewriteNoteText(currentText: string, metadata: NoteMetadata, bod
   return writeNoteMetadata(parseFrontMatter(currentText), metadata, body);
 }
 
-export function noteMetadataOf(note: Pick<Note, "tags" | "isPinned" | "isStarred" | "createdAt" | "updatedAt">): NoteMetadata {
+export function noteMetadataOf(
+  note: Pick<Note, "tags" | "isPinned" | "isStarred" | "createdAt" | "updatedAt">,
+): NoteMetadata {
   return {
     tags: note.tags.map((tag) => tag.name),
     pinned: note.isPinned,
@@ -104,7 +116,13 @@ export class TagResolver {
   }
 }
 
-export function noteFromFile(path: string, text: string, revision: string, tags: TagResolver, now: () => Date = () => new Date()): Note {
+export function noteFromFile(
+  path: string,
+  text: string,
+  revision: string,
+  tags: TagResolver,
+  now: () => Date = () => new Date(),
+): Note {
   const doc = parseFrontMatter(text);
   const metadata = readNoteMetadata(doc);
   const fromRevision = revisionTime(revision);

@@ -20,7 +20,9 @@ describe("noteFileName", () => {
 
 describe("uniqueNotePath", () => {
   it("takes the next number, comparing without letter case", () => {
-    expect(uniqueNotePath("Projects", "Plan", ["projects/plan.md", "Projects/Plan 2.md"])).toBe("Projects/Plan 3.md");
+    expect(uniqueNotePath("Projects", "Plan", ["projects/plan.md", "Projects/Plan 2.md"])).toBe(
+      "Projects/Plan 3.md",
+    );
     expect(uniqueNotePath("", "Plan", ["Other/Plan.md"])).toBe("Plan.md");
   });
 

@@ -7,8 +7,15 @@ const MAX_NAME_LENGTH = 120;
 /** A title as a file name (without extension) that every common file system accepts. */
 export function noteFileName(title: string): string {
   let name = title.replace(UNSAFE_CHARACTERS, " ").replace(/\s+/g, " ").trim();
-  name = name.replace(/[. ]+$/, "").replace(/^\.+/, "").trim();
-  if (name.length > MAX_NAME_LENGTH) name = name.slice(0, MAX_NAME_LENGTH).trim().replace(/[. ]+$/, "");
+  name = name
+    .replace(/[. ]+$/, "")
+    .replace(/^\.+/, "")
+    .trim();
+  if (name.length > MAX_NAME_LENGTH)
+    name = name
+      .slice(0, MAX_NAME_LENGTH)
+      .trim()
+      .replace(/[. ]+$/, "");
   if (name === "") return "Untitled";
   return RESERVED_DEVICE.test(name) ? `${name} note` : name;
 }
@@ -32,7 +39,11 @@ export function uniqueNotePath(folder: string, title: string, existing: Iterable
 }
 
 /** Free paths for several titles; each result counts as taken for the next. */
-export function uniqueNotePaths(folder: string, titles: readonly string[], existing: Iterable<string>): string[] {
+export function uniqueNotePaths(
+  folder: string,
+  titles: readonly string[],
+  existing: Iterable<string>,
+): string[] {
   const taken = new Set([...existing].map((path) => path.toLowerCase()));
   return titles.map((title) => {
     const path = firstFree(folder, title, taken);

@@ -1,0 +1,96 @@
+// Every route of the page renders in the real program, inside or outside the
+// application layout as it should, and the stored appearance reaches the document.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+import { usePlumea, waitFor } from "./harness.mjs";
+
+const app = usePlumea({ label: "frame" });
+
+const routes = [
+  ["/", "Notes", true],
+  ["/tags", "Tags", true],
+  ["/todos", "To-Do", true],
+  ["/calendar", "Calendar", true],
+  ["/vision-board", "Vision Board", true],
+  ["/constellations", "Constellations", true],
+  ["/markdown-cheatsheet", "Markdown Cheat Sheet", true],
+  ["/settings", "Settings", false],
+  ["/no/such/page", "404", false],
+];
+
+describe("routes in the desktop program", () => {
+  for (const [route, heading, inLayout] of routes) {
+    test(`${route} shows ${heading}${inLayout ? " inside the layout" : " on its own"}`, async () => {
+      await app.open(route);
+      const seen = await waitFor(
+        () =>
+          app.evaluate((wanted) => {
+            const headings = [...document.querySelectorAll("h1")].map((h) => h.textContent.trim());
+            if (!headings.includes(wanted)) return null;
+            return {
+              path: location.pathname,
+              hasHeader: document.querySelector("header [data-nav-leading]") !== null,
+            };
+          }, heading),
+        { message: `${route} did not show "${heading}"` },
+      );
+      assert.deepEqual(seen, { path: route, hasHeader: inLayout });
+    });
+  }
+});
+
+describe("appearance in the desktop program", () => {
+  test("stored settings survive a restart of the page and are applied to the document", async () => {
+    await app.open("/settings");
+    await app.evaluate(() =>
+      localStorage.setItem(
+        "plumea-theme-settings",
+        JSON.stringify({ mode: "light", accentColor: "green", fontSize: "small" }),
+      ),
+    );
+    await app.open("/");
+    const state = await waitFor(() =>
+      app.evaluate(() =>
+        document.getElementById("root").childElementCount > 0
+          ? {
+              body: [...document.body.classList].sort(),
+              root: [...document.documentElement.classList],
+              primary: getComputedStyle(document.body).getPropertyValue("--primary").trim(),
+              stored: JSON.parse(localStorage.getItem("plumea-theme-settings")),
+            }
+          : null,
+      ),
+    );
+    assert.deepEqual(state, {
+      body: ["accent-green", "theme-light"],
+      root: ["text-sm"],
+      primary: "142 68% 36%",
+      stored: {
+        mode: "light",
+        accentColor: "green",
+        animations: true,
+        fontSize: "small",
+        fontFamily: "inter",
+      },
+    });
+    await app.evaluate(() => localStorage.removeItem("plumea-theme-settings"));
+  });
+
+  test("the AI & Data tab offers the key controls instead of the browser notice", async () => {
+    await app.open("/settings");
+    const tab = await waitFor(() =>
+      app.driver.findElements(By.xpath("//*[@role='tab'][normalize-space()='AI & Data']")).then((f) => f[0]),
+    );
+    await tab.click();
+    const text = await waitFor(() =>
+      app.evaluate(() => {
+        const status = document.querySelector("[role=status][aria-live=polite]");
+        return status ? document.body.innerText : null;
+      }),
+    );
+    assert.match(text, /OpenAI API key/);
+    assert.doesNotMatch(text, /AI features need the Plumea desktop app/);
+    assert.match(text, /Text model/);
+  });
+});

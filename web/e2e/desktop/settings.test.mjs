@@ -1,0 +1,186 @@
+// Settings > AI & Data in the real program: saving, testing and deleting the API key
+// against the loopback stand-in of the OpenAI API.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { access, readdir } from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+import { REPO_ROOT, startPlumea, waitFor } from "./harness.mjs";
+
+const FAKE = path.join(REPO_ROOT, "tests/fake_openai/fake_openai.py");
+const KEY = "sk-test-frame-1234567890";
+
+async function startFake() {
+  const child = spawn("python3", [FAKE], { stdio: ["ignore", "pipe", "inherit"] });
+  const port = await new Promise((resolve, reject) => {
+    let seen = "";
+    child.stdout.on("data", (chunk) => {
+      seen += chunk;
+      const match = /PORT (\d+)/.exec(seen);
+      if (match) resolve(Number(match[1]));
+    });
+    child.once("exit", (code) => reject(new Error(`fake OpenAI ended with ${code}`)));
+  });
+  const base = `http://127.0.0.1:${port}`;
+  const control = (route, body) =>
+    fetch(`${base}${route}`, body === undefined ? {} : { method: "POST", body: JSON.stringify(body) }).then(
+      (r) => r.json().catch(() => null),
+    );
+  return { base, control, stop: () => child.kill("SIGTERM") };
+}
+
+let fake;
+let app;
+let skipReason = null;
+
+before(
+  async () => {
+    try {
+      await access(FAKE);
+    } catch {
+      skipReason = "the loopback OpenAI stand-in is not in this tree";
+      return;
+    }
+    fake = await startFake();
+    app = await startPlumea({ label: "settings", env: { PLUMEA_OPENAI_BASE_URL: fake.base } });
+    const probe = await app.invoke("openai_key_status", {});
+    if (probe.ok === false && probe.error === "Command openai_key_status not found") {
+      skipReason = "the key commands are not registered in this build";
+    }
+  },
+  { timeout: 90_000 },
+);
+
+after(async () => {
+  await app?.close();
+  fake?.stop();
+});
+
+const byText = (tag, text) => By.xpath(`//${tag}[normalize-space()=${JSON.stringify(text)}]`);
+
+async function click(tag, text) {
+  const element = await waitFor(
+    async () => {
+      const found = await app.driver.findElements(byText(tag, text));
+      for (const candidate of found) {
+        if ((await candidate.isDisplayed()) && (await candidate.isEnabled())) return candidate;
+      }
+      return null;
+    },
+    { message: `no enabled ${tag} "${text}"` },
+  );
+  await element.click();
+}
+
+/** Waits for the one toast on screen to hold `title`; returns its text. */
+function toastWith(title) {
+  return waitFor(
+    () =>
+      app.evaluate((wanted) => {
+        const toasts = [...document.querySelectorAll("[data-slot=toast][data-state=open]")].map(
+          (t) => t.innerText,
+        );
+        return toasts.length === 1 && toasts[0].includes(wanted) ? toasts[0] : null;
+      }, title),
+    { message: `no toast "${title}"` },
+  );
+}
+
+const statusLine = () =>
+  app.evaluate(() => document.querySelector("[role=status][aria-live=polite]")?.innerText ?? "");
+
+describe("AI & Data in the desktop program", () => {
+  test("a key is saved trimmed, tested, refused with the request id, and deleted", async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    await fake.control("/_fake/reset", {});
+    await app.open("/settings");
+    await click("button", "AI & Data");
+    await waitFor(
+      async () => (await statusLine()).includes("No key saved. AI features stay off until you add one."),
+      {
+        message: "the status line did not settle on no key",
+      },
+    );
+    assert.equal(
+      await app.evaluate(() => document.body.innerText.includes("AI features need the Plumea desktop app")),
+      false,
+    );
+
+    const field = await app.driver.findElement(By.id("openai-api-key"));
+    assert.equal(await field.getAttribute("type"), "password");
+    await field.sendKeys(`  ${KEY}  `);
+    await click("button", "Save key");
+    const saved = await toastWith("API key saved");
+    assert.match(saved, /Stored as sk-••••7890\. Test the connection to confirm it works\./);
+    assert.match(await statusLine(), /Key saved\s*sk-••••7890/);
+    assert.equal(
+      await app.driver.findElements(By.id("openai-api-key")).then((f) => f.length),
+      0,
+      "the field is gone",
+    );
+    const configFiles = await readdir(app.dirs.configDir).catch(() => []);
+    assert.ok(configFiles.includes("openai-key.enc"), `key file written (saw ${configFiles})`);
+    assert.equal(
+      await app.evaluate(() => Object.values(localStorage).some((v) => v.includes("sk-test-frame"))),
+      false,
+      "the key never reaches browser storage",
+    );
+
+    await click("button", "Test connection");
+    assert.match(await toastWith("Connection works"), /OpenAI accepted the saved key\./);
+    const requests = await fake.control("/_fake/requests");
+    const models = requests.find((r) => r.path === "/v1/models");
+    assert.ok(models, "the test asked for the model list");
+    const auth = Object.entries(models.headers).find(([name]) => name.toLowerCase() === "authorization")?.[1];
+    assert.equal(auth, `Bearer ${KEY}`);
+
+    await fake.control("/_fake/scenarios", {
+      status: 401,
+      json: {
+        error: {
+          message: "Incorrect API key provided.",
+          type: "invalid_request_error",
+          code: "invalid_api_key",
+        },
+      },
+      request_id: "req_frame_401",
+    });
+    await click("button", "Test connection");
+    assert.match(await toastWith("Connection failed"), /\(request req_frame_401\)/);
+
+    await click("button", "Delete key");
+    await waitFor(() =>
+      app.evaluate(() =>
+        document.querySelector("[role=alertdialog]")?.innerText.includes("Delete the saved API key?"),
+      ),
+    );
+    const confirm = await app.driver.findElement(
+      By.xpath("//*[@role='alertdialog']//button[normalize-space()='Delete key']"),
+    );
+    await confirm.click();
+    assert.match(await toastWith("API key deleted"), /Plumea removed the stored key from this computer\./);
+    await waitFor(async () => (await statusLine()).includes("No key saved."), {
+      message: "status after deletion",
+    });
+    assert.equal((await readdir(app.dirs.configDir).catch(() => [])).includes("openai-key.enc"), false);
+  });
+
+  test("Replace key then Cancel keeps the old key and empties the field", async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    await app.invoke("openai_save_key", { key: "sk-old-key-abcdefgh" });
+    await app.open("/settings");
+    await click("button", "AI & Data");
+    await waitFor(async () => (await statusLine()).includes("sk-••••efgh"), { message: "old preview shown" });
+    await click("button", "Replace key");
+    const field = await app.driver.findElement(By.id("openai-api-key"));
+    await field.sendKeys("sk-new-key-zzzzzzzz");
+    await click("button", "Cancel");
+    assert.match(await statusLine(), /sk-••••efgh/);
+    await click("button", "Replace key");
+    assert.equal(await app.driver.findElement(By.id("openai-api-key")).getAttribute("value"), "");
+    const status = await app.invoke("openai_key_status", {});
+    assert.deepEqual(status, { ok: true, value: { saved: true, masked: "sk-••••efgh" } });
+    await app.invoke("openai_delete_key", {});
+  });
+});
