@@ -21,9 +21,13 @@ const options = parseOptions(process.argv.slice(2), {
 });
 
 async function startFake() {
-  const child = spawn("python3", [path.join(REPO_ROOT, "tests/fake_openai/fake_openai.py")], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
+  const child = spawn(
+    "python3",
+    [path.join(REPO_ROOT, "tests/fake_openai/fake_openai.py")],
+    {
+      stdio: ["ignore", "pipe", "inherit"],
+    },
+  );
   const port = await new Promise((resolve, reject) => {
     let seen = "";
     child.stdout.on("data", (chunk) => {
@@ -31,11 +35,16 @@ async function startFake() {
       const match = /PORT (\d+)/.exec(seen);
       if (match) resolve(Number(match[1]));
     });
-    child.once("exit", (code) => reject(new Error(`the fake ended with ${code}`)));
+    child.once("exit", (code) =>
+      reject(new Error(`the fake ended with ${code}`)),
+    );
   });
   const base = `http://127.0.0.1:${port}`;
   const queue = (scenario) =>
-    fetch(`${base}/_fake/scenarios`, { method: "POST", body: JSON.stringify(scenario) });
+    fetch(`${base}/_fake/scenarios`, {
+      method: "POST",
+      body: JSON.stringify(scenario),
+    });
   return { base, queue, stop: () => child.kill("SIGTERM") };
 }
 
@@ -63,8 +72,12 @@ async function round(app, fake, id, scenario) {
   const run = await app.driver.executeAsyncScript(STREAM, id);
   if (run.error) throw new Error(JSON.stringify(run.error));
   if (run.received.length !== options.deltas)
-    throw new Error(`${run.received.length} of ${options.deltas} deltas arrived`);
-  const latencies = run.received.map(([at, text]) => at - Number(text.split("@")[1].slice(0, -1)));
+    throw new Error(
+      `${run.received.length} of ${options.deltas} deltas arrived`,
+    );
+  const latencies = run.received.map(
+    ([at, text]) => at - Number(text.split("@")[1].slice(0, -1)),
+  );
   const first = run.received[0][0];
   const last = run.received.at(-1)[0];
   return {
@@ -77,19 +90,27 @@ async function round(app, fake, id, scenario) {
 }
 
 const fake = await startFake();
-const app = await startPlumea({ label: "bench-openai", env: { PLUMEA_OPENAI_BASE_URL: fake.base } });
+const app = await startPlumea({
+  label: "bench-openai",
+  env: { PLUMEA_OPENAI_BASE_URL: fake.base },
+});
 let status = 0;
 try {
   await app.open("/");
   await app.driver.manage().setTimeouts({ script: 120_000 });
-  const saved = await app.invoke("openai_save_key", { key: "sk-bench-0123456789" });
-  if (!saved.ok) throw new Error(`the key was not saved: ${JSON.stringify(saved)}`);
+  const saved = await app.invoke("openai_save_key", {
+    key: "sk-bench-0123456789",
+  });
+  if (!saved.ok)
+    throw new Error(`the key was not saved: ${JSON.stringify(saved)}`);
 
   const burst = [];
   const paced = [];
   await round(app, fake, "warm-up", { stamped_deltas: options.deltas });
   for (let i = 0; i < options.rounds; i++) {
-    burst.push(await round(app, fake, `burst-${i}`, { stamped_deltas: options.deltas }));
+    burst.push(
+      await round(app, fake, `burst-${i}`, { stamped_deltas: options.deltas }),
+    );
     paced.push(
       await round(app, fake, `paced-${i}`, {
         stamped_deltas: options.deltas,
@@ -106,9 +127,18 @@ try {
     ms(median(runs.map((r) => r.p95))),
     ms(Math.max(...runs.map((r) => r.max))),
   ];
-  console.log(`${options.deltas} deltas per reply, ${options.rounds} rounds, medians over rounds (ms)`);
+  console.log(
+    `${options.deltas} deltas per reply, ${options.rounds} rounds, medians over rounds (ms)`,
+  );
   printTable(
-    ["mode", "per delta", "whole reply", "latency p50", "latency p95", "latency max"],
+    [
+      "mode",
+      "per delta",
+      "whole reply",
+      "latency p50",
+      "latency p95",
+      "latency max",
+    ],
     [row("burst", burst), row(`paced ${options.pace} ms`, paced)],
   );
   const pacedP95 = median(paced.map((r) => r.p95));
