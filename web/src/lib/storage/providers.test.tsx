@@ -161,6 +161,15 @@ describe("notes", () => {
     expect(view.notes.notes[2].tags).toEqual(travel);
   });
 
+  it("resolves tag names against the folder's own tag list", async () => {
+    const view = await openApproved({
+      "a.md": "---\ntags: [Travel]\n---\n",
+      "data/notes/tags.json": JSON.stringify([{ id: "t1", name: "travel", color: "#123456" }]),
+    });
+    expect(view.notes.notes[0].tags).toEqual([{ id: "t1", name: "travel", color: "#123456" }]);
+    expect(view.notes.tags).toEqual([{ id: "t1", name: "travel", color: "#123456" }]);
+  });
+
   it("saves with the revision check; a forced save overwrites and keeps foreign front matter", async () => {
     const view = await openApproved({ "Plan.md": planText });
     shell.writeOutside(ws("Plan.md"), "---\ntitle: Custom\nadded: later\n---\nedited outside");
