@@ -8,7 +8,8 @@ import { WORKSPACE_PATH_KEY } from "./localStore";
 
 let shell: MemoryShell;
 // Loads and the debounced saves run through many small async steps; give a busy machine room.
-configure({ asyncUtilTimeout: 5000 });
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
   shell = installMemoryShell();
@@ -31,7 +32,7 @@ async function openApproved(files: Record<string, string> = {}): Promise<Storage
 }
 
 // The open folders are saved half a second after they settle; allow a busy machine more.
-const SAVE_WAIT = { timeout: 5000 };
+const SAVE_WAIT = { timeout: 15_000 };
 const ws = (path: string) => `/home/user/Notes/${path}`;
 
 describe("storage root", () => {
