@@ -58,7 +58,10 @@ describe("workspace", () => {
       contents: "# Plan v2\n",
       expectedRevision: first.revision,
     });
-    assert.equal(await readFile(path.join(picked, ".plumea/backups/Projects_plan.md.bak"), "utf8"), "# Plan\n");
+    assert.equal(
+      await readFile(path.join(picked, ".plumea/backups/Projects_plan.md.bak"), "utf8"),
+      "# Plan\n",
+    );
 
     await writeFile(path.join(picked, "Projects/plan.md"), "edited elsewhere\n");
     const later = new Date(Date.now() + 5000);
