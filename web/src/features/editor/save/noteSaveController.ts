@@ -161,11 +161,15 @@ export class NoteSaveController {
     this.refresh();
   }
 
+  /** Marks the editor mounted again (React may unmount and remount an instance in development). */
+  activate(): void {
+    this.mounted = true;
+  }
+
   dispose(): void {
     this.mounted = false;
     this.queue.cancel();
     this.releaseWait();
-    this.listeners.clear();
   }
 
   // ---- commands ------------------------------------------------------------------------------

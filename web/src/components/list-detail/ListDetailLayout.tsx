@@ -1,0 +1,155 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { GripVertical } from "lucide-react";
+import { Group, Panel, Separator, type GroupImperativeHandle, type Layout } from "react-resizable-panels";
+import { useIsMobile } from "@/components/layout/use-is-mobile";
+import { usePaneSize } from "@/components/layout/use-pane-size";
+import { cn } from "@/lib/utils";
+import { listSizePercent } from "./paneSizes";
+
+export type Pane = "list" | "detail";
+
+export interface ListDetailLayoutProps {
+  listLabel: string;
+  detailLabel: string;
+  list: ReactNode;
+  detail: ReactNode;
+  activePane: Pane;
+  onPaneChange: (pane: Pane) => void;
+  listDefaultSize?: number;
+  listMaxSize?: number;
+  listMinPx?: number;
+  listDefaultPx?: number;
+  storageKey?: string;
+}
+
+function useMeasuredWidth() {
+  const ref = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    setWidth(element.getBoundingClientRect().width);
+    const observer = new ResizeObserver(([entry]) => setWidth(entry.contentRect.width));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  return [ref, width] as const;
+}
+
+function PaneSwitcher({ listLabel, detailLabel, activePane, onPaneChange }: Pick<ListDetailLayoutProps, "listLabel" | "detailLabel" | "activePane" | "onPaneChange">) {
+  return (
+    <div role="group" aria-label="Switch pane" className="flex shrink-0 gap-1 border-b border-border p-1">
+      {(["list", "detail"] as const).map((pane) => (
+        <button
+          key={pane}
+          type="button"
+          aria-pressed={activePane === pane}
+          onClick={() => onPaneChange(pane)}
+          className={cn(
+            "min-h-9 flex-1 rounded-md text-sm font-medium",
+            activePane === pane ? "bg-accent text-accent-foreground" : "text-muted-foreground hover:bg-surface-hover",
+          )}
+        >
+          {pane === "list" ? listLabel : detailLabel}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+/** The resizable list-and-detail frame; the list keeps its width in px until the user drags the divider. */
+export function ListDetailLayout({
+  listLabel,
+  detailLabel,
+  list,
+  detail,
+  activePane,
+  onPaneChange,
+  listDefaultSize = 20,
+  listMaxSize = 70,
+  listMinPx = 240,
+  listDefaultPx,
+  storageKey,
+}: ListDetailLayoutProps) {
+  const isMobile = useIsMobile();
+  const [containerRef, width] = useMeasuredWidth();
+  const [storedPx, storeWidth] = usePaneSize(storageKey ?? "");
+  const groupRef = useRef<GroupImperativeHandle | null>(null);
+  const userResized = useRef(false);
+  const widthRef = useRef(width);
+  useLayoutEffect(() => {
+    widthRef.current = width;
+  });
+
+  const sizes =
+    width > 0
+      ? listSizePercent({
+          width,
+          storedPx: storageKey ? storedPx : undefined,
+          listDefaultPx,
+          listDefaultSize,
+          listMaxSize,
+          listMinPx,
+        })
+      : null;
+
+  // Until the user drags, the list keeps its width in px while the window changes.
+  useEffect(() => {
+    if (!sizes || userResized.current) return;
+    groupRef.current?.setLayout({ list: sizes.size, detail: 100 - sizes.size });
+  }, [sizes?.size]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const onLayoutChanged = useCallback(
+    (layout: Layout) => {
+      if (!userResized.current || !storageKey || widthRef.current <= 0) return;
+      storeWidth(Math.round(((layout.list ?? 0) / 100) * widthRef.current));
+    },
+    [storageKey, storeWidth],
+  );
+
+  if (isMobile) {
+    return (
+      <div className="flex h-full min-h-0 flex-col">
+        <PaneSwitcher listLabel={listLabel} detailLabel={detailLabel} activePane={activePane} onPaneChange={onPaneChange} />
+        <section aria-label={activePane === "list" ? listLabel : detailLabel} className="min-h-0 flex-1 overflow-hidden">
+          {activePane === "list" ? list : detail}
+        </section>
+      </div>
+    );
+  }
+
+  return (
+    <div ref={containerRef} className="h-full min-h-0 w-full">
+      {sizes ? (
+        <Group
+          groupRef={groupRef}
+          orientation="horizontal"
+          onLayoutChanged={onLayoutChanged}
+          className="h-full"
+        >
+          <Panel id="list" defaultSize={`${sizes.size}%`} minSize={`${sizes.min}%`} maxSize={`${listMaxSize}%`}>
+            <section aria-label={listLabel} className="h-full overflow-hidden border-r border-border">
+              {list}
+            </section>
+          </Panel>
+          <Separator
+            className="group relative flex w-1.5 items-center justify-center bg-transparent hover:bg-border data-[separator=active]:bg-primary/40"
+            onPointerDown={() => {
+              userResized.current = true;
+            }}
+            onKeyDown={() => {
+              userResized.current = true;
+            }}
+          >
+            <GripVertical className="size-3 text-muted-foreground" aria-hidden />
+          </Separator>
+          <Panel id="detail">
+            <section aria-label={detailLabel} className="h-full overflow-hidden">
+              {detail}
+            </section>
+          </Panel>
+        </Group>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,4 @@
+export { ListDetailLayout, type ListDetailLayoutProps, type Pane } from "./ListDetailLayout";
+export { useListPaneWidth } from "./useListPaneWidth";
+// The stored pane widths live with the layout components; the assistant panel uses them too.
+export { usePaneSize, readPaneSizes, storePaneSize } from "@/components/layout/use-pane-size";

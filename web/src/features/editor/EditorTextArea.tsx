@@ -1,0 +1,106 @@
+import { Fragment, useEffect, useLayoutEffect, useRef, type RefObject } from "react";
+import { cn } from "@/lib/utils";
+import type { FindHighlight } from "./FindReplaceBar";
+
+const SURFACE = "col-start-1 row-start-1 m-0 w-full resize-none overflow-auto border-0 p-4 font-mono text-sm leading-6 whitespace-pre-wrap break-words";
+
+/** The note's text with every match marked, drawn under a text area whose own text is transparent. */
+function MatchLayer({ text, highlight }: { text: string; highlight: FindHighlight }) {
+  const parts: React.ReactNode[] = [];
+  let from = 0;
+  highlight.matches.forEach((match, index) => {
+    parts.push(<Fragment key={`t${index}`}>{text.slice(from, match.start)}</Fragment>);
+    const current = index === highlight.currentIndex;
+    parts.push(
+      <mark
+        key={`m${index}`}
+        data-match-index={index}
+        className={cn(
+          "rounded-sm text-transparent",
+          current ? "bg-amber-400/80 outline-2 outline-amber-600" : "bg-amber-200/60",
+        )}
+      >
+        {text.slice(match.start, match.end)}
+      </mark>,
+    );
+    from = match.end;
+  });
+  parts.push(<Fragment key="end">{text.slice(from)}</Fragment>);
+  // A final line break needs a character after it to take up its line, as in the text area.
+  parts.push(<Fragment key="tail">{"\u200b"}</Fragment>);
+  return parts;
+}
+
+export function EditorTextArea({
+  textareaRef,
+  value,
+  onChange,
+  highlight,
+}: {
+  textareaRef: RefObject<HTMLTextAreaElement | null>;
+  value: string;
+  onChange: (text: string) => void;
+  highlight: FindHighlight;
+}) {
+  const layerRef = useRef<HTMLDivElement>(null);
+  const showMatches = highlight.isOpen && highlight.matches.length > 0;
+
+  const syncScroll = () => {
+    const area = textareaRef.current;
+    const layer = layerRef.current;
+    if (area && layer) {
+      layer.scrollTop = area.scrollTop;
+      layer.scrollLeft = area.scrollLeft;
+    }
+  };
+
+  useLayoutEffect(() => {
+    if (!showMatches) return;
+    const frame = requestAnimationFrame(syncScroll);
+    return () => cancelAnimationFrame(frame);
+  });
+
+  // Bring the current match into view, with a small margin, once it changes.
+  useEffect(() => {
+    if (!showMatches || highlight.currentIndex < 0) return;
+    const frame = requestAnimationFrame(() => {
+      const area = textareaRef.current;
+      const mark = layerRef.current?.querySelector<HTMLElement>(`[data-match-index="${highlight.currentIndex}"]`);
+      if (!area || !mark) return;
+      const margin = Math.min(24, area.clientHeight / 4);
+      const top = mark.offsetTop;
+      const bottom = top + mark.offsetHeight;
+      if (top < area.scrollTop + margin) area.scrollTop = Math.max(0, top - margin);
+      else if (bottom > area.scrollTop + area.clientHeight - margin) {
+        area.scrollTop = bottom - area.clientHeight + margin;
+      }
+      syncScroll();
+    });
+    return () => cancelAnimationFrame(frame);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [highlight.currentIndex, showMatches]);
+
+  return (
+    <div className="relative grid h-full min-h-0 grid-cols-1 grid-rows-1 bg-surface-input">
+      {showMatches ? (
+        <div ref={layerRef} aria-hidden className={cn(SURFACE, "pointer-events-none relative text-transparent")}>
+          <MatchLayer text={value} highlight={highlight} />
+        </div>
+      ) : null}
+      <textarea
+        ref={textareaRef}
+        aria-label="Note content"
+        placeholder="Start typing..."
+        spellCheck
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        onScroll={syncScroll}
+        className={cn(
+          SURFACE,
+          "relative bg-transparent text-foreground caret-foreground outline-none placeholder:text-muted-foreground",
+          showMatches && "text-transparent selection:bg-primary/30",
+        )}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,187 @@
+import type { RefObject } from "react";
+import {
+  Bold,
+  ChevronDown,
+  Code,
+  Highlighter,
+  Image,
+  Italic,
+  Link,
+  Palette,
+  Pilcrow,
+  SquareCode,
+  Strikethrough,
+  Underline,
+} from "lucide-react";
+import { Button } from "@/components/ui/button";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuLabel,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown-menu";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import {
+  applyHighlight,
+  applyInlineStyle,
+  applyTextColor,
+  changeBlock,
+  HIGHLIGHT_COLORS,
+  insertCodeBlock,
+  insertImage,
+  insertLink,
+  TEXT_COLORS,
+  type BlockStyle,
+  type InlineStyle,
+  type TextEdit,
+} from "./toolbar/transforms";
+import { useTextPrompt } from "./TextPrompt";
+
+const BLOCK_STYLES: [BlockStyle, string][] = [
+  ["paragraph", "Paragraph"],
+  ["heading1", "Heading 1"],
+  ["heading2", "Heading 2"],
+  ["heading3", "Heading 3"],
+  ["bullets", "Bulleted list"],
+  ["numbers", "Numbered list"],
+  ["quote", "Quote"],
+];
+
+const INLINE: [InlineStyle, string, typeof Bold][] = [
+  ["bold", "Bold", Bold],
+  ["italic", "Italic", Italic],
+  ["underline", "Underline", Underline],
+  ["strikethrough", "Strikethrough", Strikethrough],
+  ["code", "Inline code", Code],
+];
+
+function ToolButton({ label, onClick, children }: { label: string; onClick: () => void; children: React.ReactNode }) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <Button type="button" variant="ghost" size="icon" className="size-8" aria-label={label} onClick={onClick}>
+          {children}
+        </Button>
+      </TooltipTrigger>
+      <TooltipContent>{label}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+/**
+ * Formatting actions on the text area's selection. Each goes through the editor's edit path and
+ * then, on the next frame, focuses the text area with the selection it describes.
+ */
+export function FormattingToolbar({
+  textareaRef,
+  content,
+  onEdit,
+}: {
+  textareaRef: RefObject<HTMLTextAreaElement | null>;
+  content: string;
+  onEdit: (text: string) => void;
+}) {
+  const prompt = useTextPrompt();
+
+  const current = (): TextEdit => {
+    const area = textareaRef.current;
+    return { text: content, start: area?.selectionStart ?? 0, end: area?.selectionEnd ?? 0 };
+  };
+
+  const apply = (edit: TextEdit) => {
+    onEdit(edit.text);
+    requestAnimationFrame(() => {
+      const area = textareaRef.current;
+      if (!area) return;
+      area.focus();
+      area.setSelectionRange(edit.start, edit.end);
+    });
+  };
+
+  const codeBlock = async () => {
+    const before = current();
+    const language = await prompt.ask("Enter language for syntax highlighting (optional)");
+    apply(insertCodeBlock(before, language));
+  };
+
+  const link = async () => {
+    const before = current();
+    const url = await prompt.ask("Enter the link URL");
+    if (!url) return;
+    apply(insertLink(before, url));
+  };
+
+  const image = async () => {
+    const before = current();
+    const url = await prompt.ask("Enter the image URL");
+    if (!url) return;
+    const alt = await prompt.ask("Enter alt text (optional)");
+    apply(insertImage(before, url, alt));
+  };
+
+  return (
+    <div role="toolbar" aria-label="Formatting" className="flex flex-wrap items-center gap-0.5 border-b border-border px-2 py-1">
+      <DropdownMenu>
+        <DropdownMenuTrigger asChild>
+          <Button type="button" variant="ghost" size="sm" aria-label="Block style">
+            <Pilcrow aria-hidden /> <ChevronDown aria-hidden className="size-3" />
+          </Button>
+        </DropdownMenuTrigger>
+        <DropdownMenuContent align="start">
+          <DropdownMenuLabel>Block style</DropdownMenuLabel>
+          {BLOCK_STYLES.map(([style, label]) => (
+            <DropdownMenuItem key={style} onSelect={() => apply(changeBlock(current(), style))}>
+              {label}
+            </DropdownMenuItem>
+          ))}
+          <DropdownMenuItem onSelect={() => void codeBlock()}>
+            <SquareCode aria-hidden /> Code block
+          </DropdownMenuItem>
+        </DropdownMenuContent>
+      </DropdownMenu>
+      {INLINE.map(([style, label, Icon]) => (
+        <ToolButton key={style} label={label} onClick={() => apply(applyInlineStyle(current(), style))}>
+          <Icon aria-hidden />
+        </ToolButton>
+      ))}
+      <DropdownMenu>
+        <DropdownMenuTrigger asChild>
+          <Button type="button" variant="ghost" size="icon" className="size-8" aria-label="Text color">
+            <Palette aria-hidden />
+          </Button>
+        </DropdownMenuTrigger>
+        <DropdownMenuContent align="start">
+          <DropdownMenuLabel>Text color</DropdownMenuLabel>
+          {TEXT_COLORS.map((color) => (
+            <DropdownMenuItem key={color.name} onSelect={() => apply(applyTextColor(current(), color.value))}>
+              <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} /> {color.name}
+            </DropdownMenuItem>
+          ))}
+        </DropdownMenuContent>
+      </DropdownMenu>
+      <DropdownMenu>
+        <DropdownMenuTrigger asChild>
+          <Button type="button" variant="ghost" size="icon" className="size-8" aria-label="Highlight color">
+            <Highlighter aria-hidden />
+          </Button>
+        </DropdownMenuTrigger>
+        <DropdownMenuContent align="start">
+          <DropdownMenuLabel>Highlight</DropdownMenuLabel>
+          {HIGHLIGHT_COLORS.map((color) => (
+            <DropdownMenuItem key={color.name} onSelect={() => apply(applyHighlight(current(), color.value))}>
+              <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} /> {color.name}
+            </DropdownMenuItem>
+          ))}
+        </DropdownMenuContent>
+      </DropdownMenu>
+      <ToolButton label="Insert link" onClick={() => void link()}>
+        <Link aria-hidden />
+      </ToolButton>
+      <ToolButton label="Insert image" onClick={() => void image()}>
+        <Image aria-hidden />
+      </ToolButton>
+      {prompt.element}
+    </div>
+  );
+}

@@ -1,0 +1,340 @@
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { ChevronDown, FilePlus, Pin, PinOff, Save, Star, StarOff } from "lucide-react";
+import { MarkdownContent } from "@/components/markdown";
+import { Button } from "@/components/ui/button";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
+import { Input } from "@/components/ui/input";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { toast } from "@/components/ui/use-toast";
+import { useEditorSettings } from "@/lib/editor-settings";
+import { messageOr, PIN_LIMIT, useNotes, type Note, type Tag } from "@/lib/storage";
+import { cn } from "@/lib/utils";
+import { ConflictDialog } from "./ConflictDialog";
+import { isEditorDirty } from "./dirty";
+import { EditorTextArea } from "./EditorTextArea";
+import { FindReplaceBar, type EditorMode, type FindHighlight } from "./FindReplaceBar";
+import { FormattingToolbar } from "./FormattingToolbar";
+import { SaveCopyDialog } from "./SaveCopyDialog";
+import { SaveStatusIndicator } from "./SaveStatusIndicator";
+import type { SaveSnapshot } from "./save/noteSaveController";
+import { useNoteSaveController } from "./save/useNoteSaveController";
+import { TagSelector } from "./TagSelector";
+import { useLatest } from "./useLatest";
+
+export const SAVE_ACTIVE_NOTE_EVENT = "plumea:save-active-note";
+export const SAVE_NOTE_AS_EVENT = "plumea:save-note-as";
+
+export interface NoteEditorProps {
+  note?: Note;
+  isNew?: boolean;
+  directory?: string;
+  onSave?: (note: Note) => void;
+  onCreateNote: () => void;
+  onDirtyChange?: (isDirty: boolean) => void;
+}
+
+const CLOSED_FIND: FindHighlight = { isOpen: false, matches: [], currentIndex: -1 };
+const MODES: [EditorMode, string][] = [
+  ["edit", "Edit"],
+  ["split", "Split"],
+  ["preview", "Preview"],
+];
+
+const folderOf = (path: string) => (path.includes("/") ? path.slice(0, path.lastIndexOf("/")) : "");
+const pinLimitText = `You can pin up to ${PIN_LIMIT} notes. Unpin one to make room.`;
+
+function HeaderButton({
+  label,
+  pressed,
+  disabled,
+  onClick,
+  children,
+}: {
+  label: string;
+  pressed: boolean;
+  disabled: boolean;
+  onClick: () => void;
+  children: React.ReactNode;
+}) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <Button variant="ghost" size="icon" aria-label={label} aria-pressed={pressed} disabled={disabled} onClick={onClick}>
+          {children}
+        </Button>
+      </TooltipTrigger>
+      <TooltipContent>{label}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+/** Edits one note, or a new one that its first save creates in `directory`. */
+export function NoteEditor({ note, isNew = false, directory = "", onSave, onCreateNote, onDirtyChange }: NoteEditorProps) {
+  const store = useNotes();
+  const { settings } = useEditorSettings();
+  const [title, setTitle] = useState(note?.title ?? "");
+  const [content, setContent] = useState(note?.content ?? "");
+  const [tags, setTags] = useState<Tag[]>(note?.tags ?? []);
+  const [isPinned, setIsPinned] = useState(note?.isPinned ?? false);
+  const [isStarred, setIsStarred] = useState(note?.isStarred ?? false);
+  const [mode, setMode] = useState<EditorMode>("edit");
+  const [highlight, setHighlight] = useState<FindHighlight>(CLOSED_FIND);
+  const [copying, setCopying] = useState(false);
+  const [copyOpen, setCopyOpen] = useState(false);
+  const textareaRef = useRef<HTMLTextAreaElement>(null);
+  const existing = isNew ? undefined : note;
+
+  const isDirty = isEditorDirty({ title, content, tags }, existing);
+  const snapshot = useMemo<SaveSnapshot>(
+    () => ({ title, content, tags, isPinned, isStarred }),
+    [title, content, tags, isPinned, isStarred],
+  );
+
+  const save = useNoteSaveController({
+    note: existing,
+    isNew,
+    directory,
+    isDirty,
+    autoSave: settings.autoSave,
+    snapshot,
+    onSave,
+    reconcileSavedSnapshot: (saved, taken) => {
+      setTitle((current) => (current === taken.title && saved.title !== taken.title ? saved.title : current));
+    },
+    replaceWithDiskNote: (disk) => {
+      setTitle(disk.title);
+      setContent(disk.content);
+      setTags(disk.tags);
+      setIsPinned(disk.isPinned);
+      setIsStarred(disk.isStarred);
+    },
+    adoptExternalIdentity: (renamed) => setTitle(renamed.title),
+    adoptExternalMarks: (marked) => {
+      setIsPinned(marked.isPinned);
+      setIsStarred(marked.isStarred);
+    },
+  });
+  const { controller } = save;
+  const saving = save.isSaving || copying;
+
+  const editText = useCallback(
+    (text: string) => {
+      controller.resumeAfterEdit();
+      setContent(text);
+    },
+    [controller],
+  );
+  const editTitle = (text: string) => {
+    controller.resumeAfterEdit();
+    setTitle(text);
+  };
+  const editTags = (next: Tag[]) => {
+    controller.resumeAfterEdit();
+    setTags(next);
+  };
+
+  // Dirtiness for the host; clean when the editor goes away.
+  useEffect(() => {
+    onDirtyChange?.(isDirty);
+  }, [isDirty, onDirtyChange]);
+  const dirtyReporter = useLatest(onDirtyChange);
+  useEffect(() => () => dirtyReporter.current?.(false), [dirtyReporter]);
+
+  // The page's leave prompt while there are unsaved edits.
+  useEffect(() => {
+    if (!isDirty) return;
+    const onBeforeUnload = (event: BeforeUnloadEvent) => {
+      event.preventDefault();
+      event.returnValue = "";
+    };
+    window.addEventListener("beforeunload", onBeforeUnload);
+    return () => window.removeEventListener("beforeunload", onBeforeUnload);
+  }, [isDirty]);
+
+  useEffect(() => {
+    const onSaveActive = () => void controller.saveNow();
+    const onSaveAs = () => setCopyOpen(true);
+    window.addEventListener(SAVE_ACTIVE_NOTE_EVENT, onSaveActive);
+    window.addEventListener(SAVE_NOTE_AS_EVENT, onSaveAs);
+    return () => {
+      window.removeEventListener(SAVE_ACTIVE_NOTE_EVENT, onSaveActive);
+      window.removeEventListener(SAVE_NOTE_AS_EVENT, onSaveAs);
+    };
+  }, [controller]);
+
+  const togglePin = async () => {
+    if (!(await controller.beginMetadataWrite())) return;
+    try {
+      if (existing) {
+        const result = await store.togglePin(existing.id);
+        if (result.ok) setIsPinned((flag) => !flag);
+        else toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
+      } else if (!isPinned && store.notes.filter((n) => n.isPinned).length >= PIN_LIMIT) {
+        toast({ title: "Pin limit reached", description: pinLimitText, variant: "destructive" });
+      } else {
+        setIsPinned((flag) => !flag);
+      }
+    } finally {
+      controller.endMetadataWrite();
+    }
+  };
+
+  const toggleStar = async () => {
+    if (!(await controller.beginMetadataWrite())) return;
+    const before = isStarred;
+    setIsStarred(!before);
+    try {
+      if (existing) await store.toggleStar(existing.id);
+    } catch (error) {
+      console.error("Failed to update the note", error);
+      setIsStarred(before);
+      toast({
+        title: "Could not update the note",
+        description: messageOr(error, "Unable to write the note file."),
+        variant: "destructive",
+      });
+    } finally {
+      controller.endMetadataWrite();
+    }
+  };
+
+  const saveCopy = async (folder: string, copyTitle: string) => {
+    if (!(await controller.beginDirectWrite())) return;
+    const taken = { title, content, tags };
+    setCopying(true);
+    try {
+      const copy = await store.addNote({ title: copyTitle, content: taken.content, tags: taken.tags, directory: folder });
+      setCopyOpen(false);
+      controller.adoptDirectTarget(copy);
+      store.setActiveNote(copy);
+      setTitle((current) => (current === taken.title ? copy.title : current));
+      setIsPinned(copy.isPinned);
+      setIsStarred(copy.isStarred);
+      toast({ title: "Copy saved", description: `Written to ${copy.path}.` });
+      onSave?.(copy);
+    } catch (error) {
+      console.error("Failed to save a copy", error);
+      toast({
+        title: "Could not save a copy",
+        description: messageOr(error, "Unable to write the new note."),
+        variant: "destructive",
+      });
+    } finally {
+      setCopying(false);
+      controller.endDirectWrite();
+    }
+  };
+
+  const preview = useDeferredValue(content);
+  const showEditor = mode !== "preview";
+  const showPreview = mode !== "edit";
+
+  return (
+    <div className="flex h-full min-h-0 flex-col" data-testid="note-editor">
+      <div className="flex flex-wrap items-center gap-1.5 border-b border-border px-3 py-2">
+        <HeaderButton label={isPinned ? "Unpin note" : "Pin note"} pressed={isPinned} disabled={saving} onClick={() => void togglePin()}>
+          {isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />}
+        </HeaderButton>
+        <HeaderButton
+          label={isStarred ? "Unstar note" : "Star note"}
+          pressed={isStarred}
+          disabled={saving}
+          onClick={() => void toggleStar()}
+        >
+          {isStarred ? <StarOff aria-hidden /> : <Star aria-hidden />}
+        </HeaderButton>
+        <div role="group" aria-label="Editor mode" className="flex rounded-md border border-border p-0.5">
+          {MODES.map(([value, label]) => (
+            <button
+              key={value}
+              type="button"
+              aria-pressed={mode === value}
+              onClick={() => setMode(value)}
+              className={cn(
+                "rounded px-2.5 py-1 text-xs font-medium",
+                mode === value ? "bg-accent text-accent-foreground" : "text-muted-foreground hover:bg-surface-hover",
+              )}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+        <TagSelector tags={store.tags} chosen={tags} onChange={editTags} />
+        <Button variant="outline" size="sm" onClick={onCreateNote}>
+          <FilePlus aria-hidden /> New Note
+        </Button>
+        <div className="ml-auto flex items-center gap-2">
+          <SaveStatusIndicator status={save.status} />
+          <div className="flex">
+            <Button size="sm" className="rounded-r-none" disabled={saving} onClick={() => void controller.saveNow()}>
+              <Save aria-hidden /> {saving ? "Saving..." : "Save"}
+            </Button>
+            <DropdownMenu>
+              <DropdownMenuTrigger asChild>
+                <Button
+                  size="sm"
+                  className="rounded-l-none border-l border-primary-foreground/20 px-2"
+                  aria-label="More save options"
+                  disabled={saving || isNew}
+                >
+                  <ChevronDown aria-hidden />
+                </Button>
+              </DropdownMenuTrigger>
+              <DropdownMenuContent align="end">
+                <DropdownMenuItem onSelect={() => setCopyOpen(true)}>Save as...</DropdownMenuItem>
+              </DropdownMenuContent>
+            </DropdownMenu>
+          </div>
+        </div>
+      </div>
+      <div className="px-4 pt-3 pb-2">
+        <Input
+          aria-label="Note title"
+          placeholder="Note Title"
+          value={title}
+          onChange={(event) => editTitle(event.target.value)}
+          className="h-10 border-0 bg-transparent px-0 text-xl font-semibold shadow-none focus-visible:ring-0"
+        />
+      </div>
+      <FindReplaceBar
+        content={content}
+        setContent={editText}
+        textareaRef={textareaRef}
+        mode={mode}
+        onModeChange={setMode}
+        onHighlightChange={setHighlight}
+      />
+      <div className={cn("min-h-0 flex-1", mode === "split" ? "flex flex-col gap-3 overflow-auto p-3 md:grid md:grid-cols-2 md:overflow-hidden" : "flex flex-col")}>
+        {showEditor ? (
+          <div className={cn("flex min-h-0 flex-col", mode === "split" ? "min-h-[40vh] rounded-md border border-border md:min-h-0" : "flex-1")}>
+            <FormattingToolbar textareaRef={textareaRef} content={content} onEdit={editText} />
+            <div className="min-h-0 flex-1">
+              <EditorTextArea textareaRef={textareaRef} value={content} onChange={editText} highlight={highlight} />
+            </div>
+          </div>
+        ) : null}
+        {showPreview ? (
+          <div className={cn("min-h-0 overflow-auto", mode === "split" ? "rounded-md border border-border p-4" : "flex-1 p-4")}>
+            <MarkdownContent content={preview} />
+          </div>
+        ) : null}
+      </div>
+      <SaveCopyDialog
+        open={copyOpen}
+        initialTitle={title || "Untitled"}
+        initialDirectory={existing ? folderOf(existing.path) : ""}
+        isBusy={copying}
+        onConfirm={(folder, copyTitle) => void saveCopy(folder, copyTitle)}
+        onCancel={() => setCopyOpen(false)}
+      />
+      <ConflictDialog
+        open={save.hasConflict}
+        path={save.conflictPath}
+        busy={save.isSaving}
+        onCancel={() => controller.cancelConflict()}
+        onUseTheirs={() => void controller.useTheirs()}
+        onKeepMine={() => void controller.keepMine()}
+      />
+    </div>
+  );
+}

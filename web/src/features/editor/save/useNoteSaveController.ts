@@ -1,0 +1,83 @@
+import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from "react";
+import { toast } from "@/components/ui/use-toast";
+import { onBeforeRootChange, rootKey, useFileSystem, useNotes, type Note } from "@/lib/storage";
+import { backUpBeforeOverwrite } from "./browserBackup";
+import { NoteSaveController, type SaveControllerDeps, type SaveSnapshot } from "./noteSaveController";
+import { registerController } from "./saveRegistry";
+
+export interface NoteSaveControllerOptions {
+  note: Note | undefined;
+  isNew: boolean;
+  directory: string;
+  isDirty: boolean;
+  autoSave: boolean;
+  snapshot: SaveSnapshot;
+  onSave?: (note: Note) => void;
+  reconcileSavedSnapshot: (saved: Note, snapshot: SaveSnapshot) => void;
+  replaceWithDiskNote: (note: Note) => void;
+  adoptExternalIdentity: (note: Note) => void;
+  adoptExternalMarks: (note: Note) => void;
+}
+
+/** One save controller per editor instance, kept until the editor unmounts. */
+export function useNoteSaveController(options: NoteSaveControllerOptions) {
+  const { addNote, updateNote, reloadNote } = useNotes();
+  const { rootHandle } = useFileSystem();
+  const currentKey = rootHandle ? rootKey(rootHandle) : null;
+  const [openedIn] = useState(currentKey);
+
+  const deps: SaveControllerDeps = {
+    addNote,
+    updateNote,
+    reloadNote,
+    onSave: options.onSave,
+    reconcileSavedSnapshot: options.reconcileSavedSnapshot,
+    replaceWithDiskNote: options.replaceWithDiskNote,
+    adoptExternalIdentity: options.adoptExternalIdentity,
+    adoptExternalMarks: options.adoptExternalMarks,
+    toast,
+    backUpBeforeOverwrite: async (note) => {
+      if (rootHandle) await backUpBeforeOverwrite(rootHandle, note.path);
+    },
+    isSameRoot: () => currentKey !== null && currentKey === openedIn,
+  };
+  const inputs = {
+    note: options.note,
+    isNew: options.isNew,
+    directory: options.directory,
+    isDirty: options.isDirty,
+    autoSave: options.autoSave,
+    snapshot: options.snapshot,
+  };
+
+  const [controller] = useState(() => new NoteSaveController(inputs, deps));
+  controller.setDeps(deps);
+
+  useLayoutEffect(() => {
+    controller.update(inputs);
+  });
+
+  useEffect(() => {
+    controller.activate();
+    const unregister = registerController(controller);
+    // Before another folder is approved, whatever waits is written to this one.
+    const unguard = onBeforeRootChange(async () => {
+      if (!(await controller.flushPending())) {
+        controller.cancelPendingSave();
+        toast({
+          title: "Unsaved changes were not written",
+          description: "The open note could not be saved before the folder changed.",
+          variant: "destructive",
+        });
+      }
+    });
+    return () => {
+      unguard();
+      unregister();
+      controller.dispose();
+    };
+  }, [controller]);
+
+  const view = useSyncExternalStore(controller.subscribe, controller.getView);
+  return { ...view, controller };
+}

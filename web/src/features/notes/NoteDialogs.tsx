@@ -1,0 +1,222 @@
+import { useState, type FormEvent, type ReactNode } from "react";
+import { AlertTriangle } from "lucide-react";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Input } from "@/components/ui/input";
+import { Label } from "@/components/ui/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { toast } from "@/components/ui/use-toast";
+import { displayLabel, folderLabels, folderOfPath } from "@/features/folders";
+import { messageOr, noteFileName, useNotes, useWorkspace, type Note } from "@/lib/storage";
+
+const ROOT_VALUE = "\u0000root";
+
+interface NoteDialogProps {
+  note: Note | null;
+  onClose: () => void;
+}
+
+/** Busy and failure handling shared by the three note dialogs; a failure keeps the dialog open. */
+function useNoteAction(onClose: () => void) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const run = async (action: () => Promise<void>, fixed: string) => {
+    setBusy(true);
+    setError(null);
+    try {
+      await action();
+      onClose();
+    } catch (failure) {
+      setError(messageOr(failure, fixed));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return { busy, error, setError, run };
+}
+
+function Failure({ error }: { error: string | null }) {
+  return error ? (
+    <p role="alert" className="flex items-start gap-2 text-sm text-destructive">
+      <AlertTriangle aria-hidden className="mt-0.5 size-4 shrink-0" />
+      {error}
+    </p>
+  ) : null;
+}
+
+function Frame({ open, busy, onClose, children }: { open: boolean; busy: boolean; onClose: () => void; children: ReactNode }) {
+  return (
+    <Dialog open={open} onOpenChange={(next) => !next && !busy && onClose()}>
+      <DialogContent>{children}</DialogContent>
+    </Dialog>
+  );
+}
+
+export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
+  const { updateNote } = useNotes();
+  const action = useNoteAction(onClose);
+  const [title, setTitle] = useState("");
+  const [shown, setShown] = useState<Note | null>(null);
+  if (note !== shown) {
+    setShown(note);
+    if (note) {
+      setTitle(note.title);
+      action.setError(null);
+    }
+  }
+  const trimmed = title.trim();
+  const fileName = `${noteFileName(trimmed)}.md`;
+  const canConfirm = trimmed !== "" && trimmed !== note?.title && !action.busy;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!note || !canConfirm) return;
+    void action.run(async () => {
+      const renamed = await updateNote(note.id, { title: trimmed });
+      toast({ title: "Note renamed", description: renamed ? `Now at ${renamed.path}.` : "The note was renamed." });
+    }, "That note could not be renamed.");
+  };
+
+  return (
+    <Frame open={note !== null} busy={action.busy} onClose={onClose}>
+      <form onSubmit={submit} className="grid gap-4">
+        <DialogHeader>
+          <DialogTitle>Rename note</DialogTitle>
+          <DialogDescription>
+            A note&apos;s title is its file name, so this renames the Markdown file too. Its folder, tags, pin, and star stay
+            as they are.
+          </DialogDescription>
+        </DialogHeader>
+        <div className="grid gap-2">
+          <Label htmlFor="rename-note-title">Title</Label>
+          <Input id="rename-note-title" autoFocus maxLength={120} value={title} onChange={(e) => setTitle(e.target.value)} />
+        </div>
+        {trimmed ? (
+          <div className="grid gap-1 text-sm">
+            <p>
+              Saves as <span className="font-mono">{fileName}</span>
+            </p>
+            {noteFileName(trimmed) !== trimmed ? (
+              <p className="text-muted-foreground">Some characters cannot be used in a file name, so they were removed.</p>
+            ) : null}
+          </div>
+        ) : null}
+        <Failure error={action.error} />
+        <DialogFooter>
+          <Button type="button" variant="outline" disabled={action.busy} onClick={onClose}>
+            Cancel
+          </Button>
+          <Button type="submit" disabled={!canConfirm} busy={action.busy}>
+            Rename note
+          </Button>
+        </DialogFooter>
+      </form>
+    </Frame>
+  );
+}
+
+export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
+  const { moveNote } = useNotes();
+  const { scan } = useWorkspace();
+  const action = useNoteAction(onClose);
+  const [destination, setDestination] = useState<string | null>(null);
+  const [shown, setShown] = useState<Note | null>(null);
+  if (note !== shown) {
+    setShown(note);
+    setDestination(null);
+    action.setError(null);
+  }
+  const current = note ? folderOfPath(note.path) : "";
+  const choices = folderLabels(scan).filter((label) => label !== current);
+
+  const confirm = () => {
+    if (!note || destination === null || action.busy) return;
+    void action.run(async () => {
+      const moved = await moveNote(note.id, destination);
+      toast({ title: "Note moved", description: moved ? `Now at ${moved.path}.` : "The note was moved." });
+    }, "That note could not be moved.");
+  };
+
+  return (
+    <Frame open={note !== null} busy={action.busy} onClose={onClose}>
+      <DialogHeader>
+        <DialogTitle>Move note</DialogTitle>
+        <DialogDescription>
+          This moves the Markdown file into another folder in your workspace. Its tags, pin, and star stay as they are.
+        </DialogDescription>
+      </DialogHeader>
+      <p className="text-sm">
+        From <span className="font-mono">{note ? displayLabel(scan, note.path) : ""}</span>
+      </p>
+      {choices.length === 0 ? (
+        <p className="text-sm text-muted-foreground">There is nowhere else to put this note yet. Create a folder first.</p>
+      ) : (
+        <div className="grid gap-2">
+          <Label htmlFor="move-note-destination">Destination folder</Label>
+          <Select
+            value={destination === null ? "" : destination || ROOT_VALUE}
+            onValueChange={(value) => setDestination(value === ROOT_VALUE ? "" : value)}
+          >
+            <SelectTrigger id="move-note-destination" aria-label="Destination folder">
+              <SelectValue placeholder="Choose a folder" />
+            </SelectTrigger>
+            <SelectContent>
+              {choices.map((label) => (
+                <SelectItem key={label || ROOT_VALUE} value={label || ROOT_VALUE}>
+                  {displayLabel(scan, label)}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </div>
+      )}
+      <Failure error={action.error} />
+      <DialogFooter>
+        <Button type="button" variant="outline" disabled={action.busy} onClick={onClose}>
+          Cancel
+        </Button>
+        <Button type="button" disabled={destination === null || action.busy} busy={action.busy} onClick={confirm}>
+          Move note
+        </Button>
+      </DialogFooter>
+    </Frame>
+  );
+}
+
+export function DeleteNoteDialog({ note, onClose }: NoteDialogProps) {
+  const { deleteNote } = useNotes();
+  const action = useNoteAction(onClose);
+  const [shown, setShown] = useState<Note | null>(null);
+  if (note !== shown) {
+    setShown(note);
+    action.setError(null);
+  }
+  const confirm = () => {
+    if (!note || action.busy) return;
+    void action.run(async () => {
+      await deleteNote(note.id);
+      toast({ title: "Note deleted", description: `${note.path} was removed.` });
+    }, "That note could not be deleted.");
+  };
+  return (
+    <Frame open={note !== null} busy={action.busy} onClose={onClose}>
+      <DialogHeader>
+        <DialogTitle>Delete this note?</DialogTitle>
+        <DialogDescription>This deletes the file from your workspace folder. Plumea cannot undo it.</DialogDescription>
+      </DialogHeader>
+      <div className="flex items-start gap-2 rounded-md border border-border bg-muted/50 p-3 font-mono text-sm break-all">
+        <AlertTriangle aria-hidden className="mt-0.5 size-4 shrink-0 text-destructive" />
+        {note?.path}
+      </div>
+      <Failure error={action.error} />
+      <DialogFooter>
+        <Button type="button" variant="outline" disabled={action.busy} onClick={onClose}>
+          Cancel
+        </Button>
+        <Button type="button" variant="destructive" busy={action.busy} onClick={confirm}>
+          Delete note
+        </Button>
+      </DialogFooter>
+    </Frame>
+  );
+}

@@ -1,0 +1,70 @@
+import { useEffect, useState } from "react";
+import { ArrowLeft } from "lucide-react";
+import { useNavigate, useParams } from "react-router";
+import { AppLayout } from "@/components/layout/app-layout";
+import { Button } from "@/components/ui/button";
+import { toast } from "@/components/ui/use-toast";
+import { NoteEditor } from "@/features/editor";
+import { NOTE_PATH_CHANGED, useNotes, type NotePathChangedDetail } from "@/lib/storage";
+
+/** The address of one note: its id (a workspace label that may hold "/") as one path segment. */
+export const notePagePath = (id: string) => `/note/${encodeURIComponent(id)}`;
+
+/** One note in the editor, reached by its id. */
+export function NotePage() {
+  const { id = "" } = useParams();
+  const { notes, notesStatus } = useNotes();
+  const navigate = useNavigate();
+  const note = notes.find((candidate) => candidate.id === id);
+  const [renamedTo, setRenamedTo] = useState<string | null>(null);
+  const [editorKey, setEditorKey] = useState(0);
+  const [shownId, setShownId] = useState(id);
+  if (shownId !== id) {
+    // Another note gets a fresh editor; the same note under its new id keeps the one it has.
+    setShownId(id);
+    if (renamedTo !== id) setEditorKey((key) => key + 1);
+  }
+
+  // A new title or folder gives the note a new id: the address follows it, so the editor stays.
+  useEffect(() => {
+    const onPathChanged = (event: Event) => {
+      const { from, to } = (event as CustomEvent<NotePathChangedDetail>).detail;
+      if (from !== id) return;
+      setRenamedTo(to);
+      void navigate(notePagePath(to), { replace: true });
+    };
+    window.addEventListener(NOTE_PATH_CHANGED, onPathChanged);
+    return () => window.removeEventListener(NOTE_PATH_CHANGED, onPathChanged);
+  }, [id, navigate]);
+
+  const settled = notesStatus === "ready" || notesStatus === "error" || notesStatus === "no-workspace";
+  useEffect(() => {
+    // While the address moves to a renamed note, the old id is missing only for a moment.
+    if (!settled || note || (renamedTo !== null && renamedTo !== id)) return;
+    toast({ title: "Note not found", description: "The note you're looking for doesn't exist", variant: "destructive" });
+    void navigate("/");
+  }, [settled, note, navigate, renamedTo, id]);
+
+  return (
+    <AppLayout>
+      <div className="flex h-full min-h-0 flex-col">
+        <div className="flex items-center border-b border-border px-2 py-1">
+          <Button variant="ghost" size="sm" onClick={() => void navigate(-1)}>
+            <ArrowLeft aria-hidden /> Back
+          </Button>
+        </div>
+        <div className="min-h-0 flex-1">
+          {note ? (
+            <NoteEditor
+              key={editorKey}
+              note={note}
+              onCreateNote={() => void navigate("/", { state: { createNote: true } })}
+            />
+          ) : (
+            <p className="p-6 text-sm text-muted-foreground">Loading note...</p>
+          )}
+        </div>
+      </div>
+    </AppLayout>
+  );
+}

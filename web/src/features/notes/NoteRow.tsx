@@ -1,0 +1,96 @@
+import { format } from "date-fns";
+import { FolderInput, MoreHorizontal, Pencil, Pin, PinOff, Star, StarOff, Trash2 } from "lucide-react";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown-menu";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import type { Note } from "@/lib/storage";
+import { cn } from "@/lib/utils";
+
+export interface NoteRowHandlers {
+  onSelect: (note: Note) => void;
+  onTogglePin: (note: Note) => void;
+  onToggleStar: (note: Note) => void;
+  onRename: (note: Note) => void;
+  onMove: (note: Note) => void;
+  onDelete: (note: Note) => void;
+}
+
+function updatedText(iso: string): string {
+  const date = new Date(iso);
+  return Number.isNaN(date.getTime()) ? "" : format(date, "d MMM yyyy");
+}
+
+function Marker({ label, tooltip, onClick, children }: { label: string; tooltip: string; onClick: () => void; children: React.ReactNode }) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <button type="button" aria-label={label} onClick={onClick} className="rounded p-1 text-muted-foreground hover:bg-accent">
+          {children}
+        </button>
+      </TooltipTrigger>
+      <TooltipContent>{tooltip}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+export function NoteRow({ note, isActive, depth, ...handlers }: { note: Note; isActive: boolean; depth: number } & NoteRowHandlers) {
+  const title = note.title || "Untitled";
+  return (
+    <div
+      data-note={note.path}
+      className={cn("group flex items-center gap-0.5 rounded-md pr-1", isActive ? "bg-accent" : "hover:bg-surface-hover")}
+    >
+      <button
+        type="button"
+        aria-current={isActive ? "true" : undefined}
+        onClick={() => handlers.onSelect(note)}
+        className="flex min-h-10 min-w-0 flex-1 flex-col items-start py-1.5 pr-1 text-left"
+        style={{ paddingLeft: `${1.75 + 0.75 * depth}rem` }}
+      >
+        <span className="w-full truncate text-sm font-medium">{title}</span>
+        <span className="text-xs text-muted-foreground">{updatedText(note.updatedAt)}</span>
+      </button>
+      {note.isStarred ? (
+        <Marker label={`Remove star from ${title}`} tooltip="Remove star" onClick={() => handlers.onToggleStar(note)}>
+          <Star aria-hidden className="size-3.5 fill-current text-amber-500" />
+        </Marker>
+      ) : null}
+      {note.isPinned ? (
+        <Marker label={`Unpin ${title}`} tooltip="Unpin" onClick={() => handlers.onTogglePin(note)}>
+          <Pin aria-hidden className="size-3.5 text-primary" />
+        </Marker>
+      ) : null}
+      <DropdownMenu>
+        <DropdownMenuTrigger
+          aria-label={`Actions for ${title}`}
+          className="rounded p-1 text-muted-foreground opacity-70 hover:bg-accent hover:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100"
+        >
+          <MoreHorizontal aria-hidden className="size-4" />
+        </DropdownMenuTrigger>
+        <DropdownMenuContent align="end">
+          <DropdownMenuItem onSelect={() => handlers.onTogglePin(note)}>
+            {note.isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />} {note.isPinned ? "Unpin" : "Pin to top"}
+          </DropdownMenuItem>
+          <DropdownMenuItem onSelect={() => handlers.onToggleStar(note)}>
+            {note.isStarred ? <StarOff aria-hidden /> : <Star aria-hidden />} {note.isStarred ? "Remove star" : "Star"}
+          </DropdownMenuItem>
+          <DropdownMenuSeparator />
+          <DropdownMenuItem onSelect={() => handlers.onRename(note)}>
+            <Pencil aria-hidden /> Rename
+          </DropdownMenuItem>
+          <DropdownMenuItem onSelect={() => handlers.onMove(note)}>
+            <FolderInput aria-hidden /> Move to...
+          </DropdownMenuItem>
+          <DropdownMenuItem variant="destructive" onSelect={() => handlers.onDelete(note)}>
+            <Trash2 aria-hidden /> Delete
+          </DropdownMenuItem>
+        </DropdownMenuContent>
+      </DropdownMenu>
+    </div>
+  );
+}

@@ -1,0 +1,236 @@
+import { useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { FilePlus, FolderPlus, RefreshCw, Search, X } from "lucide-react";
+import { Button } from "@/components/ui/button";
+import { Input } from "@/components/ui/input";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { toast } from "@/components/ui/use-toast";
+import {
+  buildNoteTree,
+  FolderActionDialog,
+  folderLabels,
+  FolderRow,
+  WorkspaceStatusScreen,
+  type FolderAction,
+} from "@/features/folders";
+import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
+import { cn } from "@/lib/utils";
+import { NoteRow, type NoteRowHandlers } from "./NoteRow";
+import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
+
+export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
+
+export interface NotesListProps {
+  activeNoteId: string | null;
+  onSelectNote: (note: Note) => void;
+  onRenameNote: (note: Note) => void;
+  onMoveNote: (note: Note) => void;
+  onDeleteNote: (note: Note) => void;
+  onCreateNote: (folder: string) => void;
+}
+
+function ToolbarButton({ label, tooltip, onClick, children }: { label: string; tooltip: string; onClick: () => void; children: React.ReactNode }) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <Button variant="ghost" size="icon" className="size-8" aria-label={label} onClick={onClick}>
+          {children}
+        </Button>
+      </TooltipTrigger>
+      <TooltipContent>{tooltip}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+function usePaneWidth() {
+  const ref = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(Number.POSITIVE_INFINITY);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(([entry]) => setWidth(entry.contentRect.width));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  return [ref, width] as const;
+}
+
+/** The list pane of the Notes page: search, filter, and the flat or tree view of the notes. */
+export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote, onDeleteNote, onCreateNote }: NotesListProps) {
+  const { notes, notesStatus, togglePin, toggleStar } = useNotes();
+  const { scan, scanStatus, canManageDirectories, refresh } = useWorkspace();
+  const [search, setSearch] = useState("");
+  const [filter, setFilter] = useState<NotesFilter>("all");
+  const [folderAction, setFolderAction] = useState<FolderAction | null>(null);
+  const searchRef = useRef<HTMLInputElement>(null);
+  const [paneRef, paneWidth] = usePaneWidth();
+
+  useEffect(() => {
+    const focusSearch = () => {
+      searchRef.current?.focus();
+      searchRef.current?.select();
+    };
+    window.addEventListener(NOTE_SEARCH_EVENT, focusSearch);
+    return () => window.removeEventListener(NOTE_SEARCH_EVENT, focusSearch);
+  }, []);
+
+  // Typing stays responsive over large workspaces: the list follows the field a moment later.
+  const query = searchQuery(useDeferredValue(search));
+  const searchNotes = useMemo(() => createNoteSearch(notes), [notes]);
+  const flat = query !== "" || filter === "starred";
+  const results = useMemo(() => (flat ? searchNotes(query, filter) : []), [flat, searchNotes, query, filter]);
+  const folderPaths = useMemo(() => (scan ? folderLabels(scan).filter((label) => label !== "") : []), [scan]);
+  const tree = useMemo(() => (flat ? null : buildNoteTree(notes, folderPaths)), [flat, notes, folderPaths]);
+  const starredCount = useMemo(() => notes.filter((note) => note.isStarred).length, [notes]);
+
+  const handlers: NoteRowHandlers = {
+    onSelect: onSelectNote,
+    onRename: onRenameNote,
+    onMove: onMoveNote,
+    onDelete: onDeleteNote,
+    onTogglePin: (note) => {
+      void togglePin(note.id).then((result) => {
+        if (!result.ok) toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
+      });
+    },
+    onToggleStar: (note) => {
+      toggleStar(note.id).catch((error: unknown) =>
+        toast({
+          title: "Could not update the note",
+          description: messageOr(error, "Unable to write the note file."),
+          variant: "destructive",
+        }),
+      );
+    },
+  };
+  const row = (note: Note, depth: number) => (
+    <NoteRow key={note.id} note={note} isActive={note.id === activeNoteId} depth={depth} {...handlers} />
+  );
+
+  return (
+    <div ref={paneRef} className="flex h-full min-h-0 flex-col bg-surface-sidebar">
+      <div className="flex items-center gap-0.5 px-2 pt-2">
+        {notesStatus !== "no-workspace" ? (
+          <ToolbarButton label="New note in the workspace root" tooltip="New note" onClick={() => onCreateNote("")}>
+            <FilePlus aria-hidden />
+          </ToolbarButton>
+        ) : null}
+        {canManageDirectories ? (
+          <ToolbarButton
+            label="New folder in the workspace root"
+            tooltip="New folder"
+            onClick={() => setFolderAction({ kind: "create", parentPath: "" })}
+          >
+            <FolderPlus aria-hidden />
+          </ToolbarButton>
+        ) : null}
+        <ToolbarButton label="Rescan the workspace folder" tooltip="Rescan folder" onClick={() => void refresh()}>
+          <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin")} />
+        </ToolbarButton>
+      </div>
+      <div className="relative px-2 pt-2">
+        <Search aria-hidden className="pointer-events-none absolute top-1/2 left-4 mt-1 size-4 -translate-y-1/2 text-muted-foreground" />
+        <Input
+          ref={searchRef}
+          type="search"
+          aria-label="Search notes"
+          placeholder="Search notes..."
+          value={search}
+          className="h-9 pr-8 pl-8"
+          onChange={(event) => setSearch(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Escape") setSearch("");
+          }}
+        />
+        {search ? (
+          <button
+            type="button"
+            aria-label="Clear search"
+            onClick={() => setSearch("")}
+            className="absolute top-1/2 right-3.5 mt-1 -translate-y-1/2 rounded p-0.5 text-muted-foreground hover:bg-accent"
+          >
+            <X aria-hidden className="size-4" />
+          </button>
+        ) : null}
+      </div>
+      <div role="group" aria-label="Filter notes" className="flex gap-1 px-2 py-2">
+        {(
+          [
+            ["all", paneWidth < 300 ? "All" : "All notes", notes.length],
+            ["starred", "Starred", starredCount],
+          ] as const
+        ).map(([value, label, count]) => (
+          <Button
+            key={value}
+            variant={filter === value ? "secondary" : "ghost"}
+            size="sm"
+            aria-pressed={filter === value}
+            onClick={() => setFilter(value)}
+          >
+            {label} <span className="text-muted-foreground tabular-nums">{count}</span>
+          </Button>
+        ))}
+      </div>
+      <div className="min-h-0 flex-1 overflow-y-auto px-1 pb-3">
+        {flat ? (
+          <>
+            {query !== "" ? (
+              <p role="status" className="px-2 pb-1 text-xs text-muted-foreground">
+                {results.length} {results.length === 1 ? "result" : "results"}
+              </p>
+            ) : null}
+            {results.length === 0 ? (
+              <p className="px-3 py-6 text-center text-sm text-muted-foreground">
+                {filter === "starred" && query === "" ? "No starred notes yet. Star a note to keep it here." : "No matching notes"}
+              </p>
+            ) : (
+              <ul aria-label="Search results">
+                {results.map((note) => (
+                  <li key={note.id}>{row(note, 0)}</li>
+                ))}
+              </ul>
+            )}
+          </>
+        ) : tree && (tree.total > 0 || tree.folders.length > 0) ? (
+          <>
+            {tree.pinned.length > 0 ? (
+              <ul aria-label="Pinned notes" className="mb-2">
+                {tree.pinned.map((note) => (
+                  <li key={note.id}>{row(note, 0)}</li>
+                ))}
+              </ul>
+            ) : null}
+            {tree.folders.length > 0 ? (
+              <ul aria-label="Folders">
+                {tree.folders.map((folder) => (
+                  <FolderRow
+                    key={folder.path}
+                    folder={folder}
+                    depth={0}
+                    renderNote={row}
+                    onCreateNote={onCreateNote}
+                    onFolderAction={setFolderAction}
+                  />
+                ))}
+              </ul>
+            ) : null}
+            {tree.uncategorized.length > 0 ? (
+              <section aria-label="Uncategorized notes" className="mt-2">
+                {tree.folders.length > 0 ? (
+                  <h3 className="px-2 py-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">Uncategorized</h3>
+                ) : null}
+                <ul>
+                  {tree.uncategorized.map((note) => (
+                    <li key={note.id}>{row(note, 0)}</li>
+                  ))}
+                </ul>
+              </section>
+            ) : null}
+          </>
+        ) : (
+          <WorkspaceStatusScreen status={notesStatus} />
+        )}
+      </div>
+      <FolderActionDialog action={folderAction} onClose={() => setFolderAction(null)} />
+    </div>
+  );
+}

@@ -1,0 +1,183 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { FilePlus } from "lucide-react";
+import { useBlocker, useLocation, useNavigate } from "react-router";
+import { AppLayout } from "@/components/layout/app-layout";
+import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
+import { Button } from "@/components/ui/button";
+import { NoteEditor } from "@/features/editor";
+import { rootKey, useFileSystem, useNotes, type Note } from "@/lib/storage";
+import { DiscardChangesDialog } from "./DiscardChangesDialog";
+import { DeleteNoteDialog, MoveNoteDialog, RenameNoteDialog } from "./NoteDialogs";
+import { NOTE_SEARCH_EVENT, NotesList } from "./NotesList";
+
+/** The notes list beside the editor; it decides which note is open and guards unsaved edits. */
+export function NotesPage() {
+  const { activeNote, setActiveNote, notesStatus } = useNotes();
+  const { rootHandle } = useFileSystem();
+  const location = useLocation();
+  const navigate = useNavigate();
+  const paneWidth = useListPaneWidth();
+  const [newNote, setNewNote] = useState<{ folder: string } | null>(null);
+  const [editorKey, setEditorKey] = useState(0);
+  const [renameTarget, setRenameTarget] = useState<Note | null>(null);
+  const [moveTarget, setMoveTarget] = useState<Note | null>(null);
+  const [deleteTarget, setDeleteTarget] = useState<Note | null>(null);
+  const [isDirty, setIsDirty] = useState(false);
+  const [waiting, setWaiting] = useState<(() => void) | null>(null);
+  const [activePane, setActivePane] = useState<Pane>("list");
+  const dirtyRef = useRef(false);
+  useEffect(() => {
+    dirtyRef.current = isDirty;
+  }, [isDirty]);
+
+  const blocker = useBlocker(({ currentLocation, nextLocation }) => dirtyRef.current && currentLocation.pathname !== nextLocation.pathname);
+
+  const guard = useCallback((action: () => void) => {
+    if (dirtyRef.current) setWaiting(() => action);
+    else action();
+  }, []);
+
+  const openNote = (note: Note) => {
+    if (note.id === activeNote?.id && !newNote) {
+      setActivePane("detail");
+      return;
+    }
+    guard(() => {
+      setEditorKey((key) => key + 1);
+      setActiveNote(note);
+      setNewNote(null);
+      setActivePane("detail");
+    });
+  };
+
+  const startNewNote = useCallback(
+    (folder: string) => {
+      guard(() => {
+        setEditorKey((key) => key + 1);
+        setActiveNote(null);
+        setNewNote({ folder });
+        setActivePane("detail");
+      });
+    },
+    [guard, setActiveNote],
+  );
+
+  // The File menu's "New Note" (and the one-note page's) arrive with this state.
+  const createRequested = (location.state as { createNote?: boolean } | null)?.createNote === true;
+  useEffect(() => {
+    if (!createRequested) return;
+    startNewNote("");
+    void navigate(location.pathname, { replace: true, state: null });
+  }, [createRequested, startNewNote, navigate, location.pathname]);
+
+  useEffect(() => {
+    const showList = () => setActivePane("list");
+    window.addEventListener(NOTE_SEARCH_EVENT, showList);
+    return () => window.removeEventListener(NOTE_SEARCH_EVENT, showList);
+  }, []);
+
+  // A note of one folder never stays open once another folder is in use.
+  const currentRoot = rootHandle ? rootKey(rootHandle) : null;
+  const previousRoot = useRef(currentRoot);
+  useEffect(() => {
+    if (previousRoot.current === currentRoot) return;
+    previousRoot.current = currentRoot;
+    setActiveNote(null);
+    setNewNote(null);
+  }, [currentRoot, setActiveNote]);
+
+  const onSaved = useCallback(
+    (saved: Note) => {
+      setActiveNote(saved);
+      setNewNote(null);
+    },
+    [setActiveNote],
+  );
+
+  const discardOpen = waiting !== null || blocker.state === "blocked";
+  const keepEditing = () => {
+    setWaiting(null);
+    if (blocker.state === "blocked") blocker.reset();
+  };
+  const discard = () => {
+    dirtyRef.current = false;
+    setIsDirty(false);
+    if (blocker.state === "blocked") {
+      blocker.proceed();
+      return;
+    }
+    const action = waiting;
+    setWaiting(null);
+    action?.();
+  };
+
+  const detail = newNote ? (
+    <NoteEditor
+      key={editorKey}
+      isNew
+      directory={newNote.folder}
+      onSave={onSaved}
+      onCreateNote={() => startNewNote("")}
+      onDirtyChange={setIsDirty}
+    />
+  ) : activeNote ? (
+    <NoteEditor
+      key={editorKey}
+      note={activeNote}
+      onSave={onSaved}
+      onCreateNote={() => startNewNote("")}
+      onDirtyChange={setIsDirty}
+    />
+  ) : (
+    <div className="flex h-full flex-col items-center justify-center gap-4 p-6 text-center text-muted-foreground">
+      {notesStatus === "no-workspace" ? (
+        <p>Choose a folder for your notes to get started. Plumea saves each note as a Markdown file in that folder.</p>
+      ) : (
+        <>
+          <p>Get started by creating a note or selecting one from the list.</p>
+          <Button onClick={() => startNewNote("")}>
+            <FilePlus aria-hidden /> Create Note
+          </Button>
+        </>
+      )}
+    </div>
+  );
+
+  return (
+    <AppLayout>
+      {paneWidth.ready ? (
+        <ListDetailLayout
+          listLabel="Notes"
+          detailLabel="Editor"
+          list={
+            <NotesList
+              activeNoteId={newNote ? null : (activeNote?.id ?? null)}
+              onSelectNote={openNote}
+              onRenameNote={setRenameTarget}
+              onMoveNote={setMoveTarget}
+              onDeleteNote={setDeleteTarget}
+              onCreateNote={startNewNote}
+            />
+          }
+          detail={detail}
+          activePane={activePane}
+          onPaneChange={setActivePane}
+          listDefaultSize={20}
+          listMaxSize={70}
+          listDefaultPx={paneWidth.listDefaultPx}
+          listMinPx={paneWidth.listMinPx}
+          storageKey="notes"
+        />
+      ) : null}
+      <RenameNoteDialog note={renameTarget} onClose={() => setRenameTarget(null)} />
+      <MoveNoteDialog note={moveTarget} onClose={() => setMoveTarget(null)} />
+      <DeleteNoteDialog note={deleteTarget} onClose={() => setDeleteTarget(null)} />
+      <DiscardChangesDialog
+        open={discardOpen}
+        noteTitle={newNote ? null : (activeNote?.title ?? null)}
+        onKeepEditing={keepEditing}
+        onDiscard={discard}
+      />
+    </AppLayout>
+  );
+}

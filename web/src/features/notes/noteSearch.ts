@@ -1,0 +1,33 @@
+import { sortByUpdatedDesc } from "@/features/folders";
+import type { Note } from "@/lib/storage";
+
+export type NotesFilter = "all" | "starred";
+
+export const searchQuery = (text: string) => text.trim().toLowerCase();
+
+interface Entry {
+  note: Note;
+  /** Title, text and tag names, lower-cased once per note list rather than per keystroke. */
+  haystacks: string[];
+}
+
+/** Searches one note list; build it again when the list changes. */
+export function createNoteSearch(notes: readonly Note[]) {
+  const entries: Entry[] = notes.map((note) => ({
+    note,
+    haystacks: [note.title.toLowerCase(), note.content.toLowerCase(), ...note.tags.map((tag) => tag.name.toLowerCase())],
+  }));
+  /** The flat list: notes whose title, text or a tag name holds the query (starred ones only under "Starred"), newest first. */
+  return (query: string, filter: NotesFilter): Note[] =>
+    sortByUpdatedDesc(
+      entries
+        .filter(
+          (entry) =>
+            (filter === "all" || entry.note.isStarred) &&
+            (query === "" || entry.haystacks.some((haystack) => haystack.includes(query))),
+        )
+        .map((entry) => entry.note),
+    );
+}
+
+export const flatResults = (notes: readonly Note[], query: string, filter: NotesFilter) => createNoteSearch(notes)(query, filter);
