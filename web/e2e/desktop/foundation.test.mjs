@@ -19,8 +19,10 @@ describe("host document", () => {
           app.evaluate(() => {
             const root = document.getElementById("root");
             if (!root || root.childElementCount === 0) return null;
+            // The page may move on to another route once it runs; the navigation
+            // entry keeps the address the host document was loaded from.
             return {
-              href: location.href,
+              loadedFrom: performance.getEntriesByType("navigation")[0]?.name ?? null,
               title: document.title,
               lang: document.documentElement.lang,
               hasBridge: typeof window.__plumeaShell === "object",
@@ -29,7 +31,7 @@ describe("host document", () => {
         { message: `the page did not render at ${route}` },
       );
       assert.deepEqual(page, {
-        href: `${PAGE_ORIGIN}${route}`,
+        loadedFrom: `${PAGE_ORIGIN}${route}`,
         title: "Plumea",
         lang: "en",
         hasBridge: true,
