@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -40,5 +40,10 @@ fi
 if [ "$which" = read-notes ] || [ "$which" = all ]; then
   echo "== reading 10,000 notes"
   in_session node bench/read_notes.mjs "$@" || status=$?
+fi
+if [ "$which" = reminders ] || [ "$which" = all ]; then
+  echo "== reminder engine: 10,000-item sync, worker pass"
+  cmake --build build-bench --target reminders_bench >/dev/null
+  build-bench/bin/reminders_bench || status=$?
 fi
 exit "$status"

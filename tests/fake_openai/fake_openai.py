@@ -31,6 +31,8 @@ A scenario is a JSON object; all members are optional:
                             then close
   wait_for_release          hold the answer's head until POST /_fake/release
   skip_validation           answer without checking the request body
+  stamped_deltas            stream this many deltas, each text "<index>@<send time in
+                            ms since the epoch>;", then a completed event (benchmarks)
 """
 
 import argparse
@@ -298,6 +300,8 @@ class Handler(BaseHTTPRequestHandler):
                     return self.send_json(fault.status, error_body(fault.message, param=fault.param,
                                                                    code=fault.code), request_id=request_id)
         headers = [tuple(h) for h in scenario.get("headers", [])]
+        if "stamped_deltas" in scenario:
+            return self.stamped_stream(scenario, headers, request_id)
         if "sse" in scenario or (not scenario and body and body.get("stream") is True):
             pieces = scenario.get("sse") or default_stream(body)
             return self.stream(pieces, scenario, headers, request_id)
@@ -344,6 +348,20 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(scenario.get("stall_seconds", 30))
             self.close_connection = True
             return
+        self.wfile.write(b"0\r\n\r\n")
+        self.wfile.flush()
+
+    def stamped_stream(self, scenario, headers, request_id):
+        self.send_head(200, [("Content-Type", "text/event-stream"), *headers], request_id, chunked=True)
+        self.wfile.flush()
+        for index in range(scenario["stamped_deltas"]):
+            if index and scenario.get("piece_delay"):
+                time.sleep(scenario["piece_delay"])
+            text = f"{index}@{time.time() * 1000:.3f};"
+            self.write_chunk(sse_event({"type": "response.output_text.delta", "delta": text}).encode())
+        final = default_response({"model": "gpt-5"})
+        final["output"][0]["content"][0]["text"] = "done"
+        self.write_chunk(sse_event({"type": "response.completed", "response": final}).encode())
         self.wfile.write(b"0\r\n\r\n")
         self.wfile.flush()
 
