@@ -40,39 +40,25 @@ Result<ReminderDeliveryState> state_from_name(JsonCursor& cursor, const std::str
 
 std::string_view state_name(ReminderDeliveryState state) { return state_names[static_cast<std::size_t>(state)]; }
 
-Json to_json(const TaskReminderRecord& r) {
-  auto optional = [](const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); };
-  return Json{{"id", r.id},
-              {"taskId", r.task_id},
-              {"listId", r.list_id},
-              {"taskTitle", r.task_title},
-              {"listTitle", r.list_title},
-              {"date", r.date},
-              {"time", r.time},
-              {"triggerAtUtc", r.trigger_at_utc},
-              {"state", state_name(r.state)},
-              {"deliveredAt", optional(r.delivered_at)},
-              {"dismissedAt", optional(r.dismissed_at)},
-              {"isOverdueNotice", r.is_overdue_notice}};
-}
+Json to_json(const TaskReminderRecord& record) { return to_json(record.clone()); }
 
 Json to_json(TaskReminderRecord&& r) {
   auto optional = [](std::optional<std::string>& text) { return text ? Json(std::move(*text)) : Json(nullptr); };
+  // Declaration order, so a JSON value that keeps insertion order writes the record's
+  // own key order.
   Json out = Json::object();
-  auto& object = out.get_ref<Json::object_t&>();
-  // Keys are sorted by the JSON value itself; hinting at the end keeps insertion cheap.
-  object.emplace_hint(object.end(), "date", std::move(r.date));
-  object.emplace_hint(object.end(), "deliveredAt", optional(r.delivered_at));
-  object.emplace_hint(object.end(), "dismissedAt", optional(r.dismissed_at));
-  object.emplace_hint(object.end(), "id", std::move(r.id));
-  object.emplace_hint(object.end(), "isOverdueNotice", r.is_overdue_notice);
-  object.emplace_hint(object.end(), "listId", std::move(r.list_id));
-  object.emplace_hint(object.end(), "listTitle", std::move(r.list_title));
-  object.emplace_hint(object.end(), "state", state_name(r.state));
-  object.emplace_hint(object.end(), "taskId", std::move(r.task_id));
-  object.emplace_hint(object.end(), "taskTitle", std::move(r.task_title));
-  object.emplace_hint(object.end(), "time", std::move(r.time));
-  object.emplace_hint(object.end(), "triggerAtUtc", std::move(r.trigger_at_utc));
+  out["id"] = std::move(r.id);
+  out["taskId"] = std::move(r.task_id);
+  out["listId"] = std::move(r.list_id);
+  out["taskTitle"] = std::move(r.task_title);
+  out["listTitle"] = std::move(r.list_title);
+  out["date"] = std::move(r.date);
+  out["time"] = std::move(r.time);
+  out["triggerAtUtc"] = std::move(r.trigger_at_utc);
+  out["state"] = state_name(r.state);
+  out["deliveredAt"] = optional(r.delivered_at);
+  out["dismissedAt"] = optional(r.dismissed_at);
+  out["isOverdueNotice"] = r.is_overdue_notice;
   return out;
 }
 
