@@ -14,6 +14,8 @@ Control (not part of the API):
                          next queued scenario, or the default answer when none is queued
   GET  /_fake/requests   the recorded API requests: [{method, path, headers, body}]
   POST /_fake/reset      forget scenarios and recorded requests
+  CONNECT host:port      recorded like an API request and refused with 502, so tests
+                         can see that a proxy setting was followed
 
 A scenario is a JSON object; all members are optional:
   status, json | body       a plain answer (json is serialized compactly)
@@ -364,6 +366,14 @@ class Handler(BaseHTTPRequestHandler):
         self.write_chunk(sse_event({"type": "response.completed", "response": final}).encode())
         self.wfile.write(b"0\r\n\r\n")
         self.wfile.flush()
+
+    def do_CONNECT(self):
+        # Acting as a proxy: record the tunnel request and refuse it.
+        with STATE.lock:
+            STATE.requests.append({"method": "CONNECT", "path": self.path,
+                                   "headers": [[k, v] for k, v in self.headers.items()], "body": ""})
+        self.send_head(502, [], None, 0)
+        self.close_connection = True
 
     do_GET = handle_api
     do_POST = handle_api

@@ -282,3 +282,59 @@ TEST_F(AgainstFake, ImageOutcomesByAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The proxy variables, upper or lower case, as the client follows them. The fake stands
+// in for the proxy: it records the tunnel request and refuses it.
+TEST(Proxies, EnvironmentVariablesAreFollowedAndLoopbackGoesDirect) {
+  const char* variables[] = {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "NO_PROXY", "no_proxy",
+                             "HTTP_PROXY", "http_proxy"};
+  auto clear = [&] {
+    for (const char* name : variables) ::unsetenv(name);
+  };
+  TempDir temp;
+  FakeApp app(temp.path());
+  ASSERT_TRUE(commands::save_key(app, KEY));
+  FakeOpenAi proxy;
+  const auto proxy_url = proxy.base_url();
+  struct Row {
+    const char* variable;
+    bool via_proxy;
+  };
+  for (const Row row : {Row{"HTTPS_PROXY", true}, Row{"https_proxy", true}, Row{"ALL_PROXY", true},
+                        Row{"all_proxy", true}}) {
+    SCOPED_TRACE(row.variable);
+    clear();
+    ::setenv(row.variable, proxy_url.c_str(), 1);
+    ::setenv("PLUMEA_OPENAI_BASE_URL", "https://api.example.test", 1);
+    auto outcome = commands::test_key(app);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, OpenAiErrorKind::network);
+    const auto last = proxy.requests().back();
+    EXPECT_EQ(last["method"], "CONNECT");
+    EXPECT_EQ(last["path"], "api.example.test:443");
+  }
+  const auto tunnels = proxy.requests().size();
+  for (const char* no_proxy : {"NO_PROXY", "no_proxy"}) {
+    SCOPED_TRACE(no_proxy);
+    clear();
+    ::setenv("HTTPS_PROXY", proxy_url.c_str(), 1);
+    ::setenv(no_proxy, "example.test", 1);
+    ::setenv("PLUMEA_OPENAI_BASE_URL", "https://api.example.test", 1);
+    auto outcome = commands::test_key(app);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message, "Unable to reach api.example.test. Check the network connection.");
+  }
+  EXPECT_EQ(proxy.requests().size(), tunnels);
+
+  // A loopback address is reached directly even with every proxy variable set.
+  clear();
+  for (const char* name : {"HTTP_PROXY", "http_proxy", "ALL_PROXY"}) ::setenv(name, "http://127.0.0.1:9", 1);
+  ::setenv("PLUMEA_OPENAI_BASE_URL", proxy_url.c_str(), 1);
+  EXPECT_TRUE(commands::test_key(app));
+  EXPECT_EQ(proxy.requests().back()["path"], "/v1/models");
+  clear();
+}
+
+}  // namespace

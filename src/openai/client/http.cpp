@@ -272,6 +272,8 @@ TransferOutcome HttpClient::run(const Request& request, AnswerSink& sink) {
   // libcurl reads https_proxy/HTTPS_PROXY, all_proxy/ALL_PROXY and no_proxy/NO_PROXY
   // itself. A loopback address is never reached through a proxy.
   if (m_impl->base.loopback_http) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  // A proxy's answer to the tunnel request is not the service's answer.
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (std::string_view(request.method) == "POST") {
     // The body stays with `request`, which outlives the transfer.
     const std::string_view body = request.json_body ? std::string_view(*request.json_body) : std::string_view("");
