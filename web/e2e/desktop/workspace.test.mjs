@@ -84,7 +84,10 @@ describe("workspace", () => {
       "Projects/notes.md",
     );
     assert.equal(
-      await ok("move_workspace_entry", { relativePath: "Projects/notes.md", destinationDirectory: "Archive/2024" }),
+      await ok("move_workspace_entry", {
+        relativePath: "Projects/notes.md",
+        destinationDirectory: "Archive/2024",
+      }),
       "Archive/2024/notes.md",
     );
     assert.deepEqual(await ok("preview_workspace_deletion", { relativePath: "Archive" }), {
@@ -92,16 +95,20 @@ describe("workspace", () => {
       fileCount: 1,
       directoryCount: 1,
     });
-    assert.deepEqual(await app.invoke("move_workspace_entry", { relativePath: "Archive", destinationDirectory: ".plumea" }), {
-      ok: false,
-      error: ".plumea holds Plumea's own files and cannot be changed here.",
-    });
+    assert.deepEqual(
+      await app.invoke("move_workspace_entry", { relativePath: "Archive", destinationDirectory: ".plumea" }),
+      {
+        ok: false,
+        error: ".plumea holds Plumea's own files and cannot be changed here.",
+      },
+    );
     assert.equal(await ok("delete_workspace_entry", { relativePath: "Archive" }), null);
     assert.equal(await ok("workspace_note_revision", { relativePath: "Archive/2024/notes.md" }), null);
     // Arguments are read before the workspace is consulted.
     assert.deepEqual(await app.invoke("write_workspace_note", { relativePath: 5, contents: "" }), {
       ok: false,
-      error: "invalid args `relativePath` for command `write_workspace_note`: invalid type: integer `5`, expected a string",
+      error:
+        "invalid args `relativePath` for command `write_workspace_note`: invalid type: integer `5`, expected a string",
     });
   });
 
