@@ -2,11 +2,11 @@
 // dialog is approved, notes are saved atomically with conflict detection, and the
 // page's file operations stay inside their scope.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, realpath, writeFile, utimes, stat } from "node:fs/promises";
+import { mkdtemp, readFile, realpath, rm, stat, utimes, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { usePlumea } from "./harness.mjs";
+import { makeUserDirs, startPlumea, usePlumea } from "./harness.mjs";
 
 const picked = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-workspace-")));
 const app = usePlumea({ pick: picked });
@@ -58,7 +58,10 @@ describe("workspace", () => {
       contents: "# Plan v2\n",
       expectedRevision: first.revision,
     });
-    assert.equal(await readFile(path.join(picked, ".plumea/backups/Projects_plan.md.bak"), "utf8"), "# Plan\n");
+    assert.equal(
+      await readFile(path.join(picked, ".plumea/backups/Projects_plan.md.bak"), "utf8"),
+      "# Plan\n",
+    );
 
     await writeFile(path.join(picked, "Projects/plan.md"), "edited elsewhere\n");
     const later = new Date(Date.now() + 5000);
@@ -72,6 +75,41 @@ describe("workspace", () => {
       { ok: false, error: "Projects/plan.md changed outside Plumea since it was opened." },
     );
     assert.equal(await readFile(path.join(picked, "Projects/plan.md"), "utf8"), "edited elsewhere\n");
+  });
+
+  test("folder entries: create, rename, move, preview and delete", async () => {
+    assert.equal(await ok("create_workspace_directory", { relativePath: "Archive/2024" }), "Archive/2024");
+    assert.equal(
+      await ok("rename_workspace_entry", { relativePath: "Projects/plan.md", newName: "  notes.md " }),
+      "Projects/notes.md",
+    );
+    assert.equal(
+      await ok("move_workspace_entry", {
+        relativePath: "Projects/notes.md",
+        destinationDirectory: "Archive/2024",
+      }),
+      "Archive/2024/notes.md",
+    );
+    assert.deepEqual(await ok("preview_workspace_deletion", { relativePath: "Archive" }), {
+      isDirectory: true,
+      fileCount: 1,
+      directoryCount: 1,
+    });
+    assert.deepEqual(
+      await app.invoke("move_workspace_entry", { relativePath: "Archive", destinationDirectory: ".plumea" }),
+      {
+        ok: false,
+        error: ".plumea holds Plumea's own files and cannot be changed here.",
+      },
+    );
+    assert.equal(await ok("delete_workspace_entry", { relativePath: "Archive" }), null);
+    assert.equal(await ok("workspace_note_revision", { relativePath: "Archive/2024/notes.md" }), null);
+    // Arguments are read before the workspace is consulted.
+    assert.deepEqual(await app.invoke("write_workspace_note", { relativePath: 5, contents: "" }), {
+      ok: false,
+      error:
+        "invalid args `relativePath` for command `write_workspace_note`: invalid type: integer `5`, expected a string",
+    });
   });
 
   test("the page's file operations reach the workspace and nothing outside the scope", async () => {
@@ -102,5 +140,41 @@ describe("workspace", () => {
       ok: false,
       error: "No workspace folder has been chosen yet.",
     });
+  });
+});
+
+describe("grants across runs", () => {
+  test("a folder chosen in an earlier run is approved again without the dialog", async () => {
+    // Folders of our own, so they outlive the first run.
+    const dirs = await makeUserDirs("workspace-runs");
+    const first = await startPlumea({ label: "workspace-first-run", dirs, pick: picked });
+    try {
+      const chosen = await first.invoke("shell.dialog.open", { directory: true });
+      assert.equal(chosen.value, picked);
+      assert.equal((await first.invoke("approve_workspace", { path: picked })).ok, true);
+    } finally {
+      await first.close();
+    }
+    const second = await startPlumea({ label: "workspace-second-run", dirs, pick: "cancel" });
+    try {
+      assert.deepEqual(await second.invoke("shell.dialog.open", { directory: true }), {
+        ok: true,
+        value: null,
+      });
+      const again = await second.invoke("approve_workspace", { path: picked });
+      assert.equal(again.ok, true, JSON.stringify(again.error));
+      assert.equal(
+        (await second.invoke("shell.fs.exists", { path: path.join(picked, ".plumea", "media") })).value,
+        true,
+      );
+      const other = await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-never-chosen-"));
+      assert.deepEqual(await second.invoke("approve_workspace", { path: other }), {
+        ok: false,
+        error: `${other} was not chosen as a workspace folder in Plumea.`,
+      });
+    } finally {
+      await second.close();
+      await rm(dirs.root, { recursive: true, force: true });
+    }
   });
 });

@@ -7,8 +7,11 @@ import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 
 let shell: MemoryShell;
+let folder = "";
+let folderCount = 0;
 // Loads and the debounced saves run through many small async steps; give a busy machine room.
-configure({ asyncUtilTimeout: 5000 });
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
   shell = installMemoryShell();
@@ -22,17 +25,20 @@ afterEach(() => {
 });
 
 async function openApproved(files: Record<string, string> = {}): Promise<StorageHandles> {
-  shell.mkdirs("/home/user/Notes");
-  for (const [path, text] of Object.entries(files)) shell.writeOutside(`/home/user/Notes/${path}`, text);
-  localStorage.setItem(WORKSPACE_PATH_KEY, "/home/user/Notes");
+  // A folder of its own per test: writes still under way from an earlier test reach
+  // the page's current shell, and must not land in this test's folder.
+  folder = `/home/user/Notes ${++folderCount}`;
+  shell.mkdirs(folder);
+  for (const [path, text] of Object.entries(files)) shell.writeOutside(`${folder}/${path}`, text);
+  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
   const view = renderStorage();
   await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
   return view;
 }
 
 // The open folders are saved half a second after they settle; allow a busy machine more.
-const SAVE_WAIT = { timeout: 5000 };
-const ws = (path: string) => `/home/user/Notes/${path}`;
+const SAVE_WAIT = { timeout: 15_000 };
+const ws = (path: string) => `${folder}/${path}`;
 
 describe("storage root", () => {
   it("starts on app storage when no folder is remembered, where notes cannot be written", async () => {
@@ -159,6 +165,15 @@ describe("notes", () => {
     const travel = view.notes.tags.filter((tag) => tag.name.toLowerCase() === "travel");
     expect(travel).toHaveLength(1);
     expect(view.notes.notes[2].tags).toEqual(travel);
+  });
+
+  it("resolves tag names against the folder's own tag list", async () => {
+    const view = await openApproved({
+      "a.md": "---\ntags: [Travel]\n---\n",
+      "data/notes/tags.json": JSON.stringify([{ id: "t1", name: "travel", color: "#123456" }]),
+    });
+    expect(view.notes.notes[0].tags).toEqual([{ id: "t1", name: "travel", color: "#123456" }]);
+    expect(view.notes.tags).toEqual([{ id: "t1", name: "travel", color: "#123456" }]);
   });
 
   it("saves with the revision check; a forced save overwrites and keeps foreign front matter", async () => {
