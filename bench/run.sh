@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|openai-stream|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -32,5 +32,26 @@ fi
 if [ "$which" = first-paint ] || [ "$which" = all ]; then
   echo "== start to first paint"
   in_session node bench/first_paint.mjs "$@" || status=$?
+fi
+if [ "$which" = note-save ] || [ "$which" = all ]; then
+  echo "== note save"
+  in_session node bench/note_save.mjs "$@" || status=$?
+fi
+if [ "$which" = read-notes ] || [ "$which" = all ]; then
+  echo "== reading 10,000 notes"
+  in_session node bench/read_notes.mjs "$@" || status=$?
+fi
+if [ "$which" = reminders ] || [ "$which" = all ]; then
+  echo "== reminder engine: 10,000-item sync, worker pass"
+  cmake --build build-bench --target reminders_bench >/dev/null
+  build-bench/bin/reminders_bench || status=$?
+fi
+if [ "$which" = notes-open ] || [ "$which" = all ]; then
+  echo "== opening a workspace of 10,000 notes"
+  in_session node bench/notes_open.mjs "$@" || status=$?
+fi
+if [ "$which" = openai-stream ] || [ "$which" = all ]; then
+  echo "== streamed reply to the page"
+  in_session node bench/openai_stream.mjs "$@" || status=$?
 fi
 exit "$status"

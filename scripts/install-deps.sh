@@ -12,6 +12,8 @@ packages=(
   libayatana-appindicator3-1
   # native tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # time zones for the reminder tests (Europe/Berlin, America/New_York, Antarctica/Troll)
+  tzdata
   # end-to-end rig: display, session bus, automation driver, notification recorder, browser
   xvfb xauth dbus dbus-x11 webkit2gtk-driver python3 python3-gi python3-dbus
   gir1.2-glib-2.0 chromium at-spi2-core

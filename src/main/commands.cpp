@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include "commands_openai.hpp"
 #include "commands_reminders.hpp"
 #include "commands_workspace.hpp"
 #include "shell/threading.hpp"
@@ -12,6 +13,7 @@ bridge::CommandTable build_command_table(AppState& state) {
   bridge::CommandTable table;
   register_workspace_commands(table, state);
   register_reminder_commands(table, state);
+  register_openai_commands(table, state);
   return table;
 }
 

@@ -19,7 +19,7 @@ bridge::Outcome sync_todo_reminders(const bridge::Args& args, AppHandle& app, co
   if (!approved) return refuse(std::move(approved).error());
   auto records = engine.sync_reminders(app, *approved, *items);
   if (!records) return refuse(std::move(records).error());
-  return to_json(*records);
+  return to_json(std::move(*records));
 }
 
 bridge::Outcome get_reminder_records(const bridge::Args&, const RootSource& root, const ReminderEngine& engine) {
@@ -27,7 +27,7 @@ bridge::Outcome get_reminder_records(const bridge::Args&, const RootSource& root
   if (!approved) return refuse(std::move(approved).error());
   auto records = engine.get_records(*approved);
   if (!records) return refuse(std::move(records).error());
-  return to_json(*records);
+  return to_json(std::move(*records));
 }
 
 bridge::Outcome dismiss_reminder(const bridge::Args& args, const RootSource& root, const ReminderEngine& engine) {

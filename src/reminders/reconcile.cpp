@@ -26,7 +26,7 @@ class Pool {
   }
 
   // The index (into the stored records) of the taken record.
-  std::optional<std::size_t> take(const std::string& id) {
+  std::optional<std::size_t> take(std::string_view id) {
     auto found = m_positions.find(id);
     if (found == m_positions.end() || found->second.empty()) return std::nullopt;
     auto& positions = found->second;
@@ -50,10 +50,11 @@ class Pool {
   const std::vector<std::size_t>& remaining() const { return m_slots; }
 
  private:
-  // Ids are read from here, so the records must stay in place while the pool lives.
+  // The index's keys view the ids in here: the records stay in place, their ids
+  // unchanged, while the pool lives.
   const std::vector<TaskReminderRecord>& m_records;
   std::vector<std::size_t> m_slots;
-  std::unordered_map<std::string, std::vector<std::size_t>> m_positions;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> m_positions;
 };
 
 void cancel_if_scheduled(TaskReminderRecord& record) {

@@ -111,12 +111,26 @@ fs::path store_path(const fs::path& root) { return root / ".plumea" / "reminders
 fs::path kept_store_path(const fs::path& root) { return root / ".plumea" / "reminders.json.bad"; }
 
 std::string store_text(const ReminderStoreData& store) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["version"] = store.version;
-  auto& records = out["reminders"] = nlohmann::ordered_json::array();
-  records.get_ref<nlohmann::ordered_json::array_t&>().reserve(store.reminders.size());
-  for (const auto& record : store.reminders) records.push_back(to_ordered_json(record));
-  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string out;
+  // About half a kilobyte per record; one allocation for the usual store.
+  out.reserve(64 + store.reminders.size() * 512);
+  out += "{\n  \"version\": ";
+  out += std::to_string(store.version);
+  out += ",\n  \"reminders\": ";
+  if (store.reminders.empty()) {
+    out += "[]";
+  } else {
+    out += '[';
+    bool first = true;
+    for (const auto& record : store.reminders) {
+      out += first ? "\n    " : ",\n    ";
+      first = false;
+      write_record(out, record, JsonStyle::pretty, 2);
+    }
+    out += "\n  ]";
+  }
+  out += "\n}";
+  return out;
 }
 
 Result<ReminderStoreData> parse_store_text(std::string_view text) {

@@ -1,6 +1,5 @@
 #include "time.hpp"
 
-#include <array>
 #include <chrono>
 #include <ctime>
 
@@ -119,16 +118,19 @@ std::int64_t wall_seconds(const struct tm& fields) {
 }
 
 // The earliest instant whose local wall-clock reading is `wall`, or nothing when the zone
-// skips it or it lies outside what the system can convert. The offsets in force near
-// `wall` are sampled a day either side, which spans any clock change that could touch it.
+// skips it or it lies outside what the system can convert. The offsets in force a day
+// before and a day after `wall` are the ones on either side of any clock change that
+// could touch it (zones are never more than 14 hours from UTC, and never change twice
+// within two days); each gives one candidate, kept when it reads back as `wall`.
 std::optional<std::int64_t> resolve_local(std::int64_t wall) {
   std::optional<std::int64_t> earliest;
-  constexpr std::array<std::int64_t, 5> probes = {-seconds_per_day, -seconds_per_day / 2, 0, seconds_per_day / 2,
-                                                  seconds_per_day};
-  for (auto probe : probes) {
+  std::optional<long> tried;
+  for (const std::int64_t probe : {-seconds_per_day, seconds_per_day}) {
     const time_t at = static_cast<time_t>(wall + probe);
     struct tm sample {};
     if (localtime_r(&at, &sample) == nullptr) continue;
+    if (tried == sample.tm_gmtoff) continue;
+    tried = sample.tm_gmtoff;
     const time_t candidate = static_cast<time_t>(wall - sample.tm_gmtoff);
     struct tm check {};
     if (localtime_r(&candidate, &check) == nullptr) continue;

@@ -40,19 +40,21 @@ Result<ReminderDeliveryState> state_from_name(JsonCursor& cursor, const std::str
 
 std::string_view state_name(ReminderDeliveryState state) { return state_names[static_cast<std::size_t>(state)]; }
 
-nlohmann::ordered_json to_ordered_json(const TaskReminderRecord& r) {
-  auto optional = [](const std::optional<std::string>& text) {
-    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-  };
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = r.id;
-  out["taskId"] = r.task_id;
-  out["listId"] = r.list_id;
-  out["taskTitle"] = r.task_title;
-  out["listTitle"] = r.list_title;
-  out["date"] = r.date;
-  out["time"] = r.time;
-  out["triggerAtUtc"] = r.trigger_at_utc;
+Json to_json(const TaskReminderRecord& record) { return to_json(record.clone()); }
+
+Json to_json(TaskReminderRecord&& r) {
+  auto optional = [](std::optional<std::string>& text) { return text ? Json(std::move(*text)) : Json(nullptr); };
+  // Declaration order, so a JSON value that keeps insertion order writes the record's
+  // own key order.
+  Json out = Json::object();
+  out["id"] = std::move(r.id);
+  out["taskId"] = std::move(r.task_id);
+  out["listId"] = std::move(r.list_id);
+  out["taskTitle"] = std::move(r.task_title);
+  out["listTitle"] = std::move(r.list_title);
+  out["date"] = std::move(r.date);
+  out["time"] = std::move(r.time);
+  out["triggerAtUtc"] = std::move(r.trigger_at_utc);
   out["state"] = state_name(r.state);
   out["deliveredAt"] = optional(r.delivered_at);
   out["dismissedAt"] = optional(r.dismissed_at);
@@ -60,32 +62,96 @@ nlohmann::ordered_json to_ordered_json(const TaskReminderRecord& r) {
   return out;
 }
 
-Json to_json(const TaskReminderRecord& r) {
-  auto optional = [](const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); };
-  return Json{{"id", r.id},
-              {"taskId", r.task_id},
-              {"listId", r.list_id},
-              {"taskTitle", r.task_title},
-              {"listTitle", r.list_title},
-              {"date", r.date},
-              {"time", r.time},
-              {"triggerAtUtc", r.trigger_at_utc},
-              {"state", state_name(r.state)},
-              {"deliveredAt", optional(r.delivered_at)},
-              {"dismissedAt", optional(r.dismissed_at)},
-              {"isOverdueNotice", r.is_overdue_notice}};
-}
-
-Json to_json(const std::vector<TaskReminderRecord>& records) {
+Json to_json(std::vector<TaskReminderRecord>&& records) {
   Json out = Json::array();
-  out.get_ref<Json::array_t&>().reserve(records.size());
-  for (const auto& record : records) out.push_back(to_json(record));
+  auto& array = out.get_ref<Json::array_t&>();
+  array.reserve(records.size());
+  for (auto& record : records) array.push_back(to_json(std::move(record)));
   return out;
 }
 
+namespace {
+
+// Only the escapes JSON requires; everything else, UTF-8 included, is copied unchanged.
+// Bytes that are not UTF-8 never reach a record (every reader checks its input).
+void write_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+  }
+  out.append(text, run, std::string_view::npos);
+  out += '"';
+}
+
+}  // namespace
+
+void write_record(std::string& out, const TaskReminderRecord& r, JsonStyle style, int depth) {
+  const bool pretty = style == JsonStyle::pretty;
+  const std::string inner = pretty ? "\n" + std::string(static_cast<std::size_t>(depth + 1) * 2, ' ') : "";
+  const char* colon = pretty ? ": " : ":";
+  bool first = true;
+  auto key = [&](std::string_view name) {
+    if (!first) out += ',';
+    first = false;
+    out += inner;
+    write_string(out, name);
+    out += colon;
+  };
+  auto text = [&](std::string_view name, std::string_view value) {
+    key(name);
+    write_string(out, value);
+  };
+  auto optional = [&](std::string_view name, const std::optional<std::string>& value) {
+    key(name);
+    if (value) {
+      write_string(out, *value);
+    } else {
+      out += "null";
+    }
+  };
+  out += '{';
+  text("id", r.id);
+  text("taskId", r.task_id);
+  text("listId", r.list_id);
+  text("taskTitle", r.task_title);
+  text("listTitle", r.list_title);
+  text("date", r.date);
+  text("time", r.time);
+  text("triggerAtUtc", r.trigger_at_utc);
+  text("state", state_name(r.state));
+  optional("deliveredAt", r.delivered_at);
+  optional("dismissedAt", r.dismissed_at);
+  key("isOverdueNotice");
+  out += r.is_overdue_notice ? "true" : "false";
+  if (pretty) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+  out += '}';
+}
+
 std::string serialize(const TaskReminderRecord& record, JsonStyle style) {
-  const int indent = style == JsonStyle::pretty ? 2 : -1;
-  return to_ordered_json(record).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string out;
+  write_record(out, record, style, 0);
+  return out;
 }
 
 Result<ReminderDeliveryState> read_state(JsonCursor& cursor) {

@@ -59,15 +59,17 @@ struct SyncReminderItem {
   bool operator==(const SyncReminderItem&) const = default;
 };
 
-// The twelve keys in declaration order, which is the written key order.
-nlohmann::ordered_json to_ordered_json(const TaskReminderRecord& record);
-// The same record as the bridge's JSON value (replies and event payloads).
+// The same record as the bridge's JSON value (replies and event payloads); the list form
+// takes the records over.
 Json to_json(const TaskReminderRecord& record);
-Json to_json(const std::vector<TaskReminderRecord>& records);
+Json to_json(TaskReminderRecord&& record);
+Json to_json(std::vector<TaskReminderRecord>&& records);
 
 enum class JsonStyle { compact, pretty };
-// Writing never fails; text that is not UTF-8 is written with replacement characters.
+// The record as JSON text, keys in declaration order. Writing never fails.
 std::string serialize(const TaskReminderRecord& record, JsonStyle style);
+// Appends the record; in the pretty style its closing brace stands `depth` levels in.
+void write_record(std::string& out, const TaskReminderRecord& record, JsonStyle style, int depth);
 
 // Reads one record (object or positional array) at the cursor.
 Result<TaskReminderRecord> read_record(JsonCursor& cursor);

@@ -111,6 +111,8 @@ class ShellApp final : public plumea_lib::AppHandle {
   // Set once when `main` exists; read by channels opened on worker threads.
   std::atomic<WebKitWebView*> m_main_view{nullptr};
   PageGeneration m_main_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::mutex m_channels_mutex;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<PageChannel>> m_channels;  // (document, id)
   std::unique_ptr<TrayIcon> m_tray;
   // The tray's menu handler, so automation can choose an item as a click would.
   std::function<void(const MenuEvent&)> m_tray_menu;

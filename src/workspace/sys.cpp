@@ -163,10 +163,16 @@ SysResult<void> copy_file(const fs::path& from, const fs::path& to, mode_t mode)
   int in_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in_fd < 0) return last_error();
   FileHandle in(in_fd);
-  PLUMEA_TRY(out, open_for_writing(to, mode));
+  // Written over and cut to length afterwards instead of truncated first: ext4 flushes
+  // a file that was truncated to zero and rewritten when it is closed, which would
+  // cost every note save a second synchronous write.
+  int out_fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+  if (out_fd < 0) return last_error();
+  FileHandle out(out_fd);
   // An existing backup keeps its old bits otherwise; the note's bits are what counts.
   PLUMEA_TRY_VOID(change_mode(out.get(), mode));
   char buffer[64 * 1024];
+  off_t total = 0;
   while (true) {
     ssize_t n = ::read(in.get(), buffer, sizeof buffer);
     if (n < 0) {
@@ -175,7 +181,9 @@ SysResult<void> copy_file(const fs::path& from, const fs::path& to, mode_t mode)
     }
     if (n == 0) break;
     PLUMEA_TRY_VOID(write_all(out.get(), std::string_view(buffer, static_cast<size_t>(n))));
+    total += n;
   }
+  if (::ftruncate(out.get(), total) != 0) return last_error();
   return out.close();
 }
 

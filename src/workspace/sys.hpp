@@ -59,7 +59,7 @@ SysResult<void> remove_empty_directory(const fs::path& path);
 // their targets are never touched, and nothing is entered through a link.
 SysResult<void> remove_tree(const fs::path& dir);
 
-// Copies the bytes of `from` into `to` (created or truncated) and gives `to` the
+// Copies the bytes of `from` into `to` (created, or overwritten and cut to length) and gives `to` the
 // permission bits `mode`.
 SysResult<void> copy_file(const fs::path& from, const fs::path& to, mode_t mode);
 

@@ -62,15 +62,24 @@ bool is_white_space(char32_t c) {
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    Decoded d = decode_one(bytes);
-    if (d.valid) {
-      out.append(bytes.substr(0, d.length));
-    } else {
-      out.append(replacement);
+  // Well-formed runs are copied whole; only ill-formed bytes are replaced.
+  std::size_t run_start = 0, pos = 0;
+  while (pos < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      ++pos;
+      continue;
     }
-    bytes.remove_prefix(d.length);
+    Decoded d = decode_one(bytes.substr(pos));
+    if (d.valid) {
+      pos += d.length;
+      continue;
+    }
+    out.append(bytes.substr(run_start, pos - run_start));
+    out.append(replacement);
+    pos += d.length;
+    run_start = pos;
   }
+  out.append(bytes.substr(run_start));
   return out;
 }
 

@@ -102,6 +102,13 @@ TEST_F(NoteTest, SecondSaveBacksUpTheFirstAndKeepsPermissionBits) {
   EXPECT_EQ(fs::status(root() / ".plumea/backups/Projects_2024_plan.md.bak").permissions(), fs::perms(0640));
 }
 
+TEST_F(NoteTest, ShorterNoteLeavesAnExactBackup) {
+  ASSERT_TRUE(write_note(root(), "n.md", std::string(5000, 'l'), std::nullopt));
+  ASSERT_TRUE(write_note(root(), "n.md", "short", std::nullopt));
+  ASSERT_TRUE(write_note(root(), "n.md", "third", std::nullopt));
+  EXPECT_EQ(backup("n.md.bak"), "short");
+}
+
 TEST_F(NoteTest, MatchingRevisionWritesStaleOneConflictsWithNothingChanged) {
   auto first = write_note(root(), "n.md", "one", std::nullopt);
   ASSERT_TRUE(first);

@@ -132,7 +132,8 @@ describe("AI & Data in the desktop program", () => {
     const requests = await fake.control("/_fake/requests");
     const models = requests.find((r) => r.path === "/v1/models");
     assert.ok(models, "the test asked for the model list");
-    const auth = Object.entries(models.headers).find(([name]) => name.toLowerCase() === "authorization")?.[1];
+    // The fake records headers as [name, value] pairs, in arrival order.
+    const auth = models.headers.find(([name]) => name.toLowerCase() === "authorization")?.[1];
     assert.equal(auth, `Bearer ${KEY}`);
 
     await fake.control("/_fake/scenarios", {

@@ -124,6 +124,42 @@ describe("native to page", () => {
     assert.deepEqual(seen, { got: messages });
   });
 
+  test("one channel passed to two calls at once gets every message of both, each in order", async () => {
+    await app.open("/");
+    const seen = await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+       const got = { a: [], b: [] };
+       const ref = window.__plumeaShell.channel((m) => got[m.tag].push(m.n));
+       const send = (tag) => window.__plumeaShell.invoke("shell.automation.channel_echo", {
+         channel: ref, messages: Array.from({ length: 100 }, (_, n) => ({ tag, n })) });
+       Promise.all([send("a"), send("b")])
+         .then(() => new Promise((r) => setTimeout(r, 300)))
+         .then(() => done(got), (e) => done({ error: e }));`,
+    );
+    const expected = Array.from({ length: 100 }, (_, n) => n);
+    assert.deepEqual(seen, { a: expected, b: expected });
+  });
+
+  test("the page hands channel messages over by sequence number and forgets a closed channel", async () => {
+    await app.open("/");
+    const seen = await app.evaluate(() => {
+      const got = [];
+      const ref = window.__plumeaShell.channel((m) => got.push(m));
+      const id = Number(ref.slice("plumea-channel:".length));
+      const deliver = (m) =>
+        document.dispatchEvent(new CustomEvent("plumea-bridge:deliver", { detail: JSON.stringify(m) }));
+      deliver({ kind: "channel", id, seq: 2, message: "c" });
+      deliver({ kind: "channel", id, seq: 0, message: "a" });
+      const early = got.slice();
+      deliver({ kind: "channel-close", id, seq: 3 });
+      deliver({ kind: "channel", id, seq: 1, message: "b" });
+      deliver({ kind: "channel", id, seq: 4, message: "after close" });
+      deliver({ kind: "channel", id: id + 1000, seq: 0, message: "nobody listens" });
+      return { early, got };
+    });
+    assert.deepEqual(seen, { early: ["a"], got: ["a", "b", "c"] });
+  });
+
   test("events reach only their listeners until they stop listening", async () => {
     await app.open("/");
     const seen = await app.driver.executeAsyncScript(

@@ -122,8 +122,9 @@ test("an empty folder chosen in the dialog gets the welcome notes and the page's
     timeout: 20_000,
     message: "the open folders file",
   });
+  // Other parts of the program keep files here too (reminders, to-do lists); these are the storage layer's.
   const tree = await listTree(folder);
-  assert.deepEqual(tree, [
+  const expected = [
     ".plumea/",
     ".plumea/backups/",
     ".plumea/media/",
@@ -136,7 +137,15 @@ test("an empty folder chosen in the dialog gets the welcome notes and the page's
     "data/notes/",
     "data/notes/tags.json",
     "data/settings/",
-  ]);
+  ];
+  assert.deepEqual(
+    tree.filter((name) => expected.includes(name)),
+    expected,
+  );
+  assert.deepEqual(
+    tree.filter((name) => !name.startsWith(".plumea/") && !expected.includes(name)),
+    [],
+  );
   assert.match(
     await read(folder, "Welcome to Plumea.md"),
     /^---\npinned: true\ncreated: \d{4}-\d\d-\d\dT[\d:.]+Z\nupdated: [\d:.TZ-]+\n---\n# Welcome to Plumea!\n/,

@@ -18,6 +18,9 @@ export function AssistantPanelFrame({ panel }: { panel: AssistantPanelState }) {
           <X aria-hidden="true" />
         </Button>
       </div>
+      <p className="p-4 text-sm text-muted-foreground">
+        The assistant is not available in this version of Plumea yet.
+      </p>
     </aside>
   );
 }

@@ -120,6 +120,7 @@ export interface NotesContextValue {
 }
 
 export const PIN_LIMIT = 5;
+export const NOTES_LOADED_MARK = "plumea:notes-loaded";
 const NO_ROOT = "Choose a folder for your notes before saving.";
 
 const NotesContext = createContext<NotesContextValue | null>(null);
@@ -220,6 +221,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         setNoteFailures(loaded.failures);
         setNotesError(loadFailureText(loaded.failures));
         setNotesStatus("ready");
+        // A user-timing mark, so the open time of a large workspace can be measured from outside.
+        performance.mark?.(NOTES_LOADED_MARK, { detail: { count: loaded.notes.length } });
         if (loaded.discoveredTags.length > 0) {
           setTags((current) => {
             const names = new Set(current.map((tag) => tag.name.toLowerCase()));

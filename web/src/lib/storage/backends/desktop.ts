@@ -1,10 +1,4 @@
-import {
-  fs,
-  path as shellPath,
-  workspaceNoteRevision,
-  writeWorkspaceNote,
-  type FsOptions,
-} from "@/lib/bridge";
+import { fs, workspaceNoteRevision, writeWorkspaceNote, type FsOptions } from "@/lib/bridge";
 import { errorText, NoteConflictError } from "../errors";
 import type { DesktopRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
@@ -13,8 +7,12 @@ function options(root: DesktopRoot): FsOptions {
   return root.baseDir ? { baseDir: root.baseDir } : {};
 }
 
+// Joined here rather than through the shell's join: the names are already checked
+// (no empty, ".", ".." or NUL names), the shell only runs on Linux, and a round trip
+// per file would cost a third of the time it takes to open a large workspace.
 function resolve(root: DesktopRoot, segments: readonly string[]): Promise<string> {
-  return shellPath.join(root.path, ...segments);
+  if (segments.length === 0) return Promise.resolve(root.path);
+  return Promise.resolve(`${root.path.replace(/\/+$/, "")}/${segments.join("/")}`);
 }
 
 async function ensureParent(root: DesktopRoot, segments: readonly string[]): Promise<void> {
@@ -84,10 +82,13 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
   },
 
   async readNoteWithRevision(root, label, segments) {
-    const contents = await fs.readTextFile(await resolve(root, segments), options(root));
+    // The revision first: an edit landing between the two calls then shows up as a
+    // conflict at the next save instead of being overwritten unseen.
     const revision = await workspaceNoteRevision(label);
+    const contents = await fs.readTextFile(await resolve(root, segments), options(root));
     return { contents, revision: revision ?? "" };
   },
+
 
   readNoteRevision(_root, label) {
     return workspaceNoteRevision(label);
