@@ -2,17 +2,33 @@
 // check, backup, temporary file, fsync, rename, folder sync) against a bare write +
 // fsync + rename of the same bytes into the same folder, measured in the same run.
 // Run through bench/run.sh (it provides the display and the session bus).
-import { closeSync, fsyncSync, openSync, readFileSync, renameSync, writeSync } from "node:fs";
+import {
+  closeSync,
+  fsyncSync,
+  openSync,
+  readFileSync,
+  renameSync,
+  writeSync,
+} from "node:fs";
 import { mkdtemp, realpath } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { startPlumea } from "../web/e2e/desktop/harness.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
-const options = parseOptions(process.argv.slice(2), { rounds: 15, saves: 100, kb: 2, budget: 1.2 });
+const options = parseOptions(process.argv.slice(2), {
+  rounds: 15,
+  saves: 100,
+  kb: 2,
+  budget: 1.2,
+});
 
-const folder = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-bench-save-")));
-const contents = "# Plan\n\n" + "lorem ipsum dolor sit amet ".repeat(Math.ceil((options.kb * 1024) / 27));
+const folder = await realpath(
+  await mkdtemp(path.join(os.tmpdir(), "plumea-bench-save-")),
+);
+const contents =
+  "# Plan\n\n" +
+  "lorem ipsum dolor sit amet ".repeat(Math.ceil((options.kb * 1024) / 27));
 
 // Runs in the page: `saves` sequential saves of one note, each with the revision the
 // previous save replied, as the editor does. Mean ms per save.
@@ -54,35 +70,56 @@ const app = await startPlumea({ label: "bench-save", pick: folder });
 try {
   await app.invoke("shell.dialog.open", { directory: true });
   const approved = await app.invoke("approve_workspace", { path: folder });
-  if (!approved.ok) throw new Error(`approval failed: ${JSON.stringify(approved.error)}`);
+  if (!approved.ok)
+    throw new Error(`approval failed: ${JSON.stringify(approved.error)}`);
   await app.invoke("create_workspace_directory", { relativePath: "bench" });
 
   const bridge = [];
   const bare = [];
   const bareSynced = [];
   for (let round = 0; round < options.rounds; round++) {
-    const value = await app.driver.executeAsyncScript(SAVES, contents, options.saves);
+    const value = await app.driver.executeAsyncScript(
+      SAVES,
+      contents,
+      options.saves,
+    );
     if (typeof value !== "number") throw new Error(JSON.stringify(value));
     bridge.push(value);
     bare.push(bareSaves(options.saves));
     bareSynced.push(bareSaves(options.saves, true));
   }
-  if (readFileSync(path.join(folder, "bench/plan.md"), "utf8") !== contents) throw new Error("the note is wrong");
+  if (readFileSync(path.join(folder, "bench/plan.md"), "utf8") !== contents)
+    throw new Error("the note is wrong");
 
   const baseline = median(bare);
   printTable(
     ["subject", "median ms/save", "p90 of rounds", "× bare"],
     [
-      ["bare write+fsync+rename", baseline.toFixed(3), percentile(bare, 0.9).toFixed(3), "1.00"],
-      ["bare + folder sync", median(bareSynced).toFixed(3), percentile(bareSynced, 0.9).toFixed(3),
-        (median(bareSynced) / baseline).toFixed(2)],
-      ["note save via bridge", median(bridge).toFixed(3), percentile(bridge, 0.9).toFixed(3),
-        (median(bridge) / baseline).toFixed(2)],
+      [
+        "bare write+fsync+rename",
+        baseline.toFixed(3),
+        percentile(bare, 0.9).toFixed(3),
+        "1.00",
+      ],
+      [
+        "bare + folder sync",
+        median(bareSynced).toFixed(3),
+        percentile(bareSynced, 0.9).toFixed(3),
+        (median(bareSynced) / baseline).toFixed(2),
+      ],
+      [
+        "note save via bridge",
+        median(bridge).toFixed(3),
+        percentile(bridge, 0.9).toFixed(3),
+        (median(bridge) / baseline).toFixed(2),
+      ],
     ],
   );
   const ratio = median(bridge) / baseline;
-  console.log(`\n${options.rounds} rounds × ${options.saves} saves of ${contents.length} bytes in ${folder}; ` +
-    `budget: within ${options.budget}× of bare — ${ratio <= options.budget ? "within budget" : "OVER BUDGET"}`);
+  console.log(
+    `\n${options.rounds} rounds × ${options.saves} saves of ${contents.length} bytes in ${folder}; ` +
+      `budget: within ${options.budget}× of bare — ${ratio <= options.budget ? "within budget" : "OVER BUDGET"}`,
+  );
   process.exitCode = ratio <= options.budget ? 0 : 2;
 } finally {
   await app.close();

@@ -8,10 +8,20 @@ import path from "node:path";
 import { startPlumea } from "../web/e2e/desktop/harness.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
-const options = parseOptions(process.argv.slice(2), { rounds: 5, inFlight: 16, notes: 10000 });
+const options = parseOptions(process.argv.slice(2), {
+  rounds: 5,
+  inFlight: 16,
+  notes: 10000,
+});
 
-const folder = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-bench-read-")));
-execFileSync("/work/shared/tools/make-workspace", [folder, "--notes", String(options.notes)], { stdio: "ignore" });
+const folder = await realpath(
+  await mkdtemp(path.join(os.tmpdir(), "plumea-bench-read-")),
+);
+execFileSync(
+  "/work/shared/tools/make-workspace",
+  [folder, "--notes", String(options.notes)],
+  { stdio: "ignore" },
+);
 const notes = (await readdir(folder, { recursive: true }))
   .filter((name) => /\.(md|markdown)$/i.test(name))
   .map((name) => path.join(folder, name));
@@ -36,17 +46,28 @@ const app = await startPlumea({ label: "bench-read", pick: folder });
 try {
   await app.invoke("shell.dialog.open", { directory: true });
   const approved = await app.invoke("approve_workspace", { path: folder });
-  if (!approved.ok) throw new Error(`approval failed: ${JSON.stringify(approved.error)}`);
+  if (!approved.ok)
+    throw new Error(`approval failed: ${JSON.stringify(approved.error)}`);
   const totals = [];
   for (let round = 0; round < options.rounds; round++) {
-    const value = await app.driver.executeAsyncScript(READ_ALL, notes, options.inFlight);
+    const value = await app.driver.executeAsyncScript(
+      READ_ALL,
+      notes,
+      options.inFlight,
+    );
     if (value.error) throw new Error(value.error);
     totals.push(value.ms);
   }
   printTable(
     ["subject", "median ms", "p90 of rounds", "ms per note"],
-    [[`${notes.length} notes, ${options.inFlight} in flight`, median(totals).toFixed(0),
-      percentile(totals, 0.9).toFixed(0), (median(totals) / notes.length).toFixed(3)]],
+    [
+      [
+        `${notes.length} notes, ${options.inFlight} in flight`,
+        median(totals).toFixed(0),
+        percentile(totals, 0.9).toFixed(0),
+        (median(totals) / notes.length).toFixed(3),
+      ],
+    ],
   );
 } finally {
   await app.close();

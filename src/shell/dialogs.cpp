@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,27 +99,28 @@ struct PendingDialog {
   GtkFileChooserNative* dialog;
 };
 
-void on_response(GtkNativeDialog* native, gint response, gpointer data) noexcept {
-  auto* pending = static_cast<PendingDialog*>(data);
-  // Nothing may escape into GTK: a failure here answers the page instead.
-  try {
+std::vector<std::string> chosen_files(GtkNativeDialog* native, gint response) {
   std::vector<std::string> picks;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
-    for (GSList* item = files; item != nullptr; item = item->next) {
-      picks.emplace_back(static_cast<char*>(item->data));
-      g_free(item->data);
-    }
-    g_slist_free(files);
+  if (response != GTK_RESPONSE_ACCEPT) return picks;
+  GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
+  for (GSList* item = files; item != nullptr; item = item->next) {
+    picks.emplace_back(static_cast<char*>(item->data));
+    g_free(item->data);
   }
-  Responder respond = std::move(pending->respond);
-  OpenRequest request = std::move(pending->request);
-  g_object_unref(pending->dialog);
-  delete pending;
-  respond(grant_and_answer(request, picks));
+  g_slist_free(files);
+  return picks;
+}
+
+void on_response(GtkNativeDialog* native, gint response, gpointer data) noexcept {
+  std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
+  // Nothing may escape into GTK: a failure here still answers the page.
+  try {
+    auto picks = chosen_files(native, response);
+    pending->respond(grant_and_answer(pending->request, picks));
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "plumea: the open dialog failed: %s\n", error.what());
+    pending->respond(tl::unexpected<Json>(std::string("The open dialog failed: ") + error.what()));
   }
+  g_object_unref(pending->dialog);
 }
 
 void add_filters(GtkFileChooser* chooser, const OpenRequest& request) {

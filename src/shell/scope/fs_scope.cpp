@@ -104,26 +104,25 @@ Result<std::vector<std::string>> resolve_scope_patterns(const std::vector<std::s
 FsScope::FsScope(std::vector<std::string> global_patterns, std::optional<fs::path> record)
     : m_global_patterns(std::move(global_patterns)), m_record(std::move(record)) {}
 
-void FsScope::add_grant_locked(const fs::path& path, int kind_value) {
-  auto kind = static_cast<Grant::Kind>(kind_value);
+void FsScope::add_grant_locked(const fs::path& path, GrantKind kind) {
   Grant grant{comparable_form(path), kind};
   if (!m_grants.insert(grant).second) return;
   std::string base = glob_escape(grant.path.native());
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   m_grant_patterns.push_back(base);
-  if (kind == Grant::Kind::tree) m_grant_patterns.push_back(base + "/**");
-  if (kind == Grant::Kind::directory) m_grant_patterns.push_back(base + "/*");
+  if (kind == GrantKind::tree) m_grant_patterns.push_back(base + "/**");
+  if (kind == GrantKind::directory) m_grant_patterns.push_back(base + "/*");
   save_locked();
 }
 
 void FsScope::allow_directory(const fs::path& dir, bool recursive) {
   std::lock_guard lock(m_mutex);
-  add_grant_locked(dir, static_cast<int>(recursive ? Grant::Kind::tree : Grant::Kind::directory));
+  add_grant_locked(dir, recursive ? GrantKind::tree : GrantKind::directory);
 }
 
 void FsScope::allow_file(const fs::path& file) {
   std::lock_guard lock(m_mutex);
-  add_grant_locked(file, static_cast<int>(Grant::Kind::file));
+  add_grant_locked(file, GrantKind::file);
 }
 
 void FsScope::remember_chosen(const fs::path& dir) {
@@ -174,9 +173,9 @@ void FsScope::restore() {
     auto path = path_from_json(entry["path"]);
     if (!path || !path->is_absolute()) continue;
     std::string kind = entry.value("kind", "");
-    if (kind == "file") add_grant_locked(*path, static_cast<int>(Grant::Kind::file));
-    if (kind == "tree") add_grant_locked(*path, static_cast<int>(Grant::Kind::tree));
-    if (kind == "directory") add_grant_locked(*path, static_cast<int>(Grant::Kind::directory));
+    if (kind == "file") add_grant_locked(*path, GrantKind::file);
+    if (kind == "tree") add_grant_locked(*path, GrantKind::tree);
+    if (kind == "directory") add_grant_locked(*path, GrantKind::directory);
   }
   for (const auto& entry : record.value("chosen", Json::array())) {
     if (auto path = path_from_json(entry); path && path->is_absolute()) m_chosen.insert(comparable_form(*path));
@@ -188,7 +187,7 @@ void FsScope::save_locked() {
   if (!m_record || !m_restored) return;
   Json grants = Json::array();
   for (const auto& grant : m_grants) {
-    const char* kind = grant.kind == Grant::Kind::file ? "file" : grant.kind == Grant::Kind::tree ? "tree" : "directory";
+    const char* kind = grant.kind == GrantKind::file ? "file" : grant.kind == GrantKind::tree ? "tree" : "directory";
     grants.push_back(Json{{"path", path_to_json(grant.path)}, {"kind", kind}});
   }
   Json chosen = Json::array();

@@ -62,13 +62,15 @@ class FsScope {
   std::optional<std::string> last_save_error() const;
 
  private:
+  // A folder with its direct entries, a folder with its subtree, or one file.
+  enum class GrantKind { directory, tree, file };
   struct Grant {
     fs::path path;
-    enum class Kind { directory, tree, file } kind;
+    GrantKind kind;
     bool operator<(const Grant& other) const;
   };
 
-  void add_grant_locked(const fs::path& path, int kind);
+  void add_grant_locked(const fs::path& path, GrantKind kind);
   void save_locked();
   bool matches_locked(const std::string& path) const;
 

@@ -48,9 +48,10 @@ describe("header and navigation", () => {
     // Located by its label: the open drawer hides the rest of the page from the accessibility tree.
     const menuButton = page.locator('button[aria-label="Open navigation menu"]');
     await menuButton.waitFor();
+    const header = page.locator("header");
     for (const name of ["Search notes", "Open tags"]) {
       assert.equal(
-        await page.getByLabel(name, { exact: true }).isVisible(),
+        await header.getByLabel(name, { exact: true }).isVisible(),
         false,
         `${name} hidden at 767 px`,
       );
@@ -67,8 +68,8 @@ describe("header and navigation", () => {
     await drawer.waitFor({ state: "detached" });
     await page.getByRole("navigation", { name: "Sections" }).waitFor();
     assert.equal(await page.locator("[data-nav-divider]").isVisible(), true);
-    assert.equal(await page.getByRole("button", { name: "Search notes" }).isVisible(), true);
-    assert.equal(await page.getByRole("link", { name: "Open tags" }).isVisible(), true);
+    assert.equal(await header.getByRole("button", { name: "Search notes" }).isVisible(), true);
+    assert.equal(await header.getByRole("link", { name: "Open tags" }).isVisible(), true);
     tab.assertNoConsoleErrors();
   });
 

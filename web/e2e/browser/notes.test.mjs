@@ -86,7 +86,9 @@ test("edit, save with Ctrl+S, create, meet a conflict and rename in Chromium", a
   await content.press("Control+s");
   await dialog.waitFor();
   await dialog.getByRole("button", { name: "Use the file on disk" }).click();
-  await page.waitForFunction(() => document.querySelector("textarea[aria-label='Note content']")?.value === "theirs this time\n");
+  await page.waitForFunction(
+    () => document.querySelector("textarea[aria-label='Note content']")?.value === "theirs this time\n",
+  );
   assert.equal(await fileOf(tab, "Plan.md"), "theirs this time\n");
 
   // Rename with characters a file name cannot hold.

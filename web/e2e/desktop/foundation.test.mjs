@@ -1,10 +1,14 @@
 // The program's foundation seen from its own page: the host document answers
 // every route, and the bridge answers commands, refusals and channels exactly.
 import assert from "node:assert/strict";
-import { describe, test } from "node:test";
-import { PAGE_ORIGIN, usePlumea, waitFor } from "./harness.mjs";
+import { after, describe, test } from "node:test";
+import { PAGE_ORIGIN, startFakeOpenAi, usePlumea, waitFor } from "./harness.mjs";
 
-const app = usePlumea();
+// Streamed text is the one command that answers over a channel; the loopback fake
+// of the OpenAI API gives it something to stream.
+const fake = await startFakeOpenAi();
+after(() => fake?.close());
+const app = usePlumea({ env: fake ? { PLUMEA_OPENAI_BASE_URL: fake.url } : {} });
 
 describe("host document", () => {
   for (const route of ["/", "/todos", "/note/abc"]) {
@@ -15,8 +19,10 @@ describe("host document", () => {
           app.evaluate(() => {
             const root = document.getElementById("root");
             if (!root || root.childElementCount === 0) return null;
+            // The page may move on to another route once it runs; the navigation
+            // entry keeps the address the host document was loaded from.
             return {
-              href: location.href,
+              loadedFrom: performance.getEntriesByType("navigation")[0]?.name ?? null,
               title: document.title,
               lang: document.documentElement.lang,
               hasBridge: typeof window.__plumeaShell === "object",
@@ -25,7 +31,7 @@ describe("host document", () => {
         { message: `the page did not render at ${route}` },
       );
       assert.deepEqual(page, {
-        href: `${PAGE_ORIGIN}${route}`,
+        loadedFrom: `${PAGE_ORIGIN}${route}`,
         title: "Plumea",
         lang: "en",
         hasBridge: true,
@@ -41,6 +47,15 @@ async function skipUnlessRegistered(t, name, args) {
   const missing = reply.ok === false && reply.error === `Command ${name} not found`;
   if (missing) t.skip(`${name} is not registered in this build`);
   return !missing;
+}
+
+function streamArgs(onDelta) {
+  return {
+    model: "gpt-5.6-sol",
+    input: [{ role: "user", content: "hello" }],
+    streamId: `e2e-stream-${Math.random().toString(36).slice(2)}`,
+    onDelta,
+  };
 }
 
 describe("command bridge", () => {
@@ -116,12 +131,7 @@ describe("channels", () => {
 
   test("a channel argument that is no channel reference is refused", async (t) => {
     await app.open("/");
-    const args = (onDelta) => ({
-      model: "gpt-5.6-sol",
-      input: [{ role: "user", content: "hello" }],
-      streamId: "e2e-channel-refusal",
-      onDelta,
-    });
+    const args = streamArgs;
     if (!(await skipUnlessRegistered(t, "openai_stream_text", args("nope")))) return;
     const cases = [
       {
@@ -142,6 +152,40 @@ describe("channels", () => {
       missing.error,
       "invalid args `onDelta` for command `openai_stream_text`: command openai_stream_text missing required key onDelta",
     );
+  });
+});
+
+describe("channel round trip", () => {
+  test("a streamed reply arrives over its channel, in order", async (t) => {
+    if (!fake) {
+      t.skip("this tree has no OpenAI fake");
+      return;
+    }
+    await app.open("/");
+    if (!(await skipUnlessRegistered(t, "openai_stream_text", streamArgs("nope")))) return;
+    assert.equal((await app.invoke("openai_save_key", { key: "sk-e2e-channel-0123456789" })).ok, true);
+    const outcome = await app.driver.executeAsyncScript(
+      `const [args, done] = arguments;
+       const deltas = [];
+       args.onDelta = window.__plumeaShell.channel((message) => deltas.push(message));
+       // Channel messages and the reply travel separately; wait for the three pieces.
+       const settled = (result) => {
+         const started = Date.now();
+         const check = () => deltas.length >= 3 || Date.now() - started > 10000
+           ? done({ ...result, deltas }) : setTimeout(check, 20);
+         check();
+       };
+       window.__plumeaShell.invoke("openai_stream_text", args).then(
+         (value) => settled({ ok: true, text: value.text, cancelled: value.cancelled }),
+         (error) => settled({ ok: false, error }));`,
+      streamArgs(undefined),
+    );
+    assert.deepEqual(outcome, {
+      ok: true,
+      text: "Hello from the fake.",
+      cancelled: false,
+      deltas: [{ text: "Hello" }, { text: " from" }, { text: " the fake." }],
+    });
   });
 });
 

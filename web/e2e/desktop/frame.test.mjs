@@ -8,8 +8,9 @@ import { usePlumea, waitFor } from "./harness.mjs";
 const app = usePlumea({ label: "frame" });
 
 const routes = [
-  ["/", "Notes", true],
-  ["/tags", "Tags", true],
+  // The notes pages have headings of their own; only their frame is checked here.
+  ["/", null, true],
+  ["/tags", null, true],
   ["/todos", "To-Do", true],
   ["/calendar", "Calendar", true],
   ["/vision-board", "Vision Board", true],
@@ -21,13 +22,18 @@ const routes = [
 
 describe("routes in the desktop program", () => {
   for (const [route, heading, inLayout] of routes) {
-    test(`${route} shows ${heading}${inLayout ? " inside the layout" : " on its own"}`, async () => {
+    test(`${route} shows ${heading ?? "its page"}${inLayout ? " inside the layout" : " on its own"}`, async () => {
       await app.open(route);
       const seen = await waitFor(
         () =>
           app.evaluate((wanted) => {
             const headings = [...document.querySelectorAll("h1")].map((h) => h.textContent.trim());
-            if (!headings.includes(wanted)) return null;
+            if (
+              wanted === null
+                ? !document.querySelector("main")?.childElementCount
+                : !headings.includes(wanted)
+            )
+              return null;
             return {
               path: location.pathname,
               hasHeader: document.querySelector("header [data-nav-leading]") !== null,

@@ -434,6 +434,47 @@ export async function spawnPlumea(options = {}) {
   };
 }
 
+export const FAKE_OPENAI_SCRIPT = path.join(REPO_ROOT, "tests/fake_openai/fake_openai.py");
+
+/**
+ * Starts the loopback fake of the OpenAI API (tests/fake_openai). Resolves to
+ * { url, port, control(path, body), log(), close() }, or null when this tree has
+ * no fake. Hand `url` to the program as PLUMEA_OPENAI_BASE_URL. `control` talks to
+ * the fake's own /_fake/ endpoints (see the script's header).
+ */
+export async function startFakeOpenAi() {
+  const present = await readFile(FAKE_OPENAI_SCRIPT).then(
+    () => true,
+    () => false,
+  );
+  if (!present) return null;
+  const log = new OutputLog();
+  const proc = spawnGroup("python3", [FAKE_OPENAI_SCRIPT, "--port", "0"], process.env, log);
+  const port = await waitFor(
+    () => {
+      if (proc.child.exitCode !== null) throw new Error(`the fake ended:\n${log.tail()}`);
+      const match = /^PORT (\d+)$/m.exec(log.text());
+      return match && Number(match[1]);
+    },
+    { timeout: 10_000, message: "the OpenAI fake printed no port" },
+  );
+  const url = `http://127.0.0.1:${port}`;
+  return {
+    url,
+    port,
+    control: async (route, body) => {
+      const response = await fetch(`${url}/_fake/${route}`, {
+        method: body === undefined ? "GET" : "POST",
+        headers: { "Content-Type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      return response.json().catch(() => null);
+    },
+    log: () => log.text(),
+    close: () => stopGroup(proc),
+  };
+}
+
 /**
  * Starts one Plumea for the test file (before all its tests) and closes it after
  * them. The returned object gains the app's fields once the `before` hook ran.

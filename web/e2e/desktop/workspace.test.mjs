@@ -58,7 +58,10 @@ describe("workspace", () => {
       contents: "# Plan v2\n",
       expectedRevision: first.revision,
     });
-    assert.equal(await readFile(path.join(picked, ".plumea/backups/Projects_plan.md.bak"), "utf8"), "# Plan\n");
+    assert.equal(
+      await readFile(path.join(picked, ".plumea/backups/Projects_plan.md.bak"), "utf8"),
+      "# Plan\n",
+    );
 
     await writeFile(path.join(picked, "Projects/plan.md"), "edited elsewhere\n");
     const later = new Date(Date.now() + 5000);
@@ -72,6 +75,41 @@ describe("workspace", () => {
       { ok: false, error: "Projects/plan.md changed outside Plumea since it was opened." },
     );
     assert.equal(await readFile(path.join(picked, "Projects/plan.md"), "utf8"), "edited elsewhere\n");
+  });
+
+  test("folder entries: create, rename, move, preview and delete", async () => {
+    assert.equal(await ok("create_workspace_directory", { relativePath: "Archive/2024" }), "Archive/2024");
+    assert.equal(
+      await ok("rename_workspace_entry", { relativePath: "Projects/plan.md", newName: "  notes.md " }),
+      "Projects/notes.md",
+    );
+    assert.equal(
+      await ok("move_workspace_entry", {
+        relativePath: "Projects/notes.md",
+        destinationDirectory: "Archive/2024",
+      }),
+      "Archive/2024/notes.md",
+    );
+    assert.deepEqual(await ok("preview_workspace_deletion", { relativePath: "Archive" }), {
+      isDirectory: true,
+      fileCount: 1,
+      directoryCount: 1,
+    });
+    assert.deepEqual(
+      await app.invoke("move_workspace_entry", { relativePath: "Archive", destinationDirectory: ".plumea" }),
+      {
+        ok: false,
+        error: ".plumea holds Plumea's own files and cannot be changed here.",
+      },
+    );
+    assert.equal(await ok("delete_workspace_entry", { relativePath: "Archive" }), null);
+    assert.equal(await ok("workspace_note_revision", { relativePath: "Archive/2024/notes.md" }), null);
+    // Arguments are read before the workspace is consulted.
+    assert.deepEqual(await app.invoke("write_workspace_note", { relativePath: 5, contents: "" }), {
+      ok: false,
+      error:
+        "invalid args `relativePath` for command `write_workspace_note`: invalid type: integer `5`, expected a string",
+    });
   });
 
   test("the page's file operations reach the workspace and nothing outside the scope", async () => {

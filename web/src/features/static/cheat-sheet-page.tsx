@@ -1,7 +1,6 @@
 import { useState } from "react";
 import { AppLayout } from "@/components/layout/app-layout";
-import { useIsMobile } from "@/components/layout/use-is-mobile";
-import { Button } from "@/components/ui/button";
+import { ListDetailLayout, type Pane } from "@/components/list-detail";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { advancedCards, basicCards, extendedCards, type CheatSheetCard } from "./cheat-sheet-cards";
@@ -40,7 +39,7 @@ function SyntaxCard({ card }: { card: CheatSheetCard }) {
 
 function SyntaxList() {
   return (
-    <section aria-label="Cheat sheet" tabIndex={0} className="h-full overflow-y-auto p-4 md:p-6">
+    <div tabIndex={0} className="h-full overflow-y-auto p-4 md:p-6">
       <h1 className="text-2xl font-bold">Markdown Cheat Sheet</h1>
       <p className="mb-4 text-muted-foreground">A quick reference to the Markdown syntax for your notes</p>
       <Tabs defaultValue="basic">
@@ -59,50 +58,27 @@ function SyntaxList() {
           </TabsContent>
         ))}
       </Tabs>
-    </section>
+    </div>
   );
 }
 
 export function CheatSheetPage() {
-  const isMobile = useIsMobile();
-  const [pane, setPane] = useState<"list" | "detail">("list");
-
-  if (isMobile) {
-    return (
-      <AppLayout>
-        <div className="flex h-full flex-col">
-          <div className="flex gap-2 border-b border-border p-2">
-            <Button
-              variant={pane === "list" ? "secondary" : "ghost"}
-              size="sm"
-              onClick={() => setPane("list")}
-            >
-              Cheat sheet
-            </Button>
-            <Button
-              variant={pane === "detail" ? "secondary" : "ghost"}
-              size="sm"
-              onClick={() => setPane("detail")}
-            >
-              Quick reference
-            </Button>
-          </div>
-          <div className="min-h-0 flex-1">{pane === "list" ? <SyntaxList /> : <QuickReferencePanel />}</div>
-        </div>
-      </AppLayout>
-    );
-  }
-
+  // Not remembered: the page opens on the list pane and on "Basic Syntax" every time.
+  const [pane, setPane] = useState<Pane>("list");
   return (
     <AppLayout>
-      <div className="flex h-full">
-        <div className="h-full min-w-[240px] basis-[65%] border-r border-border">
-          <SyntaxList />
-        </div>
-        <div className="h-full min-w-0 flex-1">
-          <QuickReferencePanel />
-        </div>
-      </div>
+      <ListDetailLayout
+        listLabel="Cheat sheet"
+        detailLabel="Quick reference"
+        list={<SyntaxList />}
+        detail={<QuickReferencePanel />}
+        activePane={pane}
+        onPaneChange={setPane}
+        listDefaultSize={65}
+        listMaxSize={80}
+        listMinPx={240}
+        storageKey="cheatsheet"
+      />
     </AppLayout>
   );
 }

@@ -31,11 +31,7 @@ const templates = [
 
 export function QuickReferencePanel() {
   return (
-    <section
-      aria-label="Quick reference"
-      tabIndex={0}
-      className="flex h-full flex-col gap-4 overflow-y-auto p-4 md:p-6"
-    >
+    <div tabIndex={0} className="flex h-full flex-col gap-4 overflow-y-auto p-4 md:p-6">
       <Card className="gap-3 py-4">
         <CardHeader className="px-4">
           <CardTitle className="text-base">Quick Reference</CardTitle>
@@ -91,6 +87,6 @@ export function QuickReferencePanel() {
           </p>
         </CardContent>
       </Card>
-    </section>
+    </div>
   );
 }

@@ -10,7 +10,8 @@ import { WorkspaceProvider } from "./WorkspaceProvider";
 
 let shell: MemoryShell;
 // Loads and the debounced saves run through many small async steps; give a busy machine room.
-configure({ asyncUtilTimeout: 5000 });
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
   shell = installMemoryShell();

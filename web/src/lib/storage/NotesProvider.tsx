@@ -197,6 +197,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       setNotesStatus(scanStatus === "error" ? "error" : "loading");
       return;
     }
+    // Tag names in the files resolve against this folder's own tag list, so it loads first.
+    if (bundleRoot !== readyRoot) {
+      setNotesStatus("loading");
+      return;
+    }
     let stale = false;
     void (async () => {
       setNotesStatus("loading");
@@ -240,7 +245,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     return () => {
       stale = true;
     };
-  }, [readyRoot, scan, scanStatus, refresh, setNotes, tagsRef]);
+  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, tagsRef]);
 
   // Tag list and boards: loaded per root before anything is saved to it.
   useEffect(() => {

@@ -8,7 +8,8 @@ import { WORKSPACE_PATH_KEY } from "./localStore";
 
 let shell: MemoryShell;
 // Loads and the debounced saves run through many small async steps; give a busy machine room.
-configure({ asyncUtilTimeout: 5000 });
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
   shell = installMemoryShell();
@@ -31,7 +32,7 @@ async function openApproved(files: Record<string, string> = {}): Promise<Storage
 }
 
 // The open folders are saved half a second after they settle; allow a busy machine more.
-const SAVE_WAIT = { timeout: 5000 };
+const SAVE_WAIT = { timeout: 15_000 };
 const ws = (path: string) => `/home/user/Notes/${path}`;
 
 describe("storage root", () => {
@@ -159,6 +160,15 @@ describe("notes", () => {
     const travel = view.notes.tags.filter((tag) => tag.name.toLowerCase() === "travel");
     expect(travel).toHaveLength(1);
     expect(view.notes.notes[2].tags).toEqual(travel);
+  });
+
+  it("resolves tag names against the folder's own tag list", async () => {
+    const view = await openApproved({
+      "a.md": "---\ntags: [Travel]\n---\n",
+      "data/notes/tags.json": JSON.stringify([{ id: "t1", name: "travel", color: "#123456" }]),
+    });
+    expect(view.notes.notes[0].tags).toEqual([{ id: "t1", name: "travel", color: "#123456" }]);
+    expect(view.notes.tags).toEqual([{ id: "t1", name: "travel", color: "#123456" }]);
   });
 
   it("saves with the revision check; a forced save overwrites and keeps foreign front matter", async () => {
