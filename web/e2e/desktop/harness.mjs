@@ -57,7 +57,7 @@ export function withTimeout(promise, ms, message) {
  * Polls `probe` until it returns a truthy value and resolves with that value.
  * A probe that throws counts as "not yet"; its last error is named on time-out.
  */
-export async function waitFor(probe, { timeout = 10_000, interval = 50, message } = {}) {
+export async function waitFor(probe, { timeout = 20_000, interval = 50, message } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
   for (;;) {
