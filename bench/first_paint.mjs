@@ -8,7 +8,7 @@
 // program at once) and stops at the page's first contentful paint, read from the
 // page's own performance timeline (epoch-based, like Date.now()).
 import { execFileSync } from "node:child_process";
-import { readFile } from "node:fs/promises";
+import { readFile, rm } from "node:fs/promises";
 import {
   childPids,
   makeUserDirs,
@@ -93,6 +93,8 @@ for (let start = 0; start < options.starts; start++) {
     await app.close();
   }
 }
+
+await rm(dirs.root, { recursive: true, force: true });
 
 printTable(
   [
