@@ -24,7 +24,9 @@ class PendingReply {
         m_id(std::move(id)),
         m_name(std::move(name)) {}
 
-  ~PendingReply() { answer(tl::unexpected<Json>(fmt::format("Command {} ended without a reply", m_name))); }
+  ~PendingReply() {
+    if (m_reply.load()) answer(tl::unexpected<Json>(fmt::format("Command {} ended without a reply", m_name)));
+  }
 
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;

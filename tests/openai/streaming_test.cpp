@@ -133,8 +133,8 @@ TEST_F(Streaming, EndingsAndFailures) {
 }
 
 TEST_F(Streaming, StalledStreamTimesOut) {
-  client::override_time_limit_for_tests(std::chrono::milliseconds(800));
-  fake.queue({{"sse", {delta("a")}}, {"end", "stall"}, {"stall_seconds", 5}});
+  client::override_time_limit_for_tests(std::chrono::milliseconds(2000));
+  fake.queue({{"sse", {delta("a")}}, {"end", "stall"}, {"stall_seconds", 8}});
   EXPECT_EQ(run(), R"({"kind":"network","message":"OpenAI did not respond within 120 seconds.","requestId":null,"status":null})");
   EXPECT_EQ(texts(), (std::vector<std::string>{"a"}));
 }

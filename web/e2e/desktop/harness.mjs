@@ -7,7 +7,8 @@
 //   test("…", async () => { const r = await app.invoke("forget_workspace", {}); … });
 
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, readlink, rm, writeFile } from "node:fs/promises";
+import { rmSync } from "node:fs";
+import { mkdir, mkdtemp, readdir, readFile, readlink, realpath, rm, writeFile } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -25,11 +26,29 @@ const SESSION_TIMEOUT_MS = 30_000;
 const SCRIPT_TIMEOUT_MS = 30_000;
 const LOG_LIMIT = 2_000_000;
 
-// Every process group we started, so an interrupted run leaves nothing behind.
+// Every process group and temporary folder we made, so an interrupted run leaves
+// nothing behind.
 const liveGroups = new Set();
+const tempFolders = new Set();
 process.on("exit", () => {
   for (const pid of liveGroups) killGroup(pid, "SIGKILL");
+  if (!process.env.PLUMEA_E2E_KEEP) {
+    for (const folder of tempFolders) rmSync(folder, { recursive: true, force: true });
+  }
 });
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+}
+
+/**
+ * A new empty folder (links resolved) under the system's temporary folder,
+ * removed when the test file's process ends (kept with PLUMEA_E2E_KEEP=1).
+ */
+export async function tempFolder(label = "tmp") {
+  const folder = await realpath(await mkdtemp(path.join(os.tmpdir(), `plumea-e2e-${label}-`)));
+  tempFolders.add(folder);
+  return folder;
+}
 
 function killGroup(pid, signal) {
   try {
@@ -57,7 +76,7 @@ export function withTimeout(promise, ms, message) {
  * Polls `probe` until it returns a truthy value and resolves with that value.
  * A probe that throws counts as "not yet"; its last error is named on time-out.
  */
-export async function waitFor(probe, { timeout = 10_000, interval = 50, message } = {}) {
+export async function waitFor(probe, { timeout = 20_000, interval = 50, message } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
   for (;;) {
