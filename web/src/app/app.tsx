@@ -5,10 +5,11 @@ import { TooltipProvider } from "@/components/ui/tooltip";
 import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
 import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
+import { TodoProvider } from "@/lib/todos";
 import { removeRetiredStorage } from "./remove-retired-storage";
 import { createAppRouter } from "./routes";
 
-// The provider order is binding: the workspace and note providers read the storage root, and the layout
+// The provider order is binding: the workspace, note and to-do providers read the storage root, and the layout
 // and pages read all of them.
 export function App() {
   const [router] = useState(createAppRouter);
@@ -24,7 +25,9 @@ export function App() {
           <ThemeProvider>
             <EditorSettingsProvider>
               <NotesProvider>
-                <RouterProvider router={router} />
+                <TodoProvider>
+                  <RouterProvider router={router} />
+                </TodoProvider>
               </NotesProvider>
             </EditorSettingsProvider>
           </ThemeProvider>
