@@ -128,21 +128,27 @@ try {
     }
   }
 
-  const baseline = median(subjects[0].sequential);
+  // Each round's figure against the bare figure of the same round: neighbours in
+  // time share the machine's state, which keeps load from others out of the ratio.
+  const bareRounds = subjects[0].sequential;
+  const pairedRatio = (subject) =>
+    median(subject.sequential.map((value, round) => value / bareRounds[round]));
   printTable(
     [
       "subject",
       "median ms/call",
+      "best round",
       "p90 of rounds",
       `${options.parallel} parallel (ms)`,
-      "× bare",
+      "× bare (paired rounds)",
     ],
     subjects.map((subject) => [
       subject.name,
       median(subject.sequential).toFixed(4),
+      Math.min(...subject.sequential).toFixed(4),
       percentile(subject.sequential, 0.9).toFixed(4),
       median(subject.parallel).toFixed(1),
-      (median(subject.sequential) / baseline).toFixed(2),
+      pairedRatio(subject).toFixed(2),
     ]),
   );
   console.log(
@@ -151,7 +157,7 @@ try {
   );
   let over = false;
   for (const subject of subjects.slice(1)) {
-    const ratio = median(subject.sequential) / baseline;
+    const ratio = pairedRatio(subject);
     const verdict = ratio <= options.budget ? "within budget" : "OVER BUDGET";
     if (ratio > options.budget) over = true;
     console.log(`${subject.name}: ${ratio.toFixed(2)}× bare — ${verdict}`);

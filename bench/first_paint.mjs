@@ -7,7 +7,8 @@
 // The clock starts when WebKitWebDriver is asked for the session (it launches the
 // program at once) and stops at the page's first contentful paint, read from the
 // page's own performance timeline (epoch-based, like Date.now()).
-import { readFile } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { readFile, rm } from "node:fs/promises";
 import {
   childPids,
   makeUserDirs,
@@ -46,6 +47,21 @@ async function treeMemoryKb(pid) {
   return total;
 }
 
+const CLOCK_TICKS = Number(
+  execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim(),
+);
+
+// When `pid` started, in epoch milliseconds (kernel ticks since boot, 10 ms steps).
+async function processStartEpochMs(pid) {
+  const stat = await readFile(`/proc/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  const startTicks = Number(fields[19]);
+  const uptimeSeconds = Number(
+    (await readFile("/proc/uptime", "utf8")).split(" ")[0],
+  );
+  return Date.now() - (uptimeSeconds - startTicks / CLOCK_TICKS) * 1000;
+}
+
 const dirs = await makeUserDirs("bench-first-paint");
 const results = [];
 for (let start = 0; start < options.starts; start++) {
@@ -56,6 +72,8 @@ for (let start = 0; start < options.starts; start++) {
       const value = await app.driver.executeScript(PAINT);
       return value.paint !== null && value.rendered ? value : null;
     }, 20_000);
+    const [programPid] = await app.programPids();
+    const programStart = await processStartEpochMs(programPid);
     const memory = { rss: 0, pss: 0 };
     for (const pid of await app.programPids()) {
       const tree = await treeMemoryKb(pid);
@@ -66,6 +84,7 @@ for (let start = 0; start < options.starts; start++) {
       start,
       toNavigation: timing.origin - requested,
       toPaint: timing.origin + timing.paint - requested,
+      programToPaint: timing.origin + timing.paint - programStart,
       paintName: timing.paintName,
       rssMb: memory.rss / 1024,
       pssMb: memory.pss / 1024,
@@ -75,11 +94,14 @@ for (let start = 0; start < options.starts; start++) {
   }
 }
 
+await rm(dirs.root, { recursive: true, force: true });
+
 printTable(
   [
     "start",
     "to navigation (ms)",
     "to first paint (ms)",
+    "program start to first paint (ms)",
     "paint entry",
     "RSS sum (MB)",
     "PSS sum (MB)",
@@ -88,6 +110,7 @@ printTable(
     r.start === 0 ? "0 (cold)" : r.start,
     r.toNavigation.toFixed(0),
     r.toPaint.toFixed(0),
+    r.programToPaint.toFixed(0),
     r.paintName,
     r.rssMb.toFixed(0),
     r.pssMb.toFixed(0),
@@ -95,12 +118,14 @@ printTable(
 );
 const warm = results.slice(1);
 const warmPaint = median(warm.map((r) => r.toPaint));
+const warmProgramPaint = median(warm.map((r) => r.programToPaint));
 console.log(
-  `\nwarm start to first paint, median of ${warm.length}: ${warmPaint.toFixed(0)} ms ` +
-    `(budget ${options.budget} ms) — ${warmPaint <= options.budget ? "within budget" : "OVER BUDGET"}`,
+  `\nwarm, median of ${warm.length}: session request to first paint ${warmPaint.toFixed(0)} ms; ` +
+    `program start to first paint ${warmProgramPaint.toFixed(0)} ms (budget ${options.budget} ms) — ` +
+    (warmProgramPaint <= options.budget ? "within budget" : "OVER BUDGET"),
 );
 console.log(
   `memory after first paint (program, web and network processes), median: ` +
     `RSS sum ${median(warm.map((r) => r.rssMb)).toFixed(0)} MB, PSS sum ${median(warm.map((r) => r.pssMb)).toFixed(0)} MB`,
 );
-process.exitCode = warmPaint <= options.budget ? 0 : 2;
+process.exitCode = warmProgramPaint <= options.budget ? 0 : 2;

@@ -24,18 +24,40 @@ const LOADED = `
   return mark ? { at: mark.startTime, count: mark.detail?.count ?? null } : null;`;
 
 const folder = await mkdtemp(path.join(os.tmpdir(), "plumea-bench-notes-"));
-execFileSync(options.generator, [folder, `--notes=${options.notes}`, `--folders=${options.folders}`]);
+execFileSync(options.generator, [
+  folder,
+  `--notes=${options.notes}`,
+  `--folders=${options.folders}`,
+]);
 const dirs = await makeUserDirs("bench-notes-open");
-const app = await startPlumea({ label: "bench-notes-open", dirs, pick: folder, sessionTimeout: 60_000 });
+const app = await startPlumea({
+  label: "bench-notes-open",
+  dirs,
+  pick: folder,
+  sessionTimeout: 60_000,
+});
 const results = [];
 try {
-  const picked = await app.invoke("shell.dialog.open", { directory: true, multiple: false, recursive: false });
-  const approved = await app.invoke("approve_workspace", { path: picked.value });
-  if (!approved.ok) throw new Error(`approval failed: ${JSON.stringify(approved)}`);
-  await app.evaluate((remembered) => localStorage.setItem("plumea-workspace-path", remembered), approved.value.path);
+  const picked = await app.invoke("shell.dialog.open", {
+    directory: true,
+    multiple: false,
+    recursive: false,
+  });
+  const approved = await app.invoke("approve_workspace", {
+    path: picked.value,
+  });
+  if (!approved.ok)
+    throw new Error(`approval failed: ${JSON.stringify(approved)}`);
+  await app.evaluate(
+    (remembered) => localStorage.setItem("plumea-workspace-path", remembered),
+    approved.value.path,
+  );
   for (let open = 0; open < options.opens; open++) {
     await app.open("/");
-    const loaded = await app.driver.wait(() => app.driver.executeScript(LOADED), 120_000);
+    const loaded = await app.driver.wait(
+      () => app.driver.executeScript(LOADED),
+      120_000,
+    );
     results.push({ open, ...loaded });
   }
 } finally {
@@ -46,7 +68,11 @@ try {
 
 printTable(
   ["open", "notes", "navigation start to notes loaded (ms)"],
-  results.map((r) => [r.open === 0 ? "0 (cold)" : r.open, r.count, r.at.toFixed(0)]),
+  results.map((r) => [
+    r.open === 0 ? "0 (cold)" : r.open,
+    r.count,
+    r.at.toFixed(0),
+  ]),
 );
 const warm = median(results.slice(1).map((r) => r.at));
 console.log(

@@ -51,6 +51,9 @@ if [ "$which" = notes-open ] || [ "$which" = all ]; then
   in_session node bench/notes_open.mjs "$@" || status=$?
 fi
 if [ "$which" = openai-stream ] || [ "$which" = all ]; then
+  echo "== streamed reply: native side"
+  cmake --build build-bench --target openai_stream_bench >/dev/null
+  build-bench/bin/openai_stream_bench || status=$?
   echo "== streamed reply to the page"
   in_session node bench/openai_stream.mjs "$@" || status=$?
 fi

@@ -11,8 +11,14 @@ failed=()
 run_suite() {
   local name=$1
   shift
+  local started=$SECONDS
   echo "=== $name"
-  if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+  if "$@"; then
+    echo "=== $name: passed ($((SECONDS - started)) s)"
+  else
+    echo "=== $name: FAILED ($((SECONDS - started)) s)"
+    failed+=("$name")
+  fi
 }
 
 # The page: types, lint, unit tests, then the production build the program embeds.

@@ -14,7 +14,8 @@
 
 namespace plumea_lib {
 
-using Json = nlohmann::json;
+// Ordered, so replies, events and stored records keep the key order their types declare.
+using Json = nlohmann::ordered_json;
 
 // The per-user folders, named after the application identifier.
 enum class UserDir { config, data, local_data, cache, log };

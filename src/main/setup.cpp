@@ -1,5 +1,7 @@
 #include "setup.hpp"
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "commands_reminders.hpp"
@@ -41,7 +43,8 @@ void on_tray_menu(shell::ShellApp& app, const shell::MenuEvent& event) {
       (void)window->focus();  // asked for even when showing failed
     }
   } else if (event.id == "quit") {
-    app.request_exit(0);
+    // An autosave may still wait for its pause: the page writes it first, within this bound.
+    app.request_exit_after_page(0, std::chrono::seconds(3));
   }
 }
 

@@ -36,8 +36,23 @@ ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, W
         route_call(name, std::move(args), std::move(respond));
       }) {
   register_app_ops(m_ops, m_context.settings);
+  m_ops.add("shell.app.ready_to_quit", [this](const Json&, plumea_lib::AppHandle&, Responder respond) {
+    post_to_main([this] { m_quit.page_ready(); });
+    respond(Json());
+  });
   if (automation_requested()) {
     register_automation_ops(m_ops);
+    // Chooses a tray menu item as a click would, for tests that cannot reach the indicator.
+    m_ops.add("shell.automation.tray_menu", [this](const Json& args, plumea_lib::AppHandle&, Responder respond) {
+      if (!args.is_object() || !args.contains("id") || !args["id"].is_string()) {
+        respond(tl::unexpected<Json>(std::string("tray_menu needs a menu item id")));
+        return;
+      }
+      post_to_main([this, id = args["id"].get<std::string>()] {
+        if (m_tray_menu) m_tray_menu(MenuEvent{id});
+      });
+      respond(Json());
+    });
     m_router.allow_automation_ops();
   }
 }
@@ -112,8 +127,9 @@ plumea_lib::Result<void> ShellApp::create_tray_icon(const Menu& menu, const std:
                                                     std::function<void(ShellApp&, const MenuEvent&)> on_menu) {
   auto cache = user_dir(UserDir::cache);
   if (!cache) return plumea_lib::fail(fmt::format("the cache folder is unknown: {}", cache.error()));
+  m_tray_menu = [this, on_menu = std::move(on_menu)](const MenuEvent& event) { on_menu(*this, event); };
   auto tray = TrayIcon::create(m_context.settings.identifier, menu, tooltip, image, *cache,
-                               [this, on_menu = std::move(on_menu)](const MenuEvent& event) { on_menu(*this, event); });
+                               [this](const MenuEvent& event) { m_tray_menu(event); });
   if (!tray) return plumea_lib::fail(std::move(tray).error());
   m_tray = std::move(*tray);
   return {};
@@ -186,6 +202,17 @@ plumea_lib::Result<std::shared_ptr<plumea_lib::Channel>> ShellApp::open_channel(
   }
   return std::shared_ptr<plumea_lib::Channel>(
       std::make_shared<PageChannel>(view, *id, m_main_generation, generation, std::move(sequence)));
+}
+
+void ShellApp::request_exit_after_page(int status, std::chrono::milliseconds limit) {
+  post_to_main([this, status, limit] {
+    m_quit.begin(
+        limit, [this] { emit("plumea://quit-requested", Json::object()); },
+        [this, status] {
+          m_exit_status = status;
+          gtk_main_quit();
+        });
+  });
 }
 
 void ShellApp::request_exit(int status) {

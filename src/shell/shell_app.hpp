@@ -5,6 +5,7 @@
 // methods may be called from any thread.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include "lib/app_handle.hpp"
 #include "lib/bridge/args.hpp"
 #include "manifest/app_context.hpp"
+#include "quit_handshake.hpp"
 #include "shell_ops.hpp"
 #include "shell_ops_router.hpp"
 #include "tray.hpp"
@@ -77,6 +79,11 @@ class ShellApp final : public plumea_lib::AppHandle {
   // The status requested through `request_exit`, once the loop has ended.
   int exit_status() const { return m_exit_status; }
 
+  // Quitting that lets the page write what it still holds first: the page gets the event
+  // "plumea://quit-requested" and answers with shell.app.ready_to_quit; the program ends with
+  // `status` at the answer, or once `limit` has passed. Any thread.
+  void request_exit_after_page(int status, std::chrono::milliseconds limit);
+
   // AppHandle
   plumea_lib::Result<std::filesystem::path> user_dir(plumea_lib::UserDir which) const override;
   void emit(std::string_view event, plumea_lib::Json payload) override;
@@ -107,6 +114,9 @@ class ShellApp final : public plumea_lib::AppHandle {
   std::mutex m_channels_mutex;
   std::map<std::pair<std::uint64_t, std::uint64_t>, ChannelSequence> m_channel_sequences;  // (document, id)
   std::unique_ptr<TrayIcon> m_tray;
+  // The tray's menu handler, so automation can choose an item as a click would.
+  std::function<void(const MenuEvent&)> m_tray_menu;
+  QuitHandshake m_quit;
   int m_exit_status = 0;
 
   mutable std::mutex m_delegates_mutex;

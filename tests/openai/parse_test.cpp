@@ -81,7 +81,7 @@ TEST(ResultFromReply, RefusalThenBlankTextRules) {
       "gpt-5.4", rid);
   ASSERT_TRUE(calls_only);
   EXPECT_EQ(to_json(*calls_only).dump(),
-            R"({"cancelled":false,"model":"gpt-5.4","responseId":"resp_1","text":"\n","toolCalls":[{"arguments":"{}","callId":"c","name":"n"}],"usage":{"inputTokens":1,"outputTokens":2,"totalTokens":3}})");
+            R"({"text":"\n","toolCalls":[{"callId":"c","name":"n","arguments":"{}"}],"model":"gpt-5.4","responseId":"resp_1","usage":{"inputTokens":1,"outputTokens":2,"totalTokens":3},"cancelled":false})");
   auto numeric_id = result_from_reply(Json::parse(R"({"id":5,"output":[{"type":"message","content":[{"type":"output_text","text":"hi"}]}]})"),
                                       "gpt-5", rid);
   EXPECT_EQ(numeric_id->response_id, std::nullopt);
@@ -93,12 +93,12 @@ TEST(ResponsesBody, KeysInByteOrderAndOptionalKeysLeftOut) {
   request.input = Json::array({Json{{"role", "user"}, {"content", "hi"}}});
   request.instructions = " \n ";
   EXPECT_EQ(responses_body(request, true).dump(),
-            R"({"input":[{"content":"hi","role":"user"}],"model":"gpt-5","store":false,"stream":true})");
+            R"({"input":[{"role":"user","content":"hi"}],"model":"gpt-5","store":false,"stream":true})");
   request.instructions = "  Be brief.  ";
   request.max_output_tokens = 0;
   request.tools = Json::array({Json{{"type", "function"}, {"name", "f"}}});
   EXPECT_EQ(responses_body(request, false).dump(),
-            R"({"input":[{"content":"hi","role":"user"}],"instructions":"  Be brief.  ","max_output_tokens":0,"model":"gpt-5","store":false,"tools":[{"name":"f","type":"function"}]})");
+            R"({"input":[{"role":"user","content":"hi"}],"instructions":"  Be brief.  ","max_output_tokens":0,"model":"gpt-5","store":false,"tools":[{"type":"function","name":"f"}]})");
 }
 
 TEST(ImagesBody, SizeAndQualityOnlyWhenNotBlank) {

@@ -136,11 +136,11 @@ TEST_F(AgainstFake, TextRequestBodyHeadersAndResult) {
   auto result = commands::generate_text(app, args);
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(client::to_json(*result).dump(),
-            R"({"cancelled":false,"model":"gpt-5.4","responseId":"resp_fake_1","text":"Hello from the fake.","toolCalls":[],"usage":{"inputTokens":11,"outputTokens":5,"totalTokens":16}})");
+            R"({"text":"Hello from the fake.","toolCalls":[],"model":"gpt-5.4","responseId":"resp_fake_1","usage":{"inputTokens":11,"outputTokens":5,"totalTokens":16},"cancelled":false})");
   const auto request = fake.only_request();
   EXPECT_EQ(request["path"], "/v1/responses");
   EXPECT_EQ(request["body"].get<std::string>(),
-            R"({"input":[{"content":"Hi","role":"user"},{"call_id":"c1","output":"{}","type":"function_call_output"}],"instructions":"  Be kind. ","max_output_tokens":64,"model":"gpt-5.4","store":false,"tools":[{"name":"read_note","parameters":{"additionalProperties":false,"properties":{"path":{"type":"string"}},"required":["path"],"type":"object"},"strict":true,"type":"function"}]})");
+            R"({"input":[{"role":"user","content":"Hi"},{"type":"function_call_output","call_id":"c1","output":"{}"}],"instructions":"  Be kind. ","max_output_tokens":64,"model":"gpt-5.4","store":false,"tools":[{"type":"function","name":"read_note","strict":true,"parameters":{"type":"object","properties":{"path":{"type":"string"}},"required":["path"],"additionalProperties":false}}]})");
   const auto headers = headers_of(request);
   EXPECT_EQ(headers.at("authorization"), std::string("Bearer ") + KEY);
   EXPECT_EQ(headers.at("content-type"), "application/json");
@@ -170,7 +170,7 @@ TEST_F(AgainstFake, TextFailuresByAnswer) {
        R"({"kind":"local","message":"OpenAI returned no text (max_output_tokens).","requestId":null,"status":null})"},
       {"calls_only", nullptr,
        {{"json", {{"id", "resp_2"}, {"output", {{{"type", "function_call"}, {"call_id", "c9"}, {"name", "list_notes"}, {"arguments", "{}"}}}}}}},
-       R"({"cancelled":false,"model":"gpt-5.4","responseId":"resp_2","text":"","toolCalls":[{"arguments":"{}","callId":"c9","name":"list_notes"}],"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0}})"},
+       R"({"text":"","toolCalls":[{"callId":"c9","name":"list_notes","arguments":"{}"}],"model":"gpt-5.4","responseId":"resp_2","usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0},"cancelled":false})"},
       {"body_breaks_off", nullptr, {{"status", 200}, {"json", {{"output", Json::array()}}}, {"break_body", true}}, "network"},
   };
   for (const auto& row : rows) {

@@ -87,7 +87,7 @@ TEST_F(Vault, FirstSaveCreatesPrivateFolderAndFilesAndSealsTheTrimmedKey) {
   auto status = store.save(" \tsk-test-abcdefgh \n");
   ::umask(old_mask);
   ASSERT_TRUE(status) << status.error();
-  EXPECT_EQ(status->to_json().dump(), R"({"masked":"sk-••••efgh","saved":true})");
+  EXPECT_EQ(status->to_json().dump(), R"({"saved":true,"masked":"sk-••••efgh"})");
 
   EXPECT_EQ(mode_of(folder), 0700u);
   EXPECT_EQ(mode_of(data_file), 0600u);
@@ -283,7 +283,7 @@ TEST_F(Vault, MissingFilesFollowTheStateTable) {
 }
 
 TEST_F(Vault, DeleteRemovesBothFilesAndStopsAtTheFirstFailure) {
-  EXPECT_EQ(store.delete_key()->to_json().dump(), R"({"masked":null,"saved":false})");
+  EXPECT_EQ(store.delete_key()->to_json().dump(), R"({"saved":false,"masked":null})");
   ASSERT_TRUE(store.save("sk-test-abcdefgh"));
   fs::remove(sealed_file);
   ASSERT_TRUE(store.delete_key());
@@ -327,13 +327,13 @@ TEST_F(Vault, RevealsAndSavesAtOnceNeverSplitTheDataKey) {
 TEST(KeyCommands, StatusSaveDeleteThroughTheConfigFolder) {
   TempDir temp;
   FakeApp app(temp.path());
-  EXPECT_EQ(commands::key_status(app)->to_json().dump(), R"({"masked":null,"saved":false})");
+  EXPECT_EQ(commands::key_status(app)->to_json().dump(), R"({"saved":false,"masked":null})");
   EXPECT_FALSE(fs::exists(app.config_dir()));  // asking creates nothing
   EXPECT_EQ(commands::save_key(app, "  ").error(), "Enter an API key before saving.");
   auto saved = commands::save_key(app, "sk-proj-0123456789");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->masked, commands::key_status(app)->masked);
-  EXPECT_EQ(commands::delete_key(app)->to_json().dump(), R"({"masked":null,"saved":false})");
+  EXPECT_EQ(commands::delete_key(app)->to_json().dump(), R"({"saved":false,"masked":null})");
   EXPECT_FALSE(commands::key_status(app)->saved);
 
   app.config_error = "No home folder";

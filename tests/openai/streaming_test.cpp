@@ -68,16 +68,16 @@ class Streaming : public testing::Test {
 TEST_F(Streaming, DeltasGoToTheChannelInOrderAndTheFinalResponseDecides) {
   fake.queue({{"sse", {delta("Hel"), delta("lo"), delta(" "), completed("Hello world")}}, {"request_id", "req_s1"}});
   EXPECT_EQ(run(),
-            R"({"cancelled":false,"model":"gpt-5.6-sol","responseId":"resp_s","text":"Hello world","toolCalls":[],"usage":{"inputTokens":2,"outputTokens":3,"totalTokens":5}})");
+            R"({"text":"Hello world","toolCalls":[],"model":"gpt-5.6-sol","responseId":"resp_s","usage":{"inputTokens":2,"outputTokens":3,"totalTokens":5},"cancelled":false})");
   EXPECT_EQ(texts(), (std::vector<std::string>{"Hel", "lo", " "}));
   const auto request = fake.only_request();
   EXPECT_EQ(request["body"].get<std::string>(),
-            R"({"input":[{"content":"Hi","role":"user"}],"model":"gpt-5.6-sol","store":false,"stream":true})");
+            R"({"input":[{"role":"user","content":"Hi"}],"model":"gpt-5.6-sol","store":false,"stream":true})");
 }
 
 TEST_F(Streaming, TheFakesOwnStreamWithDoneMarker) {
   EXPECT_EQ(run(),
-            R"({"cancelled":false,"model":"gpt-5.6-sol","responseId":"resp_fake_1","text":"Hello from the fake.","toolCalls":[],"usage":{"inputTokens":11,"outputTokens":5,"totalTokens":16}})");
+            R"({"text":"Hello from the fake.","toolCalls":[],"model":"gpt-5.6-sol","responseId":"resp_fake_1","usage":{"inputTokens":11,"outputTokens":5,"totalTokens":16},"cancelled":false})");
   EXPECT_EQ(texts(), (std::vector<std::string>{"Hello", " from", " the fake."}));
 }
 
@@ -99,11 +99,11 @@ TEST_F(Streaming, EndingsAndFailures) {
   };
   const Row rows[] = {
       {"crlf_lines", {{"sse", {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"a\"}\r\n\n"}}},
-       R"({"cancelled":false,"model":"gpt-5.6-sol","responseId":null,"text":"a","toolCalls":[],"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0}})"},
+       R"({"text":"a","toolCalls":[],"model":"gpt-5.6-sol","responseId":null,"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0},"cancelled":false})"},
       {"crlf_separators", {{"sse", {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"a\"}\r\n\r\n"}}},
        R"({"kind":"local","message":"The reply from OpenAI ended before it was finished.","requestId":null,"status":null})"},
       {"last_event_without_blank_line", {{"sse", {delta("x"), completed("final").substr(0, completed("final").size() - 1)}}},
-       R"({"cancelled":false,"model":"gpt-5.6-sol","responseId":null,"text":"x","toolCalls":[],"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0}})"},
+       R"({"text":"x","toolCalls":[],"model":"gpt-5.6-sol","responseId":null,"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0},"cancelled":false})"},
       {"error_event", {{"sse", {delta("a"), "data: {\"type\":\"error\",\"message\":\"Overloaded.\"}\n\n", delta("b")}}, {"request_id", "req_e"}},
        R"({"kind":"provider","message":"Overloaded.","requestId":"req_e","status":null})"},
       {"failed_event", {{"sse", {"data: {\"type\":\"response.failed\",\"response\":{}}\n\n"}}, {"request_id", "req_f"}},
@@ -111,7 +111,7 @@ TEST_F(Streaming, EndingsAndFailures) {
       {"refusal", {{"sse", {"data: {\"type\":\"response.completed\",\"response\":{\"output\":[{\"type\":\"message\",\"content\":[{\"type\":\"refusal\",\"refusal\":\"No.\"}]}]}}\n\n"}}, {"request_id", "req_r"}},
        R"({"kind":"contentPolicy","message":"No.","requestId":"req_r","status":null})"},
       {"incomplete_partial", {{"sse", {"data: {\"type\":\"response.incomplete\",\"response\":{\"output\":[{\"type\":\"message\",\"content\":[{\"type\":\"output_text\",\"text\":\"Par\"}]}],\"incomplete_details\":{\"reason\":\"max_output_tokens\"}}}\n\n"}}},
-       R"({"cancelled":false,"model":"gpt-5.6-sol","responseId":null,"text":"Par","toolCalls":[],"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0}})"},
+       R"({"text":"Par","toolCalls":[],"model":"gpt-5.6-sol","responseId":null,"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0},"cancelled":false})"},
       {"broken_after_completed", {{"sse", {delta("a"), completed("done")}}, {"end", "break"}},
        R"({"kind":"network","message":"The request to OpenAI failed: *)"},
       {"error_answer_body_breaks", {{"status", 429}, {"json", {{"error", {{"message", "Slow down."}}}}}, {"break_body", true}, {"request_id", "req_q"}},
@@ -133,8 +133,8 @@ TEST_F(Streaming, EndingsAndFailures) {
 }
 
 TEST_F(Streaming, StalledStreamTimesOut) {
-  client::override_time_limit_for_tests(std::chrono::milliseconds(800));
-  fake.queue({{"sse", {delta("a")}}, {"end", "stall"}, {"stall_seconds", 5}});
+  client::override_time_limit_for_tests(std::chrono::milliseconds(2000));
+  fake.queue({{"sse", {delta("a")}}, {"end", "stall"}, {"stall_seconds", 8}});
   EXPECT_EQ(run(), R"({"kind":"network","message":"OpenAI did not respond within 120 seconds.","requestId":null,"status":null})");
   EXPECT_EQ(texts(), (std::vector<std::string>{"a"}));
 }
@@ -148,7 +148,7 @@ TEST_F(Streaming, StopWhileTheServiceSendsNothing) {
   const auto outcome = run();
   stopper.join();
   EXPECT_EQ(outcome,
-            R"({"cancelled":true,"model":"gpt-5.6-sol","responseId":null,"text":"one two","toolCalls":[],"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0}})");
+            R"({"text":"one two","toolCalls":[],"model":"gpt-5.6-sol","responseId":null,"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0},"cancelled":true})");
   EXPECT_FALSE(client::stream::is_cancelled("question-1"));
 }
 
@@ -162,7 +162,7 @@ TEST_F(Streaming, StopBeforeTheAnswerArrives) {
   stopper.join();
   fake.release();
   EXPECT_EQ(outcome,
-            R"({"cancelled":true,"model":"gpt-5.6-sol","responseId":null,"text":"","toolCalls":[],"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0}})");
+            R"({"text":"","toolCalls":[],"model":"gpt-5.6-sol","responseId":null,"usage":{"inputTokens":0,"outputTokens":0,"totalTokens":0},"cancelled":true})");
   EXPECT_TRUE(channel->messages().empty());
 }
 

@@ -25,8 +25,19 @@ const FRAME_EVENTS = [
 
 async function open(route, options = {}) {
   const tab = await browser.open(route, { ...options, init: [recordWindowEvents, FRAME_EVENTS] });
-  await tab.page.waitForSelector("#root > *");
+  await settle(tab.page);
   return tab;
+}
+
+// The first render is on screen; two frames and a task later its effects (key listeners) are in place.
+async function settle(page) {
+  await page.waitForSelector("#root > *");
+  await page.evaluate(
+    () =>
+      new Promise((resolve) =>
+        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))),
+      ),
+  );
 }
 
 const seenEvents = (page) => page.evaluate(() => window.__seenEvents.splice(0));
@@ -221,7 +232,8 @@ describe("menus and shortcuts", () => {
     test(`${keys} on ${route}`, async () => {
       const { page } = await open(route);
       await page.keyboard.press(keys);
-      await page.waitForTimeout(50);
+      if (events.length) await page.waitForFunction((n) => window.__seenEvents.length >= n, events.length);
+      else await settle(page);
       assert.deepEqual(await seenEvents(page), events);
       if (keys.endsWith("k") || keys.endsWith("K")) assert.equal(new URL(page.url()).pathname, "/");
       if (toast) {

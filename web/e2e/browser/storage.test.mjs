@@ -6,7 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { build } from "vite";
-import { launchChromium, openPage, REPO_ROOT, serveDist } from "./harness.mjs";
+import { launchChromium, openPage, REPO_ROOT, serveDist, useBrowser } from "./harness.mjs";
 
 const rig = {};
 
@@ -154,5 +154,21 @@ test("a cancelled picker changes nothing and logs no error", async () => {
   assert.equal(await tab.page.evaluate(() => window.storageTest.select()), false);
   const state = await waitForSnapshot(tab, "(s) => true");
   assert.deepEqual([state.status, state.lastError], ["no-directory", null]);
+  tab.assertNoConsoleErrors();
+});
+
+// The same flow in the built page itself: the storage chip's folder button.
+const app = useBrowser();
+
+test("in the built page, choosing a folder shows the welcome notes it wrote there", async () => {
+  const tab = await app.open("/", { folder: "e2e/app-workspace" });
+  await tab.page.getByRole("button", { name: "Choose workspace folder" }).click();
+  await tab.page.getByText("Markdown Cheat Sheet").first().waitFor({ timeout: 15_000 });
+  await tab.page.getByText("Welcome to Plumea").first().waitFor({ timeout: 15_000 });
+  const files = await readFilesOnce(tab, "e2e/app-workspace", (found) => "data/notes/tags.json" in found);
+  assert.deepEqual(
+    Object.keys(files).filter((name) => name.endsWith(".md")),
+    ["Markdown Cheat Sheet.md", "Welcome to Plumea.md"],
+  );
   tab.assertNoConsoleErrors();
 });

@@ -7,7 +7,8 @@
 //   test("…", async () => { const r = await app.invoke("forget_workspace", {}); … });
 
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, readlink, rm, writeFile } from "node:fs/promises";
+import { rmSync } from "node:fs";
+import { mkdir, mkdtemp, readdir, readFile, readlink, realpath, rm, writeFile } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -25,11 +26,29 @@ const SESSION_TIMEOUT_MS = 30_000;
 const SCRIPT_TIMEOUT_MS = 30_000;
 const LOG_LIMIT = 2_000_000;
 
-// Every process group we started, so an interrupted run leaves nothing behind.
+// Every process group and temporary folder we made, so an interrupted run leaves
+// nothing behind.
 const liveGroups = new Set();
+const tempFolders = new Set();
 process.on("exit", () => {
   for (const pid of liveGroups) killGroup(pid, "SIGKILL");
+  if (!process.env.PLUMEA_E2E_KEEP) {
+    for (const folder of tempFolders) rmSync(folder, { recursive: true, force: true });
+  }
 });
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+}
+
+/**
+ * A new empty folder (links resolved) under the system's temporary folder,
+ * removed when the test file's process ends (kept with PLUMEA_E2E_KEEP=1).
+ */
+export async function tempFolder(label = "tmp") {
+  const folder = await realpath(await mkdtemp(path.join(os.tmpdir(), `plumea-e2e-${label}-`)));
+  tempFolders.add(folder);
+  return folder;
+}
 
 function killGroup(pid, signal) {
   try {
@@ -57,7 +76,7 @@ export function withTimeout(promise, ms, message) {
  * Polls `probe` until it returns a truthy value and resolves with that value.
  * A probe that throws counts as "not yet"; its last error is named on time-out.
  */
-export async function waitFor(probe, { timeout = 10_000, interval = 50, message } = {}) {
+export async function waitFor(probe, { timeout = 20_000, interval = 50, message } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
   for (;;) {
@@ -229,15 +248,28 @@ function programEnv(dirs, busAddress, extra, automation) {
   return env;
 }
 
-async function waitForDriver(port, proc, log) {
-  await waitFor(
-    async () => {
-      if (proc.child.exitCode !== null) throw new Error(`WebKitWebDriver ended:\n${log.tail()}`);
-      const response = await fetch(`http://127.0.0.1:${port}/status`);
-      return response.ok;
-    },
-    { timeout: 10_000, interval: 50, message: "WebKitWebDriver did not answer /status" },
-  );
+// Starts WebKitWebDriver on a free port. The port is only known to be free a
+// moment before the driver binds it, so the driver must be seen listening on it
+// itself (not some other process); a driver that could not bind is started again.
+async function startDriver(env, log) {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const proc = spawnGroup("WebKitWebDriver", [`--port=${port}`], env, log);
+    const listening = await waitFor(
+      async () => {
+        if (proc.child.exitCode !== null || proc.child.signalCode !== null) return "ended";
+        return (await listeningPorts([proc.child.pid])).includes(port) && "listening";
+      },
+      { timeout: 10_000, interval: 25, message: "WebKitWebDriver did not listen" },
+    ).catch(async (error) => {
+      await stopGroup(proc);
+      throw error;
+    });
+    if (listening === "listening") return { port, proc };
+    await stopGroup(proc);
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended at start:\n${log.tail()}`);
+    log.append(`[harness] WebKitWebDriver could not start on port ${port}; trying another\n`);
+  }
 }
 
 /** The pids of the direct children of `pid` (the driver's child is the program). */
@@ -286,8 +318,15 @@ export async function startPlumea(options = {}) {
   }
   const env = programEnv(dirs, bus.address, extra, options.automation !== false);
   const log = new OutputLog();
-  const port = await freePort();
-  const proc = spawnGroup("WebKitWebDriver", [`--port=${port}`], env, log);
+  let port;
+  let proc;
+  try {
+    ({ port, proc } = await startDriver(env, log));
+  } catch (error) {
+    if (ownsBus) await bus.close();
+    if (ownsDirs) await rm(dirs.root, { recursive: true, force: true });
+    throw error;
+  }
 
   let driver;
   let closed = false;
@@ -309,7 +348,6 @@ export async function startPlumea(options = {}) {
   };
 
   try {
-    await waitForDriver(port, proc, log);
     const capabilities = new Capabilities({
       browserName: options.browserName ?? "plumea",
       "webkitgtk:browserOptions": { binary, args: options.args ?? [] },

@@ -65,6 +65,17 @@ async function skipUntilBuilt(t) {
   return true;
 }
 
+/** Waits until the page shows every one of `texts` (the notes list shows note titles). */
+function waitForText(app, texts, message) {
+  return waitFor(
+    async () => {
+      const shown = await app.evaluate(() => document.body.innerText);
+      return texts.every((text) => shown.includes(text));
+    },
+    { timeout: 20_000, message },
+  );
+}
+
 const read = (root, name) => readFile(path.join(root, name), "utf8");
 const exists = (file) =>
   stat(file).then(
@@ -167,6 +178,12 @@ test("an empty folder chosen in the dialog gets the welcome notes and the page's
     '{\n  "version": 1,\n  "expandedDirectories": [],\n  "lastActiveFile": null\n}',
   );
 
+  await waitForText(
+    app,
+    ["Welcome to Plumea", "Markdown Cheat Sheet"],
+    "the welcome notes in the notes list",
+  );
+
   // A second start on the same folder finds notes and writes no more.
   await app.open("/");
   await waitFor(() => app.evaluate(() => document.readyState === "complete"));
@@ -257,4 +274,5 @@ test("renamed and moved notes are found by the next scan, and the new folder is 
     ["Projects/Cheats.md", "Welcome to Plumea.md"],
   );
   assert.ok(!(await listTree(folder)).some((name) => name.includes("plumea-tmp")));
+  await waitForText(app, ["Cheats", "Welcome to Plumea"], "the moved and renamed note in the notes list");
 });

@@ -2,11 +2,11 @@
 // dialog is approved, notes are saved atomically with conflict detection, and the
 // page's file operations stay inside their scope.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, realpath, writeFile, utimes, stat } from "node:fs/promises";
+import { mkdtemp, readFile, realpath, rm, stat, utimes, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { usePlumea } from "./harness.mjs";
+import { makeUserDirs, startPlumea, usePlumea } from "./harness.mjs";
 
 const picked = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-workspace-")));
 const app = usePlumea({ pick: picked });
@@ -140,5 +140,41 @@ describe("workspace", () => {
       ok: false,
       error: "No workspace folder has been chosen yet.",
     });
+  });
+});
+
+describe("grants across runs", () => {
+  test("a folder chosen in an earlier run is approved again without the dialog", async () => {
+    // Folders of our own, so they outlive the first run.
+    const dirs = await makeUserDirs("workspace-runs");
+    const first = await startPlumea({ label: "workspace-first-run", dirs, pick: picked });
+    try {
+      const chosen = await first.invoke("shell.dialog.open", { directory: true });
+      assert.equal(chosen.value, picked);
+      assert.equal((await first.invoke("approve_workspace", { path: picked })).ok, true);
+    } finally {
+      await first.close();
+    }
+    const second = await startPlumea({ label: "workspace-second-run", dirs, pick: "cancel" });
+    try {
+      assert.deepEqual(await second.invoke("shell.dialog.open", { directory: true }), {
+        ok: true,
+        value: null,
+      });
+      const again = await second.invoke("approve_workspace", { path: picked });
+      assert.equal(again.ok, true, JSON.stringify(again.error));
+      assert.equal(
+        (await second.invoke("shell.fs.exists", { path: path.join(picked, ".plumea", "media") })).value,
+        true,
+      );
+      const other = await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-never-chosen-"));
+      assert.deepEqual(await second.invoke("approve_workspace", { path: other }), {
+        ok: false,
+        error: `${other} was not chosen as a workspace folder in Plumea.`,
+      });
+    } finally {
+      await second.close();
+      await rm(dirs.root, { recursive: true, force: true });
+    }
   });
 });

@@ -12,6 +12,17 @@ import type { FolderAction } from "./FolderRow";
 import { deletionSummary, displayLabel, moveDestinations } from "./labels";
 import { lastComponent } from "./noteTree";
 
+/** Sent after a folder got a new label (`to`) or was deleted (`to` null), for pages that show a note inside it. */
+export const FOLDER_CHANGED_EVENT = "plumea:folder-changed";
+export interface FolderChangedDetail {
+  from: string;
+  to: string | null;
+}
+
+function announceFolderChange(from: string, to: string | null) {
+  window.dispatchEvent(new CustomEvent<FolderChangedDetail>(FOLDER_CHANGED_EVENT, { detail: { from, to } }));
+}
+
 /** Select items need a non-empty value; the root travels under this stand-in. */
 const ROOT_VALUE = "\u0000root";
 
@@ -68,9 +79,12 @@ export function FolderActionDialog({ action, onClose }: { action: FolderAction |
     setError(null);
     try {
       if (action.kind === "create") await workspace.createDirectory(action.parentPath, name);
-      else if (action.kind === "rename") await workspace.renameEntry(action.path, name);
-      else if (action.kind === "move") await workspace.moveEntry(action.path, destination ?? "");
-      else await workspace.deleteEntry(action.path);
+      else if (action.kind === "rename") announceFolderChange(action.path, await workspace.renameEntry(action.path, name));
+      else if (action.kind === "move") announceFolderChange(action.path, await workspace.moveEntry(action.path, destination ?? ""));
+      else {
+        await workspace.deleteEntry(action.path);
+        announceFolderChange(action.path, null);
+      }
       toast({ title: texts.toast });
       onClose();
     } catch (failure) {

@@ -4,7 +4,8 @@ import { useBlocker, useLocation, useNavigate } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
-import { NoteEditor } from "@/features/editor";
+import { NoteEditor, useLatest } from "@/features/editor";
+import { FOLDER_CHANGED_EVENT, type FolderChangedDetail } from "@/features/folders";
 import { rootKey, useFileSystem, useNotes, type Note } from "@/lib/storage";
 import { DiscardChangesDialog } from "./DiscardChangesDialog";
 import { DeleteNoteDialog, MoveNoteDialog, RenameNoteDialog } from "./NoteDialogs";
@@ -12,7 +13,8 @@ import { NOTE_SEARCH_EVENT, NotesList } from "./NotesList";
 
 /** The notes list beside the editor; it decides which note is open and guards unsaved edits. */
 export function NotesPage() {
-  const { activeNote, setActiveNote, notesStatus } = useNotes();
+  const { activeNote, setActiveNote, notesStatus, notes } = useNotes();
+  const activeRef = useLatest(activeNote);
   const { rootHandle } = useFileSystem();
   const location = useLocation();
   const navigate = useNavigate();
@@ -85,6 +87,29 @@ export function NotesPage() {
     setActiveNote(null);
     setNewNote(null);
   }, [currentRoot, setActiveNote]);
+
+  // The open note follows its folder when that folder gets a new name or place, and closes when
+  // the folder is deleted; otherwise the editor would go on saving to a path that is gone.
+  const [followPath, setFollowPath] = useState<string | null>(null);
+  useEffect(() => {
+    const onFolderChanged = (event: Event) => {
+      const { from, to } = (event as CustomEvent<FolderChangedDetail>).detail;
+      const open = activeRef.current;
+      if (!open || !open.path.startsWith(`${from}/`)) return;
+      if (to === null) setActiveNote(null);
+      else setFollowPath(`${to}${open.path.slice(from.length)}`);
+    };
+    window.addEventListener(FOLDER_CHANGED_EVENT, onFolderChanged);
+    return () => window.removeEventListener(FOLDER_CHANGED_EVENT, onFolderChanged);
+  }, [activeRef, setActiveNote]);
+  useEffect(() => {
+    if (followPath === null) return;
+    const moved = notes.find((note) => note.path === followPath);
+    if (!moved) return;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- waits for the store's reload after the rescan
+    setFollowPath(null);
+    setActiveNote(moved);
+  }, [followPath, notes, setActiveNote]);
 
   const onSaved = useCallback(
     (saved: Note) => {

@@ -7,6 +7,8 @@ import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 
 let shell: MemoryShell;
+let folder = "";
+let folderCount = 0;
 // Loads and the debounced saves run through many small async steps; give a busy machine room.
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
@@ -23,9 +25,12 @@ afterEach(() => {
 });
 
 async function openApproved(files: Record<string, string> = {}): Promise<StorageHandles> {
-  shell.mkdirs("/home/user/Notes");
-  for (const [path, text] of Object.entries(files)) shell.writeOutside(`/home/user/Notes/${path}`, text);
-  localStorage.setItem(WORKSPACE_PATH_KEY, "/home/user/Notes");
+  // A folder of its own per test: writes still under way from an earlier test reach
+  // the page's current shell, and must not land in this test's folder.
+  folder = `/home/user/Notes ${++folderCount}`;
+  shell.mkdirs(folder);
+  for (const [path, text] of Object.entries(files)) shell.writeOutside(`${folder}/${path}`, text);
+  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
   const view = renderStorage();
   await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
   return view;
@@ -33,7 +38,7 @@ async function openApproved(files: Record<string, string> = {}): Promise<Storage
 
 // The open folders are saved half a second after they settle; allow a busy machine more.
 const SAVE_WAIT = { timeout: 15_000 };
-const ws = (path: string) => `/home/user/Notes/${path}`;
+const ws = (path: string) => `${folder}/${path}`;
 
 describe("storage root", () => {
   it("starts on app storage when no folder is remembered, where notes cannot be written", async () => {

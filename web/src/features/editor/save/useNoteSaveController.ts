@@ -3,6 +3,7 @@ import { toast } from "@/components/ui/use-toast";
 import { onBeforeRootChange, rootKey, useFileSystem, useNotes, type Note } from "@/lib/storage";
 import { backUpBeforeOverwrite } from "./browserBackup";
 import { NoteSaveController, type SaveControllerDeps, type SaveSnapshot } from "./noteSaveController";
+import { installQuitGuard } from "./quitGuard";
 import { registerController } from "./saveRegistry";
 
 export interface NoteSaveControllerOptions {
@@ -58,6 +59,7 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
   });
 
   useEffect(() => {
+    installQuitGuard();
     controller.activate();
     const unregister = registerController(controller);
     // Before another folder is approved, whatever waits is written to this one.

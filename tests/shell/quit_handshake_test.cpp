@@ -1,0 +1,54 @@
+#include "quit_handshake.hpp"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <chrono>
+
+namespace plumea::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the default main loop until `done` holds (each iteration may block on the next source).
+template <typename Done>
+void run_until(Done done) {
+  while (!done()) g_main_context_iteration(nullptr, TRUE);
+}
+
+TEST(QuitHandshake, EndsAtThePagesAnswerOnceAndIgnoresLaterRequests) {
+  QuitHandshake handshake;
+  int asked = 0, finished = 0;
+  handshake.begin(10s, [&] { ++asked; }, [&] { ++finished; });
+  handshake.begin(10s, [&] { ++asked; }, [&] { finished += 100; });
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(handshake.waiting());
+  EXPECT_EQ(finished, 0);
+
+  handshake.page_ready();
+  handshake.page_ready();
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(handshake.waiting());
+  // The wait's time-out went with the answer: nothing is left to fire.
+  EXPECT_FALSE(g_main_context_pending(nullptr));
+}
+
+TEST(QuitHandshake, EndsOnItsOwnWhenThePageNeverAnswers) {
+  QuitHandshake handshake;
+  int finished = 0;
+  handshake.begin(5ms, nullptr, [&] { ++finished; });
+  run_until([&] { return finished > 0; });
+  EXPECT_EQ(finished, 1);
+  handshake.page_ready();
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(QuitHandshake, AnAnswerWithoutARequestDoesNothing) {
+  QuitHandshake handshake;
+  handshake.page_ready();
+  EXPECT_FALSE(handshake.waiting());
+}
+
+}  // namespace
+}  // namespace plumea::shell

@@ -1,0 +1,51 @@
+// Quitting from the tray while an autosave still waits for its pause: the note is written
+// before the program ends.
+import assert from "node:assert/strict";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { By, until } from "selenium-webdriver";
+import { processName, startPlumea, waitFor } from "./harness.mjs";
+
+let workspace;
+let app;
+
+before(async () => {
+  workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-quit-"));
+  await writeFile(path.join(workspace, "Draft.md"), "draft\n");
+  app = await startPlumea({ pick: workspace });
+}, { timeout: 90_000 });
+
+after(async () => {
+  await app?.close();
+  await rm(workspace, { recursive: true, force: true });
+});
+
+/** Gone, or a zombie its parent has not reaped yet. */
+async function ended(pid) {
+  const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => null);
+  return stat === null || /^\d+ \(.*\) Z/.test(stat);
+}
+
+test("Quit Plumea from the tray writes the waiting autosave first", async () => {
+  await app.evaluate(() => localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: true })));
+  await app.open("/");
+  await app.driver.findElement(By.xpath("//*[@role='menubar']//*[normalize-space()='File']")).click();
+  await (await app.driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']")), 10_000)).click();
+  const row = await app.driver.wait(until.elementLocated(By.xpath("//*[@data-note='Draft.md']/button[1]")), 15_000);
+  await row.click();
+  const area = await app.driver.wait(until.elementLocated(By.css("[aria-label='Note content']")), 10_000);
+  await area.click();
+  await app.driver.executeScript("const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);", area);
+  await area.sendKeys("written on the way out");
+  const [program] = await app.programPids();
+  assert.equal(await processName(program), "plumea");
+
+  // Well inside the 1.5 s pause of the autosave.
+  app.invoke("shell.automation.tray_menu", { id: "quit" }).catch(() => {});
+
+  await waitFor(() => ended(program), { timeout: 15_000, message: "the program did not end" });
+  const text = await readFile(path.join(workspace, "Draft.md"), "utf8");
+  assert.match(text, /\ndraft\nwritten on the way out$/);
+});

@@ -1,0 +1,24 @@
+import { invokeRaw, isDesktopEnvironment, listen } from "@/lib/bridge";
+import { flushAllPendingSaves } from "./saveRegistry";
+
+/** Sent by the desktop shell when the user quits from the tray; it waits a bounded time for the answer. */
+export const QUIT_REQUESTED_EVENT = "plumea://quit-requested";
+export const READY_TO_QUIT = "shell.app.ready_to_quit";
+
+let installed = false;
+
+/**
+ * Before the program quits, the autosaves that still wait are written; the answer tells the
+ * shell it may end now (it also ends on its own once its wait is over).
+ */
+export function installQuitGuard(): void {
+  if (installed || !isDesktopEnvironment()) return;
+  installed = true;
+  listen(QUIT_REQUESTED_EVENT, () => {
+    void flushAllPendingSaves()
+      .catch((error: unknown) => console.error("Failed to write the pending notes before quitting", error))
+      .finally(() => {
+        invokeRaw(READY_TO_QUIT).catch((error: unknown) => console.error("Failed to tell the shell to quit", error));
+      });
+  });
+}
