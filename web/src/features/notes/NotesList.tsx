@@ -14,6 +14,7 @@ import {
 } from "@/features/folders";
 import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
+import { IncrementalList } from "./IncrementalList";
 import { NoteRow, type NoteRowHandlers } from "./NoteRow";
 import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
 
@@ -183,11 +184,11 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
                 {filter === "starred" && query === "" ? "No starred notes yet. Star a note to keep it here." : "No matching notes"}
               </p>
             ) : (
-              <ul aria-label="Search results">
-                {results.map((note) => (
-                  <li key={note.id}>{row(note, 0)}</li>
-                ))}
-              </ul>
+              <IncrementalList
+                items={results}
+                label="Search results"
+                render={(note) => <li key={note.id}>{row(note, 0)}</li>}
+              />
             )}
           </>
         ) : tree && (tree.total > 0 || tree.folders.length > 0) ? (
