@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { format } from "date-fns";
 import { FolderInput, MoreHorizontal, Pencil, Pin, PinOff, Star, StarOff, Trash2 } from "lucide-react";
 import {
@@ -38,7 +39,18 @@ function Marker({ label, tooltip, onClick, children }: { label: string; tooltip:
   );
 }
 
-export function NoteRow({ note, isActive, depth, ...handlers }: { note: Note; isActive: boolean; depth: number } & NoteRowHandlers) {
+/** One note of the list; memoised, since a long list re-renders on every keystroke in the search field. */
+export const NoteRow = memo(function NoteRow({
+  note,
+  isActive,
+  depth,
+  handlers,
+}: {
+  note: Note;
+  isActive: boolean;
+  depth: number;
+  handlers: NoteRowHandlers;
+}) {
   const title = note.title || "Untitled";
   return (
     <div
@@ -93,4 +105,4 @@ export function NoteRow({ note, isActive, depth, ...handlers }: { note: Note; is
       </DropdownMenu>
     </div>
   );
-}
+});

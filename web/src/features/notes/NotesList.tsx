@@ -9,12 +9,12 @@ import {
   FolderActionDialog,
   folderLabels,
   FolderRow,
+  IncrementalList,
   WorkspaceStatusScreen,
   type FolderAction,
 } from "@/features/folders";
 import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
-import { IncrementalList } from "./IncrementalList";
 import { NoteRow, type NoteRowHandlers } from "./NoteRow";
 import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
 
@@ -83,28 +83,31 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
   const tree = useMemo(() => (flat ? null : buildNoteTree(notes, folderPaths)), [flat, notes, folderPaths]);
   const starredCount = useMemo(() => notes.filter((note) => note.isStarred).length, [notes]);
 
-  const handlers: NoteRowHandlers = {
-    onSelect: onSelectNote,
-    onRename: onRenameNote,
-    onMove: onMoveNote,
-    onDelete: onDeleteNote,
-    onTogglePin: (note) => {
-      void togglePin(note.id).then((result) => {
-        if (!result.ok) toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
-      });
-    },
-    onToggleStar: (note) => {
-      toggleStar(note.id).catch((error: unknown) =>
-        toast({
-          title: "Could not update the note",
-          description: messageOr(error, "Unable to write the note file."),
-          variant: "destructive",
-        }),
-      );
-    },
-  };
+  const handlers = useMemo<NoteRowHandlers>(
+    () => ({
+      onSelect: onSelectNote,
+      onRename: onRenameNote,
+      onMove: onMoveNote,
+      onDelete: onDeleteNote,
+      onTogglePin: (note) => {
+        void togglePin(note.id).then((result) => {
+          if (!result.ok) toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
+        });
+      },
+      onToggleStar: (note) => {
+        toggleStar(note.id).catch((error: unknown) =>
+          toast({
+            title: "Could not update the note",
+            description: messageOr(error, "Unable to write the note file."),
+            variant: "destructive",
+          }),
+        );
+      },
+    }),
+    [onSelectNote, onRenameNote, onMoveNote, onDeleteNote, togglePin, toggleStar],
+  );
   const row = (note: Note, depth: number) => (
-    <NoteRow key={note.id} note={note} isActive={note.id === activeNoteId} depth={depth} {...handlers} />
+    <NoteRow key={note.id} note={note} isActive={note.id === activeNoteId} depth={depth} handlers={handlers} />
   );
 
   return (

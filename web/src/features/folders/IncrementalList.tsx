@@ -1,12 +1,22 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 
-const PAGE = 200;
+const PAGE = 60;
 
 /**
  * Draws a long list a page at a time: the next page follows when the end of the drawn part
  * scrolls into view. A search over thousands of notes then costs one page per keystroke.
  */
-export function IncrementalList<T>({ items, label, render }: { items: readonly T[]; label: string; render: (item: T) => ReactNode }) {
+export function IncrementalList<T>({
+  items,
+  label,
+  role,
+  render,
+}: {
+  items: readonly T[];
+  label: string;
+  role?: "group";
+  render: (item: T) => ReactNode;
+}) {
   const [limit, setLimit] = useState(PAGE);
   const [shownItems, setShownItems] = useState(items);
   if (shownItems !== items) {
@@ -27,7 +37,7 @@ export function IncrementalList<T>({ items, label, render }: { items: readonly T
   }, [more, limit]);
 
   return (
-    <ul aria-label={label}>
+    <ul role={role} aria-label={label}>
       {items.slice(0, limit).map(render)}
       {more ? <li ref={sentinel} aria-hidden className="h-8" /> : null}
     </ul>
