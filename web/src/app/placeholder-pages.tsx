@@ -15,5 +15,4 @@ function PlaceholderPage({ title }: { title: string }) {
 }
 
 export const CalendarPage = () => <PlaceholderPage title="Calendar" />;
-export const VisionBoardPage = () => <PlaceholderPage title="Vision Board" />;
 export const ConstellationsPage = () => <PlaceholderPage title="Constellations" />;

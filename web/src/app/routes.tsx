@@ -3,8 +3,9 @@ import { NotePage, NotesPage, TagsPage } from "@/features/notes";
 import { SettingsPage } from "@/features/settings";
 import { CheatSheetPage } from "@/features/static/cheat-sheet-page";
 import { NotFoundPage } from "@/features/static/not-found-page";
+import { VisionBoardPage } from "@/features/boards";
 import { TodosPage } from "@/features/todos";
-import { CalendarPage, ConstellationsPage, VisionBoardPage } from "./placeholder-pages";
+import { CalendarPage, ConstellationsPage } from "./placeholder-pages";
 
 export const appRoutes: RouteObject[] = [
   {
