@@ -7,6 +7,7 @@ import { Input } from "@/components/ui/input";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { toast } from "@/components/ui/use-toast";
 import { useEditorSettings } from "@/lib/editor-settings";
+import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
 import { messageOr, PIN_LIMIT, useNotes, type Note, type Tag } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { ConflictDialog } from "./ConflictDialog";
@@ -20,6 +21,8 @@ import type { SaveSnapshot } from "./save/noteSaveController";
 import { useNoteSaveController } from "./save/useNoteSaveController";
 import { TagSelector } from "./TagSelector";
 import { useLatest } from "./useLatest";
+
+const parentFolder = (path: string) => (path.includes("/") ? path.slice(0, path.lastIndexOf("/")) : "");
 
 export const SAVE_ACTIVE_NOTE_EVENT = "plumea:save-active-note";
 export const SAVE_NOTE_AS_EVENT = "plumea:save-note-as";
@@ -132,6 +135,21 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
     controller.resumeAfterEdit();
     setTags(next);
   };
+
+  // What the assistant sees as the open note; an applied edit comes back through `setContent`.
+  const focusTarget = useMemo<FocusTarget>(
+    () => ({
+      kind: "note",
+      path: existing?.path ?? null,
+      title,
+      content,
+      isDirty,
+      isNew,
+      directory: existing ? parentFolder(existing.path) : directory,
+    }),
+    [existing, title, content, isDirty, isNew, directory],
+  );
+  usePublishWorkspaceFocus(focusTarget, setContent);
 
   // Dirtiness for the host; clean when the editor goes away.
   useEffect(() => {

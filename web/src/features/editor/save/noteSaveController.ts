@@ -386,7 +386,9 @@ export class NoteSaveController {
     }
     // Only a write that kept the text the editor knows may become the revision it saves against;
     // otherwise the file changed outside and the next save has to meet the conflict.
-    const keepsKnownText = !lastSeen || sameText(lastSeen, input);
+    // A write that leaves the file as this editor shows it (an assistant edit the editor took over) is
+    // safe to save against as well.
+    const keepsKnownText = !lastSeen || sameText(lastSeen, input) || sameText(this.inputs.snapshot, input);
     this.target = keepsKnownText || !this.target ? input : { ...input, revision: this.target.revision };
     this.lastSeen = input;
   }
