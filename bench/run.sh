@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|openai-stream|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|notes-search|openai-stream|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -49,6 +49,10 @@ fi
 if [ "$which" = notes-open ] || [ "$which" = all ]; then
   echo "== opening a workspace of 10,000 notes"
   in_session node bench/notes_open.mjs "$@" || status=$?
+fi
+if [ "$which" = notes-search ] || [ "$which" = all ]; then
+  echo "== typing in the notes search over 10,000 notes"
+  in_session node bench/notes_search.mjs "$@" || status=$?
 fi
 if [ "$which" = openai-stream ] || [ "$which" = all ]; then
   echo "== streamed reply: native side"

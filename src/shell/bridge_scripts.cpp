@@ -38,20 +38,16 @@ const std::string_view page_world_script = R"js((function () {
   }
 
   // Messages carry a sequence number per channel and reach the handler strictly in
-  // that order; the closing mark ends the channel after everything before it.
+  // that order.
   function deliverChannel(message) {
     const channel = channels.get(message.id);
     if (!channel) return;
-    channel.waiting.set(message.seq, message);
+    channel.waiting.set(message.seq, message.message);
     while (channel.waiting.has(channel.next)) {
       const current = channel.waiting.get(channel.next);
       channel.waiting.delete(channel.next);
       channel.next += 1;
-      if (current.kind === "channel-close") {
-        channels.delete(message.id);
-        return;
-      }
-      try { channel.onMessage(current.message); } catch (error) { report(error); }
+      try { channel.onMessage(current); } catch (error) { report(error); }
     }
   }
 
@@ -70,7 +66,7 @@ const std::string_view page_world_script = R"js((function () {
     if (typeof event.detail !== "string") return;
     let message;
     try { message = parse(event.detail); } catch (error) { return; }
-    if (message.kind === "channel" || message.kind === "channel-close") deliverChannel(message);
+    if (message.kind === "channel") deliverChannel(message);
     else if (message.kind === "event") deliverEvent(message);
   });
 

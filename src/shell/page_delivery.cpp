@@ -43,15 +43,18 @@ std::optional<std::uint64_t> parse_channel_reference(std::string_view reference)
   return id;
 }
 
-PageChannel::PageChannel(WebKitWebView* view, std::uint64_t id, PageGeneration generation)
-    : m_view(nullptr), m_id(id), m_current(std::move(generation)), m_generation(m_current->load()) {
-  m_view = g_new0(GWeakRef, 1);
+PageChannel::PageChannel(WebKitWebView* view, std::uint64_t id, PageGeneration current, std::uint64_t generation,
+                         ChannelSequence sequence)
+    : m_view(g_new0(GWeakRef, 1)),
+      m_id(id),
+      m_current(std::move(current)),
+      m_generation(generation),
+      m_sequence(std::move(sequence)) {
   g_weak_ref_init(m_view, view);
 }
 
 PageChannel::~PageChannel() {
-  post(Json{{"kind", "channel-close"}, {"id", m_id}, {"seq", m_next_seq.fetch_add(1)}});
-  // The weak reference is cleared on the main thread after the closing mark went out.
+  // Cleared on the main thread, after every message posted before it went out.
   GWeakRef* view = m_view;
   post_to_main([view] {
     g_weak_ref_clear(view);
@@ -60,7 +63,7 @@ PageChannel::~PageChannel() {
 }
 
 void PageChannel::send(Json message) {
-  post(Json{{"kind", "channel"}, {"id", m_id}, {"seq", m_next_seq.fetch_add(1)}, {"message", std::move(message)}});
+  post(Json{{"kind", "channel"}, {"id", m_id}, {"seq", m_sequence->fetch_add(1)}, {"message", std::move(message)}});
 }
 
 void PageChannel::post(Json envelope) {

@@ -28,13 +28,18 @@ std::optional<std::uint64_t> parse_channel_reference(std::string_view reference)
 // numbers its own channels from the start again. Written on the main thread.
 using PageGeneration = std::shared_ptr<std::atomic<std::uint64_t>>;
 
+// The numbering of one channel of one document. Shared by every native handle of that
+// channel, concurrent or one after another, so the page's order never restarts.
+using ChannelSequence = std::shared_ptr<std::atomic<std::uint64_t>>;
+
 // A channel the page created in one view. `send` may be called from any thread and
-// never waits; every message gets the next sequence number, so the page can hand them
-// to its handler in order. Closing (destruction) sends a final mark after the last
-// message, so the page forgets the channel.
+// never waits; every message gets the channel's next sequence number, so the page can
+// hand them to its handler in order. The page keeps its end for the life of the
+// document, since a reference may be passed to another call later.
 class PageChannel final : public plumea_lib::Channel {
  public:
-  PageChannel(WebKitWebView* view, std::uint64_t id, PageGeneration generation);
+  PageChannel(WebKitWebView* view, std::uint64_t id, PageGeneration current, std::uint64_t generation,
+              ChannelSequence sequence);
   ~PageChannel() override;
   PageChannel(const PageChannel&) = delete;
   PageChannel& operator=(const PageChannel&) = delete;
@@ -48,7 +53,7 @@ class PageChannel final : public plumea_lib::Channel {
   std::uint64_t m_id;
   PageGeneration m_current;
   std::uint64_t m_generation;
-  std::atomic<std::uint64_t> m_next_seq{0};
+  ChannelSequence m_sequence;
 };
 
 }  // namespace plumea::shell

@@ -189,15 +189,19 @@ plumea_lib::Result<std::shared_ptr<plumea_lib::Channel>> ShellApp::open_channel(
   if (!id) return plumea_lib::fail(fmt::format("{} is not a channel reference", reference));
   WebKitWebView* view = main_view();
   if (!view) return plumea_lib::fail(std::string("the window main has no web view"));
-  // One reference passed to several calls at once is one channel: the calls share its
-  // numbering, and it closes when the last of them lets go.
-  const std::pair key{m_main_generation->load(), *id};
-  std::lock_guard lock(m_channels_mutex);
-  std::erase_if(m_channels, [](const auto& entry) { return entry.second.expired(); });
-  if (auto open = m_channels[key].lock()) return std::shared_ptr<plumea_lib::Channel>(open);
-  auto channel = std::make_shared<PageChannel>(view, *id, m_main_generation);
-  m_channels[key] = channel;
-  return std::shared_ptr<plumea_lib::Channel>(channel);
+  // A reference passed to several calls, at once or one after another, is one channel
+  // with one numbering. Numberings of earlier documents are of no use any more.
+  const std::uint64_t generation = m_main_generation->load();
+  ChannelSequence sequence;
+  {
+    std::lock_guard lock(m_channels_mutex);
+    std::erase_if(m_channel_sequences, [generation](const auto& entry) { return entry.first.first != generation; });
+    auto& slot = m_channel_sequences[{generation, *id}];
+    if (!slot) slot = std::make_shared<std::atomic<std::uint64_t>>(0);
+    sequence = slot;
+  }
+  return std::shared_ptr<plumea_lib::Channel>(
+      std::make_shared<PageChannel>(view, *id, m_main_generation, generation, std::move(sequence)));
 }
 
 void ShellApp::request_exit_after_page(int status, std::chrono::milliseconds limit) {

@@ -112,7 +112,7 @@ class ShellApp final : public plumea_lib::AppHandle {
   std::atomic<WebKitWebView*> m_main_view{nullptr};
   PageGeneration m_main_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::mutex m_channels_mutex;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<PageChannel>> m_channels;  // (document, id)
+  std::map<std::pair<std::uint64_t, std::uint64_t>, ChannelSequence> m_channel_sequences;  // (document, id)
   std::unique_ptr<TrayIcon> m_tray;
   // The tray's menu handler, so automation can choose an item as a click would.
   std::function<void(const MenuEvent&)> m_tray_menu;

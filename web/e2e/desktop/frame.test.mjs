@@ -2,6 +2,8 @@
 // application layout as it should, and the stored appearance reaches the document.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
+import { readdir, readFile } from "node:fs/promises";
+import path from "node:path";
 import { By } from "selenium-webdriver";
 import { usePlumea, waitFor } from "./harness.mjs";
 
@@ -98,5 +100,28 @@ describe("appearance in the desktop program", () => {
     assert.match(text, /OpenAI API key/);
     assert.doesNotMatch(text, /AI features need the Plumea desktop app/);
     assert.match(text, /Text model/);
+  });
+
+  test("Export writes the notes into the storage root's sidecar folder", async () => {
+    // App storage holds no notes (notes there can only be listed), so the export is empty but written.
+    await app.open("/settings");
+    const tab = await waitFor(() =>
+      app.driver.findElements(By.xpath("//*[@role='tab'][normalize-space()='AI & Data']")).then((f) => f[0]),
+    );
+    await tab.click();
+    const button = await waitFor(() =>
+      app.driver.findElements(By.xpath("//button[normalize-space()='Export']")).then((f) => f[0]),
+    );
+    await button.click();
+    const toast = await waitFor(() =>
+      app.evaluate(() => document.querySelector("[data-slot=toast][data-state=open]")?.innerText ?? null),
+    );
+    assert.match(toast, /Export successful/);
+    assert.match(toast, /Your data has been exported in markdown format\./);
+    const folder = path.join(app.dirs.dataDir, "workspace", ".plumea", "exports");
+    const files = await waitFor(() => readdir(folder).catch(() => null));
+    assert.equal(files.length, 1);
+    assert.match(files[0], /^plumea-notes-.*\.md$/);
+    assert.equal(await readFile(path.join(folder, files[0]), "utf8"), "");
   });
 });

@@ -248,15 +248,28 @@ function programEnv(dirs, busAddress, extra, automation) {
   return env;
 }
 
-async function waitForDriver(port, proc, log) {
-  await waitFor(
-    async () => {
-      if (proc.child.exitCode !== null) throw new Error(`WebKitWebDriver ended:\n${log.tail()}`);
-      const response = await fetch(`http://127.0.0.1:${port}/status`);
-      return response.ok;
-    },
-    { timeout: 10_000, interval: 50, message: "WebKitWebDriver did not answer /status" },
-  );
+// Starts WebKitWebDriver on a free port. The port is only known to be free a
+// moment before the driver binds it, so the driver must be seen listening on it
+// itself (not some other process); a driver that could not bind is started again.
+async function startDriver(env, log) {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const proc = spawnGroup("WebKitWebDriver", [`--port=${port}`], env, log);
+    const listening = await waitFor(
+      async () => {
+        if (proc.child.exitCode !== null || proc.child.signalCode !== null) return "ended";
+        return (await listeningPorts([proc.child.pid])).includes(port) && "listening";
+      },
+      { timeout: 10_000, interval: 25, message: "WebKitWebDriver did not listen" },
+    ).catch(async (error) => {
+      await stopGroup(proc);
+      throw error;
+    });
+    if (listening === "listening") return { port, proc };
+    await stopGroup(proc);
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended at start:\n${log.tail()}`);
+    log.append(`[harness] WebKitWebDriver could not start on port ${port}; trying another\n`);
+  }
 }
 
 /** The pids of the direct children of `pid` (the driver's child is the program). */
@@ -305,8 +318,15 @@ export async function startPlumea(options = {}) {
   }
   const env = programEnv(dirs, bus.address, extra, options.automation !== false);
   const log = new OutputLog();
-  const port = await freePort();
-  const proc = spawnGroup("WebKitWebDriver", [`--port=${port}`], env, log);
+  let port;
+  let proc;
+  try {
+    ({ port, proc } = await startDriver(env, log));
+  } catch (error) {
+    if (ownsBus) await bus.close();
+    if (ownsDirs) await rm(dirs.root, { recursive: true, force: true });
+    throw error;
+  }
 
   let driver;
   let closed = false;
@@ -328,7 +348,6 @@ export async function startPlumea(options = {}) {
   };
 
   try {
-    await waitForDriver(port, proc, log);
     const capabilities = new Capabilities({
       browserName: options.browserName ?? "plumea",
       "webkitgtk:browserOptions": { binary, args: options.args ?? [] },

@@ -140,7 +140,7 @@ describe("native to page", () => {
     assert.deepEqual(seen, { a: expected, b: expected });
   });
 
-  test("the page hands channel messages over by sequence number and forgets a closed channel", async () => {
+  test("the page hands channel messages over by sequence number", async () => {
     await app.open("/");
     const seen = await app.evaluate(() => {
       const got = [];
@@ -151,13 +151,25 @@ describe("native to page", () => {
       deliver({ kind: "channel", id, seq: 2, message: "c" });
       deliver({ kind: "channel", id, seq: 0, message: "a" });
       const early = got.slice();
-      deliver({ kind: "channel-close", id, seq: 3 });
       deliver({ kind: "channel", id, seq: 1, message: "b" });
-      deliver({ kind: "channel", id, seq: 4, message: "after close" });
+      deliver({ kind: "channel", id, seq: 1, message: "repeated" });
       deliver({ kind: "channel", id: id + 1000, seq: 0, message: "nobody listens" });
       return { early, got };
     });
     assert.deepEqual(seen, { early: ["a"], got: ["a", "b", "c"] });
+  });
+
+  test("a reference passed to one call after another keeps its order", async () => {
+    await app.open("/");
+    const seen = await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+       const got = [];
+       const ref = window.__plumeaShell.channel((m) => got.push(m));
+       const send = (messages) => window.__plumeaShell.invoke("shell.automation.channel_echo", { channel: ref, messages });
+       send([1, 2]).then(() => send([3, 4])).then(() => new Promise((r) => setTimeout(r, 300)))
+         .then(() => done(got), (e) => done({ error: e }));`,
+    );
+    assert.deepEqual(seen, [1, 2, 3, 4]);
   });
 
   test("events reach only their listeners until they stop listening", async () => {

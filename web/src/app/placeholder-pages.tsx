@@ -16,5 +16,4 @@ function PlaceholderPage({ title }: { title: string }) {
 
 export const TodosPage = () => <PlaceholderPage title="To-Do" />;
 export const CalendarPage = () => <PlaceholderPage title="Calendar" />;
-export const VisionBoardPage = () => <PlaceholderPage title="Vision Board" />;
 export const ConstellationsPage = () => <PlaceholderPage title="Constellations" />;

@@ -4,7 +4,8 @@ import { WorkspaceFocusProvider } from "@/lib/focus";
 import { SettingsPage } from "@/features/settings";
 import { CheatSheetPage } from "@/features/static/cheat-sheet-page";
 import { NotFoundPage } from "@/features/static/not-found-page";
-import { CalendarPage, ConstellationsPage, TodosPage, VisionBoardPage } from "./placeholder-pages";
+import { VisionBoardPage } from "@/features/boards";
+import { CalendarPage, ConstellationsPage, TodosPage } from "./placeholder-pages";
 
 export const appRoutes: RouteObject[] = [
   {

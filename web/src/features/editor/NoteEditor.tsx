@@ -182,15 +182,17 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
 
   const togglePin = async () => {
     if (!(await controller.beginMetadataWrite())) return;
+    const before = isPinned;
     try {
       if (existing) {
         const result = await store.togglePin(existing.id);
-        if (result.ok) setIsPinned((flag) => !flag);
+        // An absolute value: the store's answer may already have reached the editor as its note.
+        if (result.ok) setIsPinned(!before);
         else toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
-      } else if (!isPinned && store.notes.filter((n) => n.isPinned).length >= PIN_LIMIT) {
+      } else if (!before && store.notes.filter((n) => n.isPinned).length >= PIN_LIMIT) {
         toast({ title: "Pin limit reached", description: pinLimitText, variant: "destructive" });
       } else {
-        setIsPinned((flag) => !flag);
+        setIsPinned(!before);
       }
     } finally {
       controller.endMetadataWrite();

@@ -9,6 +9,7 @@ import {
 } from "@/components/ui/dropdown-menu";
 import { useWorkspace } from "@/lib/storage";
 import { cn } from "@/lib/utils";
+import { IncrementalList } from "./IncrementalList";
 import type { NoteFolder, TreeNote } from "./noteTree";
 
 export type FolderAction = { kind: "create"; parentPath: string } | { kind: "rename" | "move" | "delete"; path: string };
@@ -77,26 +78,35 @@ export function FolderRow<N extends TreeNote>({ folder, depth, renderNote, onCre
         </DropdownMenu>
       </div>
       {expanded ? (
-        <ul role="group" aria-label={folder.name}>
-          {folder.folders.map((child) => (
-            <FolderRow
-              key={child.path}
-              folder={child}
-              depth={depth + 1}
-              renderNote={renderNote}
-              onCreateNote={onCreateNote}
-              onFolderAction={onFolderAction}
-            />
-          ))}
-          {folder.notes.map((note) => (
-            <li key={note.id}>{renderNote(note, depth + 1)}</li>
-          ))}
-          {empty ? (
-            <li className="py-1 text-xs text-muted-foreground italic" style={{ paddingLeft: `${1.75 + REM_PER_DEPTH * depth}rem` }}>
-              Empty folder
-            </li>
+        <>
+          {folder.folders.length > 0 ? (
+            <ul role="group" aria-label={folder.name}>
+              {folder.folders.map((child) => (
+                <FolderRow
+                  key={child.path}
+                  folder={child}
+                  depth={depth + 1}
+                  renderNote={renderNote}
+                  onCreateNote={onCreateNote}
+                  onFolderAction={onFolderAction}
+                />
+              ))}
+            </ul>
           ) : null}
-        </ul>
+          {folder.notes.length > 0 ? (
+            <IncrementalList
+              items={folder.notes}
+              role="group"
+              label={`Notes in ${folder.name}`}
+              render={(note) => <li key={note.id}>{renderNote(note, depth + 1)}</li>}
+            />
+          ) : null}
+          {empty ? (
+            <p className="py-1 text-xs text-muted-foreground italic" style={{ paddingLeft: `${1.75 + REM_PER_DEPTH * depth}rem` }}>
+              Empty folder
+            </p>
+          ) : null}
+        </>
       ) : null}
     </li>
   );

@@ -31,12 +31,11 @@ const timeOf = (note: TreeNote) => {
   return Number.isNaN(time) ? Number.NEGATIVE_INFINITY : time;
 };
 
-/** Newest first; Array.prototype.sort is stable, so equal times keep the store's order. */
+/** Newest first; the sort is stable, so equal times keep the store's order. Each time is read once. */
 export function sortByUpdatedDesc<N extends TreeNote>(notes: readonly N[]): N[] {
-  return [...notes].sort((a, b) => {
-    const delta = timeOf(b) - timeOf(a);
-    return Number.isNaN(delta) ? 0 : delta;
-  });
+  const timed = notes.map((note) => ({ note, time: timeOf(note) }));
+  timed.sort((a, b) => (a.time === b.time ? 0 : a.time < b.time ? 1 : -1));
+  return timed.map((entry) => entry.note);
 }
 
 export const folderOfPath = (path: string) => {

@@ -9,6 +9,7 @@ import {
   FolderActionDialog,
   folderLabels,
   FolderRow,
+  IncrementalList,
   WorkspaceStatusScreen,
   type FolderAction,
 } from "@/features/folders";
@@ -82,28 +83,31 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
   const tree = useMemo(() => (flat ? null : buildNoteTree(notes, folderPaths)), [flat, notes, folderPaths]);
   const starredCount = useMemo(() => notes.filter((note) => note.isStarred).length, [notes]);
 
-  const handlers: NoteRowHandlers = {
-    onSelect: onSelectNote,
-    onRename: onRenameNote,
-    onMove: onMoveNote,
-    onDelete: onDeleteNote,
-    onTogglePin: (note) => {
-      void togglePin(note.id).then((result) => {
-        if (!result.ok) toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
-      });
-    },
-    onToggleStar: (note) => {
-      toggleStar(note.id).catch((error: unknown) =>
-        toast({
-          title: "Could not update the note",
-          description: messageOr(error, "Unable to write the note file."),
-          variant: "destructive",
-        }),
-      );
-    },
-  };
+  const handlers = useMemo<NoteRowHandlers>(
+    () => ({
+      onSelect: onSelectNote,
+      onRename: onRenameNote,
+      onMove: onMoveNote,
+      onDelete: onDeleteNote,
+      onTogglePin: (note) => {
+        void togglePin(note.id).then((result) => {
+          if (!result.ok) toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
+        });
+      },
+      onToggleStar: (note) => {
+        toggleStar(note.id).catch((error: unknown) =>
+          toast({
+            title: "Could not update the note",
+            description: messageOr(error, "Unable to write the note file."),
+            variant: "destructive",
+          }),
+        );
+      },
+    }),
+    [onSelectNote, onRenameNote, onMoveNote, onDeleteNote, togglePin, toggleStar],
+  );
   const row = (note: Note, depth: number) => (
-    <NoteRow key={note.id} note={note} isActive={note.id === activeNoteId} depth={depth} {...handlers} />
+    <NoteRow key={note.id} note={note} isActive={note.id === activeNoteId} depth={depth} handlers={handlers} />
   );
 
   return (
@@ -183,11 +187,11 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
                 {filter === "starred" && query === "" ? "No starred notes yet. Star a note to keep it here." : "No matching notes"}
               </p>
             ) : (
-              <ul aria-label="Search results">
-                {results.map((note) => (
-                  <li key={note.id}>{row(note, 0)}</li>
-                ))}
-              </ul>
+              <IncrementalList
+                items={results}
+                label="Search results"
+                render={(note) => <li key={note.id}>{row(note, 0)}</li>}
+              />
             )}
           </>
         ) : tree && (tree.total > 0 || tree.folders.length > 0) ? (

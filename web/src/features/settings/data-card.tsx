@@ -4,7 +4,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/com
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { toast } from "@/components/ui/use-toast";
-import { useNotes } from "@/lib/storage";
+import { directoryStore, isDesktopEnvironment, useFileSystem, useNotes } from "@/lib/storage";
 import { notesAsHtml, notesAsJson, notesAsMarkdown, type ExportFormat } from "./data-export";
 
 const formats: { value: ExportFormat; label: string }[] = [
@@ -41,13 +41,40 @@ function printAsPdf(html: string) {
 
 export function DataCard() {
   const { notes } = useNotes();
+  const { rootHandle } = useFileSystem();
   const [format, setFormat] = useState<ExportFormat>("markdown");
 
-  const runExport = () => {
-    if (format === "markdown") download(notesAsMarkdown(notes), "text/markdown", "plumea-notes.md");
-    else if (format === "json") download(notesAsJson(notes), "application/json", "plumea-notes.json");
-    else if (format === "html") download(notesAsHtml(notes), "text/html", "plumea-notes.html");
-    else printAsPdf(notesAsHtml(notes));
+  const runExport = async () => {
+    const stamp = new Date().toISOString().replace(/[:.]/g, "-");
+    const file =
+      format === "markdown"
+        ? { text: notesAsMarkdown(notes), type: "text/markdown", name: `plumea-notes-${stamp}.md` }
+        : format === "json"
+          ? { text: notesAsJson(notes), type: "application/json", name: `plumea-notes-${stamp}.json` }
+          : { text: notesAsHtml(notes), type: "text/html", name: `plumea-notes-${stamp}.html` };
+    if (format === "pdf") {
+      printAsPdf(file.text);
+    } else if (isDesktopEnvironment() && rootHandle) {
+      // The desktop window has no downloads: the file goes into the storage root's sidecar folder.
+      try {
+        await directoryStore.writeBlob(
+          rootHandle,
+          [".plumea", "exports", file.name],
+          new Blob([file.text], { type: file.type }),
+        );
+      } catch (error) {
+        console.error("Export failed", error);
+        toast({
+          title: "Export failed",
+          description:
+            error instanceof Error && error.message ? error.message : "Plumea could not write the export.",
+          variant: "destructive",
+        });
+        return;
+      }
+    } else {
+      download(file.text, file.type, file.name);
+    }
     toast({ title: "Export successful", description: `Your data has been exported in ${format} format.` });
   };
 

@@ -119,6 +119,16 @@ describe("saveNoteAt", () => {
   );
 });
 
+it("never replaces another file that differs only in letter case; the note takes the next free name", async () => {
+  const { revision } = await writeNoteFile(root, "plan.md", "mine", null);
+  shell.writeOutside("/ws/Plan.md", "someone else's");
+  const saved = await saveNoteAt(root, "plan.md", "Plan.md", "mine, renamed", revision, () => "Plan 2.md");
+  expect(saved.path).toBe("Plan 2.md");
+  expect(shell.read("/ws/Plan.md")).toBe("someone else's");
+  expect(shell.read("/ws/Plan 2.md")).toBe("mine, renamed");
+  expect(shell.read("/ws/plan.md")).toBeNull();
+});
+
 describe("deleteNoteFile", () => {
   it("removes one Markdown file and refuses folders and odd labels", async () => {
     shell.writeOutside("/ws/notes.md/inner.md", "x");

@@ -92,7 +92,13 @@ export async function saveNoteAt(
     // On a file system that ignores case both labels name one file: writing the
     // new one and removing the old one would delete the note. Write in place, then rename.
     const written = await writeNoteFile(root, oldPath, contents, expectedRevision);
-    await backend.renameNoteCase(root, noteSegments(oldPath), noteSegments(newPath));
+    try {
+      await backend.renameNoteCase(root, noteSegments(oldPath), noteSegments(newPath));
+    } catch (error) {
+      // Another file holds the new name: the note moves to the next free one instead.
+      if (!isNoteConflictError(error) || !nextPath) throw error;
+      return moveToNewFile(root, oldPath, nextPath(newPath), contents, nextPath);
+    }
     const revision = (await readNoteRevision(root, newPath)) ?? written.revision;
     return { path: newPath, revision };
   }
@@ -100,6 +106,16 @@ export async function saveNoteAt(
     const current = await readNoteRevision(root, oldPath);
     if (current !== null && current !== expectedRevision) throw new NoteConflictError(oldPath);
   }
+  return moveToNewFile(root, oldPath, newPath, contents, nextPath);
+}
+
+async function moveToNewFile(
+  root: StorageRoot,
+  oldPath: string,
+  newPath: string,
+  contents: string,
+  nextPath?: NextPath,
+): Promise<SaveOutcome> {
   const written = await writeNewNoteFile(root, newPath, contents, nextPath);
   try {
     await deleteNoteFile(root, oldPath);

@@ -128,6 +128,9 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
 
   async renameNoteCase(root, from, to) {
     const source = await fileAt(root, from, false);
+    const existing = await orNull(() => fileAt(root, to, false));
+    // A file at the new name that is not this one is another note (case told apart): never replace it.
+    if (existing && !(await source.isSameEntry(existing))) throw new NoteConflictError(to.join("/"));
     const movable = source as FileSystemFileHandle & { move?: (name: string) => Promise<void> };
     if (typeof movable.move === "function") {
       await movable.move(temporaryName(from[from.length - 1]));

@@ -89,7 +89,6 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
     return { contents, revision: revision ?? "" };
   },
 
-
   readNoteRevision(_root, label) {
     return workspaceNoteRevision(label);
   },
@@ -107,8 +106,15 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
   async renameNoteCase(root, from, to) {
     // Through a neutral name, so a file system that ignores case sees two real renames.
     const source = await resolve(root, from);
+    const target = await resolve(root, to);
     const between = await resolve(root, [...from.slice(0, -1), temporaryName(from[from.length - 1])]);
     await fs.rename(source, between, options(root));
-    await fs.rename(between, await resolve(root, to), options(root));
+    // With the old name gone, a file still at the new name is another note (a file system
+    // that tells case apart): put ours back rather than replace it.
+    if (await fs.exists(target, options(root))) {
+      await fs.rename(between, source, options(root));
+      throw new NoteConflictError(to.join("/"));
+    }
+    await fs.rename(between, target, options(root));
   },
 };

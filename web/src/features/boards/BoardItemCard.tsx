@@ -1,0 +1,202 @@
+import { useState, type CSSProperties, type PointerEvent } from "react";
+import { Check, Pencil, Trash2, X } from "lucide-react";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { itemSize, type BoardItem } from "@/lib/boards";
+import { cn } from "@/lib/utils";
+
+// Where a picture that cannot be loaded is replaced from; only the screen changes, never the item.
+export const IMAGE_FALLBACK_BASE = "https://placehold.co/";
+export const IMAGE_FALLBACK_URL = `${IMAGE_FALLBACK_BASE}200x150?text=Image+Error`;
+
+export interface BoardItemCardProps {
+  item: BoardItem;
+  color: string;
+  dragging: boolean;
+  /** The edited text while this card is being edited, else null. */
+  editText: string | null;
+  onPressItem: (event: PointerEvent<HTMLDivElement>) => void;
+  onPressResize: (event: PointerEvent<HTMLDivElement>) => void;
+  onPickColor: () => void;
+  onDelete: () => void;
+  onStartEdit: () => void;
+  onEditText: (text: string) => void;
+  onSaveEdit: () => void;
+  onCancelEdit: () => void;
+}
+
+// Buttons and the resize corner sit on the card; a press on them must never start a drag.
+const stopPress = (event: PointerEvent) => event.stopPropagation();
+
+function cardStyle(item: BoardItem, dragging: boolean): CSSProperties {
+  const { width, height } = itemSize(item);
+  const accent = item.accentColor;
+  return {
+    left: item.position.x,
+    top: item.position.y,
+    width,
+    height,
+    borderColor: accent ?? undefined,
+    outline: accent ? `2px solid ${accent}40` : undefined,
+    boxShadow: accent ? `0 0 18px ${accent}55` : undefined,
+    transform: dragging ? "scale(1.05)" : undefined,
+    opacity: dragging ? 0.9 : undefined,
+    zIndex: dragging ? 50 : undefined,
+    transition: dragging ? "none" : "left 0.2s, top 0.2s",
+  };
+}
+
+function IconButton({
+  label,
+  onClick,
+  children,
+  className,
+}: {
+  label: string;
+  onClick: () => void;
+  children: React.ReactNode;
+  className?: string;
+}) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      onPointerDown={stopPress}
+      onClick={onClick}
+      className={cn(
+        "flex size-6 items-center justify-center rounded-md bg-background/80 text-muted-foreground outline-none hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring [&_svg]:size-3.5",
+        className,
+      )}
+    >
+      {children}
+    </button>
+  );
+}
+
+function ColorDot({ color, onClick }: { color: string; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      aria-label="Set item color"
+      title="Set item color"
+      onPointerDown={stopPress}
+      onClick={onClick}
+      className="size-4 shrink-0 rounded-full border border-background outline-none focus-visible:ring-2 focus-visible:ring-ring"
+      style={{ backgroundColor: color }}
+    />
+  );
+}
+
+function ResizeCorner({ onPress }: { onPress: (event: PointerEvent<HTMLDivElement>) => void }) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <div
+          data-resize-handle=""
+          aria-label="Resize"
+          onPointerDown={(event) => {
+            event.stopPropagation();
+            onPress(event);
+          }}
+          className="absolute right-0 bottom-0 size-4 cursor-se-resize rounded-br-lg border-r-2 border-b-2 border-muted-foreground/60"
+        />
+      </TooltipTrigger>
+      <TooltipContent>Resize</TooltipContent>
+    </Tooltip>
+  );
+}
+
+function PictureBody({ content }: { content: string }) {
+  // The failed address is remembered, so a new address gets its own chance to load.
+  const [failedSrc, setFailedSrc] = useState<string | null>(null);
+  const failed = failedSrc === content;
+  return (
+    <img
+      src={failed ? IMAGE_FALLBACK_URL : content}
+      alt=""
+      draggable={false}
+      onError={() => {
+        if (!failed) setFailedSrc(content);
+      }}
+      className="pointer-events-none size-full object-cover select-none"
+    />
+  );
+}
+
+export function BoardItemCard(props: BoardItemCardProps) {
+  const { item, color, dragging, editText } = props;
+  const editing = editText !== null;
+  const base = cn(
+    "absolute overflow-hidden rounded-lg border border-border bg-card text-card-foreground shadow-sm touch-none",
+    editing ? "cursor-auto" : "cursor-grab",
+    dragging && "cursor-grabbing",
+  );
+
+  if (item.type === "image") {
+    return (
+      <div
+        data-board-item={item.id}
+        className={base}
+        style={cardStyle(item, dragging)}
+        onPointerDown={props.onPressItem}
+      >
+        <PictureBody content={item.content} />
+        <div className="absolute top-1.5 left-1.5">
+          <ColorDot color={color} onClick={props.onPickColor} />
+        </div>
+        <IconButton label="Delete board item" onClick={props.onDelete} className="absolute top-1.5 right-1.5">
+          <Trash2 aria-hidden="true" />
+        </IconButton>
+        <ResizeCorner onPress={props.onPressResize} />
+      </div>
+    );
+  }
+
+  return (
+    <div
+      data-board-item={item.id}
+      className={cn(base, "flex flex-col")}
+      style={cardStyle(item, dragging)}
+      onPointerDown={props.onPressItem}
+    >
+      <div className="flex shrink-0 items-center gap-1 px-2 pt-2">
+        <ColorDot color={color} onClick={props.onPickColor} />
+        <div className="flex-1" />
+        <IconButton
+          label={editing ? "Save note" : "Edit note"}
+          onClick={editing ? props.onSaveEdit : props.onStartEdit}
+        >
+          {editing ? <Check aria-hidden="true" /> : <Pencil aria-hidden="true" />}
+        </IconButton>
+        {editing ? (
+          <IconButton label="Cancel editing" onClick={props.onCancelEdit}>
+            <X aria-hidden="true" />
+          </IconButton>
+        ) : null}
+        <IconButton label="Delete item" onClick={props.onDelete}>
+          <Trash2 aria-hidden="true" />
+        </IconButton>
+      </div>
+      <div className="min-h-0 flex-1 p-2 pb-4">
+        {editing ? (
+          <textarea
+            aria-label="Note text"
+            autoFocus
+            value={editText}
+            onPointerDown={stopPress}
+            onChange={(event) => props.onEditText(event.target.value)}
+            className="size-full resize-none rounded-md border border-input bg-surface-input p-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
+          />
+        ) : (
+          <div
+            className="size-full overflow-auto text-sm whitespace-pre-wrap select-none"
+            onDoubleClick={props.onStartEdit}
+          >
+            {item.content}
+          </div>
+        )}
+      </div>
+      <ResizeCorner onPress={props.onPressResize} />
+    </div>
+  );
+}

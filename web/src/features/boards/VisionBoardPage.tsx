@@ -1,0 +1,109 @@
+import { useState, type FormEvent } from "react";
+import { Plus } from "lucide-react";
+import { AppLayout } from "@/components/layout/app-layout";
+import { Button } from "@/components/ui/button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
+import { Input } from "@/components/ui/input";
+import { useFileSystem, useNotes } from "@/lib/storage";
+import { cn } from "@/lib/utils";
+import { VisionBoardCanvas } from "./VisionBoardCanvas";
+
+function CreateBoardDialog({
+  open,
+  onOpenChange,
+  onCreate,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onCreate: (name: string) => Promise<void>;
+}) {
+  const [name, setName] = useState("");
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (name.trim() === "") return;
+    await onCreate(name);
+    setName("");
+    onOpenChange(false);
+  };
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent>
+        <form onSubmit={(event) => void submit(event)} className="grid gap-4">
+          <DialogHeader>
+            <DialogTitle>Create New Vision Board</DialogTitle>
+            <DialogDescription className="sr-only">Create New Vision Board</DialogDescription>
+          </DialogHeader>
+          <Input
+            autoFocus
+            aria-label="Vision Board Name"
+            placeholder="Vision Board Name"
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+          />
+          <DialogFooter>
+            <Button type="button" variant="outline" onClick={() => onOpenChange(false)}>
+              Cancel
+            </Button>
+            <Button type="submit">Create</Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+export function VisionBoardPage() {
+  const { visionBoards, addVisionBoard } = useNotes();
+  const { blockedFiles } = useFileSystem();
+  // The selection keeps its id: a reloaded board list may no longer hold it.
+  const [selectedId, setSelectedId] = useState<string | null>(() => visionBoards[0]?.id ?? null);
+  const [creating, setCreating] = useState(false);
+  const blocked = blockedFiles.find((file) => file.group === "notes-bundle");
+
+  const create = async (name: string) => {
+    const board = await addVisionBoard({ name });
+    setSelectedId(board.id);
+  };
+
+  return (
+    <AppLayout>
+      <div className="flex h-full flex-col gap-4 overflow-auto p-4 sm:p-6">
+        <div className="flex flex-wrap items-center justify-between gap-2">
+          <h1 className="text-2xl font-semibold">Vision Board</h1>
+          <Button onClick={() => setCreating(true)}>
+            <Plus aria-hidden="true" />
+            New Vision Board
+          </Button>
+        </div>
+        {blocked ? (
+          <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm">
+            {blocked.file} could not be read, so board changes are not saved until it loads: {blocked.reason}
+          </p>
+        ) : null}
+        <div role="group" aria-label="Vision boards" className="flex gap-2 overflow-x-auto pb-1">
+          {visionBoards.map((board) => (
+            <Button
+              key={board.id}
+              variant={board.id === selectedId ? "default" : "outline"}
+              size="sm"
+              aria-pressed={board.id === selectedId}
+              className={cn("shrink-0")}
+              onClick={() => setSelectedId(board.id)}
+            >
+              {board.name}
+            </Button>
+          ))}
+        </div>
+        {selectedId !== null ? <VisionBoardCanvas key={selectedId} boardId={selectedId} /> : null}
+        <CreateBoardDialog open={creating} onOpenChange={setCreating} onCreate={create} />
+      </div>
+    </AppLayout>
+  );
+}

@@ -1,0 +1,2 @@
+export { VisionBoardPage } from "./VisionBoardPage";
+export { VisionBoardCanvas } from "./VisionBoardCanvas";

@@ -1,0 +1,45 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+
+const PAGE = 60;
+
+/**
+ * Draws a long list a page at a time: the next page follows when the end of the drawn part
+ * scrolls into view. A search over thousands of notes then costs one page per keystroke.
+ */
+export function IncrementalList<T>({
+  items,
+  label,
+  role,
+  render,
+}: {
+  items: readonly T[];
+  label: string;
+  role?: "group";
+  render: (item: T) => ReactNode;
+}) {
+  const [limit, setLimit] = useState(PAGE);
+  const [shownItems, setShownItems] = useState(items);
+  if (shownItems !== items) {
+    setShownItems(items);
+    setLimit(PAGE);
+  }
+  const sentinel = useRef<HTMLLIElement>(null);
+  const more = items.length > limit;
+
+  useEffect(() => {
+    const element = sentinel.current;
+    if (!more || !element || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) setLimit((current) => current + PAGE);
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [more, limit]);
+
+  return (
+    <ul role={role} aria-label={label}>
+      {items.slice(0, limit).map(render)}
+      {more ? <li ref={sentinel} aria-hidden className="h-8" /> : null}
+    </ul>
+  );
+}

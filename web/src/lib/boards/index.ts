@@ -1,0 +1,3 @@
+// Vision-board records and their rules, shared by the board page and the assistant.
+export * from "./boardModel";
+export * from "./colorFilters";
