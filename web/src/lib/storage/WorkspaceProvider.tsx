@@ -72,13 +72,19 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   const [lastError, setLastError] = useState<string | null>(null);
   const [expandedDirectories, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const [loadedRoot, setLoadedRoot] = useState<StorageRoot | null>(null);
+  const [scanRoot, setScanRoot] = useState<StorageRoot | null>(null);
   const ready = status === "ready" && rootHandle !== null;
   const readyRoot = ready ? rootHandle : null;
   const rootRef = useLatest(readyRoot);
+  // Right after a change of folder the last scan still belongs to the old one: never show it.
+  const scanIsCurrent = readyRoot !== null && scanRoot === readyRoot;
+  const shownScan = scanIsCurrent ? scan : null;
+  const shownStatus: ScanStatus = readyRoot === null ? "idle" : scanIsCurrent ? scanStatus : "scanning";
 
   const runScan = useCallback(
     async (root: StorageRoot | null): Promise<WorkspaceScan | null> => {
       if (!root) return null;
+      setScanRoot(root);
       setScanStatus("scanning");
       try {
         const result = await scanWorkspace(root);
@@ -187,8 +193,8 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
 
   const value = useMemo<WorkspaceContextValue>(
     () => ({
-      scanStatus,
-      scan,
+      scanStatus: shownStatus,
+      scan: shownScan,
       lastError,
       expandedDirectories,
       canManageDirectories: manageable,
@@ -233,8 +239,8 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
       },
     }),
     [
-      scanStatus,
-      scan,
+      shownStatus,
+      shownScan,
       lastError,
       expandedDirectories,
       manageable,

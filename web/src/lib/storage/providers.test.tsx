@@ -140,6 +140,21 @@ describe("first open of an empty approved folder", () => {
   });
 });
 
+it("switching to an empty folder writes the welcome notes there, judged by that folder's own scan", async () => {
+  const view = await openApproved({ "a.md": "x", "b.md": "y" });
+  shell.mkdirs("/home/user/Empty");
+  shell.dialogAnswers.push("/home/user/Empty");
+  expect(await act(() => view.fs.selectDirectory())).toBe(true);
+  await waitFor(() =>
+    expect(view.notes.notes.map((note) => note.path)).toEqual([
+      "Markdown Cheat Sheet.md",
+      "Welcome to Plumea.md",
+    ]),
+  );
+  expect(shell.read("/home/user/Empty/Welcome to Plumea.md")).toContain("# Welcome to Plumea!");
+  expect(view.notes.noteFailures).toEqual([]);
+});
+
 describe("notes", () => {
   const planText = "---\ntitle: Custom\ntags: [Travel]\n---\nbody";
 
