@@ -5,7 +5,8 @@ import { SettingsPage } from "@/features/settings";
 import { CheatSheetPage } from "@/features/static/cheat-sheet-page";
 import { NotFoundPage } from "@/features/static/not-found-page";
 import { VisionBoardPage } from "@/features/boards";
-import { CalendarPage, ConstellationsPage, TodosPage } from "./placeholder-pages";
+import { ConstellationsPage } from "@/features/constellations";
+import { CalendarPage, TodosPage } from "./placeholder-pages";
 
 export const appRoutes: RouteObject[] = [
   {

@@ -282,6 +282,20 @@ export class NoteSaveController {
     this.queue.cancel();
   }
 
+  /**
+   * Before the page leaves this folder: writes a waiting autosave, and tells whether edits stay
+   * unwritten (a failed save, or edits that autosave was never asked to write).
+   */
+  async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
+    const hadQueued = this.queue.getState().hasPendingChanges || this.queueSaving;
+    const ok = await this.flushPending();
+    if (!ok) {
+      this.queue.cancel();
+      return "unwritten";
+    }
+    return !hadQueued && this.inputs.isDirty ? "unwritten" : "clean";
+  }
+
   /** Writes whatever waits (a typed-ahead autosave); true when nothing was left unwritten. */
   async flushPending(): Promise<boolean> {
     if (!this.queue.getState().hasPendingChanges && !this.queueSaving) return true;
