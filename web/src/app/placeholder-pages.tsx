@@ -16,4 +16,3 @@ function PlaceholderPage({ title }: { title: string }) {
 
 export const TodosPage = () => <PlaceholderPage title="To-Do" />;
 export const CalendarPage = () => <PlaceholderPage title="Calendar" />;
-export const ConstellationsPage = () => <PlaceholderPage title="Constellations" />;

@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useState } from "react";
 import { format } from "date-fns";
 import { FolderInput, MoreHorizontal, Pencil, Pin, PinOff, Star, StarOff, Trash2 } from "lucide-react";
 import {
@@ -26,16 +26,100 @@ function updatedText(iso: string): string {
   return Number.isNaN(date.getTime()) ? "" : format(date, "d MMM yyyy");
 }
 
-function Marker({ label, tooltip, onClick, children }: { label: string; tooltip: string; onClick: () => void; children: React.ReactNode }) {
+function Marker({
+  label,
+  tooltip,
+  onClick,
+  children,
+}: {
+  label: string;
+  tooltip: string;
+  onClick: () => void;
+  children: React.ReactNode;
+}) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
-        <button type="button" aria-label={label} onClick={onClick} className="rounded p-1 text-muted-foreground hover:bg-accent">
+        <button
+          type="button"
+          aria-label={label}
+          onClick={onClick}
+          className="rounded p-1 text-muted-foreground hover:bg-accent"
+        >
           {children}
         </button>
       </TooltipTrigger>
       <TooltipContent>{tooltip}</TooltipContent>
     </Tooltip>
+  );
+}
+
+const TRIGGER_CLASS =
+  "rounded p-1 text-muted-foreground opacity-70 hover:bg-accent hover:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100";
+
+/**
+ * The row's actions menu. A long list draws thousands of rows, so the menu itself is only
+ * built when the user first reaches for it; until then a plain button stands in its place.
+ */
+function NoteActions({ note, title, handlers }: { note: Note; title: string; handlers: NoteRowHandlers }) {
+  const [open, setOpen] = useState(false);
+  const [built, setBuilt] = useState(false);
+  const label = `Actions for ${title}`;
+  if (!built) {
+    const build = () => {
+      setBuilt(true);
+      setOpen(true);
+    };
+    return (
+      <button
+        type="button"
+        aria-label={label}
+        aria-haspopup="menu"
+        aria-expanded={false}
+        className={TRIGGER_CLASS}
+        onPointerDown={(event) => {
+          if (event.button === 0 && !event.ctrlKey) {
+            event.preventDefault();
+            build();
+          }
+        }}
+        onKeyDown={(event) => {
+          if (["Enter", " ", "ArrowDown"].includes(event.key)) {
+            event.preventDefault();
+            build();
+          }
+        }}
+      >
+        <MoreHorizontal aria-hidden className="size-4" />
+      </button>
+    );
+  }
+  return (
+    <DropdownMenu open={open} onOpenChange={setOpen}>
+      <DropdownMenuTrigger aria-label={label} className={TRIGGER_CLASS}>
+        <MoreHorizontal aria-hidden className="size-4" />
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end">
+        <DropdownMenuItem onSelect={() => handlers.onTogglePin(note)}>
+          {note.isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />}{" "}
+          {note.isPinned ? "Unpin" : "Pin to top"}
+        </DropdownMenuItem>
+        <DropdownMenuItem onSelect={() => handlers.onToggleStar(note)}>
+          {note.isStarred ? <StarOff aria-hidden /> : <Star aria-hidden />}{" "}
+          {note.isStarred ? "Remove star" : "Star"}
+        </DropdownMenuItem>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem onSelect={() => handlers.onRename(note)}>
+          <Pencil aria-hidden /> Rename
+        </DropdownMenuItem>
+        <DropdownMenuItem onSelect={() => handlers.onMove(note)}>
+          <FolderInput aria-hidden /> Move to...
+        </DropdownMenuItem>
+        <DropdownMenuItem variant="destructive" onSelect={() => handlers.onDelete(note)}>
+          <Trash2 aria-hidden /> Delete
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }
 
@@ -55,7 +139,10 @@ export const NoteRow = memo(function NoteRow({
   return (
     <div
       data-note={note.path}
-      className={cn("group flex items-center gap-0.5 rounded-md pr-1", isActive ? "bg-accent" : "hover:bg-surface-hover")}
+      className={cn(
+        "group flex items-center gap-0.5 rounded-md pr-1",
+        isActive ? "bg-accent" : "hover:bg-surface-hover",
+      )}
     >
       <button
         type="button"
@@ -68,7 +155,11 @@ export const NoteRow = memo(function NoteRow({
         <span className="text-xs text-muted-foreground">{updatedText(note.updatedAt)}</span>
       </button>
       {note.isStarred ? (
-        <Marker label={`Remove star from ${title}`} tooltip="Remove star" onClick={() => handlers.onToggleStar(note)}>
+        <Marker
+          label={`Remove star from ${title}`}
+          tooltip="Remove star"
+          onClick={() => handlers.onToggleStar(note)}
+        >
           <Star aria-hidden className="size-3.5 fill-current text-amber-500" />
         </Marker>
       ) : null}
@@ -77,32 +168,7 @@ export const NoteRow = memo(function NoteRow({
           <Pin aria-hidden className="size-3.5 text-primary" />
         </Marker>
       ) : null}
-      <DropdownMenu>
-        <DropdownMenuTrigger
-          aria-label={`Actions for ${title}`}
-          className="rounded p-1 text-muted-foreground opacity-70 hover:bg-accent hover:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100"
-        >
-          <MoreHorizontal aria-hidden className="size-4" />
-        </DropdownMenuTrigger>
-        <DropdownMenuContent align="end">
-          <DropdownMenuItem onSelect={() => handlers.onTogglePin(note)}>
-            {note.isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />} {note.isPinned ? "Unpin" : "Pin to top"}
-          </DropdownMenuItem>
-          <DropdownMenuItem onSelect={() => handlers.onToggleStar(note)}>
-            {note.isStarred ? <StarOff aria-hidden /> : <Star aria-hidden />} {note.isStarred ? "Remove star" : "Star"}
-          </DropdownMenuItem>
-          <DropdownMenuSeparator />
-          <DropdownMenuItem onSelect={() => handlers.onRename(note)}>
-            <Pencil aria-hidden /> Rename
-          </DropdownMenuItem>
-          <DropdownMenuItem onSelect={() => handlers.onMove(note)}>
-            <FolderInput aria-hidden /> Move to...
-          </DropdownMenuItem>
-          <DropdownMenuItem variant="destructive" onSelect={() => handlers.onDelete(note)}>
-            <Trash2 aria-hidden /> Delete
-          </DropdownMenuItem>
-        </DropdownMenuContent>
-      </DropdownMenu>
+      <NoteActions note={note} title={title} handlers={handlers} />
     </div>
   );
 });

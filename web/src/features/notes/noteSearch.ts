@@ -16,17 +16,26 @@ export function createNoteSearch(notes: readonly Note[]) {
   // Sorted once, newest first; filtering keeps the order, so a keystroke sorts nothing.
   const entries: Entry[] = sortByUpdatedDesc(notes).map((note) => ({
     note,
-    haystacks: [note.title.toLowerCase(), note.content.toLowerCase(), ...note.tags.map((tag) => tag.name.toLowerCase())],
+    haystacks: [
+      note.title.toLowerCase(),
+      note.content.toLowerCase(),
+      ...note.tags.map((tag) => tag.name.toLowerCase()),
+    ],
   }));
   /** The flat list: notes whose title, text or a tag name holds the query (starred ones only under "Starred"), newest first. */
+  // Typing on narrows the previous hits, so each further keystroke searches fewer notes.
+  let last: { query: string; filter: NotesFilter; hits: Entry[] } | null = null;
   return (query: string, filter: NotesFilter): Note[] => {
-    const found: Note[] = [];
-    for (const entry of entries) {
+    const pool = last && last.filter === filter && query.startsWith(last.query) ? last.hits : entries;
+    const hits: Entry[] = [];
+    for (const entry of pool) {
       if (filter === "starred" && !entry.note.isStarred) continue;
-      if (query === "" || entry.haystacks.some((haystack) => haystack.includes(query))) found.push(entry.note);
+      if (query === "" || entry.haystacks.some((haystack) => haystack.includes(query))) hits.push(entry);
     }
-    return found;
+    last = { query, filter, hits };
+    return hits.map((entry) => entry.note);
   };
 }
 
-export const flatResults = (notes: readonly Note[], query: string, filter: NotesFilter) => createNoteSearch(notes)(query, filter);
+export const flatResults = (notes: readonly Note[], query: string, filter: NotesFilter) =>
+  createNoteSearch(notes)(query, filter);
