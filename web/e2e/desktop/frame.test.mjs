@@ -16,7 +16,7 @@ const routes = [
   ["/todos", "To-Do", true],
   ["/calendar", "Calendar", true],
   ["/vision-board", "Vision Board", true],
-  ["/constellations", "Constellations", true],
+  ["/constellations", "Constellation View", true],
   ["/markdown-cheatsheet", "Markdown Cheat Sheet", true],
   ["/settings", "Settings", false],
   ["/no/such/page", "404", false],

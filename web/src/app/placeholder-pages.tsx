@@ -15,4 +15,3 @@ function PlaceholderPage({ title }: { title: string }) {
 }
 
 export const CalendarPage = () => <PlaceholderPage title="Calendar" />;
-export const ConstellationsPage = () => <PlaceholderPage title="Constellations" />;

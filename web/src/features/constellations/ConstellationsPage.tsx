@@ -1,0 +1,193 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { Globe } from "lucide-react";
+import { useNavigate } from "react-router";
+import { AppLayout } from "@/components/layout/app-layout";
+import { Label } from "@/components/ui/label";
+import { Switch } from "@/components/ui/switch";
+import { toast } from "@/components/ui/use-toast";
+import { useNotes } from "@/lib/storage";
+import { drawConstellation } from "./drawConstellation";
+import { layoutConstellation, nodeAt, type Constellation } from "./layout";
+import { contentLinksAt, noteSimilarityMatrix } from "./similarity";
+import { readThemeColors } from "./themeColors";
+
+const INITIAL_THRESHOLD = 0.3;
+
+// The note route carries the note's id, a workspace path that may hold "/", as one encoded segment.
+const notePath = (noteId: string) => `/note/${encodeURIComponent(noteId)}`;
+
+interface Size {
+  width: number;
+  height: number;
+}
+
+function measure(element: HTMLElement | null): Size {
+  const width = element?.clientWidth ?? 0;
+  const height = element?.clientHeight ?? 0;
+  return width > 0 && height > 0
+    ? { width, height }
+    : { width: window.innerWidth, height: window.innerHeight };
+}
+
+/** Follows the area's size, so the canvas's drawing size matches it after a resize. */
+function useAreaSize(ref: React.RefObject<HTMLElement | null>): Size {
+  const [size, setSize] = useState<Size>(() => ({ width: window.innerWidth, height: window.innerHeight }));
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    const update = () =>
+      setSize((previous) => {
+        const next = measure(element);
+        return next.width === previous.width && next.height === previous.height ? previous : next;
+      });
+    update();
+    if (typeof ResizeObserver === "undefined") {
+      window.addEventListener("resize", update);
+      return () => window.removeEventListener("resize", update);
+    }
+    const observer = new ResizeObserver(update);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [ref]);
+  return size;
+}
+
+export function ConstellationsPage() {
+  const { notes, tags } = useNotes();
+  const navigate = useNavigate();
+  const areaRef = useRef<HTMLDivElement>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const size = useAreaSize(areaRef);
+  const [threshold, setThreshold] = useState(INITIAL_THRESHOLD);
+  const [showContent, setShowContent] = useState(true);
+  const [hoveredId, setHoveredId] = useState<string | null>(null);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [constellation, setConstellation] = useState<Constellation>({ nodes: [], links: [] });
+
+  // The similarity depends on the notes alone; the slider only filters it.
+  const matrix = useMemo(() => noteSimilarityMatrix(notes), [notes]);
+  const contentLinks = useMemo(() => contentLinksAt(matrix, threshold), [matrix, threshold]);
+
+  // Positions are drawn afresh from the area's size at this moment; a later resize keeps them.
+  useLayoutEffect(() => {
+    const { width, height } = measure(areaRef.current);
+    setConstellation(
+      layoutConstellation({ notes, tags, contentLinks, showContent, width, height, random: Math.random }),
+    );
+  }, [notes, tags, contentLinks, showContent]);
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    const context = canvas?.getContext?.("2d");
+    if (!canvas || !context) return;
+    let frame = 0;
+    const draw = () => {
+      drawConstellation(
+        context,
+        canvas.width,
+        canvas.height,
+        constellation,
+        { hoveredId, selectedId },
+        readThemeColors(),
+      );
+      frame = requestAnimationFrame(draw);
+    };
+    frame = requestAnimationFrame(draw);
+    return () => cancelAnimationFrame(frame);
+  }, [constellation, hoveredId, selectedId]);
+
+  const pointIn = useCallback((event: MouseEvent<HTMLCanvasElement>) => {
+    const rect = event.currentTarget.getBoundingClientRect();
+    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+  }, []);
+
+  const onMouseMove = (event: MouseEvent<HTMLCanvasElement>) => {
+    const { x, y } = pointIn(event);
+    setHoveredId(nodeAt(constellation.nodes, x, y)?.id ?? null);
+  };
+
+  const onClick = (event: MouseEvent<HTMLCanvasElement>) => {
+    const { x, y } = pointIn(event);
+    const node = nodeAt(constellation.nodes, x, y);
+    setHoveredId(node?.id ?? null);
+    setSelectedId(node?.id ?? null);
+    if (!node) return;
+    if (node.type === "note" && node.noteId !== undefined) {
+      void navigate(notePath(node.noteId));
+    } else if (node.type === "tag") {
+      toast({ title: `Tag: ${node.name}`, description: "Notes with this tag will be highlighted" });
+    }
+  };
+
+  return (
+    <AppLayout>
+      <div
+        ref={areaRef}
+        data-constellation-area=""
+        className="relative h-full min-h-[400px] w-full overflow-hidden"
+      >
+        <canvas
+          ref={canvasRef}
+          width={size.width}
+          height={size.height}
+          role="img"
+          aria-label="Map of notes and tags"
+          className="absolute inset-0 block"
+          style={{ width: size.width, height: size.height, cursor: hoveredId ? "pointer" : "default" }}
+          onMouseMove={onMouseMove}
+          onMouseLeave={() => setHoveredId(null)}
+          onClick={onClick}
+        />
+
+        <div className="pointer-events-none absolute top-4 left-4 max-w-sm">
+          <h1 className="flex items-center gap-2 text-2xl font-semibold">
+            <Globe aria-hidden="true" className="size-6 text-primary" />
+            Constellation View
+          </h1>
+          <p className="text-sm text-muted-foreground">Explore the connections between your notes and tags</p>
+        </div>
+
+        <section
+          aria-labelledby="content-similarity-title"
+          className="absolute top-4 right-4 w-64 rounded-lg border border-border bg-card/90 p-4 text-card-foreground shadow-sm backdrop-blur"
+        >
+          <h2 id="content-similarity-title" className="mb-3 text-sm font-semibold">
+            Content Similarity
+          </h2>
+          <div className="mb-3 flex items-center gap-2">
+            <Switch id="show-content-connections" checked={showContent} onCheckedChange={setShowContent} />
+            <Label htmlFor="show-content-connections">Show content connections</Label>
+          </div>
+          <div className="mb-1 flex items-center justify-between text-sm">
+            <Label htmlFor="similarity-threshold">Threshold</Label>
+            <span>{Math.round(threshold * 100)}%</span>
+          </div>
+          <input
+            id="similarity-threshold"
+            type="range"
+            min={0.1}
+            max={0.9}
+            step={0.05}
+            value={threshold}
+            disabled={!showContent}
+            onChange={(event) => setThreshold(Number(event.target.value))}
+            className="w-full accent-primary disabled:opacity-50"
+          />
+          <p className="mt-2 text-xs text-muted-foreground">
+            {contentLinks.length} content connections found
+          </p>
+        </section>
+
+        <div className="pointer-events-none absolute bottom-4 left-4 max-w-xs rounded-lg border border-border bg-card/90 p-3 text-xs text-card-foreground shadow-sm backdrop-blur">
+          <p className="mb-1 font-semibold">How to explore:</p>
+          <p>
+            Stars represent <strong>tags</strong> - click to highlight related notes
+          </p>
+          <p>
+            Circles represent <strong>notes</strong> - click to open the note
+          </p>
+        </div>
+      </div>
+    </AppLayout>
+  );
+}

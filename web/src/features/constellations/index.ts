@@ -1,0 +1,1 @@
+export { ConstellationsPage } from "./ConstellationsPage";
