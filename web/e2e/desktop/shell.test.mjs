@@ -65,7 +65,7 @@ describe("page files", () => {
     assert.equal(byPath["/logo%2Epng"].hash, byPath["/logo.png"].hash);
   });
 
-  test("the host document names its pictures and its one stylesheet", async () => {
+  test("the host document names its pictures, its one module and its one stylesheet, and holds no inline script", async () => {
     await app.open("/");
     const head = await app.evaluate(() => ({
       charset: document.characterSet,
@@ -73,6 +73,8 @@ describe("page files", () => {
       ogImage: document.querySelector("meta[property='og:image']")?.getAttribute("content"),
       description: document.querySelector("meta[name=description]")?.getAttribute("content"),
       stylesheets: document.querySelectorAll("link[rel=stylesheet][crossorigin]").length,
+      modules: document.querySelectorAll("script[type=module][src][crossorigin]").length,
+      inlineScripts: document.querySelectorAll("script:not([src])").length,
     }));
     assert.deepEqual(head, {
       charset: "UTF-8",
@@ -80,6 +82,8 @@ describe("page files", () => {
       ogImage: "/logo.png",
       description: "Feature-rich note-taking app and markdown editor with AI assistant",
       stylesheets: 1,
+      modules: 1,
+      inlineScripts: 0,
     });
   });
 });
