@@ -8,12 +8,13 @@ import { AssistantPanel } from "@/features/assistant";
 import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
 import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
+import { TodoProvider } from "@/lib/todos";
 import { removeRetiredStorage } from "./remove-retired-storage";
 import { createAppRouter } from "./routes";
 
 const renderAssistant = (panel: AssistantPanelState) => <AssistantPanel panel={panel} />;
 
-// The provider order is binding: the workspace and note providers read the storage root, and the layout
+// The provider order is binding: the workspace, note and to-do providers read the storage root, and the layout
 // and pages read all of them.
 export function App() {
   const [router] = useState(createAppRouter);
@@ -29,9 +30,11 @@ export function App() {
           <ThemeProvider>
             <EditorSettingsProvider>
               <NotesProvider>
-                <AssistantPanelSlot.Provider value={renderAssistant}>
-                  <RouterProvider router={router} />
-                </AssistantPanelSlot.Provider>
+                <TodoProvider>
+                  <AssistantPanelSlot.Provider value={renderAssistant}>
+                    <RouterProvider router={router} />
+                  </AssistantPanelSlot.Provider>
+                </TodoProvider>
               </NotesProvider>
             </EditorSettingsProvider>
           </ThemeProvider>

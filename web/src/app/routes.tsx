@@ -6,7 +6,8 @@ import { CheatSheetPage } from "@/features/static/cheat-sheet-page";
 import { NotFoundPage } from "@/features/static/not-found-page";
 import { VisionBoardPage } from "@/features/boards";
 import { ConstellationsPage } from "@/features/constellations";
-import { CalendarPage, TodosPage } from "./placeholder-pages";
+import { TodosPage } from "@/features/todos";
+import { CalendarPage } from "./placeholder-pages";
 
 export const appRoutes: RouteObject[] = [
   {
