@@ -1,4 +1,5 @@
-import type { BoardItem, Note, NoteChanges, NoteInput, VisionBoard } from "@/lib/storage";
+import { assistantPictureItem } from "@/lib/boards";
+import type { Note, NoteChanges, NoteInput, VisionBoard } from "@/lib/storage";
 import type { ImageResult } from "@/lib/bridge";
 import { newId } from "../types";
 import type { AssistantTodoItem, AssistantTodoList } from "../workspaceData";
@@ -182,13 +183,7 @@ async function placeImage(p: ProposalOf<"place_board_image">, env: ApplyEnvironm
   await env.saveImage(image);
   // The board is read again: it may have changed while the image was made.
   const board = boardOf(env, p.boardId, p.boardName);
-  const item: BoardItem = {
-    id: newId(),
-    type: "image",
-    content: `data:${image.mimeType};base64,${image.base64}`,
-    position: { x: 200, y: 100 },
-    size: { width: 250, height: 150 },
-  };
+  const item = assistantPictureItem(`data:${image.mimeType};base64,${image.base64}`);
   env.updateBoard(board.id, { items: [...board.items, item] });
   return {
     summary: `Added an image to "${board.name}"`,
