@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
@@ -6,6 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { isDesktopEnvironment } from "@/lib/bridge";
+import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
 import {
   DEFAULT_TIME,
   displayOrder,
@@ -45,6 +46,11 @@ export function TodosPage() {
   // With lists and nothing chosen, the first list is shown.
   if (selectedId === null && todoLists.length > 0) setSelectedId(todoLists[0].id);
   const selected = todoLists.find((list) => list.id === selectedId) ?? null;
+  const focus = useMemo<FocusTarget | null>(
+    () => (selected ? { kind: "todo-list", listId: selected.id } : null),
+    [selected],
+  );
+  usePublishWorkspaceFocus(focus);
 
   const selectList = (id: string) => {
     setSelectedId(id);
