@@ -12,6 +12,7 @@ import {
   displayOrder,
   formatListDate,
   itemsOf,
+  parseListDate,
   progressOf,
   todayLocal,
   useTodo,
@@ -65,7 +66,8 @@ export function TodosPage() {
   };
 
   const openEditList = (list: TodoList) => {
-    setEditList({ title: list.title, date: list.date });
+    // A missing or broken stored date shows as today in the field, so that is what a save keeps.
+    setEditList({ title: list.title, date: parseListDate(list.date) ? list.date : todayLocal() });
     setEditListId(list.id);
   };
   const closeEditList = () => {
