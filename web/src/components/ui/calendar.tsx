@@ -1,8 +1,15 @@
 import * as React from "react";
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { DayPicker } from "react-day-picker";
+import { format } from "date-fns";
+import { DayPicker, type Modifiers } from "react-day-picker";
 import { cn } from "@/lib/utils";
 import { buttonVariants } from "./button";
+
+// The spoken name of a day holds its visible number as a word of its own ("5", never "5th").
+function dayButtonLabel(date: Date, modifiers: Modifiers): string {
+  const extra = [modifiers.today ? "today" : "", modifiers.selected ? "selected" : ""].filter(Boolean);
+  return [format(date, "EEEE, MMMM d, yyyy"), ...extra].join(", ");
+}
 
 /** A month calendar in the kit's look; weeks start on Sunday and neighbouring days show dimmed. */
 export function Calendar({ className, classNames, ...props }: React.ComponentProps<typeof DayPicker>) {
@@ -27,11 +34,12 @@ export function Calendar({ className, classNames, ...props }: React.ComponentPro
         day_button: cn(buttonVariants({ variant: "ghost" }), "size-9 p-0 font-normal"),
         selected: "[&>button]:bg-primary [&>button]:text-primary-foreground [&>button]:hover:bg-primary",
         today: "[&>button]:ring-1 [&>button]:ring-primary",
-        outside: "text-muted-foreground opacity-50",
+        outside: "text-muted-foreground",
         disabled: "text-muted-foreground opacity-50",
         hidden: "invisible",
         ...classNames,
       }}
+      labels={{ labelDayButton: dayButtonLabel }}
       components={{
         Chevron: ({ orientation }) =>
           orientation === "left" ? <ChevronLeft className="size-4" /> : <ChevronRight className="size-4" />,

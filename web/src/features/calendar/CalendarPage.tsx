@@ -145,7 +145,7 @@ export function CalendarPage() {
     events.length === 0 ? (
       <div className="flex flex-col items-center gap-1 p-6 text-center text-sm text-muted-foreground">
         <p>{empty}</p>
-        <Button variant="link" onClick={openAdd}>
+        <Button variant="link" className="text-foreground underline" onClick={openAdd}>
           Add an event
         </Button>
       </div>
