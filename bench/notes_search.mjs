@@ -23,8 +23,12 @@ const options = parseOptions(process.argv.slice(2), {
 
 const TYPE_QUERY = async (query) => {
   const field = document.querySelector("input[aria-label='Search notes']");
-  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const setValue = Object.getOwnPropertyDescriptor(
+    HTMLInputElement.prototype,
+    "value",
+  ).set;
+  const frame = () =>
+    new Promise((resolve) => requestAnimationFrame(() => resolve()));
   const times = [];
   field.focus();
   for (let i = 1; i <= query.length; i++) {
@@ -44,19 +48,41 @@ const TYPE_QUERY = async (query) => {
 };
 
 const folder = await mkdtemp(path.join(os.tmpdir(), "plumea-bench-search-"));
-execFileSync(options.generator, [folder, `--notes=${options.notes}`, `--folders=${options.folders}`]);
+execFileSync(options.generator, [
+  folder,
+  `--notes=${options.notes}`,
+  `--folders=${options.folders}`,
+]);
 const dirs = await makeUserDirs("bench-notes-search");
-const app = await startPlumea({ label: "bench-notes-search", dirs, pick: folder, sessionTimeout: 60_000 });
+const app = await startPlumea({
+  label: "bench-notes-search",
+  dirs,
+  pick: folder,
+  sessionTimeout: 60_000,
+});
 const rounds = [];
 let idleFrames = [];
 try {
-  const picked = await app.invoke("shell.dialog.open", { directory: true, multiple: false, recursive: false });
-  const approved = await app.invoke("approve_workspace", { path: picked.value });
-  if (!approved.ok) throw new Error(`approval failed: ${JSON.stringify(approved)}`);
-  await app.evaluate((remembered) => localStorage.setItem("plumea-workspace-path", remembered), approved.value.path);
+  const picked = await app.invoke("shell.dialog.open", {
+    directory: true,
+    multiple: false,
+    recursive: false,
+  });
+  const approved = await app.invoke("approve_workspace", {
+    path: picked.value,
+  });
+  if (!approved.ok)
+    throw new Error(`approval failed: ${JSON.stringify(approved)}`);
+  await app.evaluate(
+    (remembered) => localStorage.setItem("plumea-workspace-path", remembered),
+    approved.value.path,
+  );
   await app.open("/");
   await app.driver.wait(
-    () => app.driver.executeScript(`return performance.getEntriesByName("plumea:notes-loaded").length > 0`),
+    () =>
+      app.driver.executeScript(
+        `return performance.getEntriesByName("plumea:notes-loaded").length > 0`,
+      ),
     120_000,
   );
   idleFrames = await app.driver.executeAsyncScript(`
@@ -65,7 +91,12 @@ try {
       if (out.length < 30) requestAnimationFrame(tick); else done(out.slice(5)); };
     requestAnimationFrame(tick);`);
   for (let round = 0; round < options.rounds; round++) {
-    rounds.push(await app.driver.executeAsyncScript(`const done = arguments[1]; (${TYPE_QUERY})(arguments[0]).then(done);`, options.query));
+    rounds.push(
+      await app.driver.executeAsyncScript(
+        `const done = arguments[1]; (${TYPE_QUERY})(arguments[0]).then(done);`,
+        options.query,
+      ),
+    );
   }
 } finally {
   await app.close();
@@ -75,7 +106,12 @@ try {
 
 const all = rounds.flat();
 printTable(
-  ["round", "handled, median (ms)", "handled, slowest (ms)", "drawn (2nd frame), median (ms)"],
+  [
+    "round",
+    "handled, median (ms)",
+    "handled, slowest (ms)",
+    "drawn (2nd frame), median (ms)",
+  ],
   rounds.map((times, round) => [
     round,
     median(times.map((t) => t.handled)).toFixed(1),
@@ -86,7 +122,10 @@ printTable(
 const handled = median(all.map((t) => t.handled));
 console.log(
   `\ntyping "${options.query}" over ${options.notes} notes: handled in ${handled.toFixed(1)} ms per keystroke ` +
-    `(median; p90 ${percentile(all.map((t) => t.handled), 90).toFixed(1)} ms), drawn by the second frame in ` +
+    `(median; p90 ${percentile(
+      all.map((t) => t.handled),
+      90,
+    ).toFixed(1)} ms), drawn by the second frame in ` +
     `${median(all.map((t) => t.drawn)).toFixed(1)} ms (idle frame interval here ${median(idleFrames).toFixed(1)} ms); ` +
     `budget ${options.budget} ms — ${handled <= options.budget ? "within budget" : "OVER BUDGET"}`,
 );

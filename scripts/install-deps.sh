@@ -34,3 +34,16 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The page's build tools need Node.js 20.19 or later; Debian 12's own is 18. An older
+# Node gets a current one from the npm registry (the `node` package ships the official
+# binaries there), installed globally into /usr/local, which comes first on PATH.
+node_is_recent() {
+  node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'
+}
+if ! node_is_recent; then
+  npm install -g --no-audit --no-fund node@20.20.2
+  hash -r
+  node_is_recent || { echo "install-deps: Node.js 20.19 or later is needed for the page build" >&2; exit 1; }
+fi
+

@@ -9,11 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 binary=${PLUMEA_E2E_BINARY:-build/bin/plumea}
-if [ ! -x "$binary" ] && [ -z "${PLUMEA_E2E_BINARY:-}" ] && [ ! -e src/main/CMakeLists.txt ]; then
-  # Only while the tree has no program at all; once src/main exists a missing binary fails.
-  echo "desktop e2e: the tree builds no program yet (no src/main); nothing to drive"
-  exit 0
-fi
 if [ ! -x "$binary" ]; then
   echo "desktop e2e: $binary is missing; build the program first (scripts/build.sh)" >&2
   exit 1

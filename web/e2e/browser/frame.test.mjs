@@ -302,7 +302,7 @@ describe("toasts and storage chip", () => {
 });
 
 describe("appearance", () => {
-  test("stored settings are fixed, applied before the page's script runs, and written back", async () => {
+  test("stored settings are fixed, applied before the page first draws, and written back", async () => {
     const tab = await browser.open("/");
     const { page } = tab;
     await page.evaluate(() =>
@@ -318,27 +318,24 @@ describe("appearance", () => {
         }),
       ),
     );
-    // Hold the page's script back: what shows meanwhile comes from the early inline script alone.
-    let release;
-    const held = new Promise((resolve) => (release = resolve));
-    await page.route(/\/assets\/.*\.js$/, async (route) => {
-      await held;
-      await route.continue();
+    // Record the document's classes at the moment React puts its first element into the page.
+    await page.addInitScript(() => {
+      new MutationObserver((_records, observer) => {
+        const root = document.getElementById("root");
+        if (!root || root.childElementCount === 0) return;
+        window.__appearanceAtFirstDraw = {
+          body: [...document.body.classList].sort(),
+          root: [...document.documentElement.classList],
+        };
+        observer.disconnect();
+      }).observe(document, { childList: true, subtree: true });
     });
-    await page.goto(page.url(), { waitUntil: "commit" });
-    await page.waitForSelector("#root", { state: "attached" });
-    const early = await page.evaluate(() => ({
-      body: [...document.body.classList].sort(),
-      root: [...document.documentElement.classList],
-      rendered: document.getElementById("root").childElementCount,
-    }));
-    assert.deepEqual(early, {
+    await page.reload();
+    await page.waitForSelector("#root > *");
+    assert.deepEqual(await page.evaluate(() => window.__appearanceAtFirstDraw), {
       body: ["accent-orange", "motion-off", "theme-midnight"],
       root: ["text-lg"],
-      rendered: 0,
     });
-    release();
-    await page.waitForSelector("#root > *");
     assert.deepEqual(JSON.parse(await stored(page, "plumea-theme-settings")), {
       mode: "midnight",
       accentColor: "orange",

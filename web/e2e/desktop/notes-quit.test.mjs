@@ -11,11 +11,14 @@ import { processName, startPlumea, waitFor } from "./harness.mjs";
 let workspace;
 let app;
 
-before(async () => {
-  workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-quit-"));
-  await writeFile(path.join(workspace, "Draft.md"), "draft\n");
-  app = await startPlumea({ pick: workspace });
-}, { timeout: 90_000 });
+before(
+  async () => {
+    workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-quit-"));
+    await writeFile(path.join(workspace, "Draft.md"), "draft\n");
+    app = await startPlumea({ pick: workspace });
+  },
+  { timeout: 90_000 },
+);
 
 after(async () => {
   await app?.close();
@@ -29,15 +32,28 @@ async function ended(pid) {
 }
 
 test("Quit Plumea from the tray writes the waiting autosave first", async () => {
-  await app.evaluate(() => localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: true })));
+  await app.evaluate(() =>
+    localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: true })),
+  );
   await app.open("/");
   await app.driver.findElement(By.xpath("//*[@role='menubar']//*[normalize-space()='File']")).click();
-  await (await app.driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']")), 10_000)).click();
-  const row = await app.driver.wait(until.elementLocated(By.xpath("//*[@data-note='Draft.md']/button[1]")), 15_000);
+  await (
+    await app.driver.wait(
+      until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']")),
+      10_000,
+    )
+  ).click();
+  const row = await app.driver.wait(
+    until.elementLocated(By.xpath("//*[@data-note='Draft.md']/button[1]")),
+    15_000,
+  );
   await row.click();
   const area = await app.driver.wait(until.elementLocated(By.css("[aria-label='Note content']")), 10_000);
   await area.click();
-  await app.driver.executeScript("const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);", area);
+  await app.driver.executeScript(
+    "const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);",
+    area,
+  );
   await area.sendKeys("written on the way out");
   const [program] = await app.programPids();
   assert.equal(await processName(program), "plumea");

@@ -12,13 +12,16 @@ import { startPlumea, waitFor } from "./harness.mjs";
 let workspace;
 let app;
 
-before(async () => {
-  workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-notes-"));
-  await writeFile(path.join(workspace, "Plan.md"), "first line\n");
-  await mkdir(path.join(workspace, "Projects"));
-  await writeFile(path.join(workspace, "Projects", "Old.md"), "old\n");
-  app = await startPlumea({ pick: workspace });
-}, { timeout: 90_000 });
+before(
+  async () => {
+    workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-notes-"));
+    await writeFile(path.join(workspace, "Plan.md"), "first line\n");
+    await mkdir(path.join(workspace, "Projects"));
+    await writeFile(path.join(workspace, "Projects", "Old.md"), "old\n");
+    app = await startPlumea({ pick: workspace });
+  },
+  { timeout: 90_000 },
+);
 
 after(async () => {
   await app?.close();
@@ -34,7 +37,8 @@ const exists = (...parts) =>
   );
 /** A note file's text below its front matter. */
 const body = (text) => text?.replace(/^---\n[\s\S]*?\n---\n/, "");
-const literal = (text) => (text.includes("'") ? `concat('${text.split("'").join("', \"'\", '")}')` : `'${text}'`);
+const literal = (text) =>
+  text.includes("'") ? `concat('${text.split("'").join("', \"'\", '")}')` : `'${text}'`;
 
 async function element(locator, timeout = 10_000) {
   const found = await app.driver.wait(until.elementLocated(locator), timeout);
@@ -60,9 +64,18 @@ async function fileBecomes(check, message, ...parts) {
 
 /** Waits until no dialog is open any more (a closed dialog leaves its overlay for a moment). */
 function dialogsGone() {
-  return waitFor(() => app.evaluate(() => !document.querySelector("[role=dialog], [role=alertdialog], [data-state=open][data-slot=dialog-overlay]")), {
-    message: "a dialog stayed open",
-  });
+  return waitFor(
+    () =>
+      app.evaluate(
+        () =>
+          !document.querySelector(
+            "[role=dialog], [role=alertdialog], [data-state=open][data-slot=dialog-overlay]",
+          ),
+      ),
+    {
+      message: "a dialog stayed open",
+    },
+  );
 }
 
 async function editor() {
@@ -76,7 +89,10 @@ async function openNote(title) {
 
 async function typeAtEnd(area, text) {
   await area.click();
-  await app.driver.executeScript("const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);", area);
+  await app.driver.executeScript(
+    "const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);",
+    area,
+  );
   await area.sendKeys(text);
 }
 
@@ -105,14 +121,24 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
   assert.equal(await area.getAttribute("value"), "first line\n");
   await typeAtEnd(area, "second line");
   await saveWithShortcut(area);
-  await fileBecomes((text) => body(text) === "first line\nsecond line", "Ctrl+S did not write the note", "Plan.md");
+  await fileBecomes(
+    (text) => body(text) === "first line\nsecond line",
+    "Ctrl+S did not write the note",
+    "Plan.md",
+  );
 
   // Autosave after the pause, once the setting is on (it is read at start).
-  await app.evaluate(() => localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: true })));
+  await app.evaluate(() =>
+    localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: true })),
+  );
   await app.open("/");
   area = await openNote("Plan");
   await typeAtEnd(area, " third line");
-  await fileBecomes((text) => body(text)?.endsWith("third line"), "autosave did not write the note", "Plan.md");
+  await fileBecomes(
+    (text) => body(text)?.endsWith("third line"),
+    "autosave did not write the note",
+    "Plan.md",
+  );
 
   // An outside edit meets the conflict dialog; Keep my version backs the disk version up first.
   await writeFile(inWorkspace("Plan.md"), "changed outside\n");
@@ -121,14 +147,22 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
   const conflict = await element(dialog("This note changed outside Plumea"));
   assert.equal(await read("Plan.md"), "changed outside\n");
   await conflict.findElement(button("Keep my version")).click();
-  await fileBecomes((text) => body(text)?.endsWith("third line mine"), "Keep my version did not write", "Plan.md");
+  await fileBecomes(
+    (text) => body(text)?.endsWith("third line mine"),
+    "Keep my version did not write",
+    "Plan.md",
+  );
   assert.equal(await read(".plumea", "backups", "Plan.md.bak"), "changed outside\n");
 
   // Use the file on disk takes the outside version into the editor and writes nothing.
   await writeFile(inWorkspace("Plan.md"), "outside again, longer\n");
   await typeAtEnd(area, "!");
   await saveWithShortcut(area);
-  await (await element(dialog("This note changed outside Plumea"))).findElement(button("Use the file on disk")).click();
+  await (
+    await element(dialog("This note changed outside Plumea"))
+  )
+    .findElement(button("Use the file on disk"))
+    .click();
   await waitFor(async () => (await (await editor()).getAttribute("value")) === "outside again, longer\n", {
     message: "the editor did not take the disk version",
   });
@@ -140,7 +174,11 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
   const rename = await element(dialog("Rename note"));
   const title = await rename.findElement(By.css("input"));
   await retype(title, "a/b: c?");
-  await rename.findElement(By.xpath(".//*[normalize-space()='Some characters cannot be used in a file name, so they were removed.']"));
+  await rename.findElement(
+    By.xpath(
+      ".//*[normalize-space()='Some characters cannot be used in a file name, so they were removed.']",
+    ),
+  );
   await rename.findElement(button("Rename note")).click();
   // The new file is written first and the old one removed after it.
   await waitFor(async () => (await exists("a b c.md")) && !(await exists("Plan.md")), {

@@ -24,6 +24,14 @@ function fetchAll(paths) {
   );
 }
 
+// Channel messages and the call's reply travel apart, so a reply can come first: wait
+// (boundedly) for what is expected instead of a fixed pause.
+const waitUntil = `const waitUntil = (cond) => new Promise((resolve) => {
+         const deadline = Date.now() + 10000;
+         const poll = () => (cond() || Date.now() > deadline ? resolve() : setTimeout(poll, 20));
+         poll();
+       });`;
+
 describe("page files", () => {
   test("each address gets its file, its type, the origin header and no policy", async () => {
     await app.open("/");
@@ -65,7 +73,7 @@ describe("page files", () => {
     assert.equal(byPath["/logo%2Epng"].hash, byPath["/logo.png"].hash);
   });
 
-  test("the host document names its pictures and its one stylesheet", async () => {
+  test("the host document names its pictures, its one module and its one stylesheet, and holds no inline script", async () => {
     await app.open("/");
     const head = await app.evaluate(() => ({
       charset: document.characterSet,
@@ -73,6 +81,8 @@ describe("page files", () => {
       ogImage: document.querySelector("meta[property='og:image']")?.getAttribute("content"),
       description: document.querySelector("meta[name=description]")?.getAttribute("content"),
       stylesheets: document.querySelectorAll("link[rel=stylesheet][crossorigin]").length,
+      modules: document.querySelectorAll("script[type=module][src][crossorigin]").length,
+      inlineScripts: document.querySelectorAll("script:not([src])").length,
     }));
     assert.deepEqual(head, {
       charset: "UTF-8",
@@ -80,6 +90,8 @@ describe("page files", () => {
       ogImage: "/logo.png",
       description: "Feature-rich note-taking app and markdown editor with AI assistant",
       stylesheets: 1,
+      modules: 1,
+      inlineScripts: 0,
     });
   });
 });
@@ -132,8 +144,9 @@ describe("native to page", () => {
        const ref = window.__plumeaShell.channel((m) => got[m.tag].push(m.n));
        const send = (tag) => window.__plumeaShell.invoke("shell.automation.channel_echo", {
          channel: ref, messages: Array.from({ length: 100 }, (_, n) => ({ tag, n })) });
+       ${waitUntil}
        Promise.all([send("a"), send("b")])
-         .then(() => new Promise((r) => setTimeout(r, 300)))
+         .then(() => waitUntil(() => got.a.length + got.b.length >= 200))
          .then(() => done(got), (e) => done({ error: e }));`,
     );
     const expected = Array.from({ length: 100 }, (_, n) => n);
@@ -166,7 +179,8 @@ describe("native to page", () => {
        const got = [];
        const ref = window.__plumeaShell.channel((m) => got.push(m));
        const send = (messages) => window.__plumeaShell.invoke("shell.automation.channel_echo", { channel: ref, messages });
-       send([1, 2]).then(() => send([3, 4])).then(() => new Promise((r) => setTimeout(r, 300)))
+       ${waitUntil}
+       send([1, 2]).then(() => send([3, 4])).then(() => waitUntil(() => got.length >= 4))
          .then(() => done(got), (e) => done({ error: e }));`,
     );
     assert.deepEqual(seen, [1, 2, 3, 4]);
@@ -182,7 +196,8 @@ describe("native to page", () => {
        shell.listen("plumea://other", (p) => got.push({ wrong: p }));
        const emit = (payload) => shell.invoke("shell.automation.emit", { event: "plumea://e2e-event", payload });
        const settle = () => new Promise((r) => setTimeout(r, 300));
-       emit({ id: 1 }).then(settle).then(() => { stop(); return emit({ id: 2 }); }).then(settle)
+       ${waitUntil}
+       emit({ id: 1 }).then(() => waitUntil(() => got.length >= 1)).then(settle).then(() => { stop(); return emit({ id: 2 }); }).then(settle)
          .then(() => done(got), (e) => done({ error: e }));`,
     );
     assert.deepEqual(seen, [{ id: 1 }]);

@@ -1,9 +1,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { applyThemeSettings, loadThemeSettings } from "@/lib/appearance/theme-settings";
 import { loadWebFonts } from "@/lib/appearance/web-fonts";
 import { App } from "./app";
 import "./index.css";
 
+// The stored appearance goes on before React draws anything, so the first paint already has it.
+applyThemeSettings(loadThemeSettings());
 loadWebFonts();
 
 createRoot(document.getElementById("root")!).render(

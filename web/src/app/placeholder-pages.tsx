@@ -14,5 +14,4 @@ function PlaceholderPage({ title }: { title: string }) {
   );
 }
 
-export const TodosPage = () => <PlaceholderPage title="To-Do" />;
 export const CalendarPage = () => <PlaceholderPage title="Calendar" />;

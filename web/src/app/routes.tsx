@@ -1,16 +1,23 @@
 import { createBrowserRouter, Outlet, type RouteObject } from "react-router";
 import { NotePage, NotesPage, TagsPage } from "@/features/notes";
+import { WorkspaceFocusProvider } from "@/lib/focus";
 import { SettingsPage } from "@/features/settings";
 import { CheatSheetPage } from "@/features/static/cheat-sheet-page";
 import { NotFoundPage } from "@/features/static/not-found-page";
 import { VisionBoardPage } from "@/features/boards";
 import { ConstellationsPage } from "@/features/constellations";
-import { CalendarPage, TodosPage } from "./placeholder-pages";
+import { TodosPage } from "@/features/todos";
+import { CalendarPage } from "./placeholder-pages";
 
 export const appRoutes: RouteObject[] = [
   {
-    // One layout route without a path; the matched page renders in its outlet.
-    element: <Outlet />,
+    // One layout route without a path; the matched page renders in its outlet. The focus lives above
+    // every page, so the assistant knows what the user looks at wherever it is drawn.
+    element: (
+      <WorkspaceFocusProvider>
+        <Outlet />
+      </WorkspaceFocusProvider>
+    ),
     children: [
       { path: "/", element: <NotesPage /> },
       { path: "/tags", element: <TagsPage /> },

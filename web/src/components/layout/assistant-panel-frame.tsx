@@ -1,9 +1,13 @@
 import { X } from "lucide-react";
 import { Button } from "@/components/ui/button";
+import { useContext } from "react";
+import { AssistantPanelSlot } from "./assistant-slot";
 import type { AssistantPanelState } from "./use-assistant-panel";
 
 /** The panel's place at the right of the page; the assistant's conversation fills it. */
 export function AssistantPanelFrame({ panel }: { panel: AssistantPanelState }) {
+  const renderAssistant = useContext(AssistantPanelSlot);
+  if (renderAssistant) return renderAssistant(panel);
   if (!panel.isOpen) return null;
   return (
     <aside

@@ -36,7 +36,12 @@ function useMeasuredWidth() {
   return [ref, width] as const;
 }
 
-function PaneSwitcher({ listLabel, detailLabel, activePane, onPaneChange }: Pick<ListDetailLayoutProps, "listLabel" | "detailLabel" | "activePane" | "onPaneChange">) {
+function PaneSwitcher({
+  listLabel,
+  detailLabel,
+  activePane,
+  onPaneChange,
+}: Pick<ListDetailLayoutProps, "listLabel" | "detailLabel" | "activePane" | "onPaneChange">) {
   return (
     <div role="group" aria-label="Switch pane" className="flex shrink-0 gap-1 border-b border-border p-1">
       {(["list", "detail"] as const).map((pane) => (
@@ -47,7 +52,9 @@ function PaneSwitcher({ listLabel, detailLabel, activePane, onPaneChange }: Pick
           onClick={() => onPaneChange(pane)}
           className={cn(
             "min-h-9 flex-1 rounded-md text-sm font-medium",
-            activePane === pane ? "bg-accent text-accent-foreground" : "text-muted-foreground hover:bg-surface-hover",
+            activePane === pane
+              ? "bg-accent text-accent-foreground"
+              : "text-muted-foreground hover:bg-surface-hover",
           )}
         >
           {pane === "list" ? listLabel : detailLabel}
@@ -110,8 +117,16 @@ export function ListDetailLayout({
   if (isMobile) {
     return (
       <div className="flex h-full min-h-0 flex-col">
-        <PaneSwitcher listLabel={listLabel} detailLabel={detailLabel} activePane={activePane} onPaneChange={onPaneChange} />
-        <section aria-label={activePane === "list" ? listLabel : detailLabel} className="min-h-0 flex-1 overflow-hidden">
+        <PaneSwitcher
+          listLabel={listLabel}
+          detailLabel={detailLabel}
+          activePane={activePane}
+          onPaneChange={onPaneChange}
+        />
+        <section
+          aria-label={activePane === "list" ? listLabel : detailLabel}
+          className="min-h-0 flex-1 overflow-hidden"
+        >
           {activePane === "list" ? list : detail}
         </section>
       </div>
@@ -127,7 +142,12 @@ export function ListDetailLayout({
           onLayoutChanged={onLayoutChanged}
           className="h-full"
         >
-          <Panel id="list" defaultSize={`${sizes.size}%`} minSize={`${sizes.min}%`} maxSize={`${listMaxSize}%`}>
+          <Panel
+            id="list"
+            defaultSize={`${sizes.size}%`}
+            minSize={`${sizes.min}%`}
+            maxSize={`${listMaxSize}%`}
+          >
             <section aria-label={listLabel} className="h-full overflow-hidden border-r border-border">
               {list}
             </section>

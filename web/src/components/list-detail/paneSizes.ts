@@ -1,5 +1,6 @@
 /** Percent of a layout W px wide that p px take, never above the list's maximum. */
-export const pxToPercent = (px: number, width: number, maxPercent: number) => Math.min((px / width) * 100, maxPercent);
+export const pxToPercent = (px: number, width: number, maxPercent: number) =>
+  Math.min((px / width) * 100, maxPercent);
 
 export interface ListSizeOptions {
   width: number;

@@ -23,3 +23,4 @@ export * from "./toaster";
 export * from "./tooltip";
 export * from "./use-toast";
 export * from "./visually-hidden";
+export * from "./calendar";

@@ -1,6 +1,13 @@
 import { AlertTriangle } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 
 export function ConflictDialog({
   open,
@@ -23,8 +30,8 @@ export function ConflictDialog({
         <DialogHeader>
           <DialogTitle>This note changed outside Plumea</DialogTitle>
           <DialogDescription>
-            Something else edited this file after you opened it. Saving now would replace those changes, so nothing has
-            been written yet.
+            Something else edited this file after you opened it. Saving now would replace those changes, so
+            nothing has been written yet.
           </DialogDescription>
         </DialogHeader>
         <div className="flex items-start gap-2 rounded-md border border-border bg-muted/50 p-3 font-mono text-sm break-all">

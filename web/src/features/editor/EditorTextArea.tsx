@@ -2,7 +2,8 @@ import { Fragment, useEffect, useLayoutEffect, useRef, type RefObject } from "re
 import { cn } from "@/lib/utils";
 import type { FindHighlight } from "./FindReplaceBar";
 
-const SURFACE = "col-start-1 row-start-1 m-0 w-full resize-none overflow-auto border-0 p-4 font-mono text-sm leading-6 whitespace-pre-wrap break-words";
+const SURFACE =
+  "col-start-1 row-start-1 m-0 w-full resize-none overflow-auto border-0 p-4 font-mono text-sm leading-6 whitespace-pre-wrap break-words";
 
 /** The note's text with every match marked, drawn under a text area whose own text is transparent. */
 function MatchLayer({ text, highlight }: { text: string; highlight: FindHighlight }) {
@@ -65,7 +66,9 @@ export function EditorTextArea({
     if (!showMatches || highlight.currentIndex < 0) return;
     const frame = requestAnimationFrame(() => {
       const area = textareaRef.current;
-      const mark = layerRef.current?.querySelector<HTMLElement>(`[data-match-index="${highlight.currentIndex}"]`);
+      const mark = layerRef.current?.querySelector<HTMLElement>(
+        `[data-match-index="${highlight.currentIndex}"]`,
+      );
       if (!area || !mark) return;
       const margin = Math.min(24, area.clientHeight / 4);
       const top = mark.offsetTop;
@@ -83,7 +86,11 @@ export function EditorTextArea({
   return (
     <div className="relative grid h-full min-h-0 grid-cols-1 grid-rows-1 bg-surface-input">
       {showMatches ? (
-        <div ref={layerRef} aria-hidden className={cn(SURFACE, "pointer-events-none relative text-transparent")}>
+        <div
+          ref={layerRef}
+          aria-hidden
+          className={cn(SURFACE, "pointer-events-none relative text-transparent")}
+        >
           <MatchLayer text={value} highlight={highlight} />
         </div>
       ) : null}

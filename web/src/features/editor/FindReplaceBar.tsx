@@ -4,7 +4,14 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { toast } from "@/components/ui/use-toast";
 import { useLatest } from "./useLatest";
-import { findMatches, matchIndexAt, replaceAllMatches, replaceMatch, stepMatchIndex, type MatchRange } from "./find/matching";
+import {
+  findMatches,
+  matchIndexAt,
+  replaceAllMatches,
+  replaceMatch,
+  stepMatchIndex,
+  type MatchRange,
+} from "./find/matching";
 
 export type EditorMode = "edit" | "split" | "preview";
 
@@ -49,7 +56,11 @@ export function FindReplaceBar({
   useEffect(() => {
     // eslint-disable-next-line react-hooks/set-state-in-effect -- follows the text area's selection, which lives outside React
     setCurrentIndex((index) =>
-      matches.length === 0 ? -1 : index >= 0 && index < matches.length ? index : matchIndexAt(matches, selectionStart()),
+      matches.length === 0
+        ? -1
+        : index >= 0 && index < matches.length
+          ? index
+          : matchIndexAt(matches, selectionStart()),
     );
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [matches]);
@@ -125,7 +136,8 @@ export function FindReplaceBar({
   }, [currentIndex, isOpen, matches[currentIndex]?.start]);
 
   const hasCurrent = currentIndex >= 0 && currentIndex < matches.length;
-  const step = (direction: 1 | -1) => setCurrentIndex((index) => stepMatchIndex(index, matches.length, direction));
+  const step = (direction: 1 | -1) =>
+    setCurrentIndex((index) => stepMatchIndex(index, matches.length, direction));
 
   const replaceOne = () => {
     if (!hasCurrent) return;
@@ -155,11 +167,19 @@ export function FindReplaceBar({
   };
 
   const counter =
-    query === "" ? "No search" : matches.length === 0 ? "No matches" : `${currentIndex + 1} of ${matches.length}`;
+    query === ""
+      ? "No search"
+      : matches.length === 0
+        ? "No matches"
+        : `${currentIndex + 1} of ${matches.length}`;
 
   if (!isOpen) return null;
   return (
-    <div role="search" aria-label="Find in note" className="flex flex-col gap-1.5 border-b border-border px-3 py-2">
+    <div
+      role="search"
+      aria-label="Find in note"
+      className="flex flex-col gap-1.5 border-b border-border px-3 py-2"
+    >
       <div className="flex items-center gap-1.5">
         <Input
           ref={findRef}
@@ -172,7 +192,7 @@ export function FindReplaceBar({
             const value = event.target.value;
             const next = findMatches(content, value);
             setQuery(value);
-                    setCurrentIndex(matchIndexAt(next, selectionStart()));
+            setCurrentIndex(matchIndexAt(next, selectionStart()));
             setAnnouncement("");
           }}
           onKeyDown={onFindKeyDown}
@@ -180,10 +200,26 @@ export function FindReplaceBar({
         <span className="min-w-20 text-xs text-muted-foreground tabular-nums" aria-hidden>
           {counter}
         </span>
-        <Button type="button" variant="ghost" size="icon" className="size-8" aria-label="Previous match" disabled={!hasCurrent} onClick={() => step(-1)}>
+        <Button
+          type="button"
+          variant="ghost"
+          size="icon"
+          className="size-8"
+          aria-label="Previous match"
+          disabled={!hasCurrent}
+          onClick={() => step(-1)}
+        >
           <ChevronUp aria-hidden />
         </Button>
-        <Button type="button" variant="ghost" size="icon" className="size-8" aria-label="Next match" disabled={!hasCurrent} onClick={() => step(1)}>
+        <Button
+          type="button"
+          variant="ghost"
+          size="icon"
+          className="size-8"
+          aria-label="Next match"
+          disabled={!hasCurrent}
+          onClick={() => step(1)}
+        >
           <ChevronDown aria-hidden />
         </Button>
         <Button

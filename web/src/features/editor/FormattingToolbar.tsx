@@ -56,11 +56,26 @@ const INLINE: [InlineStyle, string, typeof Bold][] = [
   ["code", "Inline code", Code],
 ];
 
-function ToolButton({ label, onClick, children }: { label: string; onClick: () => void; children: React.ReactNode }) {
+function ToolButton({
+  label,
+  onClick,
+  children,
+}: {
+  label: string;
+  onClick: () => void;
+  children: React.ReactNode;
+}) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
-        <Button type="button" variant="ghost" size="icon" className="size-8" aria-label={label} onClick={onClick}>
+        <Button
+          type="button"
+          variant="ghost"
+          size="icon"
+          className="size-8"
+          aria-label={label}
+          onClick={onClick}
+        >
           {children}
         </Button>
       </TooltipTrigger>
@@ -121,7 +136,11 @@ export function FormattingToolbar({
   };
 
   return (
-    <div role="toolbar" aria-label="Formatting" className="flex flex-wrap items-center gap-0.5 border-b border-border px-2 py-1">
+    <div
+      role="toolbar"
+      aria-label="Formatting"
+      className="flex flex-wrap items-center gap-0.5 border-b border-border px-2 py-1"
+    >
       <DropdownMenu>
         <DropdownMenuTrigger asChild>
           <Button type="button" variant="ghost" size="sm" aria-label="Block style">
@@ -155,7 +174,8 @@ export function FormattingToolbar({
           <DropdownMenuLabel>Text color</DropdownMenuLabel>
           {TEXT_COLORS.map((color) => (
             <DropdownMenuItem key={color.name} onSelect={() => apply(applyTextColor(current(), color.value))}>
-              <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} /> {color.name}
+              <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} />{" "}
+              {color.name}
             </DropdownMenuItem>
           ))}
         </DropdownMenuContent>
@@ -170,7 +190,8 @@ export function FormattingToolbar({
           <DropdownMenuLabel>Highlight</DropdownMenuLabel>
           {HIGHLIGHT_COLORS.map((color) => (
             <DropdownMenuItem key={color.name} onSelect={() => apply(applyHighlight(current(), color.value))}>
-              <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} /> {color.name}
+              <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} />{" "}
+              {color.name}
             </DropdownMenuItem>
           ))}
         </DropdownMenuContent>

@@ -2,11 +2,17 @@ import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } f
 import { ChevronDown, FilePlus, Pin, PinOff, Save, Star, StarOff } from "lucide-react";
 import { MarkdownContent } from "@/components/markdown";
 import { Button } from "@/components/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown-menu";
 import { Input } from "@/components/ui/input";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { toast } from "@/components/ui/use-toast";
 import { useEditorSettings } from "@/lib/editor-settings";
+import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
 import { messageOr, PIN_LIMIT, useNotes, type Note, type Tag } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { ConflictDialog } from "./ConflictDialog";
@@ -20,6 +26,8 @@ import type { SaveSnapshot } from "./save/noteSaveController";
 import { useNoteSaveController } from "./save/useNoteSaveController";
 import { TagSelector } from "./TagSelector";
 import { useLatest } from "./useLatest";
+
+const parentFolder = (path: string) => (path.includes("/") ? path.slice(0, path.lastIndexOf("/")) : "");
 
 export const SAVE_ACTIVE_NOTE_EVENT = "plumea:save-active-note";
 export const SAVE_NOTE_AS_EVENT = "plumea:save-note-as";
@@ -59,7 +67,14 @@ function HeaderButton({
   return (
     <Tooltip>
       <TooltipTrigger asChild>
-        <Button variant="ghost" size="icon" aria-label={label} aria-pressed={pressed} disabled={disabled} onClick={onClick}>
+        <Button
+          variant="ghost"
+          size="icon"
+          aria-label={label}
+          aria-pressed={pressed}
+          disabled={disabled}
+          onClick={onClick}
+        >
           {children}
         </Button>
       </TooltipTrigger>
@@ -69,7 +84,14 @@ function HeaderButton({
 }
 
 /** Edits one note, or a new one that its first save creates in `directory`. */
-export function NoteEditor({ note, isNew = false, directory = "", onSave, onCreateNote, onDirtyChange }: NoteEditorProps) {
+export function NoteEditor({
+  note,
+  isNew = false,
+  directory = "",
+  onSave,
+  onCreateNote,
+  onDirtyChange,
+}: NoteEditorProps) {
   const store = useNotes();
   const { settings } = useEditorSettings();
   const [title, setTitle] = useState(note?.title ?? "");
@@ -132,6 +154,21 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
     controller.resumeAfterEdit();
     setTags(next);
   };
+
+  // What the assistant sees as the open note; an applied edit comes back through `setContent`.
+  const focusTarget = useMemo<FocusTarget>(
+    () => ({
+      kind: "note",
+      path: existing?.path ?? null,
+      title,
+      content,
+      isDirty,
+      isNew,
+      directory: existing ? parentFolder(existing.path) : directory,
+    }),
+    [existing, title, content, isDirty, isNew, directory],
+  );
+  usePublishWorkspaceFocus(focusTarget, setContent);
 
   // Dirtiness for the host; clean when the editor goes away.
   useEffect(() => {
@@ -205,7 +242,12 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
     const taken = { title, content, tags };
     setCopying(true);
     try {
-      const copy = await store.addNote({ title: copyTitle, content: taken.content, tags: taken.tags, directory: folder });
+      const copy = await store.addNote({
+        title: copyTitle,
+        content: taken.content,
+        tags: taken.tags,
+        directory: folder,
+      });
       setCopyOpen(false);
       controller.adoptDirectTarget(copy);
       store.setActiveNote(copy);
@@ -234,7 +276,12 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="note-editor">
       <div className="flex flex-wrap items-center gap-1.5 border-b border-border px-3 py-2">
-        <HeaderButton label={isPinned ? "Unpin note" : "Pin note"} pressed={isPinned} disabled={saving} onClick={() => void togglePin()}>
+        <HeaderButton
+          label={isPinned ? "Unpin note" : "Pin note"}
+          pressed={isPinned}
+          disabled={saving}
+          onClick={() => void togglePin()}
+        >
           {isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />}
         </HeaderButton>
         <HeaderButton
@@ -254,7 +301,9 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
               onClick={() => setMode(value)}
               className={cn(
                 "rounded px-2.5 py-1 text-xs font-medium",
-                mode === value ? "bg-accent text-accent-foreground" : "text-muted-foreground hover:bg-surface-hover",
+                mode === value
+                  ? "bg-accent text-accent-foreground"
+                  : "text-muted-foreground hover:bg-surface-hover",
               )}
             >
               {label}
@@ -268,7 +317,12 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
         <div className="ml-auto flex items-center gap-2">
           <SaveStatusIndicator status={save.status} />
           <div className="flex">
-            <Button size="sm" className="rounded-r-none" disabled={saving} onClick={() => void controller.saveNow()}>
+            <Button
+              size="sm"
+              className="rounded-r-none"
+              disabled={saving}
+              onClick={() => void controller.saveNow()}
+            >
               <Save aria-hidden /> {saving ? "Saving..." : "Save"}
             </Button>
             <DropdownMenu>
@@ -306,17 +360,39 @@ export function NoteEditor({ note, isNew = false, directory = "", onSave, onCrea
         onModeChange={setMode}
         onHighlightChange={setHighlight}
       />
-      <div className={cn("min-h-0 flex-1", mode === "split" ? "flex flex-col gap-3 overflow-auto p-3 md:grid md:grid-cols-2 md:overflow-hidden" : "flex flex-col")}>
+      <div
+        className={cn(
+          "min-h-0 flex-1",
+          mode === "split"
+            ? "flex flex-col gap-3 overflow-auto p-3 md:grid md:grid-cols-2 md:overflow-hidden"
+            : "flex flex-col",
+        )}
+      >
         {showEditor ? (
-          <div className={cn("flex min-h-0 flex-col", mode === "split" ? "min-h-[40vh] rounded-md border border-border md:min-h-0" : "flex-1")}>
+          <div
+            className={cn(
+              "flex min-h-0 flex-col",
+              mode === "split" ? "min-h-[40vh] rounded-md border border-border md:min-h-0" : "flex-1",
+            )}
+          >
             <FormattingToolbar textareaRef={textareaRef} content={content} onEdit={editText} />
             <div className="min-h-0 flex-1">
-              <EditorTextArea textareaRef={textareaRef} value={content} onChange={editText} highlight={highlight} />
+              <EditorTextArea
+                textareaRef={textareaRef}
+                value={content}
+                onChange={editText}
+                highlight={highlight}
+              />
             </div>
           </div>
         ) : null}
         {showPreview ? (
-          <div className={cn("min-h-0 overflow-auto", mode === "split" ? "rounded-md border border-border p-4" : "flex-1 p-4")}>
+          <div
+            className={cn(
+              "min-h-0 overflow-auto",
+              mode === "split" ? "rounded-md border border-border p-4" : "flex-1 p-4",
+            )}
+          >
             <MarkdownContent content={preview} />
           </div>
         ) : null}

@@ -1,6 +1,13 @@
 import { useState, type FormEvent } from "react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
@@ -38,7 +45,13 @@ export function SaveCopyDialog({
   }
 
   const trimmed = title.trim();
-  const planned = trimmed ? uniqueNotePath(folder, trimmed, notes.map((note) => note.path)) : "";
+  const planned = trimmed
+    ? uniqueNotePath(
+        folder,
+        trimmed,
+        notes.map((note) => note.path),
+      )
+    : "";
   const plain = `${folder ? `${folder}/` : ""}${noteFileName(trimmed)}.md`;
   const canConfirm = trimmed !== "" && !isBusy;
 
@@ -57,17 +70,26 @@ export function SaveCopyDialog({
           <DialogHeader>
             <DialogTitle>Save a copy</DialogTitle>
             <DialogDescription>
-              This writes a new note and leaves the original file exactly as it is. The editor moves to the copy once it
-              is saved.
+              This writes a new note and leaves the original file exactly as it is. The editor moves to the
+              copy once it is saved.
             </DialogDescription>
           </DialogHeader>
           <div className="grid gap-2">
             <Label htmlFor="save-copy-title">Title</Label>
-            <Input id="save-copy-title" autoFocus maxLength={120} value={title} onChange={(e) => setTitle(e.target.value)} />
+            <Input
+              id="save-copy-title"
+              autoFocus
+              maxLength={120}
+              value={title}
+              onChange={(e) => setTitle(e.target.value)}
+            />
           </div>
           <div className="grid gap-2">
             <Label htmlFor="save-copy-folder">Folder</Label>
-            <Select value={folder || ROOT_VALUE} onValueChange={(value) => setFolder(value === ROOT_VALUE ? "" : value)}>
+            <Select
+              value={folder || ROOT_VALUE}
+              onValueChange={(value) => setFolder(value === ROOT_VALUE ? "" : value)}
+            >
               <SelectTrigger id="save-copy-folder" aria-label="Folder">
                 <SelectValue placeholder="Choose a folder" />
               </SelectTrigger>
@@ -87,7 +109,8 @@ export function SaveCopyDialog({
               </p>
               {planned !== plain ? (
                 <p className="text-muted-foreground">
-                  A note with that name is already in this folder, so the copy gets a number. Nothing is overwritten.
+                  A note with that name is already in this folder, so the copy gets a number. Nothing is
+                  overwritten.
                 </p>
               ) : null}
             </div>

@@ -7,7 +7,15 @@ const buttonText = (chosen: readonly Tag[]) =>
   chosen.length === 0 ? "Tags" : chosen.length === 1 ? chosen[0].name : `${chosen.length} tags`;
 
 /** Chooses the note's tags; the list keeps the order of choosing. */
-export function TagSelector({ tags, chosen, onChange }: { tags: readonly Tag[]; chosen: Tag[]; onChange: (tags: Tag[]) => void }) {
+export function TagSelector({
+  tags,
+  chosen,
+  onChange,
+}: {
+  tags: readonly Tag[];
+  chosen: Tag[];
+  onChange: (tags: Tag[]) => void;
+}) {
   const toggle = (tag: Tag) =>
     onChange(chosen.some((t) => t.id === tag.id) ? chosen.filter((t) => t.id !== tag.id) : [...chosen, tag]);
   return (
@@ -31,7 +39,11 @@ export function TagSelector({ tags, chosen, onChange }: { tags: readonly Tag[]; 
                 onClick={() => toggle(tag)}
                 className="flex min-h-8 items-center gap-2 rounded-md px-2 text-left text-sm hover:bg-accent"
               >
-                <span aria-hidden className="size-2.5 shrink-0 rounded-full" style={{ backgroundColor: tag.color }} />
+                <span
+                  aria-hidden
+                  className="size-2.5 shrink-0 rounded-full"
+                  style={{ backgroundColor: tag.color }}
+                />
                 <span className="truncate">{tag.name}</span>
                 {isChosen ? <Check aria-hidden className="ml-auto size-4" /> : null}
               </button>

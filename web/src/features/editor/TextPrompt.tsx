@@ -1,6 +1,13 @@
 import { useCallback, useRef, useState, type FormEvent } from "react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 
 interface Question {
@@ -46,7 +53,12 @@ export function useTextPrompt() {
             <DialogTitle>{question?.text}</DialogTitle>
             <DialogDescription className="sr-only">{question?.text}</DialogDescription>
           </DialogHeader>
-          <Input autoFocus aria-label={question?.text} value={answer} onChange={(event) => setAnswer(event.target.value)} />
+          <Input
+            autoFocus
+            aria-label={question?.text}
+            value={answer}
+            onChange={(event) => setAnswer(event.target.value)}
+          />
           <DialogFooter>
             <Button type="button" variant="outline" onClick={() => finish(null)}>
               Cancel

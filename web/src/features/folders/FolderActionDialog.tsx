@@ -1,7 +1,14 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { AlertTriangle } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
@@ -33,7 +40,13 @@ const TEXTS = {
   delete: { title: "Delete folder", confirm: "Delete folder", toast: "Folder deleted" },
 } as const;
 
-export function FolderActionDialog({ action, onClose }: { action: FolderAction | null; onClose: () => void }) {
+export function FolderActionDialog({
+  action,
+  onClose,
+}: {
+  action: FolderAction | null;
+  onClose: () => void;
+}) {
   const workspace = useWorkspace();
   const { scan, previewDeletion } = workspace;
   const [name, setName] = useState("");
@@ -79,8 +92,10 @@ export function FolderActionDialog({ action, onClose }: { action: FolderAction |
     setError(null);
     try {
       if (action.kind === "create") await workspace.createDirectory(action.parentPath, name);
-      else if (action.kind === "rename") announceFolderChange(action.path, await workspace.renameEntry(action.path, name));
-      else if (action.kind === "move") announceFolderChange(action.path, await workspace.moveEntry(action.path, destination ?? ""));
+      else if (action.kind === "rename")
+        announceFolderChange(action.path, await workspace.renameEntry(action.path, name));
+      else if (action.kind === "move")
+        announceFolderChange(action.path, await workspace.moveEntry(action.path, destination ?? ""));
       else {
         await workspace.deleteEntry(action.path);
         announceFolderChange(action.path, null);
@@ -151,7 +166,10 @@ export function FolderActionDialog({ action, onClose }: { action: FolderAction |
             )
           ) : null}
           {action.kind === "delete" ? (
-            <div className="rounded-md border border-border bg-muted/50 p-3 text-sm" data-testid="deletion-preview">
+            <div
+              className="rounded-md border border-border bg-muted/50 p-3 text-sm"
+              data-testid="deletion-preview"
+            >
               {preview
                 ? `Contains ${deletionSummary(preview.fileCount, preview.directoryCount)}.`
                 : "Checking what this folder contains..."}

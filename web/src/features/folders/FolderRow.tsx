@@ -1,5 +1,14 @@
 import type { ReactNode } from "react";
-import { ChevronRight, FilePlus, Folder, FolderInput, FolderPlus, MoreHorizontal, Pencil, Trash2 } from "lucide-react";
+import {
+  ChevronRight,
+  FilePlus,
+  Folder,
+  FolderInput,
+  FolderPlus,
+  MoreHorizontal,
+  Pencil,
+  Trash2,
+} from "lucide-react";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -12,7 +21,8 @@ import { cn } from "@/lib/utils";
 import { IncrementalList } from "./IncrementalList";
 import type { NoteFolder, TreeNote } from "./noteTree";
 
-export type FolderAction = { kind: "create"; parentPath: string } | { kind: "rename" | "move" | "delete"; path: string };
+export type FolderAction =
+  { kind: "create"; parentPath: string } | { kind: "rename" | "move" | "delete"; path: string };
 
 const REM_PER_DEPTH = 0.75;
 
@@ -26,7 +36,13 @@ export interface FolderRowProps<N extends TreeNote> {
 }
 
 /** One folder of the tree with its menu and, when open, its subfolders and notes. */
-export function FolderRow<N extends TreeNote>({ folder, depth, renderNote, onCreateNote, onFolderAction }: FolderRowProps<N>) {
+export function FolderRow<N extends TreeNote>({
+  folder,
+  depth,
+  renderNote,
+  onCreateNote,
+  onFolderAction,
+}: FolderRowProps<N>) {
   const { expandedDirectories, toggleDirectory, canManageDirectories } = useWorkspace();
   const expanded = expandedDirectories.has(folder.path);
   const empty = folder.folders.length === 0 && folder.notes.length === 0;
@@ -41,7 +57,10 @@ export function FolderRow<N extends TreeNote>({ folder, depth, renderNote, onCre
           aria-expanded={expanded}
           onClick={() => toggleDirectory(folder.path)}
         >
-          <ChevronRight aria-hidden className={cn("size-4 shrink-0 transition-transform", expanded && "rotate-90")} />
+          <ChevronRight
+            aria-hidden
+            className={cn("size-4 shrink-0 transition-transform", expanded && "rotate-90")}
+          />
           <Folder aria-hidden className="size-4 shrink-0 text-muted-foreground" />
           <span className="truncate font-medium">{folder.name}</span>
           <span className="ml-auto pl-2 text-xs text-muted-foreground tabular-nums">{folder.noteCount}</span>
@@ -59,7 +78,9 @@ export function FolderRow<N extends TreeNote>({ folder, depth, renderNote, onCre
             </DropdownMenuItem>
             {canManageDirectories ? (
               <>
-                <DropdownMenuItem onSelect={() => onFolderAction({ kind: "create", parentPath: folder.path })}>
+                <DropdownMenuItem
+                  onSelect={() => onFolderAction({ kind: "create", parentPath: folder.path })}
+                >
                   <FolderPlus aria-hidden /> New folder inside
                 </DropdownMenuItem>
                 <DropdownMenuSeparator />
@@ -69,7 +90,10 @@ export function FolderRow<N extends TreeNote>({ folder, depth, renderNote, onCre
                 <DropdownMenuItem onSelect={() => onFolderAction({ kind: "move", path: folder.path })}>
                   <FolderInput aria-hidden /> Move to...
                 </DropdownMenuItem>
-                <DropdownMenuItem variant="destructive" onSelect={() => onFolderAction({ kind: "delete", path: folder.path })}>
+                <DropdownMenuItem
+                  variant="destructive"
+                  onSelect={() => onFolderAction({ kind: "delete", path: folder.path })}
+                >
                   <Trash2 aria-hidden /> Delete
                 </DropdownMenuItem>
               </>
@@ -102,7 +126,10 @@ export function FolderRow<N extends TreeNote>({ folder, depth, renderNote, onCre
             />
           ) : null}
           {empty ? (
-            <p className="py-1 text-xs text-muted-foreground italic" style={{ paddingLeft: `${1.75 + REM_PER_DEPTH * depth}rem` }}>
+            <p
+              className="py-1 text-xs text-muted-foreground italic"
+              style={{ paddingLeft: `${1.75 + REM_PER_DEPTH * depth}rem` }}
+            >
               Empty folder
             </p>
           ) : null}

@@ -37,7 +37,9 @@ export function WorkspaceStatusScreen({ status }: { status: string }) {
     };
     return (
       <Screen title="Could not read this folder">
-        <p className="text-sm text-muted-foreground">{notesError || "Something went wrong while reading your notes."}</p>
+        <p className="text-sm text-muted-foreground">
+          {notesError || "Something went wrong while reading your notes."}
+        </p>
         <Button variant="outline" onClick={() => void retry()} busy={retrying}>
           Try again
         </Button>
@@ -48,7 +50,8 @@ export function WorkspaceStatusScreen({ status }: { status: string }) {
     return (
       <Screen title="Choose a folder for your notes">
         <p className="text-sm text-muted-foreground">
-          Plumea reads and writes plain Markdown files. Pick the folder they should live in and your notes appear here.
+          Plumea reads and writes plain Markdown files. Pick the folder they should live in and your notes
+          appear here.
         </p>
         {isSupported ? (
           <Button onClick={() => void selectDirectory()}>
@@ -56,8 +59,8 @@ export function WorkspaceStatusScreen({ status }: { status: string }) {
           </Button>
         ) : (
           <p className="text-sm text-muted-foreground">
-            This browser cannot open a local folder. Use the desktop app, or a browser that supports the File System
-            Access API.
+            This browser cannot open a local folder. Use the desktop app, or a browser that supports the File
+            System Access API.
           </p>
         )}
       </Screen>

@@ -1,4 +1,11 @@
-export { buildNoteTree, sortByUpdatedDesc, folderOfPath, type NoteFolder, type NoteTree, type TreeNote } from "./noteTree";
+export {
+  buildNoteTree,
+  sortByUpdatedDesc,
+  folderOfPath,
+  type NoteFolder,
+  type NoteTree,
+  type TreeNote,
+} from "./noteTree";
 export { FolderRow, type FolderAction } from "./FolderRow";
 export { FolderActionDialog, FOLDER_CHANGED_EVENT, type FolderChangedDetail } from "./FolderActionDialog";
 export { WorkspaceStatusScreen } from "./WorkspaceStatusScreen";

@@ -28,7 +28,8 @@ export function DiscardChangesDialog({
         <AlertDialogHeader>
           <AlertDialogTitle>Discard unsaved changes?</AlertDialogTitle>
           <AlertDialogDescription>
-            {subject} edits that were never saved. Leaving now throws them away, and there is no way to get them back.
+            {subject} edits that were never saved. Leaving now throws them away, and there is no way to get
+            them back.
           </AlertDialogDescription>
         </AlertDialogHeader>
         <AlertDialogFooter>

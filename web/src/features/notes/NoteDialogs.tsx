@@ -1,7 +1,14 @@
 import { useState, type FormEvent, type ReactNode } from "react";
 import { AlertTriangle } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
@@ -44,7 +51,17 @@ function Failure({ error }: { error: string | null }) {
   ) : null;
 }
 
-function Frame({ open, busy, onClose, children }: { open: boolean; busy: boolean; onClose: () => void; children: ReactNode }) {
+function Frame({
+  open,
+  busy,
+  onClose,
+  children,
+}: {
+  open: boolean;
+  busy: boolean;
+  onClose: () => void;
+  children: ReactNode;
+}) {
   return (
     <Dialog open={open} onOpenChange={(next) => !next && !busy && onClose()}>
       <DialogContent>{children}</DialogContent>
@@ -73,7 +90,10 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
     if (!note || !canConfirm) return;
     void action.run(async () => {
       const renamed = await updateNote(note.id, { title: trimmed });
-      toast({ title: "Note renamed", description: renamed ? `Now at ${renamed.path}.` : "The note was renamed." });
+      toast({
+        title: "Note renamed",
+        description: renamed ? `Now at ${renamed.path}.` : "The note was renamed.",
+      });
     }, "That note could not be renamed.");
   };
 
@@ -83,13 +103,19 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
         <DialogHeader>
           <DialogTitle>Rename note</DialogTitle>
           <DialogDescription>
-            A note&apos;s title is its file name, so this renames the Markdown file too. Its folder, tags, pin, and star stay
-            as they are.
+            A note&apos;s title is its file name, so this renames the Markdown file too. Its folder, tags,
+            pin, and star stay as they are.
           </DialogDescription>
         </DialogHeader>
         <div className="grid gap-2">
           <Label htmlFor="rename-note-title">Title</Label>
-          <Input id="rename-note-title" autoFocus maxLength={120} value={title} onChange={(e) => setTitle(e.target.value)} />
+          <Input
+            id="rename-note-title"
+            autoFocus
+            maxLength={120}
+            value={title}
+            onChange={(e) => setTitle(e.target.value)}
+          />
         </div>
         {trimmed ? (
           <div className="grid gap-1 text-sm">
@@ -97,7 +123,9 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
               Saves as <span className="font-mono">{fileName}</span>
             </p>
             {noteFileName(trimmed) !== trimmed ? (
-              <p className="text-muted-foreground">Some characters cannot be used in a file name, so they were removed.</p>
+              <p className="text-muted-foreground">
+                Some characters cannot be used in a file name, so they were removed.
+              </p>
             ) : null}
           </div>
         ) : null}
@@ -142,14 +170,17 @@ export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
       <DialogHeader>
         <DialogTitle>Move note</DialogTitle>
         <DialogDescription>
-          This moves the Markdown file into another folder in your workspace. Its tags, pin, and star stay as they are.
+          This moves the Markdown file into another folder in your workspace. Its tags, pin, and star stay as
+          they are.
         </DialogDescription>
       </DialogHeader>
       <p className="text-sm">
         From <span className="font-mono">{note ? displayLabel(scan, note.path) : ""}</span>
       </p>
       {choices.length === 0 ? (
-        <p className="text-sm text-muted-foreground">There is nowhere else to put this note yet. Create a folder first.</p>
+        <p className="text-sm text-muted-foreground">
+          There is nowhere else to put this note yet. Create a folder first.
+        </p>
       ) : (
         <div className="grid gap-2">
           <Label htmlFor="move-note-destination">Destination folder</Label>
@@ -175,7 +206,12 @@ export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
         <Button type="button" variant="outline" disabled={action.busy} onClick={onClose}>
           Cancel
         </Button>
-        <Button type="button" disabled={destination === null || action.busy} busy={action.busy} onClick={confirm}>
+        <Button
+          type="button"
+          disabled={destination === null || action.busy}
+          busy={action.busy}
+          onClick={confirm}
+        >
           Move note
         </Button>
       </DialogFooter>
@@ -202,7 +238,9 @@ export function DeleteNoteDialog({ note, onClose }: NoteDialogProps) {
     <Frame open={note !== null} busy={action.busy} onClose={onClose}>
       <DialogHeader>
         <DialogTitle>Delete this note?</DialogTitle>
-        <DialogDescription>This deletes the file from your workspace folder. Plumea cannot undo it.</DialogDescription>
+        <DialogDescription>
+          This deletes the file from your workspace folder. Plumea cannot undo it.
+        </DialogDescription>
       </DialogHeader>
       <div className="flex items-start gap-2 rounded-md border border-border bg-muted/50 p-3 font-mono text-sm break-all">
         <AlertTriangle aria-hidden className="mt-0.5 size-4 shrink-0 text-destructive" />

@@ -41,7 +41,11 @@ export function NotePage() {
   useEffect(() => {
     // While the address moves to a renamed note, the old id is missing only for a moment.
     if (!settled || note || (renamedTo !== null && renamedTo !== id)) return;
-    toast({ title: "Note not found", description: "The note you're looking for doesn't exist", variant: "destructive" });
+    toast({
+      title: "Note not found",
+      description: "The note you're looking for doesn't exist",
+      variant: "destructive",
+    });
     void navigate("/");
   }, [settled, note, navigate, renamedTo, id]);
 

@@ -26,11 +26,26 @@ function updatedText(iso: string): string {
   return Number.isNaN(date.getTime()) ? "" : format(date, "d MMM yyyy");
 }
 
-function Marker({ label, tooltip, onClick, children }: { label: string; tooltip: string; onClick: () => void; children: React.ReactNode }) {
+function Marker({
+  label,
+  tooltip,
+  onClick,
+  children,
+}: {
+  label: string;
+  tooltip: string;
+  onClick: () => void;
+  children: React.ReactNode;
+}) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
-        <button type="button" aria-label={label} onClick={onClick} className="rounded p-1 text-muted-foreground hover:bg-accent">
+        <button
+          type="button"
+          aria-label={label}
+          onClick={onClick}
+          className="rounded p-1 text-muted-foreground hover:bg-accent"
+        >
           {children}
         </button>
       </TooltipTrigger>
@@ -86,10 +101,12 @@ function NoteActions({ note, title, handlers }: { note: Note; title: string; han
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end">
         <DropdownMenuItem onSelect={() => handlers.onTogglePin(note)}>
-          {note.isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />} {note.isPinned ? "Unpin" : "Pin to top"}
+          {note.isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />}{" "}
+          {note.isPinned ? "Unpin" : "Pin to top"}
         </DropdownMenuItem>
         <DropdownMenuItem onSelect={() => handlers.onToggleStar(note)}>
-          {note.isStarred ? <StarOff aria-hidden /> : <Star aria-hidden />} {note.isStarred ? "Remove star" : "Star"}
+          {note.isStarred ? <StarOff aria-hidden /> : <Star aria-hidden />}{" "}
+          {note.isStarred ? "Remove star" : "Star"}
         </DropdownMenuItem>
         <DropdownMenuSeparator />
         <DropdownMenuItem onSelect={() => handlers.onRename(note)}>
@@ -122,7 +139,10 @@ export const NoteRow = memo(function NoteRow({
   return (
     <div
       data-note={note.path}
-      className={cn("group flex items-center gap-0.5 rounded-md pr-1", isActive ? "bg-accent" : "hover:bg-surface-hover")}
+      className={cn(
+        "group flex items-center gap-0.5 rounded-md pr-1",
+        isActive ? "bg-accent" : "hover:bg-surface-hover",
+      )}
     >
       <button
         type="button"
@@ -135,7 +155,11 @@ export const NoteRow = memo(function NoteRow({
         <span className="text-xs text-muted-foreground">{updatedText(note.updatedAt)}</span>
       </button>
       {note.isStarred ? (
-        <Marker label={`Remove star from ${title}`} tooltip="Remove star" onClick={() => handlers.onToggleStar(note)}>
+        <Marker
+          label={`Remove star from ${title}`}
+          tooltip="Remove star"
+          onClick={() => handlers.onToggleStar(note)}
+        >
           <Star aria-hidden className="size-3.5 fill-current text-amber-500" />
         </Marker>
       ) : null}

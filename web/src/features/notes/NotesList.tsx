@@ -29,7 +29,17 @@ export interface NotesListProps {
   onCreateNote: (folder: string) => void;
 }
 
-function ToolbarButton({ label, tooltip, onClick, children }: { label: string; tooltip: string; onClick: () => void; children: React.ReactNode }) {
+function ToolbarButton({
+  label,
+  tooltip,
+  onClick,
+  children,
+}: {
+  label: string;
+  tooltip: string;
+  onClick: () => void;
+  children: React.ReactNode;
+}) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
@@ -56,7 +66,14 @@ function usePaneWidth() {
 }
 
 /** The list pane of the Notes page: search, filter, and the flat or tree view of the notes. */
-export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote, onDeleteNote, onCreateNote }: NotesListProps) {
+export function NotesList({
+  activeNoteId,
+  onSelectNote,
+  onRenameNote,
+  onMoveNote,
+  onDeleteNote,
+  onCreateNote,
+}: NotesListProps) {
   const { notes, notesStatus, togglePin, toggleStar } = useNotes();
   const { scan, scanStatus, canManageDirectories, refresh } = useWorkspace();
   const [search, setSearch] = useState("");
@@ -91,7 +108,8 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
       onDelete: onDeleteNote,
       onTogglePin: (note) => {
         void togglePin(note.id).then((result) => {
-          if (!result.ok) toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
+          if (!result.ok)
+            toast({ title: "Could not pin", description: result.reason, variant: "destructive" });
         });
       },
       onToggleStar: (note) => {
@@ -107,14 +125,24 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
     [onSelectNote, onRenameNote, onMoveNote, onDeleteNote, togglePin, toggleStar],
   );
   const row = (note: Note, depth: number) => (
-    <NoteRow key={note.id} note={note} isActive={note.id === activeNoteId} depth={depth} handlers={handlers} />
+    <NoteRow
+      key={note.id}
+      note={note}
+      isActive={note.id === activeNoteId}
+      depth={depth}
+      handlers={handlers}
+    />
   );
 
   return (
     <div ref={paneRef} className="flex h-full min-h-0 flex-col bg-surface-sidebar">
       <div className="flex items-center gap-0.5 px-2 pt-2">
         {notesStatus !== "no-workspace" ? (
-          <ToolbarButton label="New note in the workspace root" tooltip="New note" onClick={() => onCreateNote("")}>
+          <ToolbarButton
+            label="New note in the workspace root"
+            tooltip="New note"
+            onClick={() => onCreateNote("")}
+          >
             <FilePlus aria-hidden />
           </ToolbarButton>
         ) : null}
@@ -127,12 +155,19 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
             <FolderPlus aria-hidden />
           </ToolbarButton>
         ) : null}
-        <ToolbarButton label="Rescan the workspace folder" tooltip="Rescan folder" onClick={() => void refresh()}>
+        <ToolbarButton
+          label="Rescan the workspace folder"
+          tooltip="Rescan folder"
+          onClick={() => void refresh()}
+        >
           <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin")} />
         </ToolbarButton>
       </div>
       <div className="relative px-2 pt-2">
-        <Search aria-hidden className="pointer-events-none absolute top-1/2 left-4 mt-1 size-4 -translate-y-1/2 text-muted-foreground" />
+        <Search
+          aria-hidden
+          className="pointer-events-none absolute top-1/2 left-4 mt-1 size-4 -translate-y-1/2 text-muted-foreground"
+        />
         <Input
           ref={searchRef}
           type="search"
@@ -184,7 +219,9 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
             ) : null}
             {results.length === 0 ? (
               <p className="px-3 py-6 text-center text-sm text-muted-foreground">
-                {filter === "starred" && query === "" ? "No starred notes yet. Star a note to keep it here." : "No matching notes"}
+                {filter === "starred" && query === ""
+                  ? "No starred notes yet. Star a note to keep it here."
+                  : "No matching notes"}
               </p>
             ) : (
               <IncrementalList
@@ -220,7 +257,9 @@ export function NotesList({ activeNoteId, onSelectNote, onRenameNote, onMoveNote
             {tree.uncategorized.length > 0 ? (
               <section aria-label="Uncategorized notes" className="mt-2">
                 {tree.folders.length > 0 ? (
-                  <h3 className="px-2 py-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">Uncategorized</h3>
+                  <h3 className="px-2 py-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">
+                    Uncategorized
+                  </h3>
                 ) : null}
                 <ul>
                   {tree.uncategorized.map((note) => (

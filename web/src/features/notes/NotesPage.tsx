@@ -32,7 +32,10 @@ export function NotesPage() {
     dirtyRef.current = isDirty;
   }, [isDirty]);
 
-  const blocker = useBlocker(({ currentLocation, nextLocation }) => dirtyRef.current && currentLocation.pathname !== nextLocation.pathname);
+  const blocker = useBlocker(
+    ({ currentLocation, nextLocation }) =>
+      dirtyRef.current && currentLocation.pathname !== nextLocation.pathname,
+  );
 
   const guard = useCallback((action: () => void) => {
     if (dirtyRef.current) setWaiting(() => action);
@@ -156,7 +159,10 @@ export function NotesPage() {
   ) : (
     <div className="flex h-full flex-col items-center justify-center gap-4 p-6 text-center text-muted-foreground">
       {notesStatus === "no-workspace" ? (
-        <p>Choose a folder for your notes to get started. Plumea saves each note as a Markdown file in that folder.</p>
+        <p>
+          Choose a folder for your notes to get started. Plumea saves each note as a Markdown file in that
+          folder.
+        </p>
       ) : (
         <>
           <p>Get started by creating a note or selecting one from the list.</p>

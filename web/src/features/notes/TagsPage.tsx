@@ -4,7 +4,14 @@ import { useNavigate } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardHeader } from "@/components/ui/card";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { useNotes, type Note, type Tag } from "@/lib/storage";
@@ -46,7 +53,13 @@ function TagForm({
           </DialogHeader>
           <div className="grid gap-2">
             <Label htmlFor="tag-name">Tag Name</Label>
-            <Input id="tag-name" autoFocus placeholder="Enter tag name" value={name} onChange={(e) => onName(e.target.value)} />
+            <Input
+              id="tag-name"
+              autoFocus
+              placeholder="Enter tag name"
+              value={name}
+              onChange={(e) => onName(e.target.value)}
+            />
           </div>
           <div className="grid gap-2">
             <Label htmlFor="tag-color">Tag Color</Label>
@@ -59,7 +72,13 @@ function TagForm({
                 onChange={(e) => onColor(e.target.value)}
                 className="h-9 w-12 cursor-pointer rounded border border-border bg-transparent"
               />
-              <Input aria-label="Tag color text" maxLength={7} value={color} onChange={(e) => onColor(e.target.value)} className="w-28 font-mono" />
+              <Input
+                aria-label="Tag color text"
+                maxLength={7}
+                value={color}
+                onChange={(e) => onColor(e.target.value)}
+                className="w-28 font-mono"
+              />
             </div>
           </div>
           <DialogFooter>
@@ -74,16 +93,43 @@ function TagForm({
   );
 }
 
-function TagCard({ tag, notes, onEdit, onDelete, onOpen }: { tag: Tag; notes: Note[]; onEdit: () => void; onDelete: () => void; onOpen: (note: Note) => void }) {
+function TagCard({
+  tag,
+  notes,
+  onEdit,
+  onDelete,
+  onOpen,
+}: {
+  tag: Tag;
+  notes: Note[];
+  onEdit: () => void;
+  onDelete: () => void;
+  onOpen: (note: Note) => void;
+}) {
   return (
     <Card className="gap-0 overflow-hidden py-0">
-      <CardHeader className="flex flex-row items-center gap-2 px-4 py-3" style={{ backgroundColor: `${tag.color}20` }}>
+      <CardHeader
+        className="flex flex-row items-center gap-2 px-4 py-3"
+        style={{ backgroundColor: `${tag.color}20` }}
+      >
         <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: tag.color }} />
         <h2 className="min-w-0 flex-1 truncate font-semibold">{tag.name}</h2>
-        <Button variant="ghost" size="icon" className="size-8" aria-label={`Edit tag ${tag.name}`} onClick={onEdit}>
+        <Button
+          variant="ghost"
+          size="icon"
+          className="size-8"
+          aria-label={`Edit tag ${tag.name}`}
+          onClick={onEdit}
+        >
           <Pencil aria-hidden />
         </Button>
-        <Button variant="ghost" size="icon" className="size-8" aria-label={`Delete tag ${tag.name}`} onClick={onDelete}>
+        <Button
+          variant="ghost"
+          size="icon"
+          className="size-8"
+          aria-label={`Delete tag ${tag.name}`}
+          onClick={onDelete}
+        >
           <Trash2 aria-hidden />
         </Button>
       </CardHeader>
@@ -96,7 +142,12 @@ function TagCard({ tag, notes, onEdit, onDelete, onOpen }: { tag: Tag; notes: No
         ) : (
           <>
             {notes.slice(0, 3).map((note) => (
-              <button key={note.id} type="button" className="truncate text-left hover:underline" onClick={() => onOpen(note)}>
+              <button
+                key={note.id}
+                type="button"
+                className="truncate text-left hover:underline"
+                onClick={() => onOpen(note)}
+              >
                 {note.title || "Untitled"}
               </button>
             ))}
@@ -134,7 +185,8 @@ export function TagsPage() {
     setEditing(null);
   };
   const remove = (tag: Tag) => {
-    if (window.confirm("Are you sure you want to delete this tag? It will be removed from all notes.")) void deleteTag(tag.id);
+    if (window.confirm("Are you sure you want to delete this tag? It will be removed from all notes."))
+      void deleteTag(tag.id);
   };
   const open = (note: Note) => {
     setActiveNote(note);

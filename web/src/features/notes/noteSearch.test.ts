@@ -18,7 +18,11 @@ const note = (path: string, extra: Partial<Note> = {}): Note => ({
 
 const notes = [
   note("Groceries.md", { content: "Milk and eggs", updatedAt: "2026-01-02T00:00:00.000Z" }),
-  note("Trip.md", { tags: [{ id: "t", name: "tag", color: "#000" }], isPinned: true, updatedAt: "2026-01-05T00:00:00.000Z" }),
+  note("Trip.md", {
+    tags: [{ id: "t", name: "tag", color: "#000" }],
+    isPinned: true,
+    updatedAt: "2026-01-05T00:00:00.000Z",
+  }),
   note("Work/Plan.md", { isStarred: true, content: "eggs benedict", updatedAt: "2026-01-03T00:00:00.000Z" }),
 ];
 
@@ -37,7 +41,8 @@ describe("flatResults", () => {
 describe("createNoteSearch", () => {
   it("gives the same hits when typing on, deleting back and switching the filter", () => {
     const search = createNoteSearch(notes);
-    const paths = (query: string, filter: "all" | "starred" = "all") => search(query, filter).map((n) => n.path);
+    const paths = (query: string, filter: "all" | "starred" = "all") =>
+      search(query, filter).map((n) => n.path);
     expect(paths("e")).toEqual(flatResults(notes, "e", "all").map((n) => n.path));
     expect(paths("eg")).toEqual(flatResults(notes, "eg", "all").map((n) => n.path));
     expect(paths("eggs b")).toEqual(["Work/Plan.md"]);

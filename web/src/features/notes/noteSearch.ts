@@ -16,7 +16,11 @@ export function createNoteSearch(notes: readonly Note[]) {
   // Sorted once, newest first; filtering keeps the order, so a keystroke sorts nothing.
   const entries: Entry[] = sortByUpdatedDesc(notes).map((note) => ({
     note,
-    haystacks: [note.title.toLowerCase(), note.content.toLowerCase(), ...note.tags.map((tag) => tag.name.toLowerCase())],
+    haystacks: [
+      note.title.toLowerCase(),
+      note.content.toLowerCase(),
+      ...note.tags.map((tag) => tag.name.toLowerCase()),
+    ],
   }));
   /** The flat list: notes whose title, text or a tag name holds the query (starred ones only under "Starred"), newest first. */
   // Typing on narrows the previous hits, so each further keystroke searches fewer notes.
@@ -33,4 +37,5 @@ export function createNoteSearch(notes: readonly Note[]) {
   };
 }
 
-export const flatResults = (notes: readonly Note[], query: string, filter: NotesFilter) => createNoteSearch(notes)(query, filter);
+export const flatResults = (notes: readonly Note[], query: string, filter: NotesFilter) =>
+  createNoteSearch(notes)(query, filter);

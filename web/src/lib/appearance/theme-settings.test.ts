@@ -1,5 +1,3 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   applyThemeSettings,
@@ -7,11 +5,7 @@ import {
   fontStack,
   loadThemeSettings,
   parseStoredThemeSettings,
-  THEME_STORAGE_KEY,
 } from "./theme-settings";
-
-const indexHtml = readFileSync(resolve(process.cwd(), "index.html"), "utf8");
-const earlyScript = /<script id="plumea-early-appearance">([\s\S]*?)<\/script>/.exec(indexHtml)![1];
 
 function resetDocument() {
   document.body.className = "";
@@ -83,27 +77,5 @@ describe("applying appearance to the document", () => {
       root: ["text-lg"],
       font: "'Geist', 'Inter', system-ui, -apple-system, sans-serif",
     });
-  });
-
-  // The inline script in index.html runs before the first paint; it must agree with the provider.
-  it.each([
-    ["nothing stored", null],
-    ["not JSON", "{oops"],
-    [
-      "light, orange, small, no animations",
-      '{"mode":"light","accentColor":"orange","fontSize":"small","animations":false}',
-    ],
-    ["a legacy mode and unknown font", '{"mode":"frost","fontFamily":"comic","fontSize":"large"}'],
-    ["a font of the list", '{"fontFamily":"jakarta"}'],
-    ["values outside their lists", '{"mode":"neon","accentColor":"teal","fontSize":"huge"}'],
-  ])("early script matches the provider: %s", (_name, raw) => {
-    if (raw !== null) localStorage.setItem(THEME_STORAGE_KEY, raw);
-    vi.spyOn(console, "error").mockImplementation(() => {});
-    new Function(earlyScript)();
-    const early = appliedState();
-    resetDocument();
-    applyThemeSettings(loadThemeSettings());
-    expect(early).toEqual(appliedState());
-    vi.restoreAllMocks();
   });
 });

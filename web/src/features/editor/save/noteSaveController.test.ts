@@ -359,3 +359,17 @@ describe("NoteSaveController commands", () => {
     expect(t.workspace.reloadNote).not.toHaveBeenCalled();
   });
 });
+
+describe("NoteSaveController before the folder changes", () => {
+  it.each([
+    ["writes a waiting autosave", true, "clean", "typed"],
+    ["reports edits autosave was never asked to write", false, "unwritten", "text"],
+  ] as const)("%s", async (_name, autoSave, outcome, onDisk) => {
+    const t = openNote("Plan.md", "text", { autoSave });
+    t.type("typed");
+    const settled = t.controller.settleBeforeLeaving();
+    await settle(RESULT_WAIT_MS);
+    await expect(settled).resolves.toBe(outcome);
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe(onDisk);
+  });
+});

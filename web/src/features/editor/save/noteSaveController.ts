@@ -282,6 +282,20 @@ export class NoteSaveController {
     this.queue.cancel();
   }
 
+  /**
+   * Before the page leaves this folder: writes a waiting autosave, and tells whether edits stay
+   * unwritten (a failed save, or edits that autosave was never asked to write).
+   */
+  async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
+    const hadQueued = this.queue.getState().hasPendingChanges || this.queueSaving;
+    const ok = await this.flushPending();
+    if (!ok) {
+      this.queue.cancel();
+      return "unwritten";
+    }
+    return !hadQueued && this.inputs.isDirty ? "unwritten" : "clean";
+  }
+
   /** Writes whatever waits (a typed-ahead autosave); true when nothing was left unwritten. */
   async flushPending(): Promise<boolean> {
     if (!this.queue.getState().hasPendingChanges && !this.queueSaving) return true;
@@ -386,7 +400,9 @@ export class NoteSaveController {
     }
     // Only a write that kept the text the editor knows may become the revision it saves against;
     // otherwise the file changed outside and the next save has to meet the conflict.
-    const keepsKnownText = !lastSeen || sameText(lastSeen, input);
+    // A write that leaves the file as this editor shows it (an assistant edit the editor took over) is
+    // safe to save against as well.
+    const keepsKnownText = !lastSeen || sameText(lastSeen, input) || sameText(this.inputs.snapshot, input);
     this.target = keepsKnownText || !this.target ? input : { ...input, revision: this.target.revision };
     this.lastSeen = input;
   }

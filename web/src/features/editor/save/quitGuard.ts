@@ -18,7 +18,9 @@ export function installQuitGuard(): void {
     void flushAllPendingSaves()
       .catch((error: unknown) => console.error("Failed to write the pending notes before quitting", error))
       .finally(() => {
-        invokeRaw(READY_TO_QUIT).catch((error: unknown) => console.error("Failed to tell the shell to quit", error));
+        invokeRaw(READY_TO_QUIT).catch((error: unknown) =>
+          console.error("Failed to tell the shell to quit", error),
+        );
       });
   });
 }

@@ -64,11 +64,11 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     const unregister = registerController(controller);
     // Before another folder is approved, whatever waits is written to this one.
     const unguard = onBeforeRootChange(async () => {
-      if (!(await controller.flushPending())) {
-        controller.cancelPendingSave();
+      if ((await controller.settleBeforeLeaving()) === "unwritten") {
+        console.warn("The open note had unsaved edits when the folder changed");
         toast({
           title: "Unsaved changes were not written",
-          description: "The open note could not be saved before the folder changed.",
+          description: "The open note had edits that were not saved before the folder changed.",
           variant: "destructive",
         });
       }

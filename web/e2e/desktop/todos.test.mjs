@@ -1,0 +1,119 @@
+// To-do lists in the real program: a list with a dated, timed task and its reminder switch
+// lands in the workspace's .plumea/todos.json, and the desktop's reminder engine holds the
+// reminder; ticking the task off cancels it.
+import assert from "node:assert/strict";
+import { mkdtemp, readFile, realpath, rm } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { By, Key, until } from "selenium-webdriver";
+import { startPlumea, waitFor } from "./harness.mjs";
+
+let workspace;
+let app;
+
+before(async () => {
+  workspace = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-todos-")));
+  app = await startPlumea({ pick: workspace });
+}, { timeout: 90_000 });
+
+after(async () => {
+  await app?.close();
+  await rm(workspace, { recursive: true, force: true });
+});
+
+const literal = (text) => `'${text}'`;
+const button = (text) => By.xpath(`//button[normalize-space()=${literal(text)}]`);
+const menuItem = (text) => By.xpath(`//*[@role='menuitem'][normalize-space()=${literal(text)}]`);
+const inDialog = (title, locator) =>
+  By.xpath(`//*[@role='dialog'][.//h2[normalize-space()=${literal(title)}]]${locator}`);
+
+async function element(locator, timeout = 10_000) {
+  const found = await app.driver.wait(until.elementLocated(locator), timeout);
+  await app.driver.wait(until.elementIsVisible(found), timeout);
+  return found;
+}
+const click = async (locator) => (await element(locator)).click();
+
+/** Sets a controlled input's value the way typing would reach React. */
+async function setValue(css, value) {
+  await app.evaluate(
+    (selector, text) => {
+      const input = document.querySelector(selector);
+      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+      setter.call(input, text);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    },
+    css,
+    value,
+  );
+}
+
+const storedLists = async () =>
+  JSON.parse(await readFile(path.join(workspace, ".plumea", "todos.json"), "utf8").catch(() => "null"));
+
+async function reminder(id) {
+  const reply = await app.invoke("get_reminder_records", {});
+  assert.equal(reply.ok, true, JSON.stringify(reply.error));
+  return reply.value.find((record) => record.id === id);
+}
+
+test("todos: a timed task with a reminder is saved to the workspace and scheduled", async () => {
+  await app.open("/");
+  await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
+  await click(menuItem("Choose Workspace..."));
+  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
+  await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
+    message: "the workspace was not chosen",
+  });
+
+  await app.open("/todos");
+  await click(button("Add List"));
+  await (await element(By.id("list-title"))).sendKeys("Household");
+  // The 15th of next month: always in the future, and never one of the dimmed neighbouring days.
+  await click(By.id("list-date"));
+  await click(By.css("button[aria-label*='Next Month' i]"));
+  await click(By.xpath("//table//button[normalize-space()='15']"));
+  await click(inDialog("New To-Do List", "//button[normalize-space()='Create']"));
+
+  await click(button("Add Item"));
+  await (await element(By.id("item-content"))).sendKeys("Call the plumber");
+  await setValue("#item-time", "07:45");
+  await click(By.id("item-reminder"));
+  await click(inDialog("Add Item", "//button[normalize-space()='Add Item']"));
+
+  const now = new Date();
+  const next = new Date(now.getFullYear(), now.getMonth() + 1, 15);
+  const date = `${next.getFullYear()}-${String(next.getMonth() + 1).padStart(2, "0")}-15`;
+  const [list] = await waitFor(
+    async () => {
+      const lists = await storedLists();
+      return lists?.[0]?.items?.length === 1 && lists;
+    },
+    { message: "todos.json did not get the list and its task" },
+  );
+  assert.equal(list.title, "Household");
+  assert.equal(list.date, date);
+  const [task] = list.items;
+  assert.equal(task.content, "Call the plumber");
+  assert.equal(task.time, "07:45");
+  assert.equal(task.reminderEnabled, true);
+  assert.equal(task.checked, false);
+
+  const id = `${list.id}:${task.id}`;
+  const scheduled = await waitFor(async () => (await reminder(id))?.state === "scheduled" && reminder(id), {
+    message: "the reminder engine did not schedule the task",
+  });
+  assert.equal(scheduled.date, date);
+  assert.equal(scheduled.time, "07:45");
+  assert.equal(scheduled.taskTitle, "Call the plumber");
+  assert.equal(scheduled.listTitle, "Household");
+  // The row shows the time in 12-hour form by default.
+  await element(By.xpath("//li[@data-testid='todo-item']//*[normalize-space()='7:45 AM']"));
+
+  await click(By.css("li[data-testid='todo-item'] button[role='checkbox']"));
+  await waitFor(async () => (await reminder(id))?.state === "cancelled", {
+    message: "ticking the task off did not cancel its reminder",
+  });
+  assert.equal((await storedLists())[0].items[0].checked, true);
+});

@@ -1,0 +1,96 @@
+import { act, configure, render, waitFor } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { WorkspaceFocusProvider } from "@/lib/focus";
+import { FileSystemProvider, NOTE_PATH_CHANGED, NotesProvider, WorkspaceProvider } from "@/lib/storage";
+import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { CONVERSATIONS_STORAGE_KEY } from "../conversations";
+import { useAssistantConversations, type AssistantConversations } from "../useAssistantConversations";
+
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+let shell: MemoryShell;
+let count = 0;
+const question = (id: string, content: string) => ({ id, role: "user" as const, content, createdAt: 1 });
+
+beforeEach(() => {
+  shell = installMemoryShell();
+  localStorage.clear();
+  for (const level of ["error", "warn", "info"] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+});
+afterEach(() => {
+  removeShell();
+  vi.restoreAllMocks();
+});
+
+function open(files: Record<string, string>) {
+  const folder = `/home/user/Chat ${++count}`;
+  shell.mkdirs(folder);
+  for (const [path, text] of Object.entries(files)) shell.writeOutside(`${folder}/${path}`, text);
+  localStorage.setItem("plumea-workspace-path", folder);
+  const latest: { current?: AssistantConversations } = {};
+  function Probe() {
+    latest.current = useAssistantConversations();
+    return null;
+  }
+  const view = render(
+    <FileSystemProvider>
+      <WorkspaceProvider>
+        <NotesProvider>
+          <MemoryRouter initialEntries={["/tags"]}>
+            <WorkspaceFocusProvider>
+              <Probe />
+            </WorkspaceFocusProvider>
+          </MemoryRouter>
+        </NotesProvider>
+      </WorkspaceProvider>
+    </FileSystemProvider>,
+  );
+  return { folder, chat: () => latest.current!, unmount: view.unmount };
+}
+
+const envelope = (conversations: Record<string, unknown>) => JSON.stringify({ version: 1, conversations });
+const stored = (text: string | null) => (text ? JSON.parse(text).conversations : null);
+
+describe("stored conversations", () => {
+  it("loads the workspace file, and writes each change to the file and to local storage", async () => {
+    const { folder, chat } = open({
+      ".plumea/ai-conversations.json": envelope({ "section:tags": { updatedAt: 3, messages: [question("a", "Old")] } }),
+    });
+    await waitFor(() => expect(chat().messages.map((m) => m.content)).toEqual(["Old"]));
+    expect(chat().key).toBe("section:tags");
+    expect(chat().label).toBe("Tags");
+
+    act(() => chat().setMessages([...chat().messages, question("b", "New")]));
+    await waitFor(() =>
+      expect(stored(shell.read(`${folder}/.plumea/ai-conversations.json`))["section:tags"].messages).toHaveLength(2),
+    );
+    expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages).toHaveLength(2);
+
+    act(() => chat().newChat());
+    await waitFor(() => expect(stored(shell.read(`${folder}/.plumea/ai-conversations.json`))).toEqual({}));
+  });
+
+  it("falls back to the local copy when the workspace has none, and follows a renamed note", async () => {
+    localStorage.setItem(
+      CONVERSATIONS_STORAGE_KEY,
+      envelope({ "note:old.md": { updatedAt: 1, messages: [question("a", "About old")] }, "section:tags": { messages: [question("t", "Tags?")] } }),
+    );
+    const { folder, chat } = open({});
+    await waitFor(() => expect(chat().messages.map((m) => m.content)).toEqual(["Tags?"]));
+    act(() => {
+      window.dispatchEvent(new CustomEvent(NOTE_PATH_CHANGED, { detail: { from: "old.md", to: "Ideas/new.md" } }));
+    });
+    await waitFor(() => expect(Object.keys(stored(shell.read(`${folder}/.plumea/ai-conversations.json`)) ?? {})).toContain("note:Ideas/new.md"));
+    expect(Object.keys(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)))).not.toContain("note:old.md");
+  });
+
+  it("still writes a change made just before the panel goes away", async () => {
+    const { chat, unmount } = open({});
+    await waitFor(() => expect(chat().loaded).toBe(true));
+    act(() => chat().setMessages([question("q", "Last words")]));
+    unmount();
+    expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages[0].content).toBe("Last words");
+  });
+});

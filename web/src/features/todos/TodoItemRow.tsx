@@ -1,0 +1,169 @@
+import { Bell, BellOff, ChevronDown, ChevronRight, Clock, Pencil, Plus, Trash2, X } from "lucide-react";
+import { v4 as uuidv4 } from "uuid";
+import { Button } from "@/components/ui/button";
+import { Checkbox } from "@/components/ui/checkbox";
+import { Input } from "@/components/ui/input";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { formatItemTime, subItemsOf, useTodo, type TodoItem } from "@/lib/todos";
+import { cn } from "@/lib/utils";
+
+interface TodoItemRowProps {
+  listId: string;
+  item: TodoItem;
+  twelveHour: boolean;
+  isDesktop: boolean;
+  expanded: boolean;
+  onExpandedChange: (expanded: boolean) => void;
+  subText: string;
+  onSubTextChange: (text: string) => void;
+  onEdit: () => void;
+}
+
+function reminderTooltip(isDesktop: boolean, enabled: boolean): string {
+  if (!isDesktop) return "Desktop only: reminders require the Plumea desktop app";
+  return enabled ? "Reminder enabled (click to disable)" : "Enable reminder for this task";
+}
+
+/** One task with its time, reminder bell, actions and (when expanded) its sub-tasks. */
+export function TodoItemRow({
+  listId,
+  item,
+  twelveHour,
+  isDesktop,
+  expanded,
+  onExpandedChange,
+  subText,
+  onSubTextChange,
+  onEdit,
+}: TodoItemRowProps) {
+  const { updateTodoItem, deleteTodoItem, toggleItemReminder } = useTodo();
+  const subItems = subItemsOf(item);
+  const time = formatItemTime(item.time, twelveHour);
+  const reminderOn = item.reminderEnabled === true;
+
+  const addSubItem = () => {
+    const content = subText.trim();
+    if (!content) return;
+    const subItem: TodoItem = { id: uuidv4(), content, checked: false, time: "", subItems: [] };
+    updateTodoItem(listId, item.id, { subItems: [...subItems, subItem] });
+    onSubTextChange("");
+  };
+
+  const setSubChecked = (subId: string, checked: boolean) =>
+    updateTodoItem(listId, item.id, {
+      subItems: subItems.map((sub) => (sub.id === subId ? { ...sub, checked } : sub)),
+    });
+
+  const removeSubItem = (subId: string) =>
+    updateTodoItem(listId, item.id, { subItems: subItems.filter((sub) => sub.id !== subId) });
+
+  return (
+    <li className="rounded-lg border border-border bg-card p-3" data-testid="todo-item">
+      <div className="flex items-center gap-2">
+        <Button
+          variant="ghost"
+          size="icon"
+          className="size-7"
+          disabled={subItems.length === 0}
+          aria-label={expanded ? "Collapse subtasks" : "Expand subtasks"}
+          onClick={() => onExpandedChange(!expanded)}
+        >
+          {expanded ? <ChevronDown /> : <ChevronRight />}
+        </Button>
+        <Checkbox
+          checked={item.checked === true}
+          onCheckedChange={(checked) => updateTodoItem(listId, item.id, { checked: checked === true })}
+          aria-label={item.content}
+        />
+        <span className={cn("min-w-0 flex-1 break-words", item.checked === true && "text-muted-foreground line-through")}>
+          {item.content}
+        </span>
+        {time ? (
+          <span className="flex items-center gap-1 text-xs text-muted-foreground">
+            <Clock className="size-3" aria-hidden />
+            {time}
+          </span>
+        ) : null}
+        <Tooltip>
+          <TooltipTrigger asChild>
+            <Button
+              variant="ghost"
+              size="icon"
+              className={cn("size-7", reminderOn && "text-primary")}
+              aria-label={reminderOn ? "Disable reminder" : "Enable reminder"}
+              aria-pressed={reminderOn}
+              onClick={() => toggleItemReminder(listId, item.id)}
+            >
+              {reminderOn ? <Bell /> : <BellOff />}
+            </Button>
+          </TooltipTrigger>
+          <TooltipContent>{reminderTooltip(isDesktop, reminderOn)}</TooltipContent>
+        </Tooltip>
+        <Button variant="ghost" size="icon" className="size-7" aria-label={`Edit ${item.content}`} onClick={onEdit}>
+          <Pencil />
+        </Button>
+        <Button
+          variant="ghost"
+          size="icon"
+          className="size-7"
+          aria-label={`Delete ${item.content}`}
+          onClick={() => {
+            if (window.confirm("Delete this item?")) deleteTodoItem(listId, item.id);
+          }}
+        >
+          <Trash2 />
+        </Button>
+      </div>
+      {expanded ? (
+        <div className="mt-2 ml-9 flex flex-col gap-1">
+          <ul className="flex flex-col gap-1">
+            {subItems.map((sub) => (
+              <li key={sub.id} className="flex items-center gap-2">
+                <Checkbox
+                  checked={sub.checked === true}
+                  onCheckedChange={(checked) => setSubChecked(sub.id, checked === true)}
+                  aria-label={sub.content}
+                />
+                <span className={cn("flex-1 text-sm", sub.checked === true && "text-muted-foreground line-through")}>
+                  {sub.content}
+                </span>
+                <Button
+                  variant="ghost"
+                  size="icon"
+                  className="size-6"
+                  aria-label={`Delete subtask ${sub.content}`}
+                  onClick={() => removeSubItem(sub.id)}
+                >
+                  <X />
+                </Button>
+              </li>
+            ))}
+          </ul>
+          <div className="flex items-center gap-2">
+            <Input
+              id={`sub-input-${item.id}`}
+              placeholder="Add a sub-item..."
+              className="h-8"
+              value={subText}
+              onChange={(event) => onSubTextChange(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter") {
+                  event.preventDefault();
+                  addSubItem();
+                }
+              }}
+            />
+            <Button variant="outline" size="icon" className="size-8" aria-label="Add sub-item" onClick={addSubItem}>
+              <Plus />
+            </Button>
+          </div>
+        </div>
+      ) : (
+        <Button variant="ghost" size="sm" className="mt-1 ml-9 h-6 px-2 text-xs" onClick={() => onExpandedChange(true)}>
+          <Plus className="size-3" aria-hidden />
+          Add sub-item
+        </Button>
+      )}
+    </li>
+  );
+}

@@ -1,0 +1,9 @@
+export * from "./types";
+export {
+  WorkspaceFocusProvider,
+  useWorkspaceFocus,
+  useWorkspaceFocusActions,
+  usePublishWorkspaceFocus,
+  type WorkspaceFocus,
+  type WorkspaceFocusActions,
+} from "./WorkspaceFocusProvider";
