@@ -10,13 +10,14 @@ import { usePlumea, waitFor } from "./harness.mjs";
 const app = usePlumea({ label: "frame" });
 
 const routes = [
-  // The notes pages have headings of their own; only their frame is checked here.
+  // The feature pages have headings of their own, checked by their own cases; only
+  // their frame is checked here.
   ["/", null, true],
   ["/tags", null, true],
-  ["/todos", "To-Do", true],
-  ["/calendar", "Calendar", true],
-  ["/vision-board", "Vision Board", true],
-  ["/constellations", "Constellation View", true],
+  ["/todos", null, true],
+  ["/calendar", null, true],
+  ["/vision-board", null, true],
+  ["/constellations", null, true],
   ["/markdown-cheatsheet", "Markdown Cheat Sheet", true],
   ["/settings", "Settings", false],
   ["/no/such/page", "404", false],

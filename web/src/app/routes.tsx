@@ -7,7 +7,7 @@ import { NotFoundPage } from "@/features/static/not-found-page";
 import { VisionBoardPage } from "@/features/boards";
 import { ConstellationsPage } from "@/features/constellations";
 import { TodosPage } from "@/features/todos";
-import { CalendarPage } from "./placeholder-pages";
+import { CalendarPage } from "@/features/calendar";
 
 export const appRoutes: RouteObject[] = [
   {

@@ -3,6 +3,7 @@ import { useLocation, useNavigate } from "react-router";
 import { toast } from "@/components/ui/use-toast";
 import { runEditCommand, requestFindInNote } from "./edit-commands";
 import { useFileSystem, useNotes } from "@/lib/storage";
+import { useTodo } from "@/lib/todos";
 import type { UserCommand } from "./user-commands";
 
 export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
@@ -28,9 +29,10 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
   const { pathname } = useLocation();
   const fileSystem = useFileSystem();
   const notes = useNotes();
+  const { todoLists } = useTodo();
 
   return useMemo(() => {
-    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle } =
+    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle, saveTodos } =
       fileSystem;
     const canDisconnect =
       rootHandle?.kind === "browser" || (rootHandle?.kind === "desktop" && rootHandle.source === "workspace");
@@ -46,7 +48,7 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
       try {
         const { tags, visionBoards } = notes.getCurrentBundle();
         await saveNotesBundle({ tags, visionBoards });
-        // The to-do lists join this once their provider is part of the page.
+        await saveTodos(todoLists);
         toast({
           title: "All changes saved",
           description: "Your notes and todos have been written to Plumea app storage.",
@@ -162,5 +164,5 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
     ];
 
     return { file, edit, global, all: [...file.flat(), ...edit.flat(), ...global] };
-  }, [fileSystem, notes, navigate, pathname, startImport, toggleAssistant]);
+  }, [fileSystem, notes, todoLists, navigate, pathname, startImport, toggleAssistant]);
 }

@@ -3,18 +3,16 @@ import { format } from "date-fns";
 import { generateOpenAiImage, imageResultToBlob, loadModelSettings } from "@/lib/ai";
 import { useWorkspaceFocus, useWorkspaceFocusActions } from "@/lib/focus";
 import { useFileSystem, useNotes, type Note } from "@/lib/storage";
+import { useTodo, type TodoItem, type TodoList } from "@/lib/todos";
 import { buildCurrentView, type CurrentViewContext } from "./currentView";
 import { buildProposal } from "./proposals/build";
 import type { ApplyEnvironment } from "./proposals/apply";
 import { proposalLabel, proposalTarget } from "./proposals/types";
 import { executeReadTool, isReadTool } from "./readTools";
-import { PROPOSAL_TOOL_NAMES, toolsWithout, type ToolDefinition } from "./tools";
+import { assistantTools, PROPOSAL_TOOL_NAMES, type ToolDefinition } from "./tools";
 import type { ExecuteTool } from "./toolLoop";
 import { useLatest } from "./useLatest";
 import { noteFocus, type WorkspaceSnapshot } from "./workspaceData";
-
-// The to-do store is not part of this build yet: its tools stay off the list until it is.
-const TODO_TOOLS = new Set(["list_todos", "propose_todo_list", "propose_todo_list_change"]);
 
 /** The open note as the editor holds it when the store has it; else the store's active note. */
 function activeNoteFor(snapshot: WorkspaceSnapshot): Note | null {
@@ -39,21 +37,23 @@ export function useWorkspaceTools(): WorkspaceTools {
   const { replaceOpenNoteContent } = useWorkspaceFocusActions();
   const store = useNotes();
   const { saveGeneratedImage } = useFileSystem();
+  const todo = useTodo();
   const snapshot: WorkspaceSnapshot = {
     notes: store.notes,
     activeNote: store.activeNote,
     focus,
-    todoLists: null,
+    todoLists: todo.todoLists,
     visionBoards: store.visionBoards,
   };
   const latest = useLatest(snapshot);
   const storeRef = useLatest(store);
+  const todoRef = useLatest(todo);
 
   const execute = useCallback<ExecuteTool>(
     async (name, args) => {
       const data = latest.current;
       if (isReadTool(name)) return executeReadTool(name, args, data);
-      if (!PROPOSAL_TOOL_NAMES.has(name) || (TODO_TOOLS.has(name) && !data.todoLists))
+      if (!PROPOSAL_TOOL_NAMES.has(name))
         throw new Error(`There is no tool called ${name}.`);
       const { imageModel, imageSize } = loadModelSettings();
       const proposal = buildProposal(name, args, {
@@ -100,16 +100,20 @@ export function useWorkspaceTools(): WorkspaceTools {
           fileNamePrefix: "assistant-image",
           mimeType: image.mimeType,
         }),
-      todos: null,
+      todos: {
+        lists: () => todoRef.current.todoLists,
+        addList: async (list) => todoRef.current.addTodoList({ ...list, items: list.items as TodoItem[] }),
+        updateList: async (id, changes) =>
+          todoRef.current.updateTodoList(id, changes as Partial<TodoList>),
+        deleteList: async (id) => todoRef.current.deleteTodoList(id),
+      },
     }),
-    [latest, storeRef, replaceOpenNoteContent, saveGeneratedImage],
+    [latest, storeRef, todoRef, replaceOpenNoteContent, saveGeneratedImage],
   );
 
   const currentView = useMemo(
-    () => buildCurrentView({ notes: store.notes, focus, todoLists: null, visionBoards: store.visionBoards }),
-    [store.notes, focus, store.visionBoards],
+    () => buildCurrentView({ notes: store.notes, focus, todoLists: todo.todoLists, visionBoards: store.visionBoards }),
+    [store.notes, focus, todo.todoLists, store.visionBoards],
   );
-  const tools = useMemo(() => toolsWithout(TODO_TOOLS), []);
-
-  return { tools, execute, currentView, applyEnvironment };
+  return { tools: assistantTools, execute, currentView, applyEnvironment };
 }

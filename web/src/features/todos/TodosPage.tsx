@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
@@ -6,11 +6,13 @@ import { Button } from "@/components/ui/button";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { isDesktopEnvironment } from "@/lib/bridge";
+import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
 import {
   DEFAULT_TIME,
   displayOrder,
   formatListDate,
   itemsOf,
+  parseListDate,
   progressOf,
   todayLocal,
   useTodo,
@@ -45,6 +47,11 @@ export function TodosPage() {
   // With lists and nothing chosen, the first list is shown.
   if (selectedId === null && todoLists.length > 0) setSelectedId(todoLists[0].id);
   const selected = todoLists.find((list) => list.id === selectedId) ?? null;
+  const focus = useMemo<FocusTarget | null>(
+    () => (selected ? { kind: "todo-list", listId: selected.id } : null),
+    [selected],
+  );
+  usePublishWorkspaceFocus(focus);
 
   const selectList = (id: string) => {
     setSelectedId(id);
@@ -59,7 +66,8 @@ export function TodosPage() {
   };
 
   const openEditList = (list: TodoList) => {
-    setEditList({ title: list.title, date: list.date });
+    // A missing or broken stored date shows as today in the field, so that is what a save keeps.
+    setEditList({ title: list.title, date: parseListDate(list.date) ? list.date : todayLocal() });
     setEditListId(list.id);
   };
   const closeEditList = () => {

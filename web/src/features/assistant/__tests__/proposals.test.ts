@@ -217,3 +217,73 @@ describe("applying and undoing", () => {
     expect(boards[0].items).toEqual([]);
   });
 });
+
+describe("to-do list proposals", () => {
+  function todoEnvironment() {
+    const { env } = environment([]);
+    let lists = [
+      {
+        id: "l1",
+        title: "Shopping",
+        date: "2024-03-10",
+        time: "12:00",
+        items: [
+          { id: "i1", content: "Milk", checked: false, time: "", reminderEnabled: true, subItems: [{ id: "s", content: "oat", checked: false, time: "" }] },
+        ],
+      },
+    ];
+    env.todos = {
+      lists: () => lists,
+      addList: vi.fn(async (list) => {
+        const created = { ...list, id: "l2" };
+        lists = [...lists, created];
+        return created;
+      }),
+      updateList: vi.fn(async (id, changes) => {
+        lists = lists.map((list) => (list.id === id ? { ...list, ...changes } : list)) as typeof lists;
+      }),
+      deleteList: vi.fn(async (id) => {
+        lists = lists.filter((list) => list.id !== id);
+      }),
+    };
+    return { env, lists: () => lists };
+  }
+
+  it("ticks and adds items, and the undo puts the list back with what the snapshot does not record", async () => {
+    const { env, lists } = todoEnvironment();
+    const changed = await applyProposal(
+      {
+        kind: "update_todo_list",
+        listId: "l1",
+        listTitle: "Shopping",
+        title: "Market",
+        addItems: [{ content: "Tea", checked: false, time: "12:00" }],
+        setChecked: [{ content: "Milk", checked: true }],
+      },
+      env,
+    );
+    expect(changed.summary).toBe('Changed the list "Shopping"');
+    expect(lists()[0]).toMatchObject({ title: "Market", items: [{ content: "Milk", checked: true }, { content: "Tea" }] });
+    expect(isValidProposal(changed.undo)).toBe(true);
+
+    await expect(applyProposal(changed.undo, env)).resolves.toEqual({ summary: 'Put "Shopping" back' });
+    expect(lists()[0]).toMatchObject({ title: "Shopping" });
+    expect(lists()[0].items).toEqual([
+      { id: "i1", content: "Milk", checked: false, time: "", reminderEnabled: true, subItems: [{ id: "s", content: "oat", checked: false, time: "" }] },
+    ]);
+  });
+
+  it("creates a list whose undo deletes it, and refuses a tick whose item text is gone", async () => {
+    const { env, lists } = todoEnvironment();
+    const created = await applyProposal(
+      { kind: "create_todo_list", title: "Trip", date: "2024-04-01", time: "12:00", items: [{ content: "Pack", checked: false, time: "08:00" }] },
+      env,
+    );
+    expect(created).toEqual({ summary: 'Created the list "Trip"', undo: { kind: "delete_todo_list", listId: "l2", listTitle: "Trip" } });
+    await applyProposal(created.undo, env);
+    expect(lists().map((list) => list.id)).toEqual(["l1"]);
+    await expect(
+      applyProposal({ kind: "update_todo_list", listId: "l1", listTitle: "Shopping", setChecked: [{ content: "Bread", checked: true }] }, env),
+    ).rejects.toThrow('The list "Shopping" no longer has an item that reads "Bread".');
+  });
+});

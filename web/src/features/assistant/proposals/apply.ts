@@ -4,7 +4,7 @@ import type { ImageResult } from "@/lib/bridge";
 import { newId } from "../types";
 import type { AssistantTodoItem, AssistantTodoList } from "../workspaceData";
 import { localDateTime } from "./build";
-import { isValidProposal } from "./validity";
+import { isValidProposal, isValidTime } from "./validity";
 import type { Proposal, ProposalOf } from "./types";
 
 /** The to-do store's operations, when this build has one. */
@@ -150,7 +150,8 @@ async function changeList(p: ProposalOf<"update_todo_list">, env: ApplyEnvironme
           id: item.id,
           content: item.content,
           checked: item.checked,
-          time: item.time ?? "12:00",
+          // The store writes "" for an item without a time; the snapshot keeps noon, which means the same.
+          time: isValidTime(item.time) ? item.time : "12:00",
         })),
       },
     },
@@ -163,7 +164,12 @@ async function restoreList(p: ProposalOf<"restore_todo_list">, env: ApplyEnviron
   const current = new Map(
     (todos.lists().find((list) => list.id === p.listId)?.items ?? []).map((item) => [item.id, item]),
   );
-  const items = p.snapshot.items.map((item) => ({ ...current.get(item.id), ...item }));
+  const items = p.snapshot.items.map((item) => {
+    const now = current.get(item.id);
+    // An item that had no time of its own was kept as noon: it goes back without one.
+    const time = now?.time === "" && item.time === "12:00" ? "" : item.time;
+    return { ...now, ...item, time };
+  });
   await todos.updateList(p.listId, {
     title: p.snapshot.title,
     date: p.snapshot.date,

@@ -1,0 +1,237 @@
+import { useMemo, useState } from "react";
+import { format } from "date-fns";
+import { CalendarDays, Clock, Pencil, Plus, Trash2 } from "lucide-react";
+import { Group, Panel, Separator, useDefaultLayout } from "react-resizable-panels";
+import { AppLayout } from "@/components/layout/app-layout";
+import { Button } from "@/components/ui/button";
+import { Calendar } from "@/components/ui/calendar";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
+import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
+import { useNotes, type Note } from "@/lib/storage";
+import { EventDialog, type EventFields } from "./EventDialog";
+import { eventInstant, eventsOnDay, eventTime, excerpt, noonOf, timeField, upcomingEvents } from "./events";
+
+type Tab = "upcoming" | "selected";
+
+const DEFAULT_TIME = "12:00";
+const emptyFields = (): EventFields => ({ title: "", content: "", time: DEFAULT_TIME });
+const dayText = (day: Date) => format(day, "MMMM d, yyyy");
+
+function EventCard({ note, onEdit, onDelete }: { note: Note; onEdit: () => void; onDelete: () => void }) {
+  const time = eventTime(note);
+  return (
+    <li className="rounded-lg border border-border bg-card p-3" data-testid="calendar-event">
+      <div className="flex items-start justify-between gap-2">
+        <div className="min-w-0">
+          <h4 className="truncate font-medium">{note.title}</h4>
+          {time ? (
+            <p className="flex items-center gap-1 text-xs text-muted-foreground">
+              <Clock className="size-3" aria-hidden />
+              {format(time, "h:mm a")}
+            </p>
+          ) : null}
+        </div>
+        <div className="flex shrink-0 gap-1">
+          <Button variant="ghost" size="icon" className="size-7" aria-label={`Edit ${note.title}`} onClick={onEdit}>
+            <Pencil />
+          </Button>
+          <Button variant="ghost" size="icon" className="size-7" aria-label={`Delete ${note.title}`} onClick={onDelete}>
+            <Trash2 />
+          </Button>
+        </div>
+      </div>
+      {note.content ? <p className="mt-2 text-sm break-words text-muted-foreground">{excerpt(note.content)}</p> : null}
+      {note.tags.length > 0 ? (
+        <div className="mt-2 flex flex-wrap gap-1">
+          {note.tags.map((tag) => (
+            <span
+              key={tag.id}
+              className="rounded-full px-2 py-0.5 text-xs"
+              style={{ color: tag.color, backgroundColor: `${tag.color}30` }}
+            >
+              {tag.name}
+            </span>
+          ))}
+        </div>
+      ) : null}
+    </li>
+  );
+}
+
+/** The workspace's notes as dated events: each note sits on the day and time it was created. */
+export function CalendarPage() {
+  const { notes, addNote, updateNote, deleteNote } = useNotes();
+  const [selectedDay, setSelectedDay] = useState<Date | null>(null);
+  const [tab, setTab] = useState<Tab>("upcoming");
+  const [dialog, setDialog] = useState<"add" | "edit" | null>(null);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [fields, setFields] = useState<EventFields>(emptyFields);
+  const layout = useDefaultLayout({ id: "plumea-calendar-panes", storage: localStorage });
+
+  const focus = useMemo<FocusTarget>(
+    () => ({
+      kind: "calendar",
+      date: selectedDay ? format(selectedDay, "yyyy-MM-dd") : null,
+      eventPath: dialog === "edit" ? editingId : null,
+    }),
+    [selectedDay, dialog, editingId],
+  );
+  usePublishWorkspaceFocus(focus);
+
+  const selectToday = () => {
+    setSelectedDay(noonOf(new Date()));
+    setTab("selected");
+  };
+
+  const openAdd = () => {
+    if (!selectedDay) selectToday();
+    setFields((current) => (current.time === "" ? { ...current, time: DEFAULT_TIME } : current));
+    setDialog("add");
+  };
+
+  const chooseDay = (day: Date | undefined) => {
+    if (!day) {
+      setSelectedDay(null);
+      setTab("upcoming");
+      return;
+    }
+    setSelectedDay(noonOf(day));
+    setTab("selected");
+  };
+
+  const startEdit = (note: Note) => {
+    const time = eventTime(note);
+    if (time) setSelectedDay(noonOf(time));
+    setTab("selected");
+    setFields({ title: note.title, content: note.content, time: timeField(note) });
+    setEditingId(note.id);
+    setDialog("edit");
+  };
+
+  const closeEdit = () => {
+    setDialog(null);
+    setEditingId(null);
+    setFields({ title: "", content: "", time: "" });
+  };
+
+  const remove = (note: Note) => {
+    if (!window.confirm("Are you sure you want to delete this event?")) return;
+    // The store keeps the note when it cannot delete it; the lists then still show it.
+    deleteNote(note.id).catch((error: unknown) => console.error("Failed to delete the event", error));
+  };
+
+  const submit = async () => {
+    if (!fields.title.trim() || !selectedDay) return;
+    const createdAt = eventInstant(selectedDay, fields.time);
+    try {
+      if (dialog === "add") {
+        await addNote({ title: fields.title, content: fields.content, tags: [], isPinned: false, createdAt });
+        setFields({ title: "", content: "", time: "" });
+        setDialog(null);
+      } else if (editingId) {
+        await updateNote(editingId, { title: fields.title, content: fields.content, createdAt });
+        closeEdit();
+      }
+    } catch (error) {
+      // The dialog stays open with its fields; the store holds what it could write.
+      console.error("Failed to save the event", error);
+    }
+  };
+
+  const dayEvents = selectedDay ? eventsOnDay(notes, selectedDay) : [];
+  const upcoming = upcomingEvents(notes, new Date());
+
+  const eventList = (events: Note[], empty: string) =>
+    events.length === 0 ? (
+      <div className="flex flex-col items-center gap-1 p-6 text-center text-sm text-muted-foreground">
+        <p>{empty}</p>
+        <Button variant="link" onClick={openAdd}>
+          Add an event
+        </Button>
+      </div>
+    ) : (
+      <ul className="flex flex-col gap-2">
+        {events.map((note) => (
+          <EventCard key={note.id} note={note} onEdit={() => startEdit(note)} onDelete={() => remove(note)} />
+        ))}
+      </ul>
+    );
+
+  const dialogDay = selectedDay ? dayText(selectedDay) : "Selected Date";
+
+  return (
+    <AppLayout>
+      <div className="flex h-full min-h-0 flex-col">
+        <div className="flex flex-wrap items-center justify-between gap-2 border-b border-border p-3">
+          <h1 className="flex items-center gap-2 text-lg font-semibold">
+            <CalendarDays className="size-5" aria-hidden />
+            Calendar
+          </h1>
+          <div className="flex gap-2">
+            <Button variant="outline" size="sm" onClick={selectToday}>
+              Today
+            </Button>
+            <Button size="sm" onClick={openAdd}>
+              <Plus aria-hidden />
+              Add Event
+            </Button>
+          </div>
+        </div>
+        <Group
+          orientation="horizontal"
+          id="plumea-calendar-panes"
+          defaultLayout={layout.defaultLayout}
+          onLayoutChanged={layout.onLayoutChanged}
+          className="min-h-0 flex-1"
+        >
+          <Panel id="month" defaultSize="30%" minSize="24%">
+            <div className="flex h-full flex-col items-center gap-2 overflow-y-auto border-r border-border p-3">
+              <Calendar mode="single" selected={selectedDay ?? undefined} onSelect={chooseDay} />
+              <p className="font-medium">{selectedDay ? dayText(selectedDay) : "Select a date"}</p>
+              <p className="text-xs text-muted-foreground">Click on a date to view or add events</p>
+            </div>
+          </Panel>
+          <Separator className="w-1.5 bg-transparent hover:bg-border data-[separator=active]:bg-primary/40" />
+          <Panel id="events" defaultSize="70%" minSize="28%">
+            <div className="h-full overflow-y-auto p-3">
+              <Tabs value={tab} onValueChange={(value) => setTab(value as Tab)}>
+                <TabsList className="self-start">
+                  <TabsTrigger value="upcoming">Upcoming</TabsTrigger>
+                  {selectedDay ? <TabsTrigger value="selected">Selected Date</TabsTrigger> : null}
+                </TabsList>
+                <TabsContent value="upcoming" className="flex flex-col gap-3">
+                  <h2 className="text-base font-semibold">Upcoming Events</h2>
+                  {eventList(upcoming, "No upcoming events")}
+                </TabsContent>
+                {selectedDay ? (
+                  <TabsContent value="selected" className="flex flex-col gap-3">
+                    <h2 className="text-base font-semibold">Events for {dayText(selectedDay)}</h2>
+                    {eventList(dayEvents, "No events for this date")}
+                  </TabsContent>
+                ) : null}
+              </Tabs>
+            </div>
+          </Panel>
+        </Group>
+      </div>
+      <EventDialog
+        mode="add"
+        open={dialog === "add"}
+        title={`Add Event for ${dialogDay}`}
+        fields={fields}
+        onFieldsChange={setFields}
+        onCancel={() => setDialog(null)}
+        onSubmit={() => void submit()}
+      />
+      <EventDialog
+        mode="edit"
+        open={dialog === "edit"}
+        title={`Edit Event for ${dialogDay}`}
+        fields={fields}
+        onFieldsChange={setFields}
+        onCancel={closeEdit}
+        onSubmit={() => void submit()}
+      />
+    </AppLayout>
+  );
+}

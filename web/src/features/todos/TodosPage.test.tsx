@@ -1,0 +1,154 @@
+import type { ReactNode } from "react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { TooltipProvider } from "@/components/ui/tooltip";
+import { WorkspaceFocusProvider } from "@/lib/focus";
+import { FileSystemProvider } from "@/lib/storage";
+import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
+import { TodoProvider, type TodoList } from "@/lib/todos";
+import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { TodosPage } from "./TodosPage";
+
+// The page's frame (menus, navigation, assistant panel) is not what these tests are about.
+vi.mock("@/components/layout/app-layout", () => ({
+  AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
+}));
+
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+let shell: MemoryShell;
+let folder = "";
+let folderCount = 0;
+
+beforeEach(() => {
+  shell = installMemoryShell();
+  localStorage.clear();
+  for (const level of ["error", "warn", "info"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
+  // A narrow window: the layout shows one pane at a time and needs no measured width.
+  vi.stubGlobal("innerWidth", 500);
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
+  vi.stubGlobal("matchMedia", () => ({ matches: true, addEventListener() {}, removeEventListener() {} }));
+});
+afterEach(() => {
+  cleanup();
+  removeShell();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+async function openPage() {
+  folder = `/home/user/Todo page ${++folderCount}`;
+  shell.mkdirs(folder);
+  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  render(
+    <MemoryRouter initialEntries={["/todos"]}>
+      <WorkspaceFocusProvider>
+        <TooltipProvider>
+          <FileSystemProvider>
+            <TodoProvider>
+              <TodosPage />
+            </TodoProvider>
+          </FileSystemProvider>
+        </TooltipProvider>
+      </WorkspaceFocusProvider>
+    </MemoryRouter>,
+  );
+  await waitFor(() => expect(shell.read(`${folder}/.plumea/todos.json`)).toBe("[]"));
+}
+
+const stored = (): TodoList[] => JSON.parse(shell.read(`${folder}/.plumea/todos.json`)!);
+const type = (element: HTMLElement, value: string) => fireEvent.change(element, { target: { value } });
+const dialog = () => screen.getByRole("dialog");
+
+function addItem(content: string, time: string) {
+  fireEvent.click(screen.getAllByRole("button", { name: /Add (First )?Item/ })[0]);
+  type(within(dialog()).getByLabelText("Task"), content);
+  type(within(dialog()).getByLabelText("Time (optional)"), time);
+  fireEvent.click(within(dialog()).getByRole("button", { name: "Add Item" }));
+}
+
+const shownTimes = () =>
+  screen.getAllByTestId("todo-item").map((row) => within(row).queryByText(/\d:\d\d/)?.textContent ?? "");
+
+it("creates a list, orders its tasks by time, formats them, and keeps sub-tasks out of the sync", async () => {
+  await openPage();
+  expect(screen.getByText('No to-do lists yet. Click the "Add List" button to create one.')).toBeInTheDocument();
+
+  fireEvent.click(screen.getByRole("button", { name: "Add List" }));
+  const create = within(dialog()).getByRole("button", { name: "Create" });
+  expect(create).toBeDisabled();
+  type(within(dialog()).getByPlaceholderText("List title"), "Errands");
+  fireEvent.click(create);
+  expect(screen.getByText("No items in this list")).toBeInTheDocument();
+
+  for (const [content, time] of [["Post", "14:30"], ["Bank", "10:00"], ["Shop", "09:00"], ["Call", "08:15"]])
+    addItem(content, time);
+  await waitFor(() => expect(stored()[0].items).toHaveLength(4));
+  expect(shownTimes()).toEqual(["8:15 AM", "9:00 AM", "10:00 AM", "2:30 PM"]);
+
+  // Clearing a time by editing leaves it empty and sorts the task last.
+  fireEvent.click(screen.getByRole("button", { name: "Edit Bank" }));
+  type(within(dialog()).getByLabelText("Time (optional)"), "");
+  fireEvent.click(within(dialog()).getByRole("button", { name: "Save Changes" }));
+  expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  expect(screen.getAllByTestId("todo-item").map((row) => row.textContent)).toEqual([
+    expect.stringContaining("Call"),
+    expect.stringContaining("Shop"),
+    expect.stringContaining("Post"),
+    expect.stringContaining("Bank"),
+  ]);
+  fireEvent.click(screen.getByRole("switch", { name: "12h" }));
+  expect(shownTimes()).toEqual(["08:15", "09:00", "14:30", ""]);
+  await waitFor(() => expect(stored()[0].items.map((item) => item.time)).toEqual(["14:30", "", "09:00", "08:15"]));
+
+  // Sub-tasks: a blank text adds nothing; Enter adds one.
+  const post = screen.getAllByTestId("todo-item")[2];
+  fireEvent.click(within(post).getByRole("button", { name: "Add sub-item" }));
+  const input = within(post).getByPlaceholderText("Add a sub-item...");
+  type(input, "   ");
+  fireEvent.keyDown(input, { key: "Enter" });
+  type(input, "Buy stamps");
+  fireEvent.keyDown(input, { key: "Enter" });
+  expect(within(post).getByText("Buy stamps")).toBeInTheDocument();
+  await waitFor(() => expect(stored()[0].items[0].subItems).toEqual([expect.objectContaining({ content: "Buy stamps", checked: false, time: "" })]));
+
+  const lastSync = shell.calls.filter((call) => call.name === "sync_todo_reminders").at(-1)!;
+  const synced = lastSync.args.items as { taskTitle: string; taskTime: string }[];
+  expect(synced.map((item) => [item.taskTitle, item.taskTime])).toEqual([
+    ["Post", "14:30"],
+    ["Bank", "12:00"],
+    ["Shop", "09:00"],
+    ["Call", "08:15"],
+  ]);
+});
+
+it("deletes a list only on yes and then shows the get-started text", async () => {
+  await openPage();
+  fireEvent.click(screen.getByRole("button", { name: "Add List" }));
+  type(within(dialog()).getByPlaceholderText("List title"), "Short-lived");
+  fireEvent.click(within(dialog()).getByRole("button", { name: "Create" }));
+  fireEvent.click(screen.getByRole("button", { name: "Lists" }));
+
+  const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
+  fireEvent.click(screen.getByRole("button", { name: "Delete Short-lived" }));
+  expect(screen.getByText("Short-lived")).toBeInTheDocument();
+  act(() => {
+    fireEvent.click(screen.getByRole("button", { name: "Delete Short-lived" }));
+  });
+  expect(confirm).toHaveBeenCalledWith("Are you sure you want to delete this list?");
+  await waitFor(() => expect(stored()).toEqual([]));
+  fireEvent.click(screen.getByRole("button", { name: "Tasks" }));
+  expect(
+    screen.getByText("Get started by creating a to-do list or selecting an existing one from the sidebar."),
+  ).toBeInTheDocument();
+});
