@@ -8,8 +8,13 @@ const browser = useBrowser();
 const FOLDER = "e2e/boards";
 
 async function savedBoards(tab) {
-  const files = await tab.readFiles(FOLDER);
-  return JSON.parse(files[".plumea/vision-boards.json"] ?? "[]");
+  try {
+    const files = await tab.readFiles(FOLDER);
+    return JSON.parse(files[".plumea/vision-boards.json"] ?? "[]");
+  } catch {
+    // The page may be replacing the file at this moment (every drag step saves it): read again.
+    return [];
+  }
 }
 
 async function waitForBoards(tab, predicate) {

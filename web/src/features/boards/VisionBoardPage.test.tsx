@@ -5,6 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Toaster } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { getToasts, resetToastsForTests } from "@/components/ui/use-toast";
+import { MemoryRouter } from "react-router";
+import { WorkspaceFocusProvider, useWorkspaceFocus } from "@/lib/focus";
 import { COLOR_FILTERS_KEY, type BoardItem, type VisionBoard } from "@/lib/boards";
 import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
 import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
@@ -37,13 +39,23 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+function FocusProbe() {
+  const { target } = useWorkspaceFocus();
+  return <output data-testid="focus">{JSON.stringify(target)}</output>;
+}
+
 function renderPage() {
   return render(
     <TooltipProvider>
       <FileSystemProvider>
         <WorkspaceProvider>
           <NotesProvider>
-            <VisionBoardPage />
+            <MemoryRouter initialEntries={["/vision-board"]}>
+              <WorkspaceFocusProvider>
+                <FocusProbe />
+                <VisionBoardPage />
+              </WorkspaceFocusProvider>
+            </MemoryRouter>
           </NotesProvider>
         </WorkspaceProvider>
       </FileSystemProvider>
@@ -165,6 +177,13 @@ describe("vision board page", () => {
     await userEvent.type(screen.getByPlaceholderText("Vision Board Name"), " Travel ");
     await userEvent.click(screen.getByRole("button", { name: "Create" }));
     expect(await screen.findByRole("button", { name: "Travel", pressed: true })).toBeInTheDocument();
+    const travelId = () => savedBoards()[1]?.id;
+    await waitFor(() =>
+      expect(JSON.parse(screen.getByTestId("focus").textContent!)).toEqual({
+        kind: "vision-board",
+        boardId: travelId(),
+      }),
+    );
     await waitFor(() => expect(savedBoards().map((b) => b.name)).toEqual(["My Vision Board", " Travel "]));
 
     // The first board filters to blue: its red card is hidden, and the filter is remembered for it alone.

@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from "react";
+import { useMemo, useState, type FormEvent } from "react";
 import { Plus } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
 import { Button } from "@/components/ui/button";
@@ -11,6 +11,7 @@ import {
   DialogTitle,
 } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
+import { usePublishWorkspaceFocus } from "@/lib/focus";
 import { useFileSystem, useNotes } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { VisionBoardCanvas } from "./VisionBoardCanvas";
@@ -66,6 +67,12 @@ export function VisionBoardPage() {
   const [selectedId, setSelectedId] = useState<string | null>(() => visionBoards[0]?.id ?? null);
   const [creating, setCreating] = useState(false);
   const blocked = blockedFiles.find((file) => file.group === "notes-bundle");
+  // The assistant reads the shown board when the user asks about "this board".
+  const focus = useMemo(
+    () => (selectedId === null ? null : { kind: "vision-board" as const, boardId: selectedId }),
+    [selectedId],
+  );
+  usePublishWorkspaceFocus(focus);
 
   const create = async (name: string) => {
     const board = await addVisionBoard({ name });

@@ -12,6 +12,8 @@ import { contentLinksAt, noteSimilarityMatrix } from "./similarity";
 import { readThemeColors } from "./themeColors";
 
 const INITIAL_THRESHOLD = 0.3;
+const MIN_THRESHOLD = 0.1;
+const MAX_THRESHOLD = 0.9;
 
 // The note route carries the note's id, a workspace path that may hold "/", as one encoded segment.
 const notePath = (noteId: string) => `/note/${encodeURIComponent(noteId)}`;
@@ -65,7 +67,8 @@ export function ConstellationsPage() {
   const [constellation, setConstellation] = useState<Constellation>({ nodes: [], links: [] });
 
   // The similarity depends on the notes alone; the slider only filters it.
-  const matrix = useMemo(() => noteSimilarityMatrix(notes), [notes]);
+  // Pairs below the slider's lowest step can never be shown, so they are not kept.
+  const matrix = useMemo(() => noteSimilarityMatrix(notes, { floor: MIN_THRESHOLD }), [notes]);
   const contentLinks = useMemo(() => contentLinksAt(matrix, threshold), [matrix, threshold]);
 
   // Positions are drawn afresh from the area's size at this moment; a later resize keeps them.
@@ -165,8 +168,8 @@ export function ConstellationsPage() {
           <input
             id="similarity-threshold"
             type="range"
-            min={0.1}
-            max={0.9}
+            min={MIN_THRESHOLD}
+            max={MAX_THRESHOLD}
             step={0.05}
             value={threshold}
             disabled={!showContent}

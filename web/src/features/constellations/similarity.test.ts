@@ -5,6 +5,7 @@ import {
   noteSimilarityMatrix,
   similarityTokens,
   SIMILARITY_STOP_WORDS,
+  termWeights,
 } from "./similarity";
 
 const note = (id: string, content: string, title = "") => ({ id, title, content });
@@ -46,7 +47,7 @@ describe("note similarity", () => {
       note("a", "apple banana", "Fruit"),
       note("b", "apple banana", "Fruit"),
     ]);
-    expect(matrix.get("a")!.get("b")).toBe(0);
+    expect(matrix.get("a")!.get("b") ?? 0).toBe(0);
     expect(contentLinksAt(matrix, 0.1)).toEqual([]);
   });
 
@@ -57,14 +58,34 @@ describe("note similarity", () => {
     const expected = shared / (shared + Math.log(3) ** 2);
     expect(matrix.get("a")!.get("b")).toBeCloseTo(expected, 12);
     expect(matrix.get("b")!.get("a")).toBeCloseTo(expected, 12);
-    expect(matrix.get("a")!.get("c")).toBe(0);
-    expect([...matrix.get("a")!.keys()]).toEqual(["b", "c"]);
+    // A pair without a shared weighted term is left out: its similarity is 0.
+    expect([...matrix.get("a")!.keys()]).toEqual(["b"]);
+    expect([...matrix.get("c")!.keys()]).toEqual([]);
 
     expect(contentLinksAt(matrix, 0.3)).toEqual([]);
+    expect(noteSimilarityMatrix(notes, { floor: expected + 0.01 }).get("a")!.size).toBe(0);
     expect(contentLinksAt(matrix, expected)).toEqual([
       { sourceId: "a", targetId: "b", strength: matrix.get("a")!.get("b") },
       { sourceId: "b", targetId: "a", strength: matrix.get("a")!.get("b") },
     ]);
+  });
+
+  it("agrees with the cosine of the weight vectors for every pair", () => {
+    const notes = [
+      note("a", "red green blue red"),
+      note("b", "green blue yellow", "Colours"),
+      note("c", "red yellow purple colours"),
+      note("d", "nothing shared here"),
+    ];
+    const weights = termWeights(notes);
+    const matrix = noteSimilarityMatrix(notes);
+    for (let i = 0; i < notes.length; i++)
+      for (let j = 0; j < notes.length; j++) {
+        if (i === j) continue;
+        const expected = cosineSimilarity(weights[i], weights[j]);
+        expect(matrix.get(notes[i].id)!.get(notes[j].id) ?? 0).toBeCloseTo(expected, 12);
+      }
+    expect(contentLinksAt(matrix, 0.1).length).toBeGreaterThan(0);
   });
 
   it("gives 0 for a vector without weight", () => {

@@ -54,16 +54,55 @@ export function termWeights(notes: readonly SimilarityInput[]): TermWeights[] {
   });
 }
 
+/**
+ * For every note id, its similarity to every other note it shares a weighted term with; a pair
+ * that is missing has similarity 0 (or below `floor`, when one is given). Kept sparse: a full
+ * table of a 10,000-note workspace would hold a hundred million entries, nearly all of them
+ * too small to ever be shown.
+ */
 export type SimilarityMatrix = Map<string, Map<string, number>>;
 
-/** For every note id, its similarity to every other note. */
-export function noteSimilarityMatrix(notes: readonly SimilarityInput[]): SimilarityMatrix {
+export function noteSimilarityMatrix(
+  notes: readonly SimilarityInput[],
+  { floor = 0 }: { floor?: number } = {},
+): SimilarityMatrix {
   const weights = termWeights(notes);
+  const norms = weights.map((vector) => {
+    let sum = 0;
+    for (const weight of vector.values()) sum += weight * weight;
+    return Math.sqrt(sum);
+  });
+  // Only notes that share a term can have a dot product above 0: walk the term lists.
+  const postings = new Map<string, { notes: number[]; weights: number[] }>();
+  weights.forEach((vector, note) => {
+    for (const [term, weight] of vector) {
+      if (weight <= 0) continue;
+      let list = postings.get(term);
+      if (!list) postings.set(term, (list = { notes: [], weights: [] }));
+      list.notes.push(note);
+      list.weights.push(weight);
+    }
+  });
   const matrix: SimilarityMatrix = new Map(notes.map((note) => [note.id, new Map<string, number>()]));
+  const dots = new Float64Array(notes.length);
   for (let i = 0; i < notes.length; i++) {
-    for (let j = i + 1; j < notes.length; j++) {
+    const touched: number[] = [];
+    for (const [term, weight] of weights[i]) {
+      if (weight <= 0) continue;
+      const list = postings.get(term)!;
+      // Each list is in note order: only the notes after this one are paired here.
+      for (let k = list.notes.length - 1; k >= 0; k--) {
+        const other = list.notes[k];
+        if (other <= i) break;
+        if (dots[other] === 0) touched.push(other);
+        dots[other] += weight * list.weights[k];
+      }
+    }
+    for (const j of touched) {
       // The measure is symmetric: one computation serves both directions.
-      const similarity = cosineSimilarity(weights[i], weights[j]);
+      const similarity = dots[j] / (norms[i] * norms[j]);
+      dots[j] = 0;
+      if (similarity < floor) continue;
       matrix.get(notes[i].id)!.set(notes[j].id, similarity);
       matrix.get(notes[j].id)!.set(notes[i].id, similarity);
     }
