@@ -2,36 +2,13 @@
 // the OpenAI API: the key is saved sealed and tested, a streamed reply arrives on a
 // channel piece by piece, and Stop ends a reply while the service sends nothing.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { readFile, stat } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { REPO_ROOT, startPlumea, waitFor } from "./harness.mjs";
+import { startFakeOpenAi, startPlumea, waitFor } from "./harness.mjs";
 
-const FAKE = path.join(REPO_ROOT, "tests/fake_openai/fake_openai.py");
 const KEY = "sk-test-e2e-0123456789";
 
-async function startFake() {
-  const child = spawn("python3", [FAKE], { stdio: ["ignore", "pipe", "inherit"] });
-  const port = await new Promise((resolve, reject) => {
-    let seen = "";
-    child.stdout.on("data", (chunk) => {
-      seen += chunk;
-      const match = /PORT (\d+)/.exec(seen);
-      if (match) resolve(Number(match[1]));
-    });
-    child.once("exit", (code) => reject(new Error(`the fake OpenAI service ended with ${code}`)));
-  });
-  const base = `http://127.0.0.1:${port}`;
-  const control = async (route, body) => {
-    const answer = await fetch(
-      `${base}${route}`,
-      body === undefined ? {} : { method: "POST", body: JSON.stringify(body) },
-    );
-    return answer.json();
-  };
-  return { base, control, stop: () => child.kill("SIGTERM") };
-}
 
 const delta = (text) => `data: ${JSON.stringify({ type: "response.output_text.delta", delta: text })}\n\n`;
 const completed = (text) =>
@@ -78,8 +55,8 @@ let app;
 
 before(
   async () => {
-    fake = await startFake();
-    app = await startPlumea({ label: "openai", env: { PLUMEA_OPENAI_BASE_URL: fake.base } });
+    fake = await startFakeOpenAi();
+    app = await startPlumea({ label: "openai", env: { PLUMEA_OPENAI_BASE_URL: fake.url } });
     await app.open("/");
   },
   { timeout: 120_000 },
@@ -87,10 +64,10 @@ before(
 
 after(async () => {
   await app?.close();
-  fake?.stop();
+  await fake?.close();
 });
 
-const apiRequests = async () => fake.control("/_fake/requests");
+const apiRequests = async () => fake.control("requests");
 
 describe("AI commands in the real program", () => {
   test("the key is saved sealed in private files and passes the key test", async () => {
@@ -112,7 +89,7 @@ describe("AI commands in the real program", () => {
   });
 
   test("a streamed reply arrives on the channel in order and the final response decides", async () => {
-    await fake.control("/_fake/scenarios", {
+    await fake.control("scenarios", {
       sse: [delta("Hel"), delta("lo, "), delta("wörld"), completed("Hello, wörld!")],
       request_id: "req_e2e_stream",
     });
@@ -142,7 +119,7 @@ describe("AI commands in the real program", () => {
   });
 
   test("Stop ends a reply while the service sends nothing, and the window stays responsive", async () => {
-    await fake.control("/_fake/scenarios", {
+    await fake.control("scenarios", {
       sse: [delta("one "), delta("two")],
       end: "stall",
       stall_seconds: 90,
@@ -174,7 +151,7 @@ describe("AI commands in the real program", () => {
   });
 
   test("failures reach the page as classified error objects", async () => {
-    await fake.control("/_fake/scenarios", {
+    await fake.control("scenarios", {
       status: 429,
       json: { error: { message: "Rate limit reached.", code: "rate_limit_exceeded" } },
       request_id: "req_e2e_429",

@@ -1,34 +1,13 @@
 // Settings > AI & Data in the real program: saving, testing and deleting the API key
 // against the loopback stand-in of the OpenAI API.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { access, readdir } from "node:fs/promises";
-import path from "node:path";
+import { readdir } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { REPO_ROOT, startPlumea, waitFor } from "./harness.mjs";
+import { startFakeOpenAi, startPlumea, waitFor } from "./harness.mjs";
 
-const FAKE = path.join(REPO_ROOT, "tests/fake_openai/fake_openai.py");
 const KEY = "sk-test-frame-1234567890";
 
-async function startFake() {
-  const child = spawn("python3", [FAKE], { stdio: ["ignore", "pipe", "inherit"] });
-  const port = await new Promise((resolve, reject) => {
-    let seen = "";
-    child.stdout.on("data", (chunk) => {
-      seen += chunk;
-      const match = /PORT (\d+)/.exec(seen);
-      if (match) resolve(Number(match[1]));
-    });
-    child.once("exit", (code) => reject(new Error(`fake OpenAI ended with ${code}`)));
-  });
-  const base = `http://127.0.0.1:${port}`;
-  const control = (route, body) =>
-    fetch(`${base}${route}`, body === undefined ? {} : { method: "POST", body: JSON.stringify(body) }).then(
-      (r) => r.json().catch(() => null),
-    );
-  return { base, control, stop: () => child.kill("SIGTERM") };
-}
 
 let fake;
 let app;
@@ -36,14 +15,12 @@ let skipReason = null;
 
 before(
   async () => {
-    try {
-      await access(FAKE);
-    } catch {
+    fake = await startFakeOpenAi();
+    if (!fake) {
       skipReason = "the loopback OpenAI stand-in is not in this tree";
       return;
     }
-    fake = await startFake();
-    app = await startPlumea({ label: "settings", env: { PLUMEA_OPENAI_BASE_URL: fake.base } });
+    app = await startPlumea({ label: "settings", env: { PLUMEA_OPENAI_BASE_URL: fake.url } });
     const probe = await app.invoke("openai_key_status", {});
     if (probe.ok === false && probe.error === "Command openai_key_status not found") {
       skipReason = "the key commands are not registered in this build";
@@ -54,7 +31,7 @@ before(
 
 after(async () => {
   await app?.close();
-  fake?.stop();
+  await fake?.close();
 });
 
 const byText = (tag, text) => By.xpath(`//${tag}[normalize-space()=${JSON.stringify(text)}]`);
@@ -93,7 +70,7 @@ const statusLine = () =>
 describe("AI & Data in the desktop program", () => {
   test("a key is saved trimmed, tested, refused with the request id, and deleted", async (t) => {
     if (skipReason) return t.skip(skipReason);
-    await fake.control("/_fake/reset", {});
+    await fake.control("reset", {});
     await app.open("/settings");
     await click("button", "AI & Data");
     await waitFor(
@@ -129,14 +106,14 @@ describe("AI & Data in the desktop program", () => {
 
     await click("button", "Test connection");
     assert.match(await toastWith("Connection works"), /OpenAI accepted the saved key\./);
-    const requests = await fake.control("/_fake/requests");
+    const requests = await fake.control("requests");
     const models = requests.find((r) => r.path === "/v1/models");
     assert.ok(models, "the test asked for the model list");
     // The fake records headers as [name, value] pairs, in arrival order.
     const auth = models.headers.find(([name]) => name.toLowerCase() === "authorization")?.[1];
     assert.equal(auth, `Bearer ${KEY}`);
 
-    await fake.control("/_fake/scenarios", {
+    await fake.control("scenarios", {
       status: 401,
       json: {
         error: {

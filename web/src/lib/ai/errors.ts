@@ -1,22 +1,6 @@
-export type OpenAiErrorKind =
-  | "authentication"
-  | "access"
-  | "verification"
-  | "model"
-  | "rateLimit"
-  | "billing"
-  | "contentPolicy"
-  | "request"
-  | "provider"
-  | "network"
-  | "local";
+import type { OpenAiError, OpenAiErrorKind } from "@/lib/bridge";
 
-export interface OpenAiError {
-  kind: OpenAiErrorKind;
-  message: string;
-  requestId: string | null;
-  status: number | null;
-}
+export type { OpenAiError, OpenAiErrorKind };
 
 const FALLBACK_MESSAGE = "The request to OpenAI failed.";
 
