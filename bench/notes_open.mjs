@@ -4,11 +4,8 @@
 // "plumea:notes-loaded" mark (scan, 16 reads in flight, parsing), read from the
 // page's own performance timeline. The first open is left out (cold file cache).
 // Run through bench/run.sh (it provides the display and the session bus).
-import { execFileSync } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import os from "node:os";
-import path from "node:path";
-import { makeUserDirs, startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { rm } from "node:fs/promises";
+import { openGeneratedWorkspace } from "./generated_workspace.mjs";
 import { median, parseOptions, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
@@ -23,35 +20,14 @@ const LOADED = `
   const mark = performance.getEntriesByName("plumea:notes-loaded").at(-1);
   return mark ? { at: mark.startTime, count: mark.detail?.count ?? null } : null;`;
 
-const folder = await mkdtemp(path.join(os.tmpdir(), "plumea-bench-notes-"));
-execFileSync(options.generator, [
-  folder,
-  `--notes=${options.notes}`,
-  `--folders=${options.folders}`,
-]);
-const dirs = await makeUserDirs("bench-notes-open");
-const app = await startPlumea({
+const { app, folder, dirs } = await openGeneratedWorkspace({
   label: "bench-notes-open",
-  dirs,
-  pick: folder,
-  sessionTimeout: 60_000,
+  generator: options.generator,
+  notes: options.notes,
+  folders: options.folders,
 });
 const results = [];
 try {
-  const picked = await app.invoke("shell.dialog.open", {
-    directory: true,
-    multiple: false,
-    recursive: false,
-  });
-  const approved = await app.invoke("approve_workspace", {
-    path: picked.value,
-  });
-  if (!approved.ok)
-    throw new Error(`approval failed: ${JSON.stringify(approved)}`);
-  await app.evaluate(
-    (remembered) => localStorage.setItem("plumea-workspace-path", remembered),
-    approved.value.path,
-  );
   for (let open = 0; open < options.opens; open++) {
     await app.open("/");
     const loaded = await app.driver.wait(

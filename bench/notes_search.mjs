@@ -5,11 +5,8 @@
 // which the search and the list have been drawn. Frames are slow under a virtual display, so
 // the idle frame interval of the same page is printed beside them.
 // Run through bench/run.sh (it provides the display and the session bus).
-import { execFileSync } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import os from "node:os";
-import path from "node:path";
-import { makeUserDirs, startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { rm } from "node:fs/promises";
+import { openGeneratedWorkspace } from "./generated_workspace.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
@@ -47,36 +44,15 @@ const TYPE_QUERY = async (query) => {
   return times;
 };
 
-const folder = await mkdtemp(path.join(os.tmpdir(), "plumea-bench-search-"));
-execFileSync(options.generator, [
-  folder,
-  `--notes=${options.notes}`,
-  `--folders=${options.folders}`,
-]);
-const dirs = await makeUserDirs("bench-notes-search");
-const app = await startPlumea({
+const { app, folder, dirs } = await openGeneratedWorkspace({
   label: "bench-notes-search",
-  dirs,
-  pick: folder,
-  sessionTimeout: 60_000,
+  generator: options.generator,
+  notes: options.notes,
+  folders: options.folders,
 });
 const rounds = [];
 let idleFrames = [];
 try {
-  const picked = await app.invoke("shell.dialog.open", {
-    directory: true,
-    multiple: false,
-    recursive: false,
-  });
-  const approved = await app.invoke("approve_workspace", {
-    path: picked.value,
-  });
-  if (!approved.ok)
-    throw new Error(`approval failed: ${JSON.stringify(approved)}`);
-  await app.evaluate(
-    (remembered) => localStorage.setItem("plumea-workspace-path", remembered),
-    approved.value.path,
-  );
   await app.open("/");
   await app.driver.wait(
     () =>
