@@ -67,7 +67,14 @@ test("calendar: add, rename and delete an event as a note file", async () => {
   const added = await waitFor(async () => (await notesOnDisk()).find((name) => name === "Dentist.md"), {
     message: "no note file was written for the event",
   });
-  const text = await readFile(path.join(workspace, added), "utf8");
+  // The file can appear before the dialog's text has reached the store's next write.
+  const text = await waitFor(
+    async () => {
+      const contents = await readFile(path.join(workspace, added), "utf8");
+      return /Bring the card/.test(contents) && contents;
+    },
+    { message: "the event's text never reached its note file" },
+  );
   const created = text.match(/^created: *['"]?([^'"\n]+)/m)?.[1];
   assert.ok(created, `no creation time in:\n${text}`);
   const when = new Date(created);
