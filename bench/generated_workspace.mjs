@@ -4,7 +4,10 @@ import { execFileSync } from "node:child_process";
 import { mkdtemp } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { makeUserDirs, startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { makeUserDirs, REPO_ROOT, startPlumea } from "../web/e2e/desktop/harness.mjs";
+
+// The shared generator beside the checkout makes the same workspace for every benchmark.
+export const MAKE_WORKSPACE = path.resolve(REPO_ROOT, "../shared/tools/make-workspace");
 
 export async function openGeneratedWorkspace({ label, generator, notes, folders }) {
   const folder = await mkdtemp(path.join(os.tmpdir(), `plumea-${label}-`));

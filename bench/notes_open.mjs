@@ -5,7 +5,7 @@
 // page's own performance timeline. The first open is left out (cold file cache).
 // Run through bench/run.sh (it provides the display and the session bus).
 import { rm } from "node:fs/promises";
-import { openGeneratedWorkspace } from "./generated_workspace.mjs";
+import { MAKE_WORKSPACE, openGeneratedWorkspace } from "./generated_workspace.mjs";
 import { median, parseOptions, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
@@ -13,7 +13,7 @@ const options = parseOptions(process.argv.slice(2), {
   notes: 10000,
   folders: 200,
   budget: 1500,
-  generator: "/work/shared/tools/make-workspace",
+  generator: MAKE_WORKSPACE,
 });
 
 const LOADED = `

@@ -6,7 +6,7 @@
 // the idle frame interval of the same page is printed beside them.
 // Run through bench/run.sh (it provides the display and the session bus).
 import { rm } from "node:fs/promises";
-import { openGeneratedWorkspace } from "./generated_workspace.mjs";
+import { MAKE_WORKSPACE, openGeneratedWorkspace } from "./generated_workspace.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
@@ -15,7 +15,7 @@ const options = parseOptions(process.argv.slice(2), {
   folders: 200,
   budget: 16,
   query: "meeting notes",
-  generator: "/work/shared/tools/make-workspace",
+  generator: MAKE_WORKSPACE,
 });
 
 const TYPE_QUERY = async (query) => {

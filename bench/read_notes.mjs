@@ -6,6 +6,7 @@ import { mkdtemp, readdir, realpath } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { MAKE_WORKSPACE } from "./generated_workspace.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
@@ -18,7 +19,7 @@ const folder = await realpath(
   await mkdtemp(path.join(os.tmpdir(), "plumea-bench-read-")),
 );
 execFileSync(
-  "/work/shared/tools/make-workspace",
+  MAKE_WORKSPACE,
   [folder, "--notes", String(options.notes)],
   { stdio: "ignore" },
 );
