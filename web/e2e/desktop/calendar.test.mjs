@@ -57,6 +57,11 @@ test("calendar: add, rename and delete an event as a note file", async () => {
   });
 
   await app.open("/calendar");
+  // The reload restores the folder asynchronously; an event added before the notes are
+  // loaded would have nowhere to go.
+  await waitFor(() => app.evaluate(() => performance.getEntriesByName("plumea:notes-loaded").length > 0), {
+    message: "the workspace's notes never loaded",
+  });
   await click(button("Add Event"));
   await setValue("#event-title", "Dentist");
   await setValue("#event-time", "23:30");

@@ -68,6 +68,10 @@ test("todos: a timed task with a reminder is saved to the workspace and schedule
   });
 
   await app.open("/todos");
+  // The reload restores the folder asynchronously: wait until its files are read.
+  await waitFor(() => app.evaluate(() => performance.getEntriesByName("plumea:notes-loaded").length > 0), {
+    message: "the workspace's notes never loaded",
+  });
   await click(button("Add List"));
   await (await element(By.id("list-title"))).sendKeys("Household");
   // The 15th of next month: always in the future, and never one of the dimmed neighbouring days.
