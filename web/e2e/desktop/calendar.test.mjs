@@ -6,7 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { startPlumea, waitFor } from "./harness.mjs";
+import { openWithNotesLoaded, startPlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 let app;
@@ -56,12 +56,7 @@ test("calendar: add, rename and delete an event as a note file", async () => {
     message: "the workspace was not chosen",
   });
 
-  await app.open("/calendar");
-  // The reload restores the folder asynchronously; an event added before the notes are
-  // loaded would have nowhere to go.
-  await waitFor(() => app.evaluate(() => performance.getEntriesByName("plumea:notes-loaded").length > 0), {
-    message: "the workspace's notes never loaded",
-  });
+  await openWithNotesLoaded(app, "/calendar");
   await click(button("Add Event"));
   await setValue("#event-title", "Dentist");
   await setValue("#event-time", "23:30");

@@ -472,6 +472,18 @@ export async function spawnPlumea(options = {}) {
   };
 }
 
+/**
+ * Opens `route` and waits until the note store has loaded the folder the page restores
+ * on every load (its "plumea:notes-loaded" mark): an entry added before then has no
+ * folder to go to.
+ */
+export async function openWithNotesLoaded(app, route) {
+  await app.open(route);
+  await waitFor(() => app.evaluate(() => performance.getEntriesByName("plumea:notes-loaded").length > 0), {
+    message: "the workspace's notes never loaded",
+  });
+}
+
 export const FAKE_OPENAI_SCRIPT = path.join(REPO_ROOT, "tests/fake_openai/fake_openai.py");
 
 /**

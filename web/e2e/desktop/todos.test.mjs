@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { startPlumea, waitFor } from "./harness.mjs";
+import { openWithNotesLoaded, startPlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 let app;
@@ -67,11 +67,7 @@ test("todos: a timed task with a reminder is saved to the workspace and schedule
     message: "the workspace was not chosen",
   });
 
-  await app.open("/todos");
-  // The reload restores the folder asynchronously: wait until its files are read.
-  await waitFor(() => app.evaluate(() => performance.getEntriesByName("plumea:notes-loaded").length > 0), {
-    message: "the workspace's notes never loaded",
-  });
+  await openWithNotesLoaded(app, "/todos");
   await click(button("Add List"));
   await (await element(By.id("list-title"))).sendKeys("Household");
   // The 15th of next month: always in the future, and never one of the dimmed neighbouring days.
