@@ -15,43 +15,72 @@ export interface FrontMatterDocument {
   preamble: string[];
   entries: FrontMatterEntry[];
   body: string;
-  eol: "\r\n" | "\n";
+  eol: LineEnding;
 }
+
+/** A lone CR ends a line too (old Mac files), as it does for YAML and CommonMark. */
+export type LineEnding = "\r\n" | "\n" | "\r";
 
 const OPEN_LINE = /^---[ \t]*$/;
 const CLOSE_LINE = /^(---|\.\.\.)[ \t]*$/;
 const KEY_LINE = /^([A-Za-z0-9_][A-Za-z0-9_.-]*)[ \t]*:/;
 const BOM = "\uFEFF";
 
+const LINE_END = /\r\n|\n|\r/g;
+
 export function splitLines(text: string): string[] {
   const lines: string[] = [];
   let start = 0;
-  while (start < text.length) {
-    const end = text.indexOf("\n", start);
-    if (end < 0) {
-      lines.push(text.slice(start));
-      break;
-    }
-    lines.push(text.slice(start, end + 1));
-    start = end + 1;
+  for (const match of text.matchAll(LINE_END)) {
+    const end = match.index + match[0].length;
+    lines.push(text.slice(start, end));
+    start = end;
   }
+  if (start < text.length) lines.push(text.slice(start));
   return lines;
 }
 
+function endingOf(line: string): LineEnding | null {
+  if (line.endsWith("\r\n")) return "\r\n";
+  if (line.endsWith("\n")) return "\n";
+  return line.endsWith("\r") ? "\r" : null;
+}
+
 export function withoutEnding(line: string): string {
-  return line.endsWith("\r\n") ? line.slice(0, -2) : line.endsWith("\n") ? line.slice(0, -1) : line;
+  const ending = endingOf(line);
+  return ending ? line.slice(0, -ending.length) : line;
 }
 
-function endingOf(line: string): "\r\n" | "\n" | null {
-  return line.endsWith("\r\n") ? "\r\n" : line.endsWith("\n") ? "\n" : null;
-}
-
-function firstEnding(lines: readonly string[]): "\r\n" | "\n" {
+function firstEnding(lines: readonly string[]): LineEnding {
   for (const line of lines) {
     const ending = endingOf(line);
     if (ending) return ending;
   }
   return "\n";
+}
+
+/**
+ * The ending most lines of `text` use (on a tie, the one that comes first), or null when
+ * the text has a single line.
+ */
+export function dominantEnding(text: string): LineEnding | null {
+  const counts = new Map<LineEnding, number>();
+  for (const [ending] of text.matchAll(LINE_END))
+    counts.set(ending as LineEnding, (counts.get(ending as LineEnding) ?? 0) + 1);
+  let best: LineEnding | null = null;
+  for (const [ending, count] of counts) if (best === null || count > (counts.get(best) ?? 0)) best = ending;
+  return best;
+}
+
+/** The text with every line ending written as LF, as a text field holds it. */
+export function withLineFeeds(text: string): string {
+  return text.replace(LINE_END, "\n");
+}
+
+/** The text with every line ending written as `ending`. */
+export function withLineEndings(text: string, ending: LineEnding): string {
+  const lf = withLineFeeds(text);
+  return ending === "\n" ? lf : lf.replaceAll("\n", ending);
 }
 
 export function parseFrontMatter(input: string): FrontMatterDocument {
