@@ -23,21 +23,6 @@ const CLOSE_LINE = /^(---|\.\.\.)[ \t]*$/;
 const KEY_LINE = /^([A-Za-z0-9_][A-Za-z0-9_.-]*)[ \t]*:/;
 const BOM = "\uFEFF";
 
-export function splitLines(text: string): string[] {
-  const lines: string[] = [];
-  let start = 0;
-  while (start < text.length) {
-    const end = text.indexOf("\n", start);
-    if (end < 0) {
-      lines.push(text.slice(start));
-      break;
-    }
-    lines.push(text.slice(start, end + 1));
-    start = end + 1;
-  }
-  return lines;
-}
-
 export function withoutEnding(line: string): string {
   return line.endsWith("\r\n") ? line.slice(0, -2) : line.endsWith("\n") ? line.slice(0, -1) : line;
 }
@@ -46,18 +31,23 @@ function endingOf(line: string): "\r\n" | "\n" | null {
   return line.endsWith("\r\n") ? "\r\n" : line.endsWith("\n") ? "\n" : null;
 }
 
-function firstEnding(lines: readonly string[]): "\r\n" | "\n" {
-  for (const line of lines) {
-    const ending = endingOf(line);
-    if (ending) return ending;
-  }
-  return "\n";
+/** The kind of the line break at `newline` ("\n" when there is none). */
+function endingAt(text: string, newline: number): "\r\n" | "\n" {
+  return text[newline] === "\n" && text[newline - 1] === "\r" ? "\r\n" : "\n";
 }
 
+/** The end of the line that starts at `start`, its line break included. */
+function lineEnd(text: string, start: number): number {
+  const newline = text.indexOf("\n", start);
+  return newline < 0 ? text.length : newline + 1;
+}
+
+// Only the header block is split into lines: the body is one slice of the text,
+// so large notes cost no more than their front matter.
 export function parseFrontMatter(input: string): FrontMatterDocument {
   const bom = input.startsWith(BOM) ? BOM : "";
   const text = bom ? input.slice(1) : input;
-  const lines = splitLines(text);
+  const firstEnd = lineEnd(text, 0);
   const noBlock: FrontMatterDocument = {
     hasFrontmatter: false,
     bom,
@@ -66,13 +56,25 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
     preamble: [],
     entries: [],
     body: text,
-    eol: firstEnding(lines),
+    eol: endingAt(text, firstEnd - 1),
   };
-  if (lines.length === 0 || !OPEN_LINE.test(withoutEnding(lines[0]))) return noBlock;
-  const closeIndex = lines.findIndex((line, index) => index > 0 && CLOSE_LINE.test(withoutEnding(line)));
-  if (closeIndex < 0) return noBlock;
+  if (!text.startsWith("---") || !OPEN_LINE.test(withoutEnding(text.slice(0, firstEnd)))) return noBlock;
 
-  const inner = lines.slice(1, closeIndex);
+  const inner: string[] = [];
+  let start = firstEnd;
+  let close: { line: string; end: number } | null = null;
+  while (start < text.length) {
+    const end = lineEnd(text, start);
+    const line = text.slice(start, end);
+    if (CLOSE_LINE.test(withoutEnding(line))) {
+      close = { line, end };
+      break;
+    }
+    inner.push(line);
+    start = end;
+  }
+  if (!close) return noBlock;
+
   const preamble: string[] = [];
   const entries: FrontMatterEntry[] = [];
   for (const line of inner) {
@@ -84,12 +86,12 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
   return {
     hasFrontmatter: true,
     bom,
-    openDelimiter: lines[0],
-    closeDelimiter: lines[closeIndex],
+    openDelimiter: text.slice(0, firstEnd),
+    closeDelimiter: close.line,
     preamble,
     entries,
-    body: lines.slice(closeIndex + 1).join(""),
-    eol: firstEnding(inner.length > 0 ? inner : lines),
+    body: text.slice(close.end),
+    eol: inner.length > 0 ? endingAt(inner[0], inner[0].length - 1) : endingAt(text, firstEnd - 1),
   };
 }
 
