@@ -15,39 +15,71 @@ export interface FrontMatterDocument {
   preamble: string[];
   entries: FrontMatterEntry[];
   body: string;
-  eol: "\r\n" | "\n";
+  eol: LineEnding;
 }
+
+/** A lone CR ends a line too (old Mac files), as it does for YAML and CommonMark. */
+export type LineEnding = "\r\n" | "\n" | "\r";
 
 const OPEN_LINE = /^---[ \t]*$/;
 const CLOSE_LINE = /^(---|\.\.\.)[ \t]*$/;
 const KEY_LINE = /^([A-Za-z0-9_][A-Za-z0-9_.-]*)[ \t]*:/;
 const BOM = "\uFEFF";
 
+const LINE_END = /\r\n|\n|\r/g;
+
+function endingOf(line: string): LineEnding | null {
+  if (line.endsWith("\r\n")) return "\r\n";
+  if (line.endsWith("\n")) return "\n";
+  return line.endsWith("\r") ? "\r" : null;
+}
+
 export function withoutEnding(line: string): string {
-  return line.endsWith("\r\n") ? line.slice(0, -2) : line.endsWith("\n") ? line.slice(0, -1) : line;
+  const ending = endingOf(line);
+  return ending ? line.slice(0, -ending.length) : line;
 }
 
-function endingOf(line: string): "\r\n" | "\n" | null {
-  return line.endsWith("\r\n") ? "\r\n" : line.endsWith("\n") ? "\n" : null;
+/**
+ * The ending most lines of `text` use (on a tie, the one that comes first), or null when
+ * the text has a single line.
+ */
+export function dominantEnding(text: string): LineEnding | null {
+  const counts = new Map<LineEnding, number>();
+  for (const [ending] of text.matchAll(LINE_END))
+    counts.set(ending as LineEnding, (counts.get(ending as LineEnding) ?? 0) + 1);
+  let best: LineEnding | null = null;
+  for (const [ending, count] of counts) if (best === null || count > (counts.get(best) ?? 0)) best = ending;
+  return best;
 }
 
-/** The kind of the line break at `newline` ("\n" when there is none). */
-function endingAt(text: string, newline: number): "\r\n" | "\n" {
-  return text[newline] === "\n" && text[newline - 1] === "\r" ? "\r\n" : "\n";
+/** The text with every line ending written as LF, as a text field holds it. */
+export function withLineFeeds(text: string): string {
+  return text.replace(LINE_END, "\n");
 }
 
-/** The end of the line that starts at `start`, its line break included. */
-function lineEnd(text: string, start: number): number {
-  const newline = text.indexOf("\n", start);
-  return newline < 0 ? text.length : newline + 1;
+/** The text with every line ending written as `ending`. */
+export function withLineEndings(text: string, ending: LineEnding): string {
+  const lf = withLineFeeds(text);
+  return ending === "\n" ? lf : lf.replaceAll("\n", ending);
 }
 
-// Only the header block is split into lines: the body is one slice of the text,
-// so large notes cost no more than their front matter.
+const NEXT_END = /\r\n|\n|\r/g;
+
+/** Where the line that starts at `start` ends (its ending included), and that ending. */
+function lineAt(text: string, start: number): { end: number; ending: LineEnding | null } {
+  NEXT_END.lastIndex = start;
+  const match = NEXT_END.exec(text);
+  return match
+    ? { end: match.index + match[0].length, ending: match[0] as LineEnding }
+    : { end: text.length, ending: null };
+}
+
+// Only the header block is split into lines: the body stays one slice of the text,
+// so a long note costs no more to read than its front matter.
 export function parseFrontMatter(input: string): FrontMatterDocument {
   const bom = input.startsWith(BOM) ? BOM : "";
   const text = bom ? input.slice(1) : input;
-  const firstEnd = lineEnd(text, 0);
+  const first = lineAt(text, 0);
   const noBlock: FrontMatterDocument = {
     hasFrontmatter: false,
     bom,
@@ -56,20 +88,21 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
     preamble: [],
     entries: [],
     body: text,
-    eol: endingAt(text, firstEnd - 1),
+    eol: first.ending ?? "\n",
   };
-  if (!text.startsWith("---") || !OPEN_LINE.test(withoutEnding(text.slice(0, firstEnd)))) return noBlock;
+  if (!text.startsWith("---") || !OPEN_LINE.test(withoutEnding(text.slice(0, first.end)))) return noBlock;
 
   const inner: string[] = [];
-  let start = firstEnd;
+  let innerEol: LineEnding | null = null;
   let close: { line: string; end: number } | null = null;
-  while (start < text.length) {
-    const end = lineEnd(text, start);
+  for (let start = first.end; start < text.length;) {
+    const { end, ending } = lineAt(text, start);
     const line = text.slice(start, end);
     if (CLOSE_LINE.test(withoutEnding(line))) {
       close = { line, end };
       break;
     }
+    if (inner.length === 0) innerEol = ending;
     inner.push(line);
     start = end;
   }
@@ -86,12 +119,12 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
   return {
     hasFrontmatter: true,
     bom,
-    openDelimiter: text.slice(0, firstEnd),
+    openDelimiter: text.slice(0, first.end),
     closeDelimiter: close.line,
     preamble,
     entries,
     body: text.slice(close.end),
-    eol: inner.length > 0 ? endingAt(inner[0], inner[0].length - 1) : endingAt(text, firstEnd - 1),
+    eol: (inner.length > 0 ? innerEol : first.ending) ?? "\n",
   };
 }
 
