@@ -1,6 +1,6 @@
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ChevronDown, FilePlus, Pin, PinOff, Save, Star, StarOff } from "lucide-react";
-import { MarkdownContent } from "@/components/markdown";
+import { LivePreview } from "@/components/markdown";
 import { Button } from "@/components/ui/button";
 import {
   DropdownMenu,
@@ -269,7 +269,6 @@ export function NoteEditor({
     }
   };
 
-  const preview = useDeferredValue(content);
   const showEditor = mode !== "preview";
   const showPreview = mode !== "edit";
 
@@ -393,7 +392,7 @@ export function NoteEditor({
               mode === "split" ? "rounded-md border border-border p-4" : "flex-1 p-4",
             )}
           >
-            <MarkdownContent content={preview} />
+            <LivePreview content={content} />
           </div>
         ) : null}
       </div>
