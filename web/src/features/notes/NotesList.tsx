@@ -161,7 +161,7 @@ export function NotesList({
           tooltip="Rescan folder"
           onClick={() => void refresh()}
         >
-          <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin")} />
+          <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin-stepped")} />
         </ToolbarButton>
       </div>
       <div className="relative px-2 pt-2">

@@ -26,8 +26,11 @@ it("shows notes that could not be read in a quiet line under the list, their nam
   const folder = "/home/user/Failing";
   shell.mkdirs(folder);
   for (const name of ["Fine.md", "Locked.md", "Gone.md"]) shell.writeOutside(`${folder}/${name}`, name);
-  shell.failures.set("shell.fs.read_text_file", (args) =>
-    String(args.path).endsWith("Fine.md") ? null : `Permission denied (os error 13): ${String(args.path)}`,
+  // Per note, for the single read and the batched one alike.
+  shell.failures.set("read_workspace_note", (args) =>
+    args.relativePath === "Fine.md"
+      ? null
+      : `Permission denied (os error 13): ${folder}/${String(args.relativePath)}`,
   );
   localStorage.setItem(WORKSPACE_PATH_KEY, folder);
   const noop = () => undefined;
@@ -56,7 +59,11 @@ it("shows notes that could not be read in a quiet line under the list, their nam
   expect(names).not.toBeVisible();
   await userEvent.click(summary);
   expect(names).toBeVisible();
-  expect(within(names).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
+  expect(
+    within(names)
+      .getAllByRole("listitem")
+      .map((item) => item.textContent),
+  ).toEqual([
     `Gone.md: Permission denied (os error 13): ${folder}/Gone.md`,
     `Locked.md: Permission denied (os error 13): ${folder}/Locked.md`,
   ]);

@@ -28,18 +28,6 @@ const BOM = "\uFEFF";
 
 const LINE_END = /\r\n|\n|\r/g;
 
-export function splitLines(text: string): string[] {
-  const lines: string[] = [];
-  let start = 0;
-  for (const match of text.matchAll(LINE_END)) {
-    const end = match.index + match[0].length;
-    lines.push(text.slice(start, end));
-    start = end;
-  }
-  if (start < text.length) lines.push(text.slice(start));
-  return lines;
-}
-
 function endingOf(line: string): LineEnding | null {
   if (line.endsWith("\r\n")) return "\r\n";
   if (line.endsWith("\n")) return "\n";
@@ -49,14 +37,6 @@ function endingOf(line: string): LineEnding | null {
 export function withoutEnding(line: string): string {
   const ending = endingOf(line);
   return ending ? line.slice(0, -ending.length) : line;
-}
-
-function firstEnding(lines: readonly string[]): LineEnding {
-  for (const line of lines) {
-    const ending = endingOf(line);
-    if (ending) return ending;
-  }
-  return "\n";
 }
 
 /**
@@ -83,10 +63,23 @@ export function withLineEndings(text: string, ending: LineEnding): string {
   return ending === "\n" ? lf : lf.replaceAll("\n", ending);
 }
 
+const NEXT_END = /\r\n|\n|\r/g;
+
+/** Where the line that starts at `start` ends (its ending included), and that ending. */
+function lineAt(text: string, start: number): { end: number; ending: LineEnding | null } {
+  NEXT_END.lastIndex = start;
+  const match = NEXT_END.exec(text);
+  return match
+    ? { end: match.index + match[0].length, ending: match[0] as LineEnding }
+    : { end: text.length, ending: null };
+}
+
+// Only the header block is split into lines: the body stays one slice of the text,
+// so a long note costs no more to read than its front matter.
 export function parseFrontMatter(input: string): FrontMatterDocument {
   const bom = input.startsWith(BOM) ? BOM : "";
   const text = bom ? input.slice(1) : input;
-  const lines = splitLines(text);
+  const first = lineAt(text, 0);
   const noBlock: FrontMatterDocument = {
     hasFrontmatter: false,
     bom,
@@ -95,13 +88,26 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
     preamble: [],
     entries: [],
     body: text,
-    eol: firstEnding(lines),
+    eol: first.ending ?? "\n",
   };
-  if (lines.length === 0 || !OPEN_LINE.test(withoutEnding(lines[0]))) return noBlock;
-  const closeIndex = lines.findIndex((line, index) => index > 0 && CLOSE_LINE.test(withoutEnding(line)));
-  if (closeIndex < 0) return noBlock;
+  if (!text.startsWith("---") || !OPEN_LINE.test(withoutEnding(text.slice(0, first.end)))) return noBlock;
 
-  const inner = lines.slice(1, closeIndex);
+  const inner: string[] = [];
+  let innerEol: LineEnding | null = null;
+  let close: { line: string; end: number } | null = null;
+  for (let start = first.end; start < text.length;) {
+    const { end, ending } = lineAt(text, start);
+    const line = text.slice(start, end);
+    if (CLOSE_LINE.test(withoutEnding(line))) {
+      close = { line, end };
+      break;
+    }
+    if (inner.length === 0) innerEol = ending;
+    inner.push(line);
+    start = end;
+  }
+  if (!close) return noBlock;
+
   const preamble: string[] = [];
   const entries: FrontMatterEntry[] = [];
   for (const line of inner) {
@@ -113,12 +119,12 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
   return {
     hasFrontmatter: true,
     bom,
-    openDelimiter: lines[0],
-    closeDelimiter: lines[closeIndex],
+    openDelimiter: text.slice(0, first.end),
+    closeDelimiter: close.line,
     preamble,
     entries,
-    body: lines.slice(closeIndex + 1).join(""),
-    eol: firstEnding(inner.length > 0 ? inner : lines),
+    body: text.slice(close.end),
+    eol: (inner.length > 0 ? innerEol : first.ending) ?? "\n",
   };
 }
 
