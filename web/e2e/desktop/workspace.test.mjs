@@ -48,7 +48,7 @@ describe("workspace", () => {
       expectedRevision: null,
     });
     assert.equal(first.path, "Projects/plan.md");
-    assert.match(first.revision, /^\d+-7$/);
+    assert.match(first.revision, /^\d+-7-\d+$/);
     assert.equal(await ok("workspace_note_revision", { relativePath: "Projects/plan.md" }), first.revision);
     assert.equal(await readFile(path.join(picked, "Projects/plan.md"), "utf8"), "# Plan\n");
 
