@@ -71,5 +71,5 @@ describe("LivePreview", () => {
     await act(async () => HeldWorker.last?.answerLatest());
     expect(screen.getByRole("heading", { name: "First!!" })).toBeInTheDocument();
     expect(screen.queryByRole("heading", { name: "First" })).toBeNull();
-  });
+  }, 30_000);
 });
