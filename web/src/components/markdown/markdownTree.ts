@@ -6,6 +6,7 @@ import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import remarkRehype from "remark-rehype";
 import { unified } from "unified";
+import { rehypeUnnestBlocks } from "./paragraphBlocks";
 import { markdownSanitizeSchema, URL_PROPERTIES } from "./sanitizeSchema";
 import { rehypeLowercaseSchemes } from "./urlSchemes";
 
@@ -20,6 +21,7 @@ const processor = unified()
   .use(rehypeSlug)
   .use(rehypeLowercaseSchemes(URL_PROPERTIES))
   .use(rehypeSanitize, markdownSanitizeSchema)
+  .use(rehypeUnnestBlocks)
   .freeze();
 
 /** The sanitized HTML tree of a Markdown text (GitHub Flavored, raw HTML included). */
