@@ -54,11 +54,9 @@ Result<fs::path> below_root(const RootedDir& root, const fs::path& resolved) {
   return std::move(*relative);
 }
 
-Result<fs::path> resolve_within(const fs::path& root, std::string_view relative) {
-  PLUMEA_TRY(canonical, canonical_root(root));
+Result<std::vector<std::string_view>> label_names(std::string_view relative) {
   if (relative.find('\0') != std::string_view::npos) return fail("Path contains an invalid character.");
   if (relative.starts_with('/')) return fail("Path must be relative to the workspace.");
-
   std::vector<std::string_view> names;
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -69,6 +67,12 @@ Result<fs::path> resolve_within(const fs::path& root, std::string_view relative)
     if (!piece.empty() && piece != ".") names.push_back(piece);
     start = end + 1;
   }
+  return names;
+}
+
+Result<fs::path> resolve_within(const fs::path& root, std::string_view relative) {
+  PLUMEA_TRY(canonical, canonical_root(root));
+  PLUMEA_TRY(names, label_names(relative));
 
   fs::path candidate = canonical;
   for (auto name : names) candidate /= fs::path(std::string(name));

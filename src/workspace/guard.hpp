@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/result.hpp"
 #include "rooted.hpp"
@@ -20,6 +21,10 @@ inline constexpr const char* escapes_root_message = "Path escapes the workspace 
 
 // The root made canonical; fails when it cannot be opened or is not a folder.
 Result<fs::path> canonical_root(const fs::path& root);
+
+// The names of the page's relative path (split at "/" only; "" and "." pieces
+// dropped), or the guard's refusal of it: a NUL, a leading "/", a ".." piece.
+Result<std::vector<std::string_view>> label_names(std::string_view relative);
 
 // The page's relative path (split at "/" only) as an absolute path inside the root.
 // The existing part is canonical; names that do not exist yet follow unchanged.
