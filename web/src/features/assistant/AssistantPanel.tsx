@@ -10,6 +10,7 @@ import type { AssistantPanelState } from "@/components/layout/use-assistant-pane
 import { useIsMobile } from "@/components/layout/use-is-mobile";
 import { desktopOnlyNotice } from "@/lib/ai";
 import { cn } from "@/lib/utils";
+import type { SettingsLinkState } from "@/features/settings";
 import { Composer } from "./Composer";
 import { MessageBubble } from "./MessageBubble";
 import { ProposalCard } from "./review/ProposalCard";
@@ -164,7 +165,11 @@ function PanelBody({ conversations, chat, decisions }: BodyProps) {
         {chat.availability === "no-key" ? (
           <div className="rounded-md border border-border bg-muted p-3 text-sm">
             <p>Plumea needs your OpenAI API key before the assistant can answer.</p>
-            <Link to="/settings" className="text-primary underline underline-offset-4">
+            <Link
+              to="/settings"
+              state={{ tab: "ai-data" } satisfies SettingsLinkState}
+              className="text-primary underline underline-offset-4"
+            >
               Add a key in Settings
             </Link>
           </div>

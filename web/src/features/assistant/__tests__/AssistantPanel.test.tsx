@@ -1,5 +1,6 @@
+import { useEffect } from "react";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { createMemoryRouter, RouterProvider } from "react-router";
+import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PageRoot } from "@/app/routes";
 import { TooltipProvider } from "@/components/ui/tooltip";
@@ -22,10 +23,11 @@ import type { Proposal } from "../proposals/types";
 // The image service answers when the test says so: an apply can be made to outlast a page change.
 const images = vi.hoisted(() => ({
   calls: [] as { resolve: (result: ImageResult) => void; reject: (failure: unknown) => void }[],
+  keySaved: true,
 }));
 vi.mock("@/lib/ai", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/lib/ai")>()),
-  getOpenAiKeyStatus: async () => ({ saved: true, masked: "sk-••••abcd" }),
+  getOpenAiKeyStatus: async () => ({ saved: images.keySaved, masked: images.keySaved ? "sk-••••abcd" : null }),
   generateOpenAiImage: () =>
     new Promise<ImageResult>((resolve, reject) => images.calls.push({ resolve, reject })),
 }));
@@ -41,6 +43,7 @@ beforeEach(() => {
   shell = installMemoryShell();
   localStorage.clear();
   images.calls.length = 0;
+  images.keySaved = true;
   for (const level of ["error", "warn", "info"] as const)
     vi.spyOn(console, level).mockImplementation(() => undefined);
   vi.stubGlobal("matchMedia", () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
@@ -104,9 +107,12 @@ async function open(messages: unknown[]): Promise<Opened> {
     ".plumea/vision-boards.json": JSON.stringify([{ id: "b1", name: "Dreams", items: [] }]),
   });
   localStorage.setItem(WORKSPACE_PATH_KEY, folder);
-  const latest: { fs?: FileSystemContextValue } = {};
+  const latest: { current?: FileSystemContextValue } = {};
   function Probe() {
-    latest.fs = useFileSystem();
+    const fs = useFileSystem();
+    useEffect(() => {
+      latest.current = fs;
+    });
     return null;
   }
   const router = createMemoryRouter(
@@ -116,6 +122,7 @@ async function open(messages: unknown[]): Promise<Opened> {
         children: [
           { path: "/tags", element: <AssistantPanel panel={panel} /> },
           { path: "/todos", element: <p>Another page</p> },
+          { path: "/settings", element: <SettingsProbe /> },
         ],
       },
     ],
@@ -137,16 +144,25 @@ async function open(messages: unknown[]): Promise<Opened> {
   );
   const conversationFile = (at = folder) =>
     JSON.parse(shell.read(`${at}/.plumea/ai-conversations.json`) ?? "{}").conversations?.["section:tags"];
-  await waitFor(() => expect(screen.getByRole("textbox", { name: "Message the assistant" })).toBeEnabled());
+  await waitFor(() =>
+    expect(screen.getByRole("textbox", { name: "Message the assistant" })).toHaveAttribute(
+      "placeholder",
+      images.keySaved ? "Ask about your notes, or paste something in" : "Add an API key in Settings first",
+    ),
+  );
   return {
     folder,
-    fs: () => latest.fs!,
+    fs: () => latest.current!,
     go: async (path) => {
       await act(() => router.navigate(path));
     },
     conversationFile,
     boardItems: () => JSON.parse(shell.read(`${folder}/.plumea/vision-boards.json`)!)[0].items,
   };
+}
+
+function SettingsProbe() {
+  return <p>Settings opened with {JSON.stringify(useLocation().state)}</p>;
 }
 
 const cardNamed = (prompt: string) =>
@@ -249,5 +265,12 @@ describe("applying from the assistant panel", () => {
     // The change made just before the switch went to its own folder.
     expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" });
     expect(JSON.parse(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)!).conversations["section:tags"].messages).toHaveLength(1);
+  });
+
+  it("sends the user to the AI & Data tab of Settings for a key", async () => {
+    images.keySaved = false;
+    await open([]);
+    fireEvent.click(screen.getByRole("link", { name: "Add a key in Settings" }));
+    expect(await screen.findByText('Settings opened with {"tab":"ai-data"}')).toBeInTheDocument();
   });
 });

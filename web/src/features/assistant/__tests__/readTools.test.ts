@@ -120,4 +120,8 @@ describe("records without items", () => {
     });
     expect(output("list_todos", {}, snapshot({ section: "todos", target: null })).lists[0].items).toEqual([]);
   });
+
+  it("names the to-do page when no list is chosen", () => {
+    expect(buildCurrentView(snapshot({ section: "todos", target: { kind: "todo-list", listId: null } })).label).toBe("To-Do");
+  });
 });
