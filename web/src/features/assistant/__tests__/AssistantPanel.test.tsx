@@ -226,7 +226,7 @@ describe("applying from the assistant panel", () => {
     // A to-do save that fails within the conversation's save delay.
     shell.failures.set("shell.fs.write_text_file", () => "The disk is full.");
     await act(async () => {
-      await page.fs().saveTodos([]).catch(() => undefined);
+      await page.fs().saveTodos([{ id: "l1", title: "Groceries", items: [] }]).catch(() => undefined);
     });
     shell.failures.clear();
     await waitFor(() => expect(page.fs().lastError).not.toBeNull());
