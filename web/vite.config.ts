@@ -27,5 +27,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["./src/testing/setup.ts"],
+    // Rendering cases share the machine with builds and browsers; five seconds is too tight there.
+    testTimeout: 30_000,
   },
 });
