@@ -3,10 +3,10 @@ import { base64ToBytes, bytesToBase64 } from "@/lib/bridge";
 
 // An in-memory stand-in for the desktop shell: the shell's file operations
 // and the workspace commands over a small file tree, with the native side's
-// revisions ("{mtimeNs}-{size}"), conflict text, backups and messages.
+// revisions ("{mtimeNs}-{size}-{ctimeNs}"), conflict text, backups and messages.
 
-type Node =
-  { kind: "dir"; path: string } | { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint };
+type FileNode = { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint; ctimeNs: bigint };
+type Node = { kind: "dir"; path: string } | FileNode;
 
 export const DATA_DIR = "/home/user/.local/share/app.plumea.plumea";
 const NO_WORKSPACE = "No workspace folder has been chosen yet.";
@@ -18,6 +18,8 @@ export interface MemoryShellOptions {
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+const strictDecoder = new TextDecoder("utf-8", { fatal: true });
+const SCAN_DEPTH = 12;
 
 export class MemoryShell implements PlumeaShell {
   private readonly nodes = new Map<string, Node>();
@@ -58,12 +60,33 @@ export class MemoryShell implements PlumeaShell {
     this.mkdirs(parentOf(path));
     const bytes = typeof text === "string" ? encoder.encode(text) : text;
     const existing = this.nodes.get(this.key(path));
+    const now = this.tick();
     this.nodes.set(this.key(path), {
       kind: "file",
       path: existing?.path ?? normalize(path),
       bytes,
-      mtimeNs: this.tick(),
+      mtimeNs: now,
+      ctimeNs: now,
     });
+  }
+
+  /**
+   * Replaces a file from outside as a sync engine does: a new file renamed over it
+   * that carries the other device's modification time (here: the old file's), so
+   * only the change time tells the revisions apart.
+   */
+  replaceKeepingModificationTime(path: string, text: string): void {
+    const existing = this.requireFile(path);
+    this.nodes.set(this.key(path), {
+      ...existing,
+      bytes: encoder.encode(text),
+      ctimeNs: this.tick(),
+    });
+  }
+
+  /** Removes a file or folder from outside Plumea. */
+  removeOutside(path: string): void {
+    this.removeTree(path);
   }
 
   read(path: string): string | null {
@@ -95,7 +118,7 @@ export class MemoryShell implements PlumeaShell {
     return normalize(`${DATA_DIR}/${path}`);
   }
 
-  private requireFile(path: string): Extract<Node, { kind: "file" }> {
+  private requireFile(path: string): FileNode {
     const node = this.nodes.get(this.key(path));
     if (!node) throw `No such file or directory (os error 2): ${path}`;
     if (node.kind !== "file") throw `Is a directory (os error 21): ${path}`;
@@ -113,11 +136,13 @@ export class MemoryShell implements PlumeaShell {
     if (!this.isDirectory(parentOf(path))) throw `No such file or directory (os error 2): ${path}`;
     const existing = this.nodes.get(this.key(path));
     if (existing?.kind === "dir") throw `Is a directory (os error 21): ${path}`;
+    const now = this.tick();
     this.nodes.set(this.key(path), {
       kind: "file",
       path: existing?.path ?? normalize(path),
       bytes,
-      mtimeNs: this.tick(),
+      mtimeNs: now,
+      ctimeNs: now,
     });
   }
 
@@ -134,15 +159,18 @@ export class MemoryShell implements PlumeaShell {
     );
     for (const [key] of moved) this.nodes.delete(key);
     const target = normalize(to);
-    for (const [, node] of moved) {
+    // A rename changes the moved entry's change time, not that of what lies below it.
+    const renamed = this.tick();
+    for (const [key, node] of moved) {
       const path = target + node.path.slice(normalize(from).length);
-      this.nodes.set(this.key(path), { ...node, path });
+      const changed = key === fromKey && node.kind === "file" ? { ctimeNs: renamed } : {};
+      this.nodes.set(this.key(path), { ...node, ...changed, path });
     }
   }
 
   private revisionOf(path: string): string {
     const node = this.requireFile(path);
-    return `${node.mtimeNs}-${node.bytes.length}`;
+    return `${node.mtimeNs}-${node.bytes.length}-${node.ctimeNs}`;
   }
 
   private workspacePath(relative: unknown): { absolute: string; label: string } {
@@ -238,6 +266,25 @@ export class MemoryShell implements PlumeaShell {
         if (!/\.(md|markdown)$/i.test(absolute)) throw "Plumea only writes Markdown files.";
         return this.revisionOf(absolute);
       }
+      case "read_workspace_note":
+        return this.readNote(args.relativePath);
+      case "read_workspace_notes": {
+        if (!Array.isArray(args.relativePaths))
+          throw "invalid args `relativePaths` for command `read_workspace_notes`: expected an array";
+        this.workspacePath("");
+        return args.relativePaths.map((relativePath: unknown) => {
+          try {
+            // A failure set for the single read applies to the same note in a batch.
+            const failure = this.failures.get("read_workspace_note")?.({ relativePath });
+            if (failure) throw failure;
+            return this.readNote(relativePath);
+          } catch (error) {
+            return { error: String(error) };
+          }
+        });
+      }
+      case "scan_workspace_notes":
+        return this.scanNotes();
       case "write_workspace_note":
         return this.writeNote(args);
       case "create_workspace_directory": {
@@ -282,6 +329,46 @@ export class MemoryShell implements PlumeaShell {
     }
   }
 
+  private readNote(relative: unknown): unknown {
+    const { absolute } = this.workspacePath(relative);
+    const node = this.nodes.get(this.key(absolute));
+    if (!node) throw `Unable to read ${absolute}: No such file or directory (os error 2)`;
+    if (!/\.(md|markdown)$/i.test(node.path)) throw "Plumea only writes Markdown files.";
+    if (node.kind === "dir") throw `${node.path} is a folder.`;
+    const revision = this.revisionOf(absolute);
+    try {
+      return { text: strictDecoder.decode(node.bytes), revision };
+    } catch {
+      return { text: decoder.decode(node.bytes), revision, lossy: true };
+    }
+  }
+
+  private scanNotes(): unknown {
+    const { absolute } = this.workspacePath("");
+    const folders: string[] = [];
+    const files: string[] = [];
+    let truncated = false;
+    const walk = (path: string, label: string, depth: number) => {
+      for (const node of this.children(path)) {
+        const name = node.path.split("/").pop()!;
+        const child = label ? `${label}/${name}` : name;
+        if (node.kind === "dir") {
+          if (name.startsWith(".") || name === "node_modules" || (depth === 0 && name === "data")) continue;
+          if (depth + 1 > SCAN_DEPTH) {
+            truncated = true;
+            continue;
+          }
+          folders.push(child);
+          walk(node.path, child, depth + 1);
+        } else if (/\.(md|markdown)$/i.test(name)) {
+          files.push(child);
+        }
+      }
+    };
+    walk(absolute, "", 0);
+    return { folders, files, truncated };
+  }
+
   private writeNote(args: Record<string, unknown>): unknown {
     const { absolute, label } = this.workspacePath(args.relativePath);
     if (label === "") throw "Plumea cannot write the workspace folder itself.";
@@ -292,6 +379,10 @@ export class MemoryShell implements PlumeaShell {
     const exists = this.nodes.has(this.key(absolute));
     if (typeof expected === "string" && exists && this.revisionOf(absolute) !== expected) {
       throw `${label} changed outside Plumea since it was opened.`;
+    }
+    // A note the page saw (non-empty revision) that is gone now was deleted outside.
+    if (typeof expected === "string" && expected !== "" && !exists) {
+      throw `${label} was removed outside Plumea since it was opened.`;
     }
     this.mkdirs(parentOf(absolute));
     if (exists) {

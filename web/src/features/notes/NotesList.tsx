@@ -16,6 +16,7 @@ import {
 import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { NoteRow, type NoteRowHandlers } from "./NoteRow";
+import { ReadFailures } from "./ReadFailures";
 import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
 
 export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
@@ -66,6 +67,8 @@ function usePaneWidth() {
 }
 
 /** The list pane of the Notes page: search, filter, and the flat or tree view of the notes. */
+const NOTES_PAINTED_MARK = "plumea:notes-painted";
+
 export function NotesList({
   activeNoteId,
   onSelectNote,
@@ -74,7 +77,7 @@ export function NotesList({
   onDeleteNote,
   onCreateNote,
 }: NotesListProps) {
-  const { notes, notesStatus, togglePin, toggleStar } = useNotes();
+  const { notes, notesStatus, notesError, noteFailures, togglePin, toggleStar } = useNotes();
   const { scan, scanStatus, canManageDirectories, refresh } = useWorkspace();
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState<NotesFilter>("all");
@@ -90,6 +93,20 @@ export function NotesList({
     window.addEventListener(NOTE_SEARCH_EVENT, focusSearch);
     return () => window.removeEventListener(NOTE_SEARCH_EVENT, focusSearch);
   }, []);
+
+  // A user-timing mark once a loaded list has been drawn (the frame after the store's
+  // "loaded"), so the whole road to a usable list can be measured from outside.
+  useEffect(() => {
+    if (notesStatus !== "ready") return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => performance.mark?.(NOTES_PAINTED_MARK));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [notesStatus]);
 
   // Typing stays responsive over large workspaces: the list follows the field a moment later.
   const query = searchQuery(useDeferredValue(search));
@@ -160,7 +177,7 @@ export function NotesList({
           tooltip="Rescan folder"
           onClick={() => void refresh()}
         >
-          <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin")} />
+          <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin-stepped")} />
         </ToolbarButton>
       </div>
       <div className="relative px-2 pt-2">
@@ -273,6 +290,7 @@ export function NotesList({
           <WorkspaceStatusScreen status={notesStatus} />
         )}
       </div>
+      {notesStatus === "ready" ? <ReadFailures summary={notesError} failures={noteFailures} /> : null}
       <FolderActionDialog action={folderAction} onClose={() => setFolderAction(null)} />
     </div>
   );
