@@ -555,10 +555,11 @@ describe("accessibility", () => {
         });
         if (violations.length) report[route] = violations;
       }
+      // Every page names itself with an <h1> too (a moderate finding, held like the serious ones).
+      const held = (v) =>
+        v.impact === "serious" || v.impact === "critical" || v.id === "page-has-heading-one";
       const serious = Object.entries(report).flatMap(([route, list]) =>
-        list
-          .filter((v) => v.impact === "serious" || v.impact === "critical")
-          .map((v) => `${route}: ${v.id} (${v.nodes})`),
+        list.filter(held).map((v) => `${route}: ${v.id} (${v.nodes})`),
       );
       console.log(`axe findings (${viewport}, ${mode}): ${JSON.stringify(report)}`);
       assert.deepEqual(serious, []);

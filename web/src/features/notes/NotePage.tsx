@@ -51,6 +51,7 @@ export function NotePage() {
 
   return (
     <AppLayout>
+      <h1 className="sr-only">{note?.title || "Note"}</h1>
       <div className="flex h-full min-h-0 flex-col">
         <div className="flex items-center border-b border-border px-2 py-1">
           <Button variant="ghost" size="sm" onClick={() => void navigate(-1)}>
