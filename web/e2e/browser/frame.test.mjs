@@ -290,7 +290,7 @@ describe("toasts and storage chip", () => {
     // A second toast takes the place of the first.
     await page.keyboard.press("Control+Shift+S");
     const text = await expectOnlyToast(page, "All changes saved");
-    assert.match(text, /Your notes and todos have been written to Plumea app storage\./);
+    assert.match(text, /Your notes and todos have been written to the chip folder\./);
     await page.getByRole("menuitem", { name: "File" }).click();
     const disconnect = page.getByRole("menuitem", { name: "Disconnect Folder" });
     assert.equal(await disconnect.getAttribute("data-disabled"), null);
