@@ -10,7 +10,7 @@ import {
   type ReactNode,
 } from "react";
 import { v4 as uuidv4 } from "uuid";
-import { errorText, isNoteConflictError, messageOr } from "./errors";
+import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import { newNoteText, noteFromFile, noteMetadataOf, rewriteNoteText, TagResolver } from "./format/noteFile";
 import { uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
@@ -25,6 +25,7 @@ import { loadFailureText, loadWorkspaceNotes, plural, type NoteFailure } from ".
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
 import {
   deleteNoteFile,
+  readNoteRevision,
   readNoteText,
   readNoteWithRevision,
   saveNoteAt,
@@ -79,6 +80,11 @@ export interface UpdateOptions {
    * which refreshes the store's revisions from disk, cannot hide an outside edit from it.
    */
   expectedRevision?: string;
+  /**
+   * Write the note again after it was removed outside (the user chose to keep it), with the
+   * front matter it had; a file that appeared at its place since is not replaced.
+   */
+  recreate?: boolean;
 }
 
 export type PinResult = { ok: true } | { ok: false; reason: string };
@@ -108,6 +114,10 @@ export interface NotesContextValue {
   updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
   moveNote(id: string, directory: string): Promise<Note | null>;
   reloadNote(id: string): Promise<Note | null>;
+  /** The note's revision on disk now, null when its file is gone (undefined for an unknown id). */
+  noteRevisionOnDisk(id: string): Promise<string | null | undefined>;
+  /** Drops a note whose file was removed outside from the list, writing nothing. */
+  forgetNote(id: string): void;
   deleteNote(id: string): Promise<void>;
   togglePin(id: string): Promise<PinResult>;
   toggleStar(id: string): Promise<void>;
@@ -155,6 +165,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   const [notesLoadProgress] = useState(createNotesLoadProgress);
   const notesRef = useRef<Note[]>([]);
+  // The last text read from or written to the files of notes the page acted on, so a note
+  // removed outside can be written again with every front-matter key it had.
+  const knownTexts = useRef(new Map<string, string>());
   const activeRef = useRef<Note | null>(null);
   const firstRunKey = useRef<string | null>(null);
   const tagsRef = useLatest(tags);
@@ -328,6 +341,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             }
           : undefined,
       );
+      knownTexts.current.set(written.path, text);
       return noteFromFile(written.path, text, written.revision, new TagResolver(tagsRef.current));
     },
     [tagsRef],
@@ -405,7 +419,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         updatedAt: new Date().toISOString(),
       };
       // A file that exists but cannot be read must not lose its front matter: fail instead.
-      const current = (await readNoteText(root, note.path)) ?? "";
+      const onDisk = await readNoteText(root, note.path);
+      if (onDisk === null && !options.force && !options.recreate) throw new NoteRemovedError(note.path);
+      const current = onDisk ?? knownTexts.current.get(note.path) ?? "";
       const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
       const currentFolder = parentLabel(note.path);
       const folder = changes.directory ?? currentFolder;
@@ -421,13 +437,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         note.path,
         target,
         text,
-        options.force ? null : (options.expectedRevision ?? note.revision),
+        options.recreate ? "" : options.force ? null : (options.expectedRevision ?? note.revision),
         (existing) => {
           others.push(existing);
           return uniqueNotePath(folder, merged.title, others);
         },
       );
       const saved: Note = { ...merged, id: outcome.path, path: outcome.path, revision: outcome.revision };
+      knownTexts.current.delete(note.path);
+      knownTexts.current.set(saved.path, text);
       replaceNote(id, saved);
       if (outcome.staleOldPath) {
         const warning = `${saved.path} was saved, but ${outcome.staleOldPath.path} could not be removed: ${outcome.staleOldPath.message}`;
@@ -446,11 +464,37 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const note = notesRef.current.find((candidate) => candidate.id === id);
       if (!note) return null;
       const { contents, revision } = await readNoteWithRevision(root, note.path);
+      knownTexts.current.set(note.path, contents);
       const fresh = noteFromFile(note.path, contents, revision, new TagResolver(tagsRef.current));
       replaceNote(id, fresh);
       return fresh;
     },
     [requireRoot, replaceNote, tagsRef],
+  );
+
+  const noteRevisionOnDisk = useCallback(
+    async (id: string): Promise<string | null | undefined> => {
+      const root = requireRoot();
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return undefined;
+      const revision = await readNoteRevision(root, note.path);
+      const text = revision === null ? null : await readNoteText(root, note.path);
+      if (text !== null) knownTexts.current.set(note.path, text);
+      return revision;
+    },
+    [requireRoot],
+  );
+
+  const forgetNote = useCallback(
+    (id: string) => {
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return;
+      knownTexts.current.delete(note.path);
+      setNotes((current) => current.filter((candidate) => candidate.id !== id));
+      if (activeRef.current?.id === id) setActiveNote(null);
+      emitNoteDeleted(note.path);
+    },
+    [setNotes, setActiveNote],
   );
 
   const deleteNote = useCallback(
@@ -597,6 +641,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       updateNote,
       moveNote: (id, directory) => updateNote(id, { directory }),
       reloadNote,
+      noteRevisionOnDisk,
+      forgetNote,
       deleteNote,
       togglePin,
       toggleStar,
@@ -628,6 +674,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       addNotes,
       updateNote,
       reloadNote,
+      noteRevisionOnDisk,
+      forgetNote,
       deleteNote,
       togglePin,
       toggleStar,
