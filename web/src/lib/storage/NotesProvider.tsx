@@ -85,6 +85,8 @@ export interface UpdateOptions {
    * front matter it had; a file that appeared at its place since is not replaced.
    */
   recreate?: boolean;
+  /** With `recreate`: the note as the editor knew it, for when a rescan dropped it from the list. */
+  restoring?: Note;
 }
 
 export type PinResult = { ok: true } | { ok: false; reason: string };
@@ -406,7 +408,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const updateNote = useCallback(
     async (id: string, changes: NoteChanges, options: UpdateOptions = {}): Promise<Note | null> => {
       const root = requireRoot();
-      const note = notesRef.current.find((candidate) => candidate.id === id);
+      // A note written again after its removal may have left the list with a rescan meanwhile.
+      const listed = notesRef.current.find((candidate) => candidate.id === id);
+      const note = listed ?? (options.recreate ? options.restoring : undefined);
       if (!note) return null;
       const merged: Note = {
         ...note,
@@ -446,7 +450,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const saved: Note = { ...merged, id: outcome.path, path: outcome.path, revision: outcome.revision };
       knownTexts.current.delete(note.path);
       knownTexts.current.set(saved.path, text);
-      replaceNote(id, saved);
+      if (listed) replaceNote(id, saved);
+      else {
+        setNotes((current) => [...current.filter((candidate) => candidate.id !== saved.id), saved]);
+        if (activeRef.current?.id === id) setActiveNote(saved);
+      }
       if (outcome.staleOldPath) {
         const warning = `${saved.path} was saved, but ${outcome.staleOldPath.path} could not be removed: ${outcome.staleOldPath.message}`;
         console.warn(warning);
@@ -455,7 +463,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       if (saved.path !== note.path) emitNotePathChanged(note.path, saved.path);
       return saved;
     },
-    [requireRoot, replaceNote],
+    [requireRoot, replaceNote, setNotes, setActiveNote],
   );
 
   const reloadNote = useCallback(
@@ -487,12 +495,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   const forgetNote = useCallback(
     (id: string) => {
-      const note = notesRef.current.find((candidate) => candidate.id === id);
-      if (!note) return;
-      knownTexts.current.delete(note.path);
+      // A rescan may have dropped the note from the list already; the page that shows it still has to close.
+      knownTexts.current.delete(id);
       setNotes((current) => current.filter((candidate) => candidate.id !== id));
       if (activeRef.current?.id === id) setActiveNote(null);
-      emitNoteDeleted(note.path);
+      emitNoteDeleted(id);
     },
     [setNotes, setActiveNote],
   );

@@ -396,7 +396,7 @@ describe("NoteSaveController and a file removed outside", () => {
     await settle();
     t.showStoreNote("Plan.md");
     await kept;
-    expect(t.workspace.updateNote.mock.calls[1][2]).toEqual({ recreate: true });
+    expect(t.workspace.updateNote.mock.calls[1][2]).toMatchObject({ recreate: true });
     expect(t.workspace.disk.get("Plan.md")?.content).toBe("mine, edited");
     expect(t.controller.getView()).toMatchObject({ status: "saved", isRemoved: false });
   });

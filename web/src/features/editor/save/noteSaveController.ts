@@ -428,7 +428,7 @@ export class NoteSaveController {
         mode === "force"
           ? { force: true }
           : mode === "recreate"
-            ? { recreate: true }
+            ? { recreate: true, restoring: target }
             : { expectedRevision: target.revision };
       saved = await this.deps.updateNote(target.id, fields, options);
     } else {
