@@ -29,11 +29,10 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
   const { pathname } = useLocation();
   const fileSystem = useFileSystem();
   const notes = useNotes();
-  const { todoLists } = useTodo();
+  const { saveTodoLists } = useTodo();
 
   return useMemo(() => {
-    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle, saveTodos } =
-      fileSystem;
+    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle } = fileSystem;
     const canDisconnect =
       rootHandle?.kind === "browser" || (rootHandle?.kind === "desktop" && rootHandle.source === "workspace");
 
@@ -48,7 +47,8 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
       try {
         const { tags, visionBoards } = notes.getCurrentBundle();
         await saveNotesBundle({ tags, visionBoards });
-        await saveTodos(todoLists);
+        // Through the to-do store, which never writes over a file whose lists it could not read.
+        await saveTodoLists();
         toast({
           title: "All changes saved",
           description: "Your notes and todos have been written to Plumea app storage.",
@@ -164,5 +164,5 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
     ];
 
     return { file, edit, global, all: [...file.flat(), ...edit.flat(), ...global] };
-  }, [fileSystem, notes, todoLists, navigate, pathname, startImport, toggleAssistant]);
+  }, [fileSystem, notes, saveTodoLists, navigate, pathname, startImport, toggleAssistant]);
 }
