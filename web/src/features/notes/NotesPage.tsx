@@ -176,6 +176,8 @@ export function NotesPage() {
 
   return (
     <AppLayout>
+      {/* The list and the editor carry the page's visible headings; this names the page itself. */}
+      <h1 className="sr-only">Notes</h1>
       {paneWidth.ready ? (
         <ListDetailLayout
           listLabel="Notes"

@@ -39,7 +39,14 @@
  */
 export * from "./types";
 export * from "./noteTypes";
-export { NoteConflictError, isNoteConflictError, errorText, messageOr } from "./errors";
+export {
+  NoteConflictError,
+  NoteRemovedError,
+  isNoteConflictError,
+  isNoteRemovedError,
+  errorText,
+  messageOr,
+} from "./errors";
 export {
   directoryStore,
   isStorageSupported,

@@ -22,7 +22,7 @@ export interface NoteSaveControllerOptions {
 
 /** One save controller per editor instance, kept until the editor unmounts. */
 export function useNoteSaveController(options: NoteSaveControllerOptions) {
-  const { addNote, updateNote, reloadNote } = useNotes();
+  const { addNote, updateNote, reloadNote, noteRevisionOnDisk, forgetNote } = useNotes();
   const { rootHandle } = useFileSystem();
   const currentKey = rootHandle ? rootKey(rootHandle) : null;
   const [openedIn] = useState(currentKey);
@@ -31,6 +31,8 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     addNote,
     updateNote,
     reloadNote,
+    noteRevisionOnDisk,
+    forgetNote,
     onSave: options.onSave,
     reconcileSavedSnapshot: options.reconcileSavedSnapshot,
     replaceWithDiskNote: options.replaceWithDiskNote,
@@ -78,6 +80,19 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
       unregister();
       controller.dispose();
     };
+  }, [controller]);
+
+  // Another device may have changed the file meanwhile: look when the note opens and whenever
+  // the window comes back.
+  const openedId = options.note?.id;
+  useEffect(() => {
+    if (openedId === undefined) return;
+    void controller.checkDisk();
+  }, [controller, openedId]);
+  useEffect(() => {
+    const onFocus = () => void controller.checkDisk();
+    window.addEventListener("focus", onFocus);
+    return () => window.removeEventListener("focus", onFocus);
   }, [controller]);
 
   const view = useSyncExternalStore(controller.subscribe, controller.getView);
