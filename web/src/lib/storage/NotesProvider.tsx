@@ -184,7 +184,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   }, [rootRef]);
 
   // Notes follow every new scan.
+  const notesRoot = useRef<StorageRoot | null>(null);
   useEffect(() => {
+    // Nothing of the previous folder stays listed or editable once the root changed.
+    if (notesRoot.current !== readyRoot) {
+      notesRoot.current = readyRoot;
+      setNotes(() => []);
+      setNoteFailures([]);
+      setActiveNote(null);
+    }
     if (!readyRoot) {
       firstRunKey.current = null;
       // Resets follow the storage and scan state, which live outside this provider.
@@ -245,7 +253,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     return () => {
       stale = true;
     };
-  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, tagsRef]);
+  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, setActiveNote, tagsRef]);
 
   // Tag list and boards: loaded per root before anything is saved to it.
   useEffect(() => {

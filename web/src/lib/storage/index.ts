@@ -72,7 +72,7 @@ export {
   type UpdateOptions,
   type PinResult,
 } from "./NotesProvider";
-export { onBeforeRootChange, settleBeforeRootChange } from "./beforeRootChange";
+export { onBeforeRootChange, settleBeforeRootChange, UNWRITTEN_EDITS } from "./beforeRootChange";
 export {
   NOTE_PATH_CHANGED,
   NOTE_DELETED,
