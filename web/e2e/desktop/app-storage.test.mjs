@@ -86,7 +86,8 @@ test("first start: the welcome notes, no error, and a new note saved into app st
 
   await click(button("Create Note"));
   const title = await element(By.css("[aria-label='Note title']"));
-  await title.sendKeys(Key.chord(Key.CONTROL, "a"), "First thoughts");
+  await title.clear();
+  await title.sendKeys("First thoughts");
   const area = await element(By.css("[aria-label='Note content']"));
   await area.sendKeys("kept from the first start");
   await area.sendKeys(Key.chord(Key.CONTROL, "s"));
@@ -96,7 +97,10 @@ test("first start: the welcome notes, no error, and a new note saved into app st
       return text.endsWith("kept from the first start") && text;
     },
     { message: "the note was not written into the app-storage folder" },
-  );
+  ).catch(async (error) => {
+    error.message += `\napp storage holds: ${(await readdir(appStorage())).join(", ")}\npage: ${await app.evaluate(() => document.body.innerText)}`;
+    throw error;
+  });
   assert.match(saved, /^---\n/);
   assert.ok((await readdir(appStorage())).includes("Welcome to Plumea.md"));
   const page2 = await app.evaluate(() => document.body.innerText);

@@ -5,7 +5,13 @@ import { AppLayout } from "@/components/layout/app-layout";
 import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/use-toast";
 import { NoteEditor } from "@/features/editor";
-import { NOTE_PATH_CHANGED, useNotes, type NotePathChangedDetail } from "@/lib/storage";
+import {
+  NOTE_PATH_CHANGED,
+  useFileSystem,
+  useNotes,
+  type Note,
+  type NotePathChangedDetail,
+} from "@/lib/storage";
 
 /** The address of one note: its id (a workspace label that may hold "/") as one path segment. */
 export const notePagePath = (id: string) => `/note/${encodeURIComponent(id)}`;
@@ -14,6 +20,7 @@ export const notePagePath = (id: string) => `/note/${encodeURIComponent(id)}`;
 export function NotePage() {
   const { id = "" } = useParams();
   const { notes, notesStatus } = useNotes();
+  const { status: storageStatus } = useFileSystem();
   const navigate = useNavigate();
   const note = notes.find((candidate) => candidate.id === id);
   const [renamedTo, setRenamedTo] = useState<string | null>(null);
@@ -37,7 +44,18 @@ export function NotePage() {
     return () => window.removeEventListener(NOTE_PATH_CHANGED, onPathChanged);
   }, [id, navigate]);
 
-  const settled = notesStatus === "ready" || notesStatus === "error" || notesStatus === "no-workspace";
+  // "no-workspace" is also the store's state before storage has started: only once storage
+  // settled without a ready folder does it mean the note cannot come.
+  const storageSettled = storageStatus !== "uninitialized" && storageStatus !== "ready";
+  const settled =
+    notesStatus === "ready" || notesStatus === "error" || (notesStatus === "no-workspace" && storageSettled);
+
+  // "Save a copy" moves the editor to the copy: the address follows, and the editor stays.
+  const followSaved = (saved: Note) => {
+    if (saved.id === id) return;
+    setRenamedTo(saved.id);
+    void navigate(notePagePath(saved.id), { replace: true });
+  };
   useEffect(() => {
     // While the address moves to a renamed note, the old id is missing only for a moment.
     if (!settled || note || (renamedTo !== null && renamedTo !== id)) return;
@@ -62,6 +80,7 @@ export function NotePage() {
             <NoteEditor
               key={editorKey}
               note={note}
+              onSave={followSaved}
               onCreateNote={() => void navigate("/", { state: { createNote: true } })}
             />
           ) : (

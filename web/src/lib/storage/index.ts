@@ -73,6 +73,7 @@ export {
   type PinResult,
 } from "./NotesProvider";
 export { onBeforeRootChange, settleBeforeRootChange, UNWRITTEN_EDITS } from "./beforeRootChange";
+export { keepOverriddenVersion, keptNameStem, KEPT_PER_NOTE } from "./keptVersions";
 export {
   NOTE_PATH_CHANGED,
   NOTE_DELETED,
