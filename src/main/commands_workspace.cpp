@@ -4,6 +4,7 @@
 
 #include "lib/bridge/args.hpp"
 #include "workspace/commands.hpp"
+#include "workspace/note_batch.hpp"
 
 namespace plumea_lib {
 
@@ -32,6 +33,28 @@ Outcome reply(Result<T> result) {
 Outcome reply(Result<void> result) {
   if (!result) return refused(std::move(result).error());
   return Json(nullptr);
+}
+
+// The page's file scope as the batched reads check it, so they refuse what the page's
+// own read of the same path would.
+Result<ws::ScopeCheck> page_scope(const Args& args) {
+  AppHandle* app = args.app();
+  if (app == nullptr) return fail("The application is not ready yet.");
+  return ws::ScopeCheck([app](const std::filesystem::path& path) { return app->is_path_allowed(path); });
+}
+
+Result<std::vector<std::string>> texts(const Args& args, std::string_view key) {
+  PLUMEA_TRY(list, args.json_array(key));
+  std::vector<std::string> out;
+  out.reserve(list.size());
+  for (auto& item : list) {
+    if (!item.is_string()) {
+      return fail(bridge::argument_refusal(
+          args.command(), key, "invalid type: " + bridge::describe_json_type(item) + ", expected a string"));
+    }
+    out.push_back(std::move(item.get_ref<std::string&>()));
+  }
+  return out;
 }
 
 #define PLUMEA_READ(var, expr)                                        \
@@ -75,6 +98,34 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
   table.add("workspace_note_revision", RunMode::sync, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relative, args.text("relativePath"));
     return reply(ws::workspace_note_revision(workspace, relative));
+  });
+
+  // Whole-workspace reads off the main thread: the note files of every folder, and
+  // many notes with their revisions in one reply.
+  table.add("scan_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    auto scan = ws::scan_notes(root, allowed);
+    if (!scan) return refused(std::move(scan).error());
+    return ws::to_json(*scan);
+  });
+
+  table.add("read_workspace_note", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    auto read = ws::read_note(root, relative, allowed);
+    if (!read) return refused(std::move(read).error());
+    return ws::to_json(read);
+  });
+
+  table.add("read_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relatives, texts(args, "relativePaths"));
+    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    Json list = Json::array();
+    for (const auto& outcome : ws::read_notes(root, relatives, allowed)) list.push_back(ws::to_json(outcome));
+    return list;
   });
 
   table.add("create_workspace_directory", RunMode::sync, [&workspace](const Args& args) -> Outcome {

@@ -74,7 +74,12 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const manifest::Window
   webkit_settings_set_enable_javascript(settings, !spec.javascript_disabled);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (automated) webkit_settings_set_enable_developer_extras(settings, TRUE);
+  if (automated) {
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+    // Under test the page's console messages join the program's output, where the
+    // end-to-end harness shows them beside a failing case.
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  }
 
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,

@@ -60,6 +60,12 @@ bool is_white_space(char32_t c) {
 }  // namespace
 
 std::string lossy_utf8(std::string_view bytes) {
+  bool replaced = false;
+  return lossy_utf8(bytes, replaced);
+}
+
+std::string lossy_utf8(std::string_view bytes, bool& replaced) {
+  replaced = false;
   std::string out;
   out.reserve(bytes.size());
   // Well-formed runs are copied whole; only ill-formed bytes are replaced.
@@ -76,6 +82,7 @@ std::string lossy_utf8(std::string_view bytes) {
     }
     out.append(bytes.substr(run_start, pos - run_start));
     out.append(replacement);
+    replaced = true;
     pos += d.length;
     run_start = pos;
   }

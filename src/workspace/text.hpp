@@ -10,6 +10,8 @@ namespace plumea_lib::workspace {
 // The bytes as UTF-8 text, each invalid sequence (its maximal ill-formed subpart)
 // replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+// The same, telling whether anything was replaced.
+std::string lossy_utf8(std::string_view bytes, bool& replaced);
 
 // A path's text for messages and replies.
 std::string display(const std::filesystem::path& path);

@@ -142,6 +142,7 @@ test("choosing a folder moves there; disconnecting brings the app-storage notes 
   app = await start("app-storage-choose", picked);
   await openWithNotesLoaded(app, "/");
   await (await fileMenu("Choose Workspace...")).click();
+  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
   await element(noteRow("Chosen folder note"));
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), picked);
   assert.equal((await app.driver.findElements(noteRow("First thoughts"))).length, 0);

@@ -5,63 +5,62 @@ import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
-import { startFakeOpenAi, startPlumea, waitFor } from "./harness.mjs";
+import { after, describe, test } from "node:test";
+import { Key } from "selenium-webdriver";
+import { by, startFakeOpenAi, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 let fake;
-let app;
 
-before(
-  async () => {
-    workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-assistant-"));
-    await writeFile(path.join(workspace, "Plan.md"), "buy milk\n");
-    fake = await startFakeOpenAi();
-    app = await startPlumea({ pick: workspace, env: { PLUMEA_OPENAI_BASE_URL: fake.url } });
+const app = usePlumea(async () => {
+  workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-assistant-"));
+  await writeFile(path.join(workspace, "Plan.md"), "buy milk\n");
+  fake = await startFakeOpenAi();
+  // The key, the open panel and the chosen folder are kept in the program's folders, so
+  // a program started again after a failed case keeps them too.
+  const prepare = async () => {
     await app.open("/");
     assert.equal((await app.invoke("openai_save_key", { key: "sk-test-assistant-0123456789" })).ok, true);
     await app.evaluate(() => localStorage.setItem("plumea-ai-panel-open", "true"));
-    await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
-    await click(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']"));
-    await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
+    await app.click(by.menu("File"));
+    await app.click(by.menuItem("Choose Workspace..."));
+    await app.press(Key.ESCAPE);
     // The panel checks for a key when it is created: a fresh page sees the saved one.
     await app.open("/");
-  },
-  { timeout: 120_000 },
-);
+  };
+  return { pick: workspace, env: { PLUMEA_OPENAI_BASE_URL: fake.url }, prepare };
+});
 
 after(async () => {
-  await app?.close();
   await fake?.close();
   await rm(workspace, { recursive: true, force: true });
 });
-
-async function element(locator, timeout = 15_000) {
-  const found = await app.driver.wait(until.elementLocated(locator), timeout);
-  await app.driver.wait(until.elementIsVisible(found), timeout);
-  return found;
-}
-async function click(locator) {
-  await (await element(locator)).click();
-}
-const labelled = (label) => By.css(`[aria-label=${JSON.stringify(label)}]`);
-const panelText = () => app.evaluate(() => document.querySelector("[data-slot=assistant-panel]")?.innerText ?? "");
+const panelText = () =>
+  app.evaluate(() => document.querySelector("[data-slot=assistant-panel]")?.innerText ?? "");
 
 const event = (payload) => `data: ${JSON.stringify(payload)}\n\n`;
 const delta = (text) => event({ type: "response.output_text.delta", delta: text });
 const completed = (output) =>
   event({
     type: "response.completed",
-    response: { id: "resp_e2e", status: "completed", output, usage: { input_tokens: 1, output_tokens: 1, total_tokens: 2 } },
+    response: {
+      id: "resp_e2e",
+      status: "completed",
+      output,
+      usage: { input_tokens: 1, output_tokens: 1, total_tokens: 2 },
+    },
   });
 const message = (text) => ({ type: "message", role: "assistant", content: [{ type: "output_text", text }] });
-const functionCall = (name, args) => ({ type: "function_call", call_id: `call_${name}`, name, arguments: JSON.stringify(args) });
+const functionCall = (name, args) => ({
+  type: "function_call",
+  call_id: `call_${name}`,
+  name,
+  arguments: JSON.stringify(args),
+});
 
 async function ask(question) {
-  const composer = await element(labelled("Message the assistant"));
-  await app.driver.wait(until.elementIsEnabled(composer), 15_000);
-  await composer.sendKeys(question, Key.ENTER);
+  const composer = by.label("Message the assistant");
+  await app.act(composer, (field) => field.sendKeys(question, Key.ENTER), { timeout: 15_000, enabled: true });
 }
 
 const bodies = async () =>
@@ -91,7 +90,9 @@ describe("the assistant in the real program", () => {
     // The file is written a moment after the change, so wait for the conversation to appear in it.
     const stored = await waitFor(
       async () => {
-        const text = await readFile(path.join(workspace, ".plumea", "ai-conversations.json"), "utf8").catch(() => "{}");
+        const text = await readFile(path.join(workspace, ".plumea", "ai-conversations.json"), "utf8").catch(
+          () => "{}",
+        );
         return JSON.parse(text).conversations?.["section:notes"];
       },
       { message: "the conversation was not written to the workspace" },
@@ -105,15 +106,22 @@ describe("the assistant in the real program", () => {
   test("a proposed edit changes nothing until the user applies it", async () => {
     await fake.control("reset", {});
     await fake.control("scenarios", [
-      { sse: [completed([functionCall("propose_note_edit", { path: "Plan.md", content: "buy milk\nbuy bread\n" })])] },
+      {
+        sse: [
+          completed([
+            functionCall("propose_note_edit", { path: "Plan.md", content: "buy milk\nbuy bread\n" }),
+          ]),
+        ],
+      },
       { sse: [delta("I proposed adding bread."), completed([message("I proposed adding bread.")])] },
     ]);
     await ask("Add bread to my plan");
-    const card = await element(By.css('[aria-label="Edit note: Plan.md"]'));
+    const card = by.label("Edit note: Plan.md");
+    await app.find(card, { timeout: 15_000 });
     await waitFor(async () => (await panelText()).includes("I proposed adding bread."));
     assert.equal(await readFile(path.join(workspace, "Plan.md"), "utf8"), "buy milk\n");
 
-    await card.findElement(By.xpath(".//button[normalize-space()='Apply']")).click();
+    await app.click([card, by.button("Apply")]);
     await waitFor(
       async () => (await readFile(path.join(workspace, "Plan.md"), "utf8")).endsWith("buy milk\nbuy bread\n"),
       { message: "applying did not write the note" },

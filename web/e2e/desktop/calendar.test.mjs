@@ -4,39 +4,28 @@ import assert from "node:assert/strict";
 import { mkdtemp, readdir, readFile, realpath, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
-import { openWithNotesLoaded, startPlumea, waitFor } from "./harness.mjs";
+import { after, test } from "node:test";
+import { Key, until } from "selenium-webdriver";
+import { by, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
-let app;
 
-before(async () => {
+const app = usePlumea(async () => {
   workspace = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-calendar-")));
-  app = await startPlumea({ pick: workspace });
-}, { timeout: 90_000 });
-
-after(async () => {
-  await app?.close();
-  await rm(workspace, { recursive: true, force: true });
+  return { pick: workspace };
 });
 
-const button = (text) => By.xpath(`//button[normalize-space()='${text}']`);
-const inDialog = (title, locator) =>
-  By.xpath(`//*[@role='dialog'][.//h2[starts-with(normalize-space(), '${title}')]]${locator}`);
+after(() => rm(workspace, { recursive: true, force: true }));
 
-async function element(locator, timeout = 10_000) {
-  const found = await app.driver.wait(until.elementLocated(locator), timeout);
-  await app.driver.wait(until.elementIsVisible(found), timeout);
-  return found;
-}
-const click = async (locator) => (await element(locator)).click();
+/** A button in the open dialog whose heading starts with `title` (it goes on with the date). */
+const inDialog = (title, text) => [by.dialog(title, { prefix: true }), by.button(text)];
 
 async function setValue(css, value) {
   await app.evaluate(
     (selector, text) => {
       const input = document.querySelector(selector);
-      const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+      const proto =
+        input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
       Object.getOwnPropertyDescriptor(proto, "value").set.call(input, text);
       input.dispatchEvent(new Event("input", { bubbles: true }));
     },
@@ -49,19 +38,19 @@ const notesOnDisk = async () => (await readdir(workspace)).filter((name) => name
 
 test("calendar: add, rename and delete an event as a note file", async () => {
   await app.open("/");
-  await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
-  await click(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']"));
-  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
+  await app.click(by.menu("File"));
+  await app.click(by.menuItem("Choose Workspace..."));
+  await app.press(Key.ESCAPE);
   await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
     message: "the workspace was not chosen",
   });
 
   await openWithNotesLoaded(app, "/calendar");
-  await click(button("Add Event"));
+  await app.click(by.button("Add Event"));
   await setValue("#event-title", "Dentist");
   await setValue("#event-time", "23:30");
   await setValue("#event-content", "Bring the card");
-  await click(inDialog("Add Event for", "//button[normalize-space()='Add Event']"));
+  await app.click(inDialog("Add Event for", "Add Event"));
 
   // The event lands in the workspace's root folder, named after its title.
   const added = await waitFor(async () => (await notesOnDisk()).find((name) => name === "Dentist.md"), {
@@ -84,17 +73,20 @@ test("calendar: add, rename and delete an event as a note file", async () => {
     [today.getFullYear(), today.getMonth(), today.getDate(), 23, 30],
   );
   assert.match(text, /Bring the card/);
-  await element(By.xpath("//li[@data-testid='calendar-event'][.//*[normalize-space()='11:30 PM']]"));
+  await app.find([by.css("li[data-testid='calendar-event']"), by.text("11:30 PM")]);
 
-  await click(By.css("[aria-label='Edit Dentist']"));
+  await app.click(by.label("Edit Dentist"));
   await setValue("#edit-event-title", "Dentist visit");
-  await click(inDialog("Edit Event for", "//button[normalize-space()='Save Changes']"));
-  await waitFor(async () => {
-    const names = await notesOnDisk();
-    return names.includes("Dentist visit.md") && !names.includes("Dentist.md");
-  }, { message: "renaming the event did not rename its note file" });
+  await app.click(inDialog("Edit Event for", "Save Changes"));
+  await waitFor(
+    async () => {
+      const names = await notesOnDisk();
+      return names.includes("Dentist visit.md") && !names.includes("Dentist.md");
+    },
+    { message: "renaming the event did not rename its note file" },
+  );
 
-  await click(By.css("[aria-label='Delete Dentist visit']"));
+  await app.click(by.label("Delete Dentist visit"));
   await app.driver.wait(until.alertIsPresent(), 10_000);
   await app.driver.switchTo().alert().accept();
   await waitFor(async () => !(await notesOnDisk()).includes("Dentist visit.md"), {

@@ -4,8 +4,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
-import { By } from "selenium-webdriver";
-import { usePlumea, waitFor } from "./harness.mjs";
+import { by, usePlumea, waitFor } from "./harness.mjs";
 
 const app = usePlumea({ label: "frame" });
 
@@ -88,10 +87,7 @@ describe("appearance in the desktop program", () => {
 
   test("the AI & Data tab offers the key controls instead of the browser notice", async () => {
     await app.open("/settings");
-    const tab = await waitFor(() =>
-      app.driver.findElements(By.xpath("//*[@role='tab'][normalize-space()='AI & Data']")).then((f) => f[0]),
-    );
-    await tab.click();
+    await app.click(by.tab("AI & Data"));
     const text = await waitFor(() =>
       app.evaluate(() => {
         const status = document.querySelector("[role=status][aria-live=polite]");
@@ -106,14 +102,8 @@ describe("appearance in the desktop program", () => {
   test("Export writes the notes into the storage root's sidecar folder", async () => {
     // App storage holds no notes (notes there can only be listed), so the export is empty but written.
     await app.open("/settings");
-    const tab = await waitFor(() =>
-      app.driver.findElements(By.xpath("//*[@role='tab'][normalize-space()='AI & Data']")).then((f) => f[0]),
-    );
-    await tab.click();
-    const button = await waitFor(() =>
-      app.driver.findElements(By.xpath("//button[normalize-space()='Export']")).then((f) => f[0]),
-    );
-    await button.click();
+    await app.click(by.tab("AI & Data"));
+    await app.click(by.button("Export"));
     const toast = await waitFor(() =>
       app.evaluate(() => document.querySelector("[data-slot=toast][data-state=open]")?.innerText ?? null),
     );

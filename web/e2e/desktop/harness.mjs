@@ -14,7 +14,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, afterEach, before } from "node:test";
 import { fileURLToPath } from "node:url";
-import { Builder, Capabilities } from "selenium-webdriver";
+import { Builder, By, Capabilities } from "selenium-webdriver";
 
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const PLUMEA_BINARY = process.env.PLUMEA_E2E_BINARY || path.join(REPO_ROOT, "build/bin/plumea");
@@ -199,9 +199,11 @@ export async function startBus() {
 /**
  * Fresh per-user folders under one temporary folder: HOME and every XDG_* base
  * folder the program reads. `dataDir` and `configDir` are the program's own.
+ * Removed when the test file's process ends at the latest (kept with PLUMEA_E2E_KEEP=1).
  */
 export async function makeUserDirs(label = "plumea") {
   const root = await mkdtemp(path.join(os.tmpdir(), `plumea-e2e-${label}-`));
+  tempFolders.add(root);
   const dirs = {
     root,
     home: path.join(root, "home"),
@@ -334,9 +336,11 @@ export async function startPlumea(options = {}) {
     if (closed) return;
     closed = true;
     if (driver) {
-      await withTimeout(driver.quit(), 10_000, "deleting the session timed out").catch((error) =>
-        log.append(`[harness] deleting the session: ${error}\n`),
-      );
+      // Ending the session closes the program's window, and WebKitWebDriver then answers
+      // the delete with "no such window": that is the session ending as asked.
+      await withTimeout(driver.quit(), 10_000, "deleting the session timed out").catch((error) => {
+        if (error?.name !== "NoSuchWindowError") log.append(`[harness] deleting the session: ${error}\n`);
+      });
     }
     await stopGroup(proc);
     if (ownsBus) await bus.close();
@@ -382,6 +386,8 @@ export async function startPlumea(options = {}) {
     dirs,
     bus,
     env,
+    ...pageActions(() => driver),
+    screenshot: () => driver.takeScreenshot(),
     invoke: (name, args) => invoke(driver, name, args),
     open: (route) => openRoute(driver, route),
     evaluate: (fn, ...args) => evaluate(driver, fn, ...args),
@@ -525,24 +531,275 @@ export async function startFakeOpenAi() {
   };
 }
 
+/** A file name for a test case's name. */
+function fileNamePart(text) {
+  return (
+    text
+      .replace(/[^\w.-]+/g, "_")
+      .replace(/^_+|_+$/g, "")
+      .slice(0, 80) || "case"
+  );
+}
+
+// WebKit writes each console message of the page as a line
+// "<script>:<line>:<column>: CONSOLE <LEVEL> <message>".
+const CONSOLE_LINE = /(^|: )CONSOLE [A-Z]+ /;
+
+/**
+ * Shows why the case `caseName` failed: the program's own output and the page's
+ * console messages since the previous case, and a screenshot saved beside the
+ * program logs in web/test-results/desktop/. Safe to call on a program that died.
+ */
+export async function reportFailure(app, caseName) {
+  const output = (app.logSinceMark?.() ?? "").split("\n");
+  const consoleLines = output.filter((line) => CONSOLE_LINE.test(line));
+  const programLines = output.filter((line) => !CONSOLE_LINE.test(line));
+  let screenshot;
+  try {
+    const png = await withTimeout(app.screenshot(), 10_000, "the screenshot timed out");
+    screenshot = path.join(RESULTS_DIR, `${app.label}-${fileNamePart(caseName)}.png`);
+    await mkdir(RESULTS_DIR, { recursive: true });
+    await writeFile(screenshot, png, "base64");
+  } catch (error) {
+    screenshot = `none (${error.message.split("\n")[0]})`;
+  }
+  const section = (title, lines) =>
+    `--- ${title} during "${caseName}" ---\n${lines.slice(-80).join("\n").trim() || "(none)"}`;
+  console.log(
+    [
+      section(`program output (${app.label})`, programLines),
+      section("page console", consoleLines),
+      `--- screenshot: ${path.relative(REPO_ROOT, screenshot) || screenshot}`,
+    ].join("\n"),
+  );
+}
+
 /**
  * Starts one Plumea for the test file (before all its tests) and closes it after
  * them. The returned object gains the app's fields once the `before` hook ran.
- * When a test fails, the program output it produced is printed with the failure.
+ * `options` are startPlumea's, or a function (may be async) that makes them in the
+ * `before` hook (e.g. once a workspace is seeded). `prepare(app)`, an option, runs once
+ * after the first start: the file's set-up through the page (node runs a file's
+ * top-level `before` hooks side by side, so a second hook would not wait for the app).
+ * When a case fails, its program output, page console and a screenshot are reported
+ * (reportFailure) and the program is started again on the same folders, so the next
+ * case meets a clean program and not the dialog or half-typed text the failure left.
  */
 export function usePlumea(options = {}) {
   const app = {};
-  before(async () => Object.assign(app, await startPlumea(options)), {
-    timeout: (options.sessionTimeout ?? SESSION_TIMEOUT_MS) + 30_000,
-  });
-  afterEach((t) => {
-    const output = app.logSinceMark?.() ?? "";
-    if (!t.passed && output.trim()) {
-      console.log(`--- program output during "${t.name}" ---\n${output.split("\n").slice(-60).join("\n")}`);
-    }
-  });
-  after(async () => app.close?.(), { timeout: 30_000 });
+  let settled;
+  let ownDirs;
+  let ownBus;
+  const start = async () => Object.assign(app, await startPlumea(settled));
+  before(
+    async () => {
+      const given = typeof options === "function" ? await options() : options;
+      ownDirs = given.dirs ? null : await makeUserDirs(given.label ?? defaultLabel());
+      ownBus = given.bus ? null : await startBus();
+      settled = { ...given, dirs: given.dirs ?? ownDirs, bus: given.bus ?? ownBus };
+      await start();
+      await given.prepare?.(app);
+    },
+    { timeout: SESSION_TIMEOUT_MS + 30_000 },
+  );
+  afterEach(
+    async (t) => {
+      if (t.passed) {
+        app.logSinceMark?.();
+        return;
+      }
+      if (!app.close) return;
+      await reportFailure(app, t.name);
+      await app.close();
+      await start();
+    },
+    { timeout: SESSION_TIMEOUT_MS + 30_000 },
+  );
+  after(
+    async () => {
+      await app.close?.();
+      await ownBus?.close();
+      if (ownDirs && !process.env.PLUMEA_E2E_KEEP) await rm(ownDirs.root, { recursive: true, force: true });
+    },
+    { timeout: 30_000 },
+  );
   return app;
+}
+
+// ---- Finding and acting on the page ----
+//
+// The page re-renders under the driver (a store update, a dialog opening or closing),
+// so an element found a moment ago may be gone when it is used. UI steps therefore
+// never keep an element across steps: each step names what it acts on with a locator,
+// and `act` finds it afresh, acts, and when the reference went stale (or another layer
+// took the click, or the element could not take input yet) finds it again and retries
+// within a bound. None of those errors means the action happened, so a retry never
+// does it twice. The app from startPlumea/usePlumea carries these as methods:
+//
+//   import { by } from "./harness.mjs";
+//   await app.click(by.menu("File"));
+//   await app.click(by.menuItem("Choose Workspace..."));
+//   await app.typeAtEnd(by.label("Note content"), "more text");
+//   await app.click([by.dialog("Rename note"), by.button("Rename note")]); // a button in a dialog
+//   assert.equal(await app.value([by.dialog("Rename note"), by.css("input")]), "Plan");
+
+/** `text` as an XPath string literal (XPath 1.0 has no escapes: quotes are concatenated). */
+export function xpathLiteral(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  if (!text.includes('"')) return `"${text}"`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}
+
+/** Locators for what the page's UI is made of, by what the user sees. */
+export const by = {
+  css: (selector) => By.css(selector),
+  id: (id) => By.id(id),
+  xpath: (expression) => By.xpath(expression),
+  /** Any element whose aria-label is exactly `label`. */
+  label: (label) => By.css(`[aria-label=${JSON.stringify(label)}]`),
+  /** Any element (or `tag`) whose whole text is `text`. */
+  text: (text, tag = "*") => By.xpath(`//${tag}[normalize-space()=${xpathLiteral(text)}]`),
+  button: (text) => By.xpath(`//button[normalize-space()=${xpathLiteral(text)}]`),
+  /** A top-level entry of the window's menu bar ("File", "Edit", …). */
+  menu: (name) => By.xpath(`//*[@role='menubar']//*[normalize-space()=${xpathLiteral(name)}]`),
+  menuItem: (text) => By.xpath(`//*[@role='menuitem'][normalize-space()=${xpathLiteral(text)}]`),
+  option: (text) => By.xpath(`//*[@role='option'][normalize-space()=${xpathLiteral(text)}]`),
+  tab: (text) => By.xpath(`//*[@role='tab'][normalize-space()=${xpathLiteral(text)}]`),
+  /** An open dialog (or alert dialog) by its heading; `{ prefix: true }` lets the heading go on after `title`. */
+  dialog: (title, { prefix = false } = {}) => {
+    const heading = prefix
+      ? `starts-with(normalize-space(), ${xpathLiteral(title)})`
+      : `normalize-space()=${xpathLiteral(title)}`;
+    return By.xpath(`//*[@role='dialog' or @role='alertdialog'][.//h2[${heading}]]`);
+  },
+  /** The button that opens a note in the notes list, by the note's title. */
+  note: (title) => By.xpath(`//*[@data-note][.//span[normalize-space()=${xpathLiteral(title)}]]/button[1]`),
+};
+
+const RETRIED_ERRORS = new Set([
+  "StaleElementReferenceError",
+  "ElementClickInterceptedError",
+  "ElementNotInteractableError",
+]);
+const ACT_TIMEOUT_MS = 10_000;
+
+function describeTarget(target) {
+  const steps = Array.isArray(target) ? target : [target];
+  return steps.map((step) => `${step.using}=${step.value}`).join(" >> ");
+}
+
+// Inside an element, an XPath from the document root ("//button") would still search
+// the whole document: make it relative to the element.
+function withinElement(locator) {
+  if (locator.using === "xpath" && locator.value.startsWith("/")) return By.xpath(`.${locator.value}`);
+  return locator;
+}
+
+/**
+ * The elements `target` names now, in document order: a locator, or an array of them,
+ * each searched within every match of the one before.
+ */
+async function locateAll(driver, target) {
+  const steps = Array.isArray(target) ? target : [target];
+  let found = await driver.findElements(steps[0]);
+  for (const step of steps.slice(1)) {
+    const inner = [];
+    for (const scope of found) inner.push(...(await scope.findElements(withinElement(step))));
+    found = inner;
+  }
+  return found;
+}
+
+// The first of `elements` that is shown (or the first at all with `visible` false).
+async function firstShown(elements, visible) {
+  if (!visible) return elements[0] ?? null;
+  for (const element of elements) if (await element.isDisplayed()) return element;
+  return null;
+}
+
+/**
+ * Finds `target` afresh and resolves with `action(element)` on its first visible match
+ * (first match with `visible: false`). Waits until there is one (and it is enabled,
+ * with `enabled: true`), and retries on a stale reference, a click
+ * another layer took or an element not ready for input, until `timeout` (10 s). Keep
+ * one user step per call: a retry repeats the whole `action`.
+ */
+export async function act(
+  driver,
+  target,
+  action,
+  { timeout = ACT_TIMEOUT_MS, visible = true, enabled = false } = {},
+) {
+  const deadline = Date.now() + timeout;
+  let why = "was not found";
+  for (;;) {
+    try {
+      const elements = await locateAll(driver, target);
+      const element = await firstShown(elements, visible);
+      if (element && (!enabled || (await element.isEnabled()))) return await action(element);
+      why = !elements.length ? "was not found" : !element ? "stayed hidden" : "stayed disabled";
+    } catch (error) {
+      if (!RETRIED_ERRORS.has(error?.name)) throw error;
+      why = `kept failing (last: ${error.name}: ${error.message})`;
+    }
+    if (Date.now() > deadline) throw new Error(`${describeTarget(target)} ${why} within ${timeout} ms`);
+    await sleep(50);
+  }
+}
+
+/**
+ * The page's UI steps on the driver `getDriver()` returns. Each step finds its element
+ * afresh (see `act`); `options` are act's ({ timeout, visible, enabled }).
+ */
+export function pageActions(getDriver) {
+  const on = (target, action, options) => act(getDriver(), target, action, options);
+  return {
+    act: on,
+    /** Waits until `target` is there (and visible). */
+    find: (target, options) => on(target, () => true, options),
+    /** Whether `target` is there now (and visible unless `{ visible: false }`), without waiting. */
+    present: async (target, { visible = true } = {}) => {
+      try {
+        return Boolean(await firstShown(await locateAll(getDriver(), target), visible));
+      } catch (error) {
+        if (RETRIED_ERRORS.has(error?.name)) return false;
+        throw error;
+      }
+    },
+    click: (target, options) => on(target, (element) => element.click(), options),
+    /** Types into `target` as the user would (selenium's `Key` values allowed). */
+    type: (target, ...keys) => on(target, (element) => element.sendKeys(...keys)),
+    /** Replaces the text of an input with `text`, as clearing and typing would. */
+    retype: (target, text) =>
+      on(target, async (element) => {
+        await element.clear();
+        await element.sendKeys(text);
+      }),
+    /** Clicks a text field, puts the caret at its end and types there. */
+    typeAtEnd: (target, ...keys) =>
+      on(target, async (element) => {
+        await element.click();
+        await getDriver().executeScript(
+          "const field = arguments[0]; field.setSelectionRange(field.value.length, field.value.length);",
+          element,
+        );
+        await element.sendKeys(...keys);
+      }),
+    /** Sends keys to whatever has the focus (Escape, shortcuts). */
+    press: (...keys) =>
+      on(By.css("body"), async () => (await getDriver().switchTo().activeElement()).sendKeys(...keys), {
+        visible: false,
+      }),
+    value: (target, options) => on(target, (element) => element.getAttribute("value"), options),
+    text: (target, options) => on(target, (element) => element.getText(), options),
+    attribute: (target, name, options) => on(target, (element) => element.getAttribute(name), options),
+    /** Waits until nothing visible matches `target` any more. */
+    gone: (target, { timeout = ACT_TIMEOUT_MS } = {}) =>
+      waitFor(async () => !(await firstShown(await locateAll(getDriver(), target), true)), {
+        timeout,
+        message: `${describeTarget(target)} stayed`,
+      }),
+  };
 }
 
 /** Waits until the current document has loaded from the embedded origin. */

@@ -48,6 +48,8 @@ const click = async (locator) => (await element(locator)).click();
 async function fileMenu(item) {
   await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
   await click(menuItem(item));
+  // The menu may stay open after its item ran.
+  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
 }
 
 async function openNote(title) {
@@ -55,7 +57,9 @@ async function openNote(title) {
   return element(labelled("Note content"));
 }
 
-async function typeAtEnd(area, text) {
+/** Types at the end of the editor's text, finding the editor afresh (it may have been drawn again). */
+async function typeAtEnd(text) {
+  const area = await element(labelled("Note content"));
   await area.click();
   await app.driver.executeScript(
     "const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);",
@@ -63,6 +67,9 @@ async function typeAtEnd(area, text) {
   );
   await area.sendKeys(text);
 }
+
+const saveShortcut = async () =>
+  (await element(labelled("Note content"))).sendKeys(Key.chord(Key.CONTROL, "s"));
 
 function fileBecomes(check, message, ...parts) {
   return waitFor(async () => check(await read(...parts)), { timeout: 15_000, message });
@@ -77,17 +84,17 @@ test("the outside version Keep my version overrides survives two more saves", as
   await app.open("/");
   await fileMenu("Choose Workspace...");
   await openWithNotesLoaded(app, "/");
-  const area = await openNote("Plan");
+  await openNote("Plan");
 
   await writeFile(inWorkspace("Plan.md"), "changed outside\n");
-  await typeAtEnd(area, "mine");
-  await area.sendKeys(Key.chord(Key.CONTROL, "s"));
+  await typeAtEnd("mine");
+  await saveShortcut();
   await (await element(dialog("This note changed outside Plumea"))).findElement(button("Keep my version")).click();
   await fileBecomes((text) => body(text) === "first line\nmine", "Keep my version did not write", "Plan.md");
 
   for (const more of [" again", " and again"]) {
-    await typeAtEnd(area, more);
-    await area.sendKeys(Key.chord(Key.CONTROL, "s"));
+    await typeAtEnd(more);
+    await saveShortcut();
     await fileBecomes((text) => body(text)?.endsWith(more), `the save of "${more}" did not land`, "Plan.md");
   }
   // The ordinary backup moved on with the saves; the kept version did not.
@@ -99,9 +106,15 @@ test("the outside version Keep my version overrides survives two more saves", as
 
 test("a title of dots and slashes saves as a note that stays listed", async () => {
   const title = await element(labelled("Note title"));
-  await title.sendKeys(Key.chord(Key.CONTROL, "a"), "../../escape.md");
-  await (await element(labelled("Note content"))).sendKeys(Key.chord(Key.CONTROL, "s"));
-  await fileBecomes((text) => body(text)?.endsWith("and again"), "the renamed note was not written", "escape.md");
+  await title.clear();
+  await title.sendKeys("../../escape.md");
+  await saveShortcut();
+  await fileBecomes((text) => body(text)?.endsWith("and again"), "the renamed note was not written", "escape.md").catch(
+    async (error) => {
+      error.message += `\nthe folder holds: ${(await readdir(workspace)).join(", ")}`;
+      throw error;
+    },
+  );
   const names = await readdir(workspace);
   assert.ok(!names.some((name) => name.startsWith(".") && name !== ".plumea"), names.join(", "));
   assert.ok(!names.includes("escape.md.md"), names.join(", "));
@@ -111,8 +124,8 @@ test("a title of dots and slashes saves as a note that stays listed", async () =
 });
 
 test("Disconnect Folder writes the open note's unsaved edits first and lists nothing of the folder", async () => {
-  const area = await openNote("escape");
-  await typeAtEnd(area, " unsaved tail");
+  await openNote("escape");
+  await typeAtEnd(" unsaved tail");
   await fileMenu("Disconnect Folder");
   await fileBecomes(
     (text) => body(text)?.endsWith("and again unsaved tail"),

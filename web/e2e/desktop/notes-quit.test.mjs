@@ -5,8 +5,7 @@ import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { By, until } from "selenium-webdriver";
-import { processName, startPlumea, waitFor } from "./harness.mjs";
+import { by, processName, startPlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 let app;
@@ -36,25 +35,10 @@ test("Quit Plumea from the tray writes the waiting autosave first", async () => 
     localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: true })),
   );
   await app.open("/");
-  await app.driver.findElement(By.xpath("//*[@role='menubar']//*[normalize-space()='File']")).click();
-  await (
-    await app.driver.wait(
-      until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']")),
-      10_000,
-    )
-  ).click();
-  const row = await app.driver.wait(
-    until.elementLocated(By.xpath("//*[@data-note='Draft.md']/button[1]")),
-    15_000,
-  );
-  await row.click();
-  const area = await app.driver.wait(until.elementLocated(By.css("[aria-label='Note content']")), 10_000);
-  await area.click();
-  await app.driver.executeScript(
-    "const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);",
-    area,
-  );
-  await area.sendKeys("written on the way out");
+  await app.click(by.menu("File"));
+  await app.click(by.menuItem("Choose Workspace..."));
+  await app.click(by.css("[data-note='Draft.md'] > button:first-child"), { timeout: 15_000 });
+  await app.typeAtEnd(by.label("Note content"), "written on the way out");
   const [program] = await app.programPids();
   assert.equal(await processName(program), "plumea");
 

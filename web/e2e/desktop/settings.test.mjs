@@ -2,53 +2,33 @@
 // against the loopback stand-in of the OpenAI API.
 import assert from "node:assert/strict";
 import { readdir } from "node:fs/promises";
-import { after, before, describe, test } from "node:test";
-import { By } from "selenium-webdriver";
-import { startFakeOpenAi, startPlumea, waitFor } from "./harness.mjs";
+import { after, describe, test } from "node:test";
+import { by, startFakeOpenAi, usePlumea, waitFor } from "./harness.mjs";
 
 const KEY = "sk-test-frame-1234567890";
 
-
 let fake;
-let app;
 let skipReason = null;
 
-before(
-  async () => {
-    fake = await startFakeOpenAi();
-    if (!fake) {
-      skipReason = "the loopback OpenAI stand-in is not in this tree";
-      return;
-    }
-    app = await startPlumea({ label: "settings", env: { PLUMEA_OPENAI_BASE_URL: fake.url } });
+const app = usePlumea(async () => {
+  fake = await startFakeOpenAi();
+  if (!fake) skipReason = "the loopback OpenAI stand-in is not in this tree";
+  const prepare = async () => {
+    if (skipReason) return;
     const probe = await app.invoke("openai_key_status", {});
     if (probe.ok === false && probe.error === "Command openai_key_status not found") {
       skipReason = "the key commands are not registered in this build";
     }
-  },
-  { timeout: 90_000 },
-);
+  };
+  return { label: "settings", env: fake ? { PLUMEA_OPENAI_BASE_URL: fake.url } : {}, prepare };
+});
 
 after(async () => {
-  await app?.close();
   await fake?.close();
 });
 
-const byText = (tag, text) => By.xpath(`//${tag}[normalize-space()=${JSON.stringify(text)}]`);
-
-async function click(tag, text) {
-  const element = await waitFor(
-    async () => {
-      const found = await app.driver.findElements(byText(tag, text));
-      for (const candidate of found) {
-        if ((await candidate.isDisplayed()) && (await candidate.isEnabled())) return candidate;
-      }
-      return null;
-    },
-    { message: `no enabled ${tag} "${text}"` },
-  );
-  await element.click();
-}
+const click = (tag, text) => app.click(by.text(text, tag), { enabled: true });
+const keyField = by.id("openai-api-key");
 
 /** Waits for the one toast on screen to hold `title`; returns its text. */
 function toastWith(title) {
@@ -84,18 +64,13 @@ describe("AI & Data in the desktop program", () => {
       false,
     );
 
-    const field = await app.driver.findElement(By.id("openai-api-key"));
-    assert.equal(await field.getAttribute("type"), "password");
-    await field.sendKeys(`  ${KEY}  `);
+    assert.equal(await app.attribute(keyField, "type"), "password");
+    await app.type(keyField, `  ${KEY}  `);
     await click("button", "Save key");
     const saved = await toastWith("API key saved");
     assert.match(saved, /Stored as sk-••••7890\. Test the connection to confirm it works\./);
     assert.match(await statusLine(), /Key saved\s*sk-••••7890/);
-    assert.equal(
-      await app.driver.findElements(By.id("openai-api-key")).then((f) => f.length),
-      0,
-      "the field is gone",
-    );
+    assert.equal(await app.present(keyField, { visible: false }), false, "the field is gone");
     const configFiles = await readdir(app.dirs.configDir).catch(() => []);
     assert.ok(configFiles.includes("openai-key.enc"), `key file written (saw ${configFiles})`);
     assert.equal(
@@ -133,10 +108,7 @@ describe("AI & Data in the desktop program", () => {
         document.querySelector("[role=alertdialog]")?.innerText.includes("Delete the saved API key?"),
       ),
     );
-    const confirm = await app.driver.findElement(
-      By.xpath("//*[@role='alertdialog']//button[normalize-space()='Delete key']"),
-    );
-    await confirm.click();
+    await app.click([by.css("[role=alertdialog]"), by.button("Delete key")]);
     assert.match(await toastWith("API key deleted"), /Plumea removed the stored key from this computer\./);
     await waitFor(async () => (await statusLine()).includes("No key saved."), {
       message: "status after deletion",
@@ -151,12 +123,11 @@ describe("AI & Data in the desktop program", () => {
     await click("button", "AI & Data");
     await waitFor(async () => (await statusLine()).includes("sk-••••efgh"), { message: "old preview shown" });
     await click("button", "Replace key");
-    const field = await app.driver.findElement(By.id("openai-api-key"));
-    await field.sendKeys("sk-new-key-zzzzzzzz");
+    await app.type(keyField, "sk-new-key-zzzzzzzz");
     await click("button", "Cancel");
     assert.match(await statusLine(), /sk-••••efgh/);
     await click("button", "Replace key");
-    assert.equal(await app.driver.findElement(By.id("openai-api-key")).getAttribute("value"), "");
+    assert.equal(await app.value(keyField), "");
     const status = await app.invoke("openai_key_status", {});
     assert.deepEqual(status, { ok: true, value: { saved: true, masked: "sk-••••efgh" } });
     await app.invoke("openai_delete_key", {});

@@ -5,35 +5,18 @@ import assert from "node:assert/strict";
 import { mkdtemp, readFile, realpath, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
-import { openWithNotesLoaded, startPlumea, waitFor } from "./harness.mjs";
+import { after, test } from "node:test";
+import { Key } from "selenium-webdriver";
+import { by, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
-let app;
 
-before(async () => {
+const app = usePlumea(async () => {
   workspace = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-todos-")));
-  app = await startPlumea({ pick: workspace });
-}, { timeout: 90_000 });
-
-after(async () => {
-  await app?.close();
-  await rm(workspace, { recursive: true, force: true });
+  return { pick: workspace };
 });
 
-const literal = (text) => `'${text}'`;
-const button = (text) => By.xpath(`//button[normalize-space()=${literal(text)}]`);
-const menuItem = (text) => By.xpath(`//*[@role='menuitem'][normalize-space()=${literal(text)}]`);
-const inDialog = (title, locator) =>
-  By.xpath(`//*[@role='dialog'][.//h2[normalize-space()=${literal(title)}]]${locator}`);
-
-async function element(locator, timeout = 10_000) {
-  const found = await app.driver.wait(until.elementLocated(locator), timeout);
-  await app.driver.wait(until.elementIsVisible(found), timeout);
-  return found;
-}
-const click = async (locator) => (await element(locator)).click();
+after(() => rm(workspace, { recursive: true, force: true }));
 
 /** Sets a controlled input's value the way typing would reach React. */
 async function setValue(css, value) {
@@ -60,27 +43,27 @@ async function reminder(id) {
 
 test("todos: a timed task with a reminder is saved to the workspace and scheduled", async () => {
   await app.open("/");
-  await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
-  await click(menuItem("Choose Workspace..."));
-  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
+  await app.click(by.menu("File"));
+  await app.click(by.menuItem("Choose Workspace..."));
+  await app.press(Key.ESCAPE);
   await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
     message: "the workspace was not chosen",
   });
 
   await openWithNotesLoaded(app, "/todos");
-  await click(button("Add List"));
-  await (await element(By.id("list-title"))).sendKeys("Household");
+  await app.click(by.button("Add List"));
+  await app.type(by.id("list-title"), "Household");
   // The 15th of next month: always in the future, and never one of the dimmed neighbouring days.
-  await click(By.id("list-date"));
-  await click(By.css("button[aria-label*='Next Month' i]"));
-  await click(By.xpath("//table//button[normalize-space()='15']"));
-  await click(inDialog("New To-Do List", "//button[normalize-space()='Create']"));
+  await app.click(by.id("list-date"));
+  await app.click(by.css("button[aria-label*='Next Month' i]"));
+  await app.click(by.xpath("//table//button[normalize-space()='15']"));
+  await app.click([by.dialog("New To-Do List"), by.button("Create")]);
 
-  await click(button("Add Item"));
-  await (await element(By.id("item-content"))).sendKeys("Call the plumber");
+  await app.click(by.button("Add Item"));
+  await app.type(by.id("item-content"), "Call the plumber");
   await setValue("#item-time", "07:45");
-  await click(By.id("item-reminder"));
-  await click(inDialog("Add Item", "//button[normalize-space()='Add Item']"));
+  await app.click(by.id("item-reminder"));
+  await app.click([by.dialog("Add Item"), by.button("Add Item")]);
 
   const now = new Date();
   const next = new Date(now.getFullYear(), now.getMonth() + 1, 15);
@@ -109,9 +92,9 @@ test("todos: a timed task with a reminder is saved to the workspace and schedule
   assert.equal(scheduled.taskTitle, "Call the plumber");
   assert.equal(scheduled.listTitle, "Household");
   // The row shows the time in 12-hour form by default.
-  await element(By.xpath("//li[@data-testid='todo-item']//*[normalize-space()='7:45 AM']"));
+  await app.find([by.css("li[data-testid='todo-item']"), by.text("7:45 AM")]);
 
-  await click(By.css("li[data-testid='todo-item'] button[role='checkbox']"));
+  await app.click(by.css("li[data-testid='todo-item'] button[role='checkbox']"));
   await waitFor(async () => (await reminder(id))?.state === "cancelled", {
     message: "ticking the task off did not cancel its reminder",
   });

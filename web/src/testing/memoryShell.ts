@@ -18,6 +18,8 @@ export interface MemoryShellOptions {
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+const strictDecoder = new TextDecoder("utf-8", { fatal: true });
+const SCAN_DEPTH = 12;
 
 export class MemoryShell implements PlumeaShell {
   private readonly nodes = new Map<string, Node>();
@@ -243,6 +245,25 @@ export class MemoryShell implements PlumeaShell {
         if (!/\.(md|markdown)$/i.test(absolute)) throw "Plumea only writes Markdown files.";
         return this.revisionOf(absolute);
       }
+      case "read_workspace_note":
+        return this.readNote(args.relativePath);
+      case "read_workspace_notes": {
+        if (!Array.isArray(args.relativePaths))
+          throw "invalid args `relativePaths` for command `read_workspace_notes`: expected an array";
+        this.workspacePath("");
+        return args.relativePaths.map((relativePath: unknown) => {
+          try {
+            // A failure set for the single read applies to the same note in a batch.
+            const failure = this.failures.get("read_workspace_note")?.({ relativePath });
+            if (failure) throw failure;
+            return this.readNote(relativePath);
+          } catch (error) {
+            return { error: String(error) };
+          }
+        });
+      }
+      case "scan_workspace_notes":
+        return this.scanNotes();
       case "write_workspace_note":
         return this.writeNote(args);
       case "create_workspace_directory": {
@@ -285,6 +306,46 @@ export class MemoryShell implements PlumeaShell {
       default:
         throw `Command ${name} not found`;
     }
+  }
+
+  private readNote(relative: unknown): unknown {
+    const { absolute } = this.workspacePath(relative);
+    const node = this.nodes.get(this.key(absolute));
+    if (!node) throw `Unable to read ${absolute}: No such file or directory (os error 2)`;
+    if (!/\.(md|markdown)$/i.test(node.path)) throw "Plumea only writes Markdown files.";
+    if (node.kind === "dir") throw `${node.path} is a folder.`;
+    const revision = this.revisionOf(absolute);
+    try {
+      return { text: strictDecoder.decode(node.bytes), revision };
+    } catch {
+      return { text: decoder.decode(node.bytes), revision, lossy: true };
+    }
+  }
+
+  private scanNotes(): unknown {
+    const { absolute } = this.workspacePath("");
+    const folders: string[] = [];
+    const files: string[] = [];
+    let truncated = false;
+    const walk = (path: string, label: string, depth: number) => {
+      for (const node of this.children(path)) {
+        const name = node.path.split("/").pop()!;
+        const child = label ? `${label}/${name}` : name;
+        if (node.kind === "dir") {
+          if (name.startsWith(".") || name === "node_modules" || (depth === 0 && name === "data")) continue;
+          if (depth + 1 > SCAN_DEPTH) {
+            truncated = true;
+            continue;
+          }
+          folders.push(child);
+          walk(node.path, child, depth + 1);
+        } else if (/\.(md|markdown)$/i.test(name)) {
+          files.push(child);
+        }
+      }
+    };
+    walk(absolute, "", 0);
+    return { folders, files, truncated };
   }
 
   private writeNote(args: Record<string, unknown>): unknown {

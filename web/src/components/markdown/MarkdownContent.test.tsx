@@ -3,6 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render } from "@testing-library/react";
 import { JSDOM } from "jsdom";
 import { MarkdownContent } from "./MarkdownContent";
+import footnotesAndHeadings from "./fixtures/footnotes-and-headings.md?raw";
+import styleElement from "./fixtures/style-element.md?raw";
 
 type Probe = Omit<Window, "__plumeaShell"> & { __plumeaShell?: unknown; __pwned?: number };
 
@@ -213,7 +215,9 @@ describe("MarkdownContent rendering", () => {
     expect(container.querySelectorAll("input[type=checkbox]")).toHaveLength(2);
     expect(container.querySelector("del")).toHaveTextContent("old");
     expect(container.querySelector("section.footnotes, [data-footnotes]")).not.toBeNull();
-    for (const link of container.querySelectorAll("a")) {
+    const outside = [...container.querySelectorAll("a")].filter((link) => !link.hash);
+    expect(outside.map((link) => link.href)).toEqual(["https://example.org/"]);
+    for (const link of outside) {
       expect(link).toHaveAttribute("target", "_blank");
       expect(link).toHaveAttribute("rel", "noopener noreferrer");
     }
@@ -240,5 +244,87 @@ describe("MarkdownContent rendering", () => {
     );
     expect(plain?.querySelector("code")).toHaveTextContent("plain");
     expect(container.querySelector("p > code")).toHaveTextContent("inline");
+  });
+});
+
+describe("MarkdownContent links within the note", () => {
+  let scrolled: Element[];
+  beforeEach(() => {
+    scrolled = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+  });
+  afterEach(() => {
+    delete (Element.prototype as Partial<Element>).scrollIntoView;
+  });
+
+  const byText = (container: HTMLElement, text: string) =>
+    [...container.querySelectorAll("a")].find((link) => link.textContent === text);
+
+  it("gives headings prefixed slug ids and footnotes ids prefixed once", () => {
+    const { container } = render(<MarkdownContent content={footnotesAndHeadings} />);
+    const ids = [...container.querySelectorAll("h1, h2")].map((heading) => heading.id);
+    expect(ids).toEqual([
+      "user-content-project-readme",
+      "user-content-getting-started",
+      "user-content-api-reference",
+      "user-content-notes",
+      "user-content-notes-1",
+      "user-content-footnote-label",
+    ]);
+    const reference = container.querySelector("sup a");
+    expect(reference?.id).toBe("user-content-fnref-source");
+    expect(container.querySelector("li[id]")?.id).toBe("user-content-fn-source");
+    expect(reference?.getAttribute("aria-describedby")).toBe("user-content-footnote-label");
+    expect(container.innerHTML).not.toContain("user-content-user-content");
+  });
+
+  it.each([
+    ["Getting started", "user-content-getting-started"],
+    ["API section", "user-content-api-reference"],
+    ["second Notes heading", "user-content-notes-1"],
+    ["1", "user-content-fn-source"],
+    ["↩", "user-content-fnref-source"],
+  ])("%s scrolls the preview to #%s and stays on the page", (text, targetId) => {
+    const { container } = render(<MarkdownContent content={footnotesAndHeadings} />);
+    const link = byText(container, text);
+    expect(link).not.toHaveAttribute("target");
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    link?.dispatchEvent(click);
+    expect(click.defaultPrevented).toBe(true);
+    expect(scrolled.map((element) => element.id)).toEqual([targetId]);
+  });
+
+  it("finds raw HTML anchors by id or name, and does nothing for a missing target", () => {
+    const { container } = render(
+      <MarkdownContent
+        content={'[to id](#Box) [to name](#old) [nowhere](#missing)\n\n<div id="box">b</div><a name="old">o</a>'}
+      />,
+    );
+    for (const text of ["to id", "to name", "nowhere"]) byText(container, text)?.click();
+    expect(scrolled.map((element) => element.textContent)).toEqual(["b", "o"]);
+  });
+});
+
+describe("MarkdownContent removed elements and schemes", () => {
+  it("drops the contents of style, script and template, and keeps text for people", () => {
+    const { container } = render(<MarkdownContent content={styleElement} />);
+    expect(container).toHaveTextContent("Visible words.");
+    expect(container).toHaveTextContent("drawn");
+    for (const hidden of ["color:red", "fill:red", "hidden", "inert"])
+      expect(container.textContent).not.toContain(hidden);
+  });
+
+  it.each([
+    ["MAILTO:someone@example.org", "mailto:someone@example.org"],
+    ["Mailto:someone@example.org", "mailto:someone@example.org"],
+    ["HTTPS://example.org/Path", "https://example.org/Path"],
+  ])("a %s link keeps its address", (href, expected) => {
+    for (const source of [`[write](${href})`, `<a href="${href}">write</a>`]) {
+      const { container, unmount } = render(<MarkdownContent content={source} />);
+      expect(container.querySelector("a")).toHaveAttribute("href", expected);
+      unmount();
+    }
   });
 });

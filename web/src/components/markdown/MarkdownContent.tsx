@@ -3,9 +3,12 @@ import ReactMarkdown, { type Components } from "react-markdown";
 import remarkGfm from "remark-gfm";
 import rehypeRaw from "rehype-raw";
 import rehypeSanitize from "rehype-sanitize";
+import rehypeSlug from "rehype-slug";
 import clsx from "clsx";
 import { CodeBlock } from "./CodeBlock";
-import { markdownSanitizeSchema } from "./sanitizeSchema";
+import { followInNoteLink, isInNoteLink } from "./inNoteLinks";
+import { markdownSanitizeSchema, URL_PROPERTIES } from "./sanitizeSchema";
+import { rehypeLowercaseSchemes } from "./urlSchemes";
 import "./markdown.css";
 
 const LANGUAGE_CLASS = /(?:^|\s)language-(\S+)/;
@@ -50,7 +53,13 @@ function withoutNode<P extends { node?: unknown }>(props: P): Omit<P, "node"> {
 }
 
 const components: Components = {
-  a: (props) => <a {...withoutNode(props)} target="_blank" rel="noopener noreferrer" />,
+  // Links within the note scroll the preview (see followInNoteLink); all others open outside.
+  a: (props) =>
+    isInNoteLink(props.href) ? (
+      <a {...withoutNode(props)} />
+    ) : (
+      <a {...withoutNode(props)} target="_blank" rel="noopener noreferrer" />
+    ),
   pre: ({ node, children, ...props }) =>
     holdsHighlightedCode(node as HastLike | undefined) ? <>{children}</> : <pre {...props}>{children}</pre>,
   code: (allProps) => {
@@ -77,10 +86,16 @@ const components: Components = {
 };
 
 const remarkPlugins = [remarkGfm];
-// Raw HTML is parsed into elements first, so the sanitizer sees (and cleans) all of it.
-const rehypePlugins = [rehypeRaw, [rehypeSanitize, markdownSanitizeSchema]] as NonNullable<
-  ComponentProps<typeof ReactMarkdown>["rehypePlugins"]
->;
+// The sanitizer prefixes every id once, footnotes' included, so they are made unprefixed.
+const remarkRehypeOptions = { clobberPrefix: "" };
+// Raw HTML is parsed into elements first, so the sanitizer sees (and cleans) all of it;
+// headings get their slug ids before it, so they are prefixed like every other id.
+const rehypePlugins = [
+  rehypeRaw,
+  rehypeSlug,
+  rehypeLowercaseSchemes(URL_PROPERTIES),
+  [rehypeSanitize, markdownSanitizeSchema],
+] as NonNullable<ComponentProps<typeof ReactMarkdown>["rehypePlugins"]>;
 
 /** The page's one Markdown renderer: note previews and the assistant's replies. */
 export const MarkdownContent = memo(function MarkdownContent({
@@ -91,8 +106,13 @@ export const MarkdownContent = memo(function MarkdownContent({
   className?: string;
 }) {
   return (
-    <div className={clsx("markdown-content", className)}>
-      <ReactMarkdown remarkPlugins={remarkPlugins} rehypePlugins={rehypePlugins} components={components}>
+    <div className={clsx("markdown-content", className)} onClick={followInNoteLink}>
+      <ReactMarkdown
+        remarkPlugins={remarkPlugins}
+        remarkRehypeOptions={remarkRehypeOptions}
+        rehypePlugins={rehypePlugins}
+        components={components}
+      >
         {content}
       </ReactMarkdown>
     </div>

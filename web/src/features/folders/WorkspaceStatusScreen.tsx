@@ -1,7 +1,14 @@
 import { useState } from "react";
-import { FolderOpen, Loader2 } from "lucide-react";
+import { FolderOpen } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { useFileSystem, useNotes } from "@/lib/storage";
+import { Spinner } from "@/components/ui/spinner";
+import {
+  notesLoadText,
+  useFileSystem,
+  useNotes,
+  useNotesLoadCount,
+  type NotesLoadProgress,
+} from "@/lib/storage";
 
 function Screen({ title, children }: { title?: string; children?: React.ReactNode }) {
   return (
@@ -12,17 +19,27 @@ function Screen({ title, children }: { title?: string; children?: React.ReactNod
   );
 }
 
+// Its own component, so the count's updates redraw only this line.
+function LoadingLine({ progress }: { progress: NotesLoadProgress }) {
+  const count = useNotesLoadCount(progress);
+  return (
+    <p className="text-sm text-muted-foreground tabular-nums">
+      {count && count.total > 0 ? notesLoadText(count) : "Reading your notes..."}
+    </p>
+  );
+}
+
 /** What the notes list shows while there is nothing to list. */
 export function WorkspaceStatusScreen({ status }: { status: string }) {
   const { selectDirectory, isSupported } = useFileSystem();
-  const { notesError, reloadNotes } = useNotes();
+  const { notesError, reloadNotes, notesLoadProgress } = useNotes();
   const [retrying, setRetrying] = useState(false);
 
   if (status === "loading") {
     return (
       <Screen>
-        <Loader2 className="size-6 animate-spin text-muted-foreground" aria-hidden />
-        <p className="text-sm text-muted-foreground">Reading your notes...</p>
+        <Spinner className="size-6 text-muted-foreground" />
+        <LoadingLine progress={notesLoadProgress} />
       </Screen>
     );
   }

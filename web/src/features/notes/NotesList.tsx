@@ -16,6 +16,7 @@ import {
 import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { NoteRow, type NoteRowHandlers } from "./NoteRow";
+import { ReadFailures } from "./ReadFailures";
 import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
 
 export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
@@ -74,7 +75,7 @@ export function NotesList({
   onDeleteNote,
   onCreateNote,
 }: NotesListProps) {
-  const { notes, notesStatus, togglePin, toggleStar } = useNotes();
+  const { notes, notesStatus, notesError, noteFailures, togglePin, toggleStar } = useNotes();
   const { scan, scanStatus, canManageDirectories, refresh } = useWorkspace();
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState<NotesFilter>("all");
@@ -160,7 +161,7 @@ export function NotesList({
           tooltip="Rescan folder"
           onClick={() => void refresh()}
         >
-          <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin")} />
+          <RefreshCw aria-hidden className={cn(scanStatus === "scanning" && "animate-spin-stepped")} />
         </ToolbarButton>
       </div>
       <div className="relative px-2 pt-2">
@@ -273,6 +274,7 @@ export function NotesList({
           <WorkspaceStatusScreen status={notesStatus} />
         )}
       </div>
+      {notesStatus === "ready" ? <ReadFailures summary={notesError} failures={noteFailures} /> : null}
       <FolderActionDialog action={folderAction} onClose={() => setFolderAction(null)} />
     </div>
   );

@@ -3,6 +3,8 @@ import { requireShell } from "./shell";
 import type {
   DeletionPreview,
   ImageResult,
+  NoteBatchEntry,
+  NoteReadResult,
   KeyStatus,
   KeyTestResult,
   NoteWriteResult,
@@ -11,6 +13,7 @@ import type {
   TaskReminderRecord,
   TextResult,
   WorkspaceApprovalResult,
+  WorkspaceNoteScan,
 } from "./types";
 
 type NoArgs = Record<string, never>;
@@ -36,6 +39,9 @@ export interface CommandMap {
     reply: NoteWriteResult;
   };
   workspace_note_revision: { args: { relativePath: string }; reply: string | null };
+  scan_workspace_notes: { args: NoArgs; reply: WorkspaceNoteScan };
+  read_workspace_note: { args: { relativePath: string }; reply: NoteReadResult };
+  read_workspace_notes: { args: { relativePaths: string[] }; reply: NoteBatchEntry[] };
   create_workspace_directory: { args: { relativePath: string }; reply: string };
   rename_workspace_entry: { args: { relativePath: string; newName: string }; reply: string };
   move_workspace_entry: { args: { relativePath: string; destinationDirectory: string }; reply: string };

@@ -11,6 +11,23 @@ export interface NoteWriteResult {
   revision: string;
 }
 
+/** One note as the native read gives it: `lossy` when its bytes were not valid UTF-8 (then decoded with U+FFFD). */
+export interface NoteReadResult {
+  text: string;
+  revision: string;
+  lossy?: true;
+}
+
+/** A note of a batched read: its text, or the message its own read failed with. */
+export type NoteBatchEntry = NoteReadResult | { error: string };
+
+/** The note files and folders of the approved workspace, as labels, in no particular order. */
+export interface WorkspaceNoteScan {
+  folders: string[];
+  files: string[];
+  truncated: boolean;
+}
+
 export interface DeletionPreview {
   isDirectory: boolean;
   fileCount: number;

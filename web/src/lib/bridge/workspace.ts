@@ -1,5 +1,12 @@
 import { invoke } from "./commands";
-import type { DeletionPreview, NoteWriteResult, WorkspaceApprovalResult } from "./types";
+import type {
+  DeletionPreview,
+  NoteBatchEntry,
+  NoteReadResult,
+  NoteWriteResult,
+  WorkspaceApprovalResult,
+  WorkspaceNoteScan,
+} from "./types";
 
 // Thin wrappers of the workspace commands; each rejects with the native text.
 
@@ -32,6 +39,14 @@ export const previewWorkspaceDeletion = (relativePath: string): Promise<Deletion
 
 export const workspaceNoteRevision = (relativePath: string): Promise<string | null> =>
   invoke("workspace_note_revision", { relativePath });
+
+export const scanWorkspaceNotes = (): Promise<WorkspaceNoteScan> => invoke("scan_workspace_notes", {});
+
+export const readWorkspaceNote = (relativePath: string): Promise<NoteReadResult> =>
+  invoke("read_workspace_note", { relativePath });
+
+export const readWorkspaceNotes = (relativePaths: string[]): Promise<NoteBatchEntry[]> =>
+  invoke("read_workspace_notes", { relativePaths });
 
 export const writeWorkspaceNote = (
   relativePath: string,

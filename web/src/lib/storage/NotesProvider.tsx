@@ -20,6 +20,7 @@ import {
   type MigrationResult,
   type PendingMigration,
 } from "./legacyImport";
+import { createNotesLoadProgress, type NotesLoadProgress } from "./loadProgress";
 import { loadFailureText, loadWorkspaceNotes, plural, type NoteFailure } from "./loadNotes";
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
 import {
@@ -92,6 +93,8 @@ export interface NotesContextValue {
   noteFailures: NoteFailure[];
   /** Set when a moved note's old file could not be removed: the store follows the new file. */
   notesWarning: string | null;
+  /** How many notes the current load has read, for a progress line. */
+  notesLoadProgress: NotesLoadProgress;
   reloadNotes(): void;
   pendingMigration: PendingMigration | null;
   runMigration(): Promise<MigrationResult | null>;
@@ -150,6 +153,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const [bundleRoot, setBundleRoot] = useState<StorageRoot | null | undefined>(undefined);
   const [bundleAttempt, setBundleAttempt] = useState(0);
 
+  const [notesLoadProgress] = useState(createNotesLoadProgress);
   const notesRef = useRef<Note[]>([]);
   const activeRef = useRef<Note | null>(null);
   const firstRunKey = useRef<string | null>(null);
@@ -228,8 +232,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             return;
           }
         }
-        const loaded = await loadWorkspaceNotes(readyRoot, scan, tagsRef.current);
+        const loaded = await loadWorkspaceNotes(readyRoot, scan, tagsRef.current, (done, total) => {
+          if (!stale) notesLoadProgress.report({ done, total });
+        });
         if (stale) return;
+        notesLoadProgress.report(null);
         setNotes(() => loaded.notes);
         setNoteFailures(loaded.failures);
         setNotesError(loadFailureText(loaded.failures));
@@ -245,6 +252,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         }
       } catch (error) {
         if (stale) return;
+        notesLoadProgress.report(null);
         console.error("Failed to load notes from the workspace", error);
         setNotesStatus("error");
         setNotesError(messageOr(error, "Unable to read notes from this folder."));
@@ -252,8 +260,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     })();
     return () => {
       stale = true;
+      notesLoadProgress.report(null);
     };
-  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, setActiveNote, tagsRef]);
+  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, setActiveNote, tagsRef, notesLoadProgress]);
 
   // Tag list and boards: loaded per root before anything is saved to it.
   useEffect(() => {
@@ -586,6 +595,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       notesError,
       noteFailures,
       notesWarning,
+      notesLoadProgress,
       reloadNotes,
       pendingMigration,
       runMigration,
@@ -617,6 +627,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       notesError,
       noteFailures,
       notesWarning,
+      notesLoadProgress,
       reloadNotes,
       pendingMigration,
       runMigration,

@@ -89,6 +89,12 @@ export {
 } from "./scan";
 export type { NoteFailure } from "./loadNotes";
 export {
+  notesLoadText,
+  useNotesLoadCount,
+  type NotesLoadCount,
+  type NotesLoadProgress,
+} from "./loadProgress";
+export {
   FILES,
   pruneConversations,
   type BlockedFile,

@@ -1,5 +1,6 @@
+import { scanWorkspaceNotes } from "@/lib/bridge";
 import { backendFor } from "./directoryStore";
-import { isMarkdownName, joinLabel, splitLabel } from "./paths";
+import { isMarkdownName, joinLabel, parentLabel, splitLabel } from "./paths";
 import type { StorageRoot } from "./types";
 
 export interface ScannedFile {
@@ -25,7 +26,8 @@ export interface WorkspaceScan {
 
 export const MAX_SCAN_DEPTH = 12;
 
-const byLabel = (a: string, b: string) => a.localeCompare(b);
+// The locale's default comparison, as `localeCompare` gives it, without a new collator per call.
+const byLabel = new Intl.Collator().compare;
 const byName = new Intl.Collator(undefined, { sensitivity: "base" }).compare;
 
 export function isSkippedFolder(name: string, depth: number): boolean {
@@ -37,8 +39,17 @@ function titleOf(name: string): string {
   return title === "" ? name : title;
 }
 
-/** Walks the root's folders depth first, down to 12 levels, listing one folder at a time. */
+/**
+ * Walks the root's folders depth first, down to 12 levels. An approved desktop folder
+ * is walked natively in one call; other roots are listed folder by folder, the
+ * folders of one level at once.
+ */
 export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
+  if (root.kind === "desktop" && root.source === "workspace") {
+    const scan = await scanWorkspaceNotes();
+    const files = scan.files.map((path) => scannedFile(path, parentLabel(path)));
+    return finishScan(root, scan.folders, files, scan.truncated);
+  }
   const backend = backendFor(root);
   const folders: string[] = [];
   const files: ScannedFile[] = [];
@@ -46,6 +57,7 @@ export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
 
   const walk = async (label: string, depth: number): Promise<void> => {
     const entries = await backend.list(root, splitLabel(label));
+    const below: Promise<void>[] = [];
     for (const entry of entries) {
       if (!entry.name) continue;
       if (entry.isDirectory) {
@@ -56,19 +68,31 @@ export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
         }
         const child = joinLabel(label, entry.name);
         folders.push(child);
-        await walk(child, depth + 1);
+        below.push(walk(child, depth + 1));
       } else if (entry.isFile && isMarkdownName(entry.name)) {
-        files.push({
-          path: joinLabel(label, entry.name),
-          name: entry.name,
-          title: titleOf(entry.name),
-          directory: label,
-        });
+        files.push(scannedFile(joinLabel(label, entry.name), label, entry.name));
       }
     }
+    await Promise.all(below);
   };
   await walk("", 0);
+  return finishScan(root, folders, files, truncated);
+}
 
+function scannedFile(
+  path: string,
+  directory: string,
+  name = path.slice(path.lastIndexOf("/") + 1),
+): ScannedFile {
+  return { path, name, title: titleOf(name), directory };
+}
+
+function finishScan(
+  root: StorageRoot,
+  folders: string[],
+  files: ScannedFile[],
+  truncated: boolean,
+): WorkspaceScan {
   files.sort((a, b) => byLabel(a.path, b.path));
   folders.sort(byLabel);
   return { root: buildTree(root.name, folders, files), files, truncated };

@@ -10,6 +10,8 @@ export interface ListedEntry {
 export interface NoteText {
   contents: string;
   revision: string;
+  /** The bytes were not valid UTF-8; `contents` holds U+FFFD in their place. */
+  lossy?: true;
 }
 
 /**

@@ -1,4 +1,10 @@
-import { fs, workspaceNoteRevision, writeWorkspaceNote, type FsOptions } from "@/lib/bridge";
+import {
+  fs,
+  readWorkspaceNote,
+  workspaceNoteRevision,
+  writeWorkspaceNote,
+  type FsOptions,
+} from "@/lib/bridge";
 import { errorText, NoteConflictError } from "../errors";
 import type { DesktopRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
@@ -81,12 +87,10 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
     return fs.exists(root.path, options(root));
   },
 
-  async readNoteWithRevision(root, label, segments) {
-    // The revision first: an edit landing between the two calls then shows up as a
-    // conflict at the next save instead of being overwritten unseen.
-    const revision = await workspaceNoteRevision(label);
-    const contents = await fs.readTextFile(await resolve(root, segments), options(root));
-    return { contents, revision: revision ?? "" };
+  async readNoteWithRevision(_root, label) {
+    // One native read: the revision describes exactly the bytes that came back.
+    const { text, revision, lossy } = await readWorkspaceNote(label);
+    return lossy ? { contents: text, revision, lossy } : { contents: text, revision };
   },
 
   readNoteRevision(_root, label) {

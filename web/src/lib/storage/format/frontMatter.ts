@@ -15,49 +15,71 @@ export interface FrontMatterDocument {
   preamble: string[];
   entries: FrontMatterEntry[];
   body: string;
-  eol: "\r\n" | "\n";
+  eol: LineEnding;
 }
+
+/** A lone CR ends a line too (old Mac files), as it does for YAML and CommonMark. */
+export type LineEnding = "\r\n" | "\n" | "\r";
 
 const OPEN_LINE = /^---[ \t]*$/;
 const CLOSE_LINE = /^(---|\.\.\.)[ \t]*$/;
 const KEY_LINE = /^([A-Za-z0-9_][A-Za-z0-9_.-]*)[ \t]*:/;
 const BOM = "\uFEFF";
 
-export function splitLines(text: string): string[] {
-  const lines: string[] = [];
-  let start = 0;
-  while (start < text.length) {
-    const end = text.indexOf("\n", start);
-    if (end < 0) {
-      lines.push(text.slice(start));
-      break;
-    }
-    lines.push(text.slice(start, end + 1));
-    start = end + 1;
-  }
-  return lines;
+const LINE_END = /\r\n|\n|\r/g;
+
+function endingOf(line: string): LineEnding | null {
+  if (line.endsWith("\r\n")) return "\r\n";
+  if (line.endsWith("\n")) return "\n";
+  return line.endsWith("\r") ? "\r" : null;
 }
 
 export function withoutEnding(line: string): string {
-  return line.endsWith("\r\n") ? line.slice(0, -2) : line.endsWith("\n") ? line.slice(0, -1) : line;
+  const ending = endingOf(line);
+  return ending ? line.slice(0, -ending.length) : line;
 }
 
-function endingOf(line: string): "\r\n" | "\n" | null {
-  return line.endsWith("\r\n") ? "\r\n" : line.endsWith("\n") ? "\n" : null;
+/**
+ * The ending most lines of `text` use (on a tie, the one that comes first), or null when
+ * the text has a single line.
+ */
+export function dominantEnding(text: string): LineEnding | null {
+  const counts = new Map<LineEnding, number>();
+  for (const [ending] of text.matchAll(LINE_END))
+    counts.set(ending as LineEnding, (counts.get(ending as LineEnding) ?? 0) + 1);
+  let best: LineEnding | null = null;
+  for (const [ending, count] of counts) if (best === null || count > (counts.get(best) ?? 0)) best = ending;
+  return best;
 }
 
-function firstEnding(lines: readonly string[]): "\r\n" | "\n" {
-  for (const line of lines) {
-    const ending = endingOf(line);
-    if (ending) return ending;
-  }
-  return "\n";
+/** The text with every line ending written as LF, as a text field holds it. */
+export function withLineFeeds(text: string): string {
+  return text.replace(LINE_END, "\n");
 }
 
+/** The text with every line ending written as `ending`. */
+export function withLineEndings(text: string, ending: LineEnding): string {
+  const lf = withLineFeeds(text);
+  return ending === "\n" ? lf : lf.replaceAll("\n", ending);
+}
+
+const NEXT_END = /\r\n|\n|\r/g;
+
+/** Where the line that starts at `start` ends (its ending included), and that ending. */
+function lineAt(text: string, start: number): { end: number; ending: LineEnding | null } {
+  NEXT_END.lastIndex = start;
+  const match = NEXT_END.exec(text);
+  return match
+    ? { end: match.index + match[0].length, ending: match[0] as LineEnding }
+    : { end: text.length, ending: null };
+}
+
+// Only the header block is split into lines: the body stays one slice of the text,
+// so a long note costs no more to read than its front matter.
 export function parseFrontMatter(input: string): FrontMatterDocument {
   const bom = input.startsWith(BOM) ? BOM : "";
   const text = bom ? input.slice(1) : input;
-  const lines = splitLines(text);
+  const first = lineAt(text, 0);
   const noBlock: FrontMatterDocument = {
     hasFrontmatter: false,
     bom,
@@ -66,13 +88,26 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
     preamble: [],
     entries: [],
     body: text,
-    eol: firstEnding(lines),
+    eol: first.ending ?? "\n",
   };
-  if (lines.length === 0 || !OPEN_LINE.test(withoutEnding(lines[0]))) return noBlock;
-  const closeIndex = lines.findIndex((line, index) => index > 0 && CLOSE_LINE.test(withoutEnding(line)));
-  if (closeIndex < 0) return noBlock;
+  if (!text.startsWith("---") || !OPEN_LINE.test(withoutEnding(text.slice(0, first.end)))) return noBlock;
 
-  const inner = lines.slice(1, closeIndex);
+  const inner: string[] = [];
+  let innerEol: LineEnding | null = null;
+  let close: { line: string; end: number } | null = null;
+  for (let start = first.end; start < text.length;) {
+    const { end, ending } = lineAt(text, start);
+    const line = text.slice(start, end);
+    if (CLOSE_LINE.test(withoutEnding(line))) {
+      close = { line, end };
+      break;
+    }
+    if (inner.length === 0) innerEol = ending;
+    inner.push(line);
+    start = end;
+  }
+  if (!close) return noBlock;
+
   const preamble: string[] = [];
   const entries: FrontMatterEntry[] = [];
   for (const line of inner) {
@@ -84,12 +119,12 @@ export function parseFrontMatter(input: string): FrontMatterDocument {
   return {
     hasFrontmatter: true,
     bom,
-    openDelimiter: lines[0],
-    closeDelimiter: lines[closeIndex],
+    openDelimiter: text.slice(0, first.end),
+    closeDelimiter: close.line,
     preamble,
     entries,
-    body: lines.slice(closeIndex + 1).join(""),
-    eol: firstEnding(inner.length > 0 ? inner : lines),
+    body: text.slice(close.end),
+    eol: (inner.length > 0 ? innerEol : first.ending) ?? "\n",
   };
 }
 

@@ -2,12 +2,15 @@ import { v4 as uuidv4 } from "uuid";
 import type { Note, Tag } from "../noteTypes";
 import { NEW_TAG_COLOR } from "../noteTypes";
 import {
+  dominantEnding,
   findEntry,
   parseFrontMatter,
   removeFrontMatterEntry,
   serializeFrontMatter,
   setFrontMatterEntry,
   type FrontMatterDocument,
+  withLineEndings,
+  withLineFeeds,
 } from "./frontMatter";
 import { formatTagList, formatYamlScalar, readBoolean, readDate, readTags } from "./yamlValues";
 
@@ -30,9 +33,20 @@ export function readNoteMetadata(doc: FrontMatterDocument): NoteMetadata {
   };
 }
 
+/**
+ * The body to write for `body` (as the editor holds it, with LF) into the file `doc` was
+ * read from. The page edits bodies with LF; the file keeps the ending its body was written
+ * with (the one most of its lines use, else the front matter's), and an unchanged body
+ * keeps every byte, mixed endings included.
+ */
+function bodyInFileEndings(doc: FrontMatterDocument, body: string): string {
+  if (withLineFeeds(doc.body) === withLineFeeds(body)) return doc.body;
+  return withLineEndings(body, dominantEnding(doc.body) ?? doc.eol);
+}
+
 /** Rewrites the five managed keys and the body; every other byte of the block stays. */
 export function writeNoteMetadata(doc: FrontMatterDocument, metadata: NoteMetadata, body: string): string {
-  let next: FrontMatterDocument = { ...doc, body };
+  let next: FrontMatterDocument = { ...doc, body: bodyInFileEndings(doc, body) };
   for (const key of ["isPinned", "isStarred", "createdAt", "updatedAt"])
     next = removeFrontMatterEntry(next, key);
   next =
@@ -52,8 +66,9 @@ export function writeNoteMetadata(doc: FrontMatterDocument, metadata: NoteMetada
   return serializeFrontMatter(next);
 }
 
+/** A new note's text; a body brought in with its own line endings (an import) keeps them. */
 export function newNoteText(metadata: NoteMetadata, body: string): string {
-  return writeNoteMetadata(parseFrontMatter(""), metadata, body);
+  return writeNoteMetadata({ ...parseFrontMatter(""), eol: dominantEnding(body) ?? "\n" }, metadata, body);
 }
 
 /** The file's current text with the note's values written into it. */
@@ -133,7 +148,8 @@ export function noteFromFile(
     path,
     revision,
     title: noteTitleFromPath(path),
-    content: doc.body,
+    // The editor's text field holds LF only; the file's own endings come back on save.
+    content: withLineFeeds(doc.body),
     createdAt,
     updatedAt,
     tags: tags.resolve(metadata.tags),

@@ -1,0 +1,61 @@
+#pragma once
+// Reading a whole workspace in few calls: one walk of the note folders, and reads of
+// many notes with their revisions. Both work from one descriptor of the canonical
+// root, so a link or a rename cannot lead a read outside it, and each note's
+// revision comes from the same status as the bytes it describes.
+//
+// Every note is judged by the rules of the single-note read (guard, Markdown name,
+// folder, the page's file scope); a note that fails carries its own message and the
+// others still load.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_handle.hpp"
+#include "lib/result.hpp"
+
+namespace plumea_lib::workspace {
+
+namespace fs = std::filesystem;
+
+// Folders are read down to this level below the root (the root is level 0).
+inline constexpr int max_scan_depth = 12;
+
+// Whether the page's file operations may reach this (canonical) path.
+using ScopeCheck = std::function<bool(const fs::path& path)>;
+
+struct NoteScan {
+  std::vector<std::string> folders;  // labels of every folder walked below the root
+  std::vector<std::string> files;    // labels of the Markdown files found
+  bool truncated = false;            // folders lay deeper than the walk reads
+};
+
+// Walks the root: folders named with a leading ".", `node_modules`, and `data` at the
+// root are passed over; links are neither followed nor listed. Fails as a folder
+// listing would (the first folder that cannot be read or is outside the scope).
+Result<NoteScan> scan_notes(const fs::path& root, const ScopeCheck& allowed);
+
+struct NoteRead {
+  std::string text;      // the bytes as UTF-8, ill-formed sequences as U+FFFD
+  std::string revision;  // of the status the bytes were read under
+  bool lossy = false;    // the bytes were not valid UTF-8
+};
+
+using NoteReadOutcome = Result<NoteRead>;
+
+// Reads one note as the page's single read does.
+NoteReadOutcome read_note(const fs::path& root, std::string_view relative, const ScopeCheck& allowed);
+
+// Reads the notes in order; a failure stays with its note. When the root itself
+// cannot be opened, every note carries that failure.
+std::vector<NoteReadOutcome> read_notes(const fs::path& root, const std::vector<std::string>& relatives,
+                                        const ScopeCheck& allowed);
+
+Json to_json(const NoteScan& scan);
+Json to_json(const NoteReadOutcome& outcome);
+
+}  // namespace plumea_lib::workspace

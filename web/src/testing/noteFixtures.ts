@@ -1,0 +1,14 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
+const FIXTURES = join(import.meta.dirname, "fixtures", "notes");
+
+/** The bytes of a note file kept under fixtures/notes, exactly as committed. */
+export function noteFixtureBytes(name: string): Uint8Array {
+  return new Uint8Array(readFileSync(join(FIXTURES, name)));
+}
+
+/** A fixture that is UTF-8 text. */
+export function noteFixtureText(name: string): string {
+  return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(noteFixtureBytes(name));
+}
