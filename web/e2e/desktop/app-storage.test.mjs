@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { makeUserDirs, openWithNotesLoaded, REPO_ROOT, startBus, startPlumea, waitFor, withTimeout } from "./harness.mjs";
+import { by, makeUserDirs, openWithNotesLoaded, REPO_ROOT, startBus, startPlumea, waitFor, withTimeout } from "./harness.mjs";
 
 const RECORDER = path.join(REPO_ROOT, "tests/reminders/notify_recorder.py");
 
@@ -52,7 +52,6 @@ after(async () => {
 const appStorage = (...parts) => path.join(dirs.dataDir, "workspace", ...parts);
 const literal = (text) => `'${text}'`;
 const button = (text) => By.xpath(`//button[normalize-space()=${literal(text)}]`);
-const menuItem = (text) => By.xpath(`//*[@role='menuitem'][normalize-space()=${literal(text)}]`);
 const noteRow = (title) => By.xpath(`//*[@data-note][.//span[normalize-space()=${literal(title)}]]`);
 
 async function element(locator, timeout = 15_000) {
@@ -63,8 +62,9 @@ async function element(locator, timeout = 15_000) {
 const click = async (locator) => (await element(locator)).click();
 
 async function fileMenu(item) {
-  await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
-  return element(menuItem(item));
+  await app.click(by.menu("File"));
+  await app.click(by.menuItem(item));
+  await app.press(Key.ESCAPE);
 }
 
 const start = (label, pick) => startPlumea({ label, dirs, bus, pick });
@@ -80,9 +80,9 @@ test("first start: the welcome notes, no error, and a new note saved into app st
 
   // The chip names app storage; Disconnect Folder stays off there.
   await element(By.css("[aria-label='Storage: App storage']"));
-  const disconnect = await fileMenu("Disconnect Folder");
-  assert.equal(await disconnect.getAttribute("aria-disabled"), "true");
-  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
+  await app.click(by.menu("File"));
+  assert.equal(await app.attribute(by.menuItem("Disconnect Folder"), "aria-disabled"), "true");
+  await app.press(Key.ESCAPE);
 
   await click(button("Create Note"));
   const title = await element(By.css("[aria-label='Note title']"));
@@ -141,13 +141,12 @@ test("choosing a folder moves there; disconnecting brings the app-storage notes 
   await app.close();
   app = await start("app-storage-choose", picked);
   await openWithNotesLoaded(app, "/");
-  await (await fileMenu("Choose Workspace...")).click();
-  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
+  await fileMenu("Choose Workspace...");
   await element(noteRow("Chosen folder note"));
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), picked);
   assert.equal((await app.driver.findElements(noteRow("First thoughts"))).length, 0);
 
-  await (await fileMenu("Disconnect Folder")).click();
+  await fileMenu("Disconnect Folder");
   await element(noteRow("First thoughts"));
   await element(By.css("[aria-label='Storage: App storage']"));
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), null);

@@ -8,7 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { openWithNotesLoaded, startPlumea, waitFor } from "./harness.mjs";
+import { by, openWithNotesLoaded, startPlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 let app;
@@ -33,7 +33,6 @@ const body = (text) => text?.replace(/^---\n[\s\S]*?\n---\n/, "");
 const literal = (text) => `'${text}'`;
 const labelled = (label) => By.css(`[aria-label=${JSON.stringify(label)}]`);
 const button = (text) => By.xpath(`//button[normalize-space()=${literal(text)}]`);
-const menuItem = (text) => By.xpath(`//*[@role='menuitem'][normalize-space()=${literal(text)}]`);
 const dialog = (title) =>
   By.xpath(`//*[@role='dialog' or @role='alertdialog'][.//h2[normalize-space()=${literal(title)}]]`);
 const noteRow = (title) => By.xpath(`//*[@data-note][.//span[normalize-space()=${literal(title)}]]`);
@@ -46,10 +45,9 @@ async function element(locator, timeout = 15_000) {
 const click = async (locator) => (await element(locator)).click();
 
 async function fileMenu(item) {
-  await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
-  await click(menuItem(item));
-  // The menu may stay open after its item ran.
-  await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
+  await app.click(by.menu("File"));
+  await app.click(by.menuItem(item));
+  await app.press(Key.ESCAPE);
 }
 
 async function openNote(title) {

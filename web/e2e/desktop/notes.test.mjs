@@ -141,9 +141,9 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
   });
   await dialogsGone();
 
-  // Move into a folder (until the next load the list shows the title as typed).
+  // Move into a folder (the list shows the title the file name holds).
   const move = by.dialog("Move note");
-  await app.click(by.label("Actions for a/b: c?"));
+  await app.click(by.label("Actions for a b c"));
   await app.click(by.menuItem("Move to..."));
   await app.click([move, by.label("Destination folder")]);
   await app.click(by.option(`${workspaceName()}/Projects`));
@@ -154,7 +154,7 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // Delete it.
   await dialogsGone();
-  await app.click(by.label("Actions for a/b: c?"));
+  await app.click(by.label("Actions for a b c"));
   await app.click(by.menuItem("Delete"));
   await app.click([by.dialog("Delete this note?"), by.button("Delete note")]);
   await waitFor(async () => !(await exists("Projects", "a b c.md")), { message: "the note was not deleted" });

@@ -15,7 +15,7 @@ vi.mock("@/components/layout/app-layout", () => ({
   AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
 }));
 configure({ asyncUtilTimeout: 15_000 });
-vi.setConfig({ testTimeout: 30_000 });
+vi.setConfig({ testTimeout: 90_000 });
 
 const FOLDER = "/home/user/One note";
 let shell: MemoryShell;

@@ -12,7 +12,14 @@ import {
 import { v4 as uuidv4 } from "uuid";
 import { errorText, isNoteConflictError, messageOr } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
-import { newNoteText, noteFromFile, noteMetadataOf, rewriteNoteText, TagResolver } from "./format/noteFile";
+import {
+  newNoteText,
+  noteFromFile,
+  noteMetadataOf,
+  noteTitleFromPath,
+  rewriteNoteText,
+  TagResolver,
+} from "./format/noteFile";
 import { uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 import {
   detectLegacyNotes,
@@ -435,7 +442,14 @@ export function NotesProvider({ children }: { children: ReactNode }) {
           return uniqueNotePath(folder, merged.title, others);
         },
       );
-      const saved: Note = { ...merged, id: outcome.path, path: outcome.path, revision: outcome.revision };
+      // The title a scan reads from the file name, so the editor, the list and the next load agree.
+      const saved: Note = {
+        ...merged,
+        title: outcome.path === note.path ? merged.title : noteTitleFromPath(outcome.path),
+        id: outcome.path,
+        path: outcome.path,
+        revision: outcome.revision,
+      };
       replaceNote(id, saved);
       if (outcome.staleOldPath) {
         const warning = `${saved.path} was saved, but ${outcome.staleOldPath.path} could not be removed: ${outcome.staleOldPath.message}`;

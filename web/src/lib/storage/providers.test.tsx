@@ -269,14 +269,22 @@ describe("notes", () => {
     expect(shell.read(ws("Plan.md"))).toBe(planText);
   });
 
-  it("renames to the next free name, announces the new path and keeps the typed title", async () => {
+  it("renames to the next free name, announces the new path and takes the file's title", async () => {
     const view = await openApproved({ "Plan.md": "a", "Idea.md": "b" });
     const changed = vi.fn();
     window.addEventListener(NOTE_PATH_CHANGED, (event) => changed((event as CustomEvent).detail));
     const saved = await act(() => view.notes.updateNote("Idea.md", { title: "Plan" }));
-    expect(saved).toMatchObject({ id: "Plan 2.md", path: "Plan 2.md", title: "Plan" });
+    expect(saved).toMatchObject({ id: "Plan 2.md", path: "Plan 2.md", title: "Plan 2" });
     expect(changed).toHaveBeenCalledWith({ from: "Idea.md", to: "Plan 2.md" });
     expect(shell.read(ws("Idea.md"))).toBeNull();
+  });
+
+  it("shows one title for a note whose title a file name cannot hold, before and after a rescan", async () => {
+    const view = await openApproved({ "Plan.md": "a" });
+    const saved = await act(() => view.notes.updateNote("Plan.md", { title: "Q3/Q4" }));
+    expect(saved).toMatchObject({ path: "Q3 Q4.md", title: "Q3 Q4" });
+    await act(() => view.workspace.refresh());
+    await waitFor(() => expect(view.notes.notes.map((note) => note.title)).toEqual(["Q3 Q4"]));
   });
 
   it("moves a note into a folder, never over a file that appeared there since the scan", async () => {
@@ -298,7 +306,8 @@ describe("notes", () => {
     const { created, failures } = await act(() =>
       view.notes.addNotes([{ title: "a.md" }, { title: "a.md" }], "Sub"),
     );
-    expect([created.map((n) => n.path), failures]).toEqual([["Sub/a.md.md", "Sub/a.md 2.md"], []]);
+    // A typed Markdown ending is not doubled.
+    expect([created.map((n) => n.path), failures]).toEqual([["Sub/a.md", "Sub/a 2.md"], []]);
   });
 
   it("pins up to five notes", async () => {
