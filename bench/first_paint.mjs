@@ -14,6 +14,7 @@ import {
   makeUserDirs,
   startPlumea,
 } from "../web/e2e/desktop/harness.mjs";
+import { loadAverage } from "./generated_workspace.mjs";
 import { median, parseOptions, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), { starts: 6, budget: 500 });
@@ -129,3 +130,4 @@ console.log(
     `RSS sum ${median(warm.map((r) => r.rssMb)).toFixed(0)} MB, PSS sum ${median(warm.map((r) => r.pssMb)).toFixed(0)} MB`,
 );
 process.exitCode = warmProgramPaint <= options.budget ? 0 : 2;
+console.log(`load average at the end: ${await loadAverage()}`);

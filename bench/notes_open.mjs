@@ -1,24 +1,45 @@
-// Opening a large workspace: a generated folder of 10,000 notes (about 2 KB each,
-// 200 folders) is approved once, then the page is loaded again and again; the
-// figure is the time from the page's navigation start to the note store's
-// "plumea:notes-loaded" mark (scan, 16 reads in flight, parsing), read from the
-// page's own performance timeline. The first open is left out (cold file cache).
+// Opening a large workspace: a generated folder of 10,000 notes (about 2 KB each, 200
+// folders) is picked in the folder dialog and remembered by the page, then the page is
+// loaded again and again. Each open is timed from the page's navigation start to the
+// list drawn (the "plumea:notes-painted" mark, a frame after the store's
+// "plumea:notes-loaded"); the store's own mark is printed beside it. The first open is
+// left out (cold file cache and first approval).
+//
+// Floors, measured in the same run: before every open, a bare C++ walk + stat + read of
+// the same folder (build-bench/bin/walk_read_floor); after the last open, the memory of
+// the program with its web and network processes beside a bare WebKitGTK web view
+// showing a one-line page (build-bench/bin/bare_webview).
 // Run through bench/run.sh (it provides the display and the session bus).
+import { execFileSync } from "node:child_process";
 import { rm } from "node:fs/promises";
-import { MAKE_WORKSPACE, openGeneratedWorkspace } from "./generated_workspace.mjs";
+import { startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { appMemoryMb, loadAverage, MAKE_WORKSPACE, openGeneratedWorkspace } from "./generated_workspace.mjs";
 import { median, parseOptions, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
   opens: 6,
   notes: 10000,
   folders: 200,
-  budget: 1500,
+  budget: 1000,
+  ratio: 4,
+  memoryBudget: 300,
   generator: MAKE_WORKSPACE,
+  floor: "build-bench/bin/walk_read_floor",
+  bare: "build-bench/bin/bare_webview",
 });
 
-const LOADED = `
-  const mark = performance.getEntriesByName("plumea:notes-loaded").at(-1);
-  return mark ? { at: mark.startTime, count: mark.detail?.count ?? null } : null;`;
+const MARKS = `
+  const at = (name) => performance.getEntriesByName(name).at(-1);
+  const loaded = at("plumea:notes-loaded");
+  const painted = at("plumea:notes-painted");
+  return loaded && painted && painted.startTime >= loaded.startTime
+    ? { loaded: loaded.startTime, painted: painted.startTime, count: loaded.detail?.count ?? null }
+    : null;`;
+
+function floorMs(folder) {
+  const [ms, files] = execFileSync(options.floor, [folder], { encoding: "utf8" }).trim().split(" ");
+  return { ms: Number(ms), files: Number(files) };
+}
 
 const { app, folder, dirs } = await openGeneratedWorkspace({
   label: "bench-notes-open",
@@ -27,32 +48,66 @@ const { app, folder, dirs } = await openGeneratedWorkspace({
   folders: options.folders,
 });
 const results = [];
+let memory = null;
+let bareMemory = null;
+const loadBefore = await loadAverage();
 try {
   for (let open = 0; open < options.opens; open++) {
+    const floor = floorMs(folder);
     await app.open("/");
-    const loaded = await app.driver.wait(
-      () => app.driver.executeScript(LOADED),
-      120_000,
-    );
-    results.push({ open, ...loaded });
+    const marks = await app.driver.wait(() => app.driver.executeScript(MARKS), 120_000);
+    results.push({ open, floor, ...marks, load: await loadAverage() });
   }
+  // Let the load's garbage go before measuring what stays.
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  memory = await appMemoryMb(app);
 } finally {
   await app.close();
   await rm(folder, { recursive: true, force: true });
   await rm(dirs.root, { recursive: true, force: true });
 }
+const bare = await startPlumea({ label: "bench-notes-open-bare", binary: options.bare, browserName: "bare-webview", waitForPage: false });
+try {
+  await bare.driver.wait(() => bare.driver.executeScript("return document.readyState === 'complete'"), 20_000);
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  bareMemory = await appMemoryMb(bare);
+} finally {
+  await bare.close();
+}
 
 printTable(
-  ["open", "notes", "navigation start to notes loaded (ms)"],
+  ["open", "notes", "to notes loaded (ms)", "to list painted (ms)", "floor: C++ walk+stat+read (ms)", "ratio", "load average"],
   results.map((r) => [
     r.open === 0 ? "0 (cold)" : r.open,
     r.count,
-    r.at.toFixed(0),
+    r.loaded.toFixed(0),
+    r.painted.toFixed(0),
+    r.floor.ms.toFixed(1),
+    (r.painted / r.floor.ms).toFixed(1),
+    r.load,
   ]),
 );
-const warm = median(results.slice(1).map((r) => r.at));
+const warm = results.slice(1);
+const painted = median(warm.map((r) => r.painted));
+const floor = median(warm.map((r) => r.floor.ms));
+const ratio = median(warm.map((r) => r.painted / r.floor.ms));
+const spread = Math.max(...warm.map((r) => r.painted)) / Math.min(...warm.map((r) => r.painted)) - 1;
+const counted = warm.every((r) => r.count === results[0].floor.files);
+console.log(`\nload average before: ${loadBefore}; after: ${results.at(-1).load}`);
 console.log(
-  `\nopening ${options.notes} notes, median of ${results.length - 1}: ${warm.toFixed(0)} ms ` +
-    `(budget ${options.budget} ms) — ${warm <= options.budget ? "within budget" : "OVER BUDGET"}`,
+  `opening ${options.notes} notes, median of ${warm.length}: list painted ${painted.toFixed(0)} ms ` +
+    `(budget ${options.budget} ms); floor ${floor.toFixed(1)} ms; ratio ${ratio.toFixed(1)}× (budget ${options.ratio}×)`,
 );
-process.exitCode = warm <= options.budget ? 0 : 2;
+console.log(
+  `successive opens: slowest ${(spread * 100).toFixed(0)}% over the fastest (budget 15%); ` +
+    `notes listed ${counted ? "match" : "DO NOT match"} the floor's ${results[0].floor.files} files`,
+);
+console.log(
+  `memory with the notes loaded (program, web and network processes): PSS ${memory.pss.toFixed(0)} MB, ` +
+    `RSS ${memory.rss.toFixed(0)} MB (budget ${options.memoryBudget} MB PSS); ` +
+    `floor, a bare web view: PSS ${bareMemory.pss.toFixed(0)} MB, RSS ${bareMemory.rss.toFixed(0)} MB`,
+);
+const met =
+  painted <= options.budget && ratio <= options.ratio && spread <= 0.15 && counted && memory.pss <= options.memoryBudget;
+console.log(met ? "all within budget" : "OVER BUDGET");
+process.exitCode = met ? 0 : 2;

@@ -6,7 +6,7 @@
 // the idle frame interval of the same page is printed beside them.
 // Run through bench/run.sh (it provides the display and the session bus).
 import { rm } from "node:fs/promises";
-import { MAKE_WORKSPACE, openGeneratedWorkspace } from "./generated_workspace.mjs";
+import { loadAverage, MAKE_WORKSPACE, openGeneratedWorkspace } from "./generated_workspace.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
@@ -106,3 +106,4 @@ console.log(
     `budget ${options.budget} ms — ${handled <= options.budget ? "within budget" : "OVER BUDGET"}`,
 );
 process.exitCode = handled <= options.budget ? 0 : 2;
+console.log(`load average at the end: ${await loadAverage()}`);

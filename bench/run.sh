@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|notes-search|openai-stream|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|notes-search|constellations|openai-stream|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -12,7 +12,7 @@ shift || true
 [ -x build/bin/plumea ] || { echo "bench: build/bin/plumea is missing; run scripts/build.sh first" >&2; exit 1; }
 [ -d web/node_modules/selenium-webdriver ] || { echo "bench: run npm ci in web/ first" >&2; exit 1; }
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMEA_BENCH=ON -DPLUMEA_TESTS=OFF >/dev/null
-cmake --build build-bench --target bare_webview >/dev/null
+cmake --build build-bench --target bare_webview walk_read_floor >/dev/null
 
 export NO_AT_BRIDGE=1
 unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER WEBKIT_INSPECTOR_HTTP_SERVER
@@ -53,6 +53,10 @@ fi
 if [ "$which" = notes-search ] || [ "$which" = all ]; then
   echo "== typing in the notes search over 10,000 notes"
   in_session node bench/notes_search.mjs "$@" || status=$?
+fi
+if [ "$which" = constellations ] || [ "$which" = all ]; then
+  echo "== constellations over 10,000 notes"
+  in_session node bench/constellations.mjs "$@" || status=$?
 fi
 if [ "$which" = openai-stream ] || [ "$which" = all ]; then
   echo "== streamed reply: native side"

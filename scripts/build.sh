@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the page into dist/ and the native program into build/bin/plumea.
-# Usage: scripts/build.sh [build-dir] [extra cmake args...]
+# Builds what changed of the page (dist/) and the native program (build/bin/plumea),
+# after installing what is missing. The test binaries are left to scripts/test.sh.
+# Usage: scripts/build.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build}
-shift || true
 
 scripts/install-deps.sh
-(cd web && npm ci --no-audit --no-fund && npm run build)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build_dir"
+scripts/page-deps.sh
+scripts/configure-program.sh "$build_dir"
+cmake --build "$build_dir" --target plumea

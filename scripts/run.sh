@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts Plumea.
+# Installs what is missing, builds what changed and starts Plumea.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh build -DPLUMEA_TESTS=OFF
-exec build/bin/plumea
+scripts/build.sh build
+exec build/bin/plumea "$@"

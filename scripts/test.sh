@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-(cd web && npm ci --no-audit --no-fund)
+scripts/page-deps.sh --no-build
 
 failed=()
 run_suite() {
@@ -25,16 +25,21 @@ run_suite() {
 run_suite "page typecheck" bash -c 'cd web && npm run --silent typecheck'
 run_suite "page lint" bash -c 'cd web && npm run --silent lint'
 run_suite "page unit tests" bash -c 'cd web && npm run --silent test'
-(cd web && npm run --silent build)
+scripts/page-deps.sh
 
 # Native unit tests with ASan/UBSan and warnings as errors.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLUMEA_SANITIZE=ON -DPLUMEA_WERROR=ON
 cmake --build build-asan
-run_suite "native unit tests" ctest --test-dir build-asan --output-on-failure --timeout 300
+# Only failures, their output and the summary: no line per passing test.
+native_unit_tests() {
+  ctest --test-dir build-asan --output-on-failure --timeout 300 |
+    grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'
+}
+run_suite "native unit tests" native_unit_tests
 
-# The real program for the end-to-end suites.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMEA_WERROR=ON
-cmake --build build
+# The real program for the end-to-end suites (the folder scripts/run.sh builds too).
+scripts/configure-program.sh build
+cmake --build build --target plumea
 for suite in scripts/e2e/*.sh; do
   [ -e "$suite" ] || continue
   run_suite "$(basename "$suite" .sh)" "$suite"

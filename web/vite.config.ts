@@ -12,6 +12,9 @@ export default defineConfig({
   build: {
     outDir: "../dist",
     emptyOutDir: true,
+    // The page ships as one chunk embedded in the program, measured at about 1.4 MB;
+    // warn when it grows past that. Lower this as parts of it load lazily.
+    chunkSizeWarningLimit: 1500,
   },
   test: {
     environment: "jsdom",

@@ -22,34 +22,46 @@ std::string decimal(u128 value) {
   return digits;
 }
 
+// Nanoseconds since 1970 as decimal text, "0" for any time before.
+std::string nanoseconds_text(const timespec& time) {
+  if (time.tv_sec < 0) return "0";
+  return decimal(static_cast<u128>(time.tv_sec) * 1'000'000'000u + static_cast<u128>(time.tv_nsec));
+}
+
 std::string create_failure(const fs::path& dir, sys::Errno err) {
   return fmt::format("Unable to create {}: {}", display(dir), sys::error_text(err));
 }
 
 constexpr mode_t permission_bits = 07777;
 
-// Writes the temporary file and leaves it synced and closed; yields the revision of
-// what was written, taken from the file itself.
-sys::SysResult<std::string> write_temporary(const fs::path& temp, std::string_view contents,
-                                            const std::optional<mode_t>& note_mode) {
+std::string changed_outside(std::string_view label) {
+  return fmt::format("{} changed outside Plumea since it was opened.", label);
+}
+
+std::string removed_outside(std::string_view label) {
+  return fmt::format("{} was removed outside Plumea since it was opened.", label);
+}
+
+// Writes the temporary file and leaves it synced and open: the revision is read from
+// it after the rename, which sets its change time.
+sys::SysResult<sys::FileHandle> write_temporary(const fs::path& temp, std::string_view contents,
+                                                const std::optional<mode_t>& note_mode) {
   PLUMEA_TRY(file, sys::create_exclusive(temp, note_mode.value_or(0666)));
   // open() applies the umask; an existing note's bits are kept exactly.
   if (note_mode) PLUMEA_TRY_VOID(sys::change_mode(file.get(), *note_mode));
   PLUMEA_TRY_VOID(sys::write_all(file.get(), contents));
   PLUMEA_TRY_VOID(sys::sync_file(file.get()));
-  PLUMEA_TRY(st, sys::file_status(file.get()));
-  PLUMEA_TRY_VOID(file.close());
-  return revision_from_status(st);
+  return file;
 }
 
 }  // namespace
 
 std::string revision_from_status(const struct stat& st) {
-  u128 nanos = 0;
-  if (st.st_mtim.tv_sec >= 0) {
-    nanos = static_cast<u128>(st.st_mtim.tv_sec) * 1'000'000'000u + static_cast<u128>(st.st_mtim.tv_nsec);
-  }
-  return fmt::format("{}-{}", decimal(nanos), static_cast<unsigned long long>(st.st_size));
+  // The change time comes last: sync engines carry the other device's modification
+  // time over, but nothing can set the change time back, so a file replaced by one of
+  // the same size and modification time still gets a new revision.
+  return fmt::format("{}-{}-{}", nanoseconds_text(st.st_mtim), static_cast<unsigned long long>(st.st_size),
+                     nanoseconds_text(st.st_ctim));
 }
 
 Result<std::string> revision_of(const fs::path& path) {
@@ -101,10 +113,14 @@ Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relati
   PLUMEA_TRY_VOID(ensure_note_path(path));
   PLUMEA_TRY(label, relative_label(root, path));
 
-  if (expected_revision && sys::status(path)) {
-    PLUMEA_TRY(current, revision_of(path));
-    if (current != *expected_revision) {
-      return fail(fmt::format("{} changed outside Plumea since it was opened.", label));
+  if (expected_revision) {
+    if (sys::status(path)) {
+      PLUMEA_TRY(current, revision_of(path));
+      if (current != *expected_revision) return fail(changed_outside(label));
+    } else if (!expected_revision->empty()) {
+      // The page saw this note, so it was deleted since (by another device, say):
+      // writing it again would undo that delete without a word.
+      return fail(removed_outside(label));
     }
   }
 
@@ -130,7 +146,9 @@ Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relati
   // The note is saved from here on: a folder that cannot be synced does not turn the
   // save into a failure, and the revision is the one of the file just written.
   (void)sys::sync_directory(folder);
-  return NoteWriteResult{std::move(label), std::move(*written)};
+  auto st = sys::file_status(written->get());
+  if (!st) return fail(fmt::format("Unable to read {}: {}", display(path), sys::error_text(st.error())));
+  return NoteWriteResult{std::move(label), revision_from_status(*st)};
 }
 
 Result<std::optional<std::string>> note_revision(const fs::path& root, std::string_view relative) {

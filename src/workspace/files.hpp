@@ -22,14 +22,17 @@ struct NoteWriteResult {
 
 // Writes a note: guard, conflict check, parent folders, backup, then a temporary file
 // beside the note that is synced and renamed over it. A failure before the rename
-// leaves the note as it was.
+// leaves the note as it was. With an expected revision, a note that changed is a
+// conflict ("… changed outside Plumea …"), and a non-empty revision for a note that no
+// longer exists is refused ("… was removed outside Plumea …") with nothing written.
 Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relative, std::string_view contents,
                                    const std::optional<std::string>& expected_revision);
 
 // The note's revision, or none when nothing is at the path.
 Result<std::optional<std::string>> note_revision(const fs::path& root, std::string_view relative);
 
-// "{mtime in ns since 1970, 0 before}-{size}" of a file's status.
+// "{mtime ns}-{size}-{ctime ns}" of a file's status, each time in nanoseconds since
+// 1970 and 0 before. The page reads the first part as the modification time.
 std::string revision_from_status(const struct stat& st);
 
 // The revision of the file the path leads to (links followed).

@@ -46,10 +46,10 @@ Result<std::vector<std::string_view>> label_names(std::string_view relative) {
   return names;
 }
 
-int open_beneath(int root_fd, const std::string& relative, int flags) {
+int open_beneath(int root_fd, const std::string& relative, int flags, std::uint64_t resolve = 0) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | resolve;
   long fd;
   do {
     fd = ::syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how);
@@ -68,19 +68,26 @@ Result<fs::path, sys::Errno> real_path(int fd) {
 }
 
 sys::SysResult<std::string> read_all(int fd, const struct stat& st) {
-  std::string bytes;
-  if (st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
   std::size_t filled = 0;
+  char more[16 * 1024];
   while (true) {
-    // One byte of room past the expected end tells a file that grew from one at its end.
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 64 * 1024);
-    ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    // Into the note's own size first; a file that grew goes on through a small buffer.
+    const bool into_bytes = filled < bytes.size();
+    char* target = into_bytes ? bytes.data() + filled : more;
+    const std::size_t room = into_bytes ? bytes.size() - filled : sizeof more;
+    ssize_t n = ::read(fd, target, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       return tl::unexpected<sys::Errno>(errno);
     }
     if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
+    if (into_bytes) {
+      filled += static_cast<std::size_t>(n);
+    } else {
+      bytes.append(more, static_cast<std::size_t>(n));
+      filled = bytes.size();
+    }
   }
   bytes.resize(filled);
   return bytes;
@@ -88,11 +95,16 @@ sys::SysResult<std::string> read_all(int fd, const struct stat& st) {
 
 // The checks the single read makes once the note is open: Markdown name and no
 // folder (of where it really leads), then the page's scope.
-NoteReadOutcome read_open_note(FileHandle file, const fs::path& given, const ScopeCheck& allowed) {
+// `real` is where the note really lies when known (no link on the way), else asked of the descriptor.
+NoteReadOutcome read_open_note(FileHandle file, const fs::path& given, const ScopeCheck& allowed,
+                               std::optional<fs::path> real = std::nullopt) {
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return fail(read_failure(given, errno));
-  auto real = real_path(file.get());
-  if (!real) return fail(read_failure(given, real.error()));
+  if (!real) {
+    auto resolved = real_path(file.get());
+    if (!resolved) return fail(read_failure(given, resolved.error()));
+    real = std::move(*resolved);
+  }
   if (!has_note_extension(*real)) return fail("Plumea only writes Markdown files.");
   if (S_ISDIR(st.st_mode)) return fail(fmt::format("{} is a folder.", display(*real)));
   if (!allowed(*real)) return fail(forbidden(given));
@@ -128,7 +140,12 @@ NoteReadOutcome read_note_at(int root_fd, const fs::path& canonical, std::string
   }
   const fs::path given = inner.empty() ? canonical : canonical / inner;
   // O_NONBLOCK: a FIFO named like a note must not hold the reader.
-  int fd = open_beneath(root_fd, inner.empty() ? "." : inner, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  const int flags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
+  const std::string beneath = inner.empty() ? "." : inner;
+  // Most notes have no link on the way: then the canonical root and the names are where it lies.
+  int fd = open_beneath(root_fd, beneath, flags, RESOLVE_NO_SYMLINKS);
+  if (fd >= 0) return read_open_note(FileHandle(fd), given, allowed, given);
+  if (errno == ELOOP) fd = open_beneath(root_fd, beneath, flags);
   if (fd < 0) {
     if (errno == EXDEV || errno == ENOSYS) return read_by_path(canonical, relative, given, allowed);
     return fail(read_failure(given, errno));

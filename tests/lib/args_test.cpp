@@ -13,6 +13,8 @@ struct U32Case {
   std::optional<std::uint32_t> value;  // expected value when accepted
   const char* refusal;                 // expected refusal, or nullptr when accepted
 };
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const U32Case& c, std::ostream* os) { *os << c.name; }
 
 class OptionalU32 : public testing::TestWithParam<U32Case> {};
 

@@ -25,6 +25,8 @@ struct LoadCase {
   const char* warning = nullptr;  // "read" or "parse"
   std::string reason = {};
 };
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class StoreLoading : public ::testing::TestWithParam<LoadCase> {};
 

@@ -24,6 +24,8 @@ struct ItemsCase {
   std::string error = {};  // empty when accepted
   std::size_t count = 0;
 };
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const ItemsCase& c, std::ostream* os) { *os << c.name; }
 
 class SyncItemsReading : public ::testing::TestWithParam<ItemsCase> {};
 

@@ -16,6 +16,8 @@ struct DueCase {
   std::string time;
   std::string expected;  // the instant text, or the whole error message
 };
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
 
 class DueInstants : public ::testing::TestWithParam<DueCase> {};
 

@@ -100,6 +100,8 @@ struct ReadCase {
   std::string error;  // the message before " at line", or empty when the record reads
   std::function<void(const TaskReminderRecord&)> check = [](const TaskReminderRecord&) {};
 };
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordReading : public ::testing::TestWithParam<ReadCase> {};
 

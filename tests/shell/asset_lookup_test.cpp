@@ -58,6 +58,8 @@ struct RequestCase {
   std::string body;
   const char* content_type;
 };
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
 class AssetRequest : public testing::TestWithParam<RequestCase> {};
 

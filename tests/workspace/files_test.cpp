@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,14 @@ class NoteTest : public ::testing::Test {
   fs::path root() const { return temp.path(); }
   std::string backup(const std::string& name) const { return read_file(root() / ".plumea/backups" / name); }
   std::string revision(const std::string& rel) const { return revision_of(root() / rel).value(); }
+
+  // The change time of a file in nanoseconds, as the revision's last part shows it.
+  std::string change_time(const std::string& rel) const {
+    struct stat st {};
+    if (::stat((root() / rel).c_str(), &st) != 0) return "?";
+    return std::to_string(static_cast<unsigned long long>(st.st_ctim.tv_sec) * 1'000'000'000ull +
+                          static_cast<unsigned long long>(st.st_ctim.tv_nsec));
+  }
 
   void set_mtime(const fs::path& path, time_t seconds, long nanos) {
     timespec times[2] = {{seconds, nanos}, {seconds, nanos}};
@@ -86,7 +95,7 @@ TEST_F(NoteTest, CreatesFoldersAndReportsTheWrittenRevision) {
   EXPECT_EQ(written->path, "a/b/c.md");
   EXPECT_EQ(read_file(root() / "a/b/c.md"), "# Hello\r\n");
   EXPECT_EQ(written->revision, revision("a/b/c.md"));
-  EXPECT_TRUE(written->revision.ends_with("-9"));
+  EXPECT_NE(written->revision.find("-9-"), std::string::npos);
   EXPECT_FALSE(fs::exists(root() / ".plumea/backups/a_b_c.md.bak"));  // nothing to back up
   EXPECT_EQ(entry_count(root() / "a/b"), 1u);                          // no temporary file left
 }
@@ -135,11 +144,44 @@ TEST_F(NoteTest, ConflictCheckCreatesNothing) {
   EXPECT_FALSE(fs::exists(root() / ".plumea"));
 }
 
-TEST_F(NoteTest, ExpectedRevisionOfAMissingNoteCreatesIt) {
-  auto written = write_note(root(), "new.md", "x", std::string("123-4"));
+TEST_F(NoteTest, EmptyExpectedRevisionCreatesAMissingNote) {
+  auto written = write_note(root(), "new.md", "x", std::string());
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(read_file(root() / "new.md"), "x");
   EXPECT_FALSE(fs::exists(root() / ".plumea/backups/new.md.bak"));
+}
+
+// The page saw the note, so it was deleted since: saving would undo that delete.
+TEST_F(NoteTest, RevisionOfANoteRemovedSinceIsRefusedWithNothingWritten) {
+  auto first = write_note(root(), "sub/gone.md", "x", std::nullopt);
+  ASSERT_TRUE(first);
+  fs::remove_all(root() / "sub");
+  fs::remove_all(root() / ".plumea");
+  auto refused = write_note(root(), "sub/gone.md", "y", first->revision);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "sub/gone.md was removed outside Plumea since it was opened.");
+  EXPECT_EQ(entry_count(root()), 0u);  // no folder, backup or temporary file made
+}
+
+// Sync engines replace a file by rename and carry the other device's modification
+// time over; an edit of the same length must still be seen.
+TEST_F(NoteTest, ReplacementWithTheSameSizeAndModificationTimeIsAConflict) {
+  auto first = write_note(root(), "n.md", "mine", std::nullopt);
+  ASSERT_TRUE(first);
+  struct stat before {};
+  ASSERT_EQ(::stat((root() / "n.md").c_str(), &before), 0);
+  // The change time is kept at the kernel's clock tick: let one pass.
+  ::usleep(20'000);
+  write_file(root() / ".incoming", "them");
+  set_mtime(root() / ".incoming", before.st_mtim.tv_sec, before.st_mtim.tv_nsec);
+  fs::rename(root() / ".incoming", root() / "n.md");
+
+  std::string now = revision("n.md");
+  EXPECT_EQ(now.substr(0, now.rfind('-')), first->revision.substr(0, first->revision.rfind('-')));
+  auto refused = write_note(root(), "n.md", "mine again", first->revision);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "n.md changed outside Plumea since it was opened.");
+  EXPECT_EQ(read_file(root() / "n.md"), "them");
 }
 
 TEST_F(NoteTest, RepliesWithTheResolvedLabel) {
@@ -233,11 +275,17 @@ TEST_F(NoteTest, FullFileSystemLosesNothing) {
 TEST_F(NoteTest, RevisionFormat) {
   write_file(root() / "n.md", "12345");
   set_mtime(root() / "n.md", 0, 250);
-  EXPECT_EQ(revision("n.md"), "250-5");
+  EXPECT_EQ(revision("n.md"), "250-5-" + change_time("n.md"));
   set_mtime(root() / "n.md", -10, 0);
-  EXPECT_EQ(revision("n.md"), "0-5");
+  EXPECT_EQ(revision("n.md"), "0-5-" + change_time("n.md"));
   set_mtime(root() / "n.md", 1'700'000'000, 123'456'789);
-  EXPECT_EQ(revision("n.md"), "1700000000123456789-5");
+  EXPECT_EQ(revision("n.md"), "1700000000123456789-5-" + change_time("n.md"));
+
+  struct stat before_1970 {};
+  before_1970.st_mtim = {-5, 1};
+  before_1970.st_ctim = {-1, 999};
+  before_1970.st_size = 7;
+  EXPECT_EQ(revision_from_status(before_1970), "0-7-0");
   EXPECT_EQ(revision_of(root() / "gone.md").error(),
             "Unable to read " + (root() / "gone.md").string() + ": No such file or directory (os error 2)");
 }
@@ -250,7 +298,7 @@ TEST_F(NoteTest, NoteRevisionQuery) {
   fs::create_directories(root() / "notes");
   fs::create_directories(root() / "notes.md");
 
-  EXPECT_EQ(note_revision(root(), "n.md").value(), "250-5");
+  EXPECT_EQ(note_revision(root(), "n.md").value(), "250-5-" + change_time("n.md"));
   EXPECT_EQ(note_revision(root(), "missing.md").value(), std::nullopt);
   EXPECT_EQ(note_revision(root(), "missing/deeper.txt").value(), std::nullopt);
   EXPECT_TRUE(note_revision(root(), ".plumea/inside.md").value().has_value());

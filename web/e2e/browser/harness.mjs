@@ -13,16 +13,18 @@
 
 import assert from "node:assert/strict";
 import { createReadStream } from "node:fs";
-import { stat } from "node:fs/promises";
+import { mkdir, mkdtemp, rm, stat } from "node:fs/promises";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
-import { after, before } from "node:test";
+import { after, afterEach, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const DIST_DIR = process.env.PLUMEA_E2E_DIST || path.join(REPO_ROOT, "dist");
 export const CHROMIUM = "/usr/bin/chromium";
+const RESULTS_DIR = path.join(REPO_ROOT, "web/test-results/browser");
 const CHROMIUM_ARGS = [
   "--headless",
   "--no-sandbox",
@@ -101,9 +103,36 @@ export async function serveDist(root = DIST_DIR) {
   };
 }
 
-/** Debian's Chromium, headless, with a fresh profile of its own. */
-export function launchChromium() {
-  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
+/**
+ * Debian's Chromium, headless, with a fresh profile of its own. Its home and XDG
+ * folders are a temporary folder too (its crash handler writes "Crash Reports" into
+ * the configuration folder whatever the profile), removed when the browser closes;
+ * `browser.homeFolder` names it.
+ */
+export async function launchChromium() {
+  const home = await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-chromium-"));
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, "config"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_DATA_HOME: path.join(home, "data"),
+  };
+  let browser;
+  try {
+    browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, env });
+  } catch (error) {
+    await rm(home, { recursive: true, force: true });
+    throw error;
+  }
+  browser.on("disconnected", () => rm(home, { recursive: true, force: true }).catch(() => {}));
+  browser.homeFolder = home;
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    await rm(home, { recursive: true, force: true });
+  };
+  return browser;
 }
 
 // Runs in the page before its own scripts: the folder picker answers with a
@@ -141,7 +170,7 @@ const EMPTY_BODIES = { stylesheet: "text/css", script: "text/javascript", font: 
  *   init      extra function (run in the page before its scripts) and its argument: [fn, arg]
  * Outside addresses (web fonts and the like) never leave the machine: they get an
  * empty answer, quietly, and are listed in `outsideRequests`. Console errors and uncaught page errors are
- * collected in `consoleErrors`.
+ * collected in `consoleErrors`, every console message in `consoleMessages`.
  */
 export async function openPage(browser, origin, route = "/", options = {}) {
   const context = await browser.newContext({ viewport: options.viewport ?? VIEWPORTS.desktop });
@@ -165,16 +194,22 @@ export async function openPage(browser, origin, route = "/", options = {}) {
 
   const page = await context.newPage();
   const consoleErrors = [];
+  const consoleMessages = [];
   page.on("console", (message) => {
+    consoleMessages.push(`${message.type()}: ${message.text()}`);
     if (message.type() === "error") consoleErrors.push(message.text());
   });
-  page.on("pageerror", (error) => consoleErrors.push(`uncaught: ${error.stack ?? error}`));
+  page.on("pageerror", (error) => {
+    consoleMessages.push(`uncaught: ${error.stack ?? error}`);
+    consoleErrors.push(`uncaught: ${error.stack ?? error}`);
+  });
   await page.goto(new URL(route, origin).href, { waitUntil: "load" });
 
   return {
     page,
     context,
     consoleErrors,
+    consoleMessages,
     outsideRequests,
     goto: (next) => page.goto(new URL(next, origin).href, { waitUntil: "load" }),
     writeFiles: (folder, files) => writeOpfsFiles(page, folder, files),
@@ -232,13 +267,65 @@ export function readOpfsFiles(page, folder) {
   }, folder);
 }
 
+function fileLabel() {
+  const file = process.argv[1] ? path.basename(process.argv[1]) : "browser";
+  return file.replace(/\.test\.mjs$/, "").replace(/[^\w.-]/g, "_");
+}
+
+function fileNamePart(text) {
+  return (
+    text
+      .replace(/[^\w.-]+/g, "_")
+      .replace(/^_+|_+$/g, "")
+      .slice(0, 80) || "case"
+  );
+}
+
+/**
+ * Shows why the case `caseName` failed: each tab's console messages and requests
+ * that left the machine, and a screenshot of each tab still open, saved in
+ * web/test-results/browser/.
+ */
+export async function reportFailure(tabs, caseName) {
+  const parts = [];
+  for (const [index, tab] of tabs.entries()) {
+    const name = tabs.length > 1 ? `${caseName} (tab ${index + 1})` : caseName;
+    let screenshot;
+    try {
+      await mkdir(RESULTS_DIR, { recursive: true });
+      screenshot = path.join(RESULTS_DIR, `${fileLabel()}-${fileNamePart(name)}.png`);
+      await tab.page.screenshot({ path: screenshot, timeout: 10_000 });
+      screenshot = path.relative(REPO_ROOT, screenshot);
+    } catch (error) {
+      screenshot = `none (${String(error.message ?? error).split("\n")[0]})`;
+    }
+    parts.push(
+      `--- page console during "${name}" ---\n${tab.consoleMessages.slice(-80).join("\n") || "(none)"}`,
+      ...(tab.outsideRequests.length ? [`--- outside requests: ${tab.outsideRequests.join(", ")}`] : []),
+      `--- screenshot: ${screenshot}`,
+    );
+  }
+  if (parts.length) console.log(parts.join("\n"));
+}
+
 /**
  * Serves dist/ and launches Chromium once for the test file; `open(route,
- * options)` gives a fresh page (see openPage), closed with the file.
+ * options)` gives a fresh page (see openPage), closed with the file. When a case
+ * fails, the console messages of the pages it opened are printed and each page's
+ * screenshot saved (reportFailure).
  */
 export function useBrowser() {
   const rig = {};
   const pages = [];
+  let reported = 0;
+  afterEach(
+    async (t) => {
+      const opened = pages.slice(reported);
+      reported = pages.length;
+      if (!t.passed) await reportFailure(opened, t.name);
+    },
+    { timeout: 60_000 },
+  );
   before(
     async () => {
       rig.server = await serveDist();

@@ -1,8 +1,10 @@
 // The built page in an ordinary browser: it renders at the root and at an
 // address that names no route, without a console error.
 import assert from "node:assert/strict";
+import { stat } from "node:fs/promises";
+import path from "node:path";
 import { test } from "node:test";
-import { useBrowser, VIEWPORTS } from "./harness.mjs";
+import { launchChromium, useBrowser, VIEWPORTS } from "./harness.mjs";
 
 const browser = useBrowser();
 
@@ -31,4 +33,23 @@ test("the folder picker stand-in answers with an origin-private folder", async (
   });
   assert.deepEqual(seen, { name: "workspace", names: ["a.md", "sub"] });
   assert.deepEqual(await tab.readFiles("e2e/workspace"), { "a.md": "# A", "sub/b.md": "B" });
+});
+
+test("Chromium keeps its own files in a folder of its own and leaves nothing behind", async () => {
+  const own = await launchChromium();
+  const home = own.homeFolder;
+  const exists = (folder) =>
+    stat(folder).then(
+      () => true,
+      () => false,
+    );
+  try {
+    const page = await (await own.newContext()).newPage();
+    await page.goto("about:blank");
+    // Its crash handler's folder, which lands in the user's configuration otherwise.
+    assert.equal(await exists(path.join(home, "config", "chromium", "Crash Reports")), true);
+  } finally {
+    await own.close();
+  }
+  assert.equal(await exists(home), false, `${home} was left behind`);
 });

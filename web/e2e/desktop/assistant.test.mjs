@@ -2,18 +2,17 @@
 // question streams its reply into the panel after a lookup the model asked for, the
 // conversation lands in the workspace, and a proposed edit is written only once applied.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import os from "node:os";
+import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { by, startFakeOpenAi, usePlumea, waitFor } from "./harness.mjs";
+import { by, tempFolder, startFakeOpenAi, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 let fake;
 
 const app = usePlumea(async () => {
-  workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-assistant-"));
+  workspace = await tempFolder("assistant");
   await writeFile(path.join(workspace, "Plan.md"), "buy milk\n");
   fake = await startFakeOpenAi();
   // The key, the open panel and the chosen folder are kept in the program's folders, so
@@ -22,8 +21,7 @@ const app = usePlumea(async () => {
     await app.open("/");
     assert.equal((await app.invoke("openai_save_key", { key: "sk-test-assistant-0123456789" })).ok, true);
     await app.evaluate(() => localStorage.setItem("plumea-ai-panel-open", "true"));
-    await app.click(by.menu("File"));
-    await app.click(by.menuItem("Choose Workspace..."));
+    await app.chooseFromMenu("File", "Choose Workspace...");
     await app.press(Key.ESCAPE);
     // The panel checks for a key when it is created: a fresh page sees the saved one.
     await app.open("/");
@@ -33,7 +31,6 @@ const app = usePlumea(async () => {
 
 after(async () => {
   await fake?.close();
-  await rm(workspace, { recursive: true, force: true });
 });
 const panelText = () =>
   app.evaluate(() => document.querySelector("[data-slot=assistant-panel]")?.innerText ?? "");
@@ -87,13 +84,15 @@ describe("the assistant in the real program", () => {
     const output = second.input.find((item) => item.type === "function_call_output");
     assert.equal(JSON.parse(output.output).matches[0].path, "Plan.md");
 
-    // The file is written a moment after the change, so wait for the conversation to appear in it.
+    // The file is written a moment after each change (the question first, the answer
+    // later), so wait for the whole conversation to appear in it.
     const stored = await waitFor(
       async () => {
         const text = await readFile(path.join(workspace, ".plumea", "ai-conversations.json"), "utf8").catch(
           () => "{}",
         );
-        return JSON.parse(text).conversations?.["section:notes"];
+        const conversation = JSON.parse(text).conversations?.["section:notes"];
+        return conversation?.messages?.length >= 3 && conversation;
       },
       { message: "the conversation was not written to the workspace" },
     );

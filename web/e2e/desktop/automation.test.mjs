@@ -1,6 +1,7 @@
 // Automation is opt-in: only with PLUMEA_AUTOMATION=1 does the program open the
 // inspector listener WebKitWebDriver connects to, and answer a session.
 import assert from "node:assert/strict";
+import { stat } from "node:fs/promises";
 import { after, describe, test } from "node:test";
 import {
   freePort,
@@ -74,5 +75,11 @@ describe("automation switch", () => {
     started.push(app);
     const capabilities = await app.driver.getCapabilities();
     assert.equal(capabilities.get("browserName"), "plumea");
+  });
+
+  test("a closed program leaves none of its folders behind", async () => {
+    const app = await startPlumea();
+    await app.close();
+    await assert.rejects(stat(app.dirs.root), { code: "ENOENT" });
   });
 });

@@ -1,21 +1,18 @@
 // The calendar in the real program: an event is a note file in the workspace, dated by its
 // front matter; renaming it renames the file, and deleting it removes the file.
 import assert from "node:assert/strict";
-import { mkdtemp, readdir, readFile, realpath, rm } from "node:fs/promises";
-import os from "node:os";
+import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, test } from "node:test";
+import { test } from "node:test";
 import { Key, until } from "selenium-webdriver";
-import { by, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
+import { by, tempFolder, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 
 const app = usePlumea(async () => {
-  workspace = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-calendar-")));
+  workspace = await tempFolder("calendar");
   return { pick: workspace };
 });
-
-after(() => rm(workspace, { recursive: true, force: true }));
 
 /** A button in the open dialog whose heading starts with `title` (it goes on with the date). */
 const inDialog = (title, text) => [by.dialog(title, { prefix: true }), by.button(text)];
@@ -38,8 +35,7 @@ const notesOnDisk = async () => (await readdir(workspace)).filter((name) => name
 
 test("calendar: add, rename and delete an event as a note file", async () => {
   await app.open("/");
-  await app.click(by.menu("File"));
-  await app.click(by.menuItem("Choose Workspace..."));
+  await app.chooseFromMenu("File", "Choose Workspace...");
   await app.press(Key.ESCAPE);
   await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
     message: "the workspace was not chosen",

@@ -24,6 +24,9 @@ const RESULTS_DIR = path.join(REPO_ROOT, "web/test-results/desktop");
 
 const SESSION_TIMEOUT_MS = 30_000;
 const SCRIPT_TIMEOUT_MS = 30_000;
+// Starting a program and a file's set-up through its page, on a machine other builds
+// and suites load too.
+const SET_UP_TIMEOUT_MS = 150_000;
 const LOG_LIMIT = 2_000_000;
 
 // Every process group and temporary folder we made, so an interrupted run leaves
@@ -591,16 +594,26 @@ export function usePlumea(options = {}) {
   let ownDirs;
   let ownBus;
   const start = async () => Object.assign(app, await startPlumea(settled));
+  const setUp = async () => {
+    const given = typeof options === "function" ? await options() : options;
+    ownDirs = given.dirs ? null : await makeUserDirs(given.label ?? defaultLabel());
+    ownBus = given.bus ? null : await startBus();
+    settled = { ...given, dirs: given.dirs ?? ownDirs, bus: given.bus ?? ownBus };
+    await start();
+    await given.prepare?.(app);
+  };
   before(
     async () => {
-      const given = typeof options === "function" ? await options() : options;
-      ownDirs = given.dirs ? null : await makeUserDirs(given.label ?? defaultLabel());
-      ownBus = given.bus ? null : await startBus();
-      settled = { ...given, dirs: given.dirs ?? ownDirs, bus: given.bus ?? ownBus };
-      await start();
-      await given.prepare?.(app);
+      // node names only "failed running before hook" for a failed top-level hook: say why here.
+      try {
+        await withTimeout(setUp(), SET_UP_TIMEOUT_MS, `the set-up took longer than ${SET_UP_TIMEOUT_MS} ms`);
+      } catch (error) {
+        console.log(`--- the set-up failed: ${error?.stack ?? error}`);
+        if (app.close) await reportFailure(app, "set-up");
+        throw error;
+      }
     },
-    { timeout: SESSION_TIMEOUT_MS + 30_000 },
+    { timeout: SET_UP_TIMEOUT_MS + 30_000 },
   );
   afterEach(
     async (t) => {
@@ -613,7 +626,7 @@ export function usePlumea(options = {}) {
       await app.close();
       await start();
     },
-    { timeout: SESSION_TIMEOUT_MS + 30_000 },
+    { timeout: SET_UP_TIMEOUT_MS },
   );
   after(
     async () => {
@@ -637,8 +650,7 @@ export function usePlumea(options = {}) {
 // does it twice. The app from startPlumea/usePlumea carries these as methods:
 //
 //   import { by } from "./harness.mjs";
-//   await app.click(by.menu("File"));
-//   await app.click(by.menuItem("Choose Workspace..."));
+//   await app.chooseFromMenu("File", "Choose Workspace...");
 //   await app.typeAtEnd(by.label("Note content"), "more text");
 //   await app.click([by.dialog("Rename note"), by.button("Rename note")]); // a button in a dialog
 //   assert.equal(await app.value([by.dialog("Rename note"), by.css("input")]), "Plan");
@@ -785,6 +797,24 @@ export function pageActions(getDriver) {
         );
         await element.sendKeys(...keys);
       }),
+    /**
+     * Opens the menu bar's `menu` and chooses `item` in it. A menu that a re-render
+     * closed again before its item showed (or a click before the page listened) is
+     * opened once more.
+     */
+    chooseFromMenu: async (menu, item, { timeout = 20_000 } = {}) => {
+      const entry = by.menuItem(item);
+      const shown = () => locateAll(getDriver(), entry).then((found) => firstShown(found, true));
+      await waitFor(
+        async () => {
+          if (await shown()) return true;
+          await on(by.menu(menu), (element) => element.click());
+          return waitFor(shown, { timeout: 2_000 }).catch(() => false);
+        },
+        { timeout, message: `the ${menu} menu never offered "${item}"` },
+      );
+      await on(entry, (element) => element.click());
+    },
     /** Sends keys to whatever has the focus (Escape, shortcuts). */
     press: (...keys) =>
       on(By.css("body"), async () => (await getDriver().switchTo().activeElement()).sendKeys(...keys), {

@@ -1,18 +1,17 @@
 // Quitting from the tray while an autosave still waits for its pause: the note is written
 // before the program ends.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import os from "node:os";
+import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { by, processName, startPlumea, waitFor } from "./harness.mjs";
+import { by, processName, startPlumea, tempFolder, waitFor } from "./harness.mjs";
 
 let workspace;
 let app;
 
 before(
   async () => {
-    workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-quit-"));
+    workspace = await tempFolder("quit");
     await writeFile(path.join(workspace, "Draft.md"), "draft\n");
     app = await startPlumea({ pick: workspace });
   },
@@ -21,7 +20,6 @@ before(
 
 after(async () => {
   await app?.close();
-  await rm(workspace, { recursive: true, force: true });
 });
 
 /** Gone, or a zombie its parent has not reaped yet. */
@@ -35,8 +33,7 @@ test("Quit Plumea from the tray writes the waiting autosave first", async () => 
     localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: true })),
   );
   await app.open("/");
-  await app.click(by.menu("File"));
-  await app.click(by.menuItem("Choose Workspace..."));
+  await app.chooseFromMenu("File", "Choose Workspace...");
   await app.click(by.css("[data-note='Draft.md'] > button:first-child"), { timeout: 15_000 });
   await app.typeAtEnd(by.label("Note content"), "written on the way out");
   const [program] = await app.programPids();

@@ -2,24 +2,21 @@
 // autosave), meet outside edits with both answers, rename, move and delete a note, and
 // create, rename, move and delete folders, every step checked on disk.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
-import os from "node:os";
+import { mkdir, readFile, stat, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { after, test } from "node:test";
+import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { by, usePlumea, waitFor } from "./harness.mjs";
+import { by, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 
 const app = usePlumea(async () => {
-  workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-notes-"));
+  workspace = await tempFolder("notes");
   await writeFile(path.join(workspace, "Plan.md"), "first line\n");
   await mkdir(path.join(workspace, "Projects"));
   await writeFile(path.join(workspace, "Projects", "Old.md"), "old\n");
   return { pick: workspace };
 });
-
-after(() => rm(workspace, { recursive: true, force: true }));
 
 const inWorkspace = (...parts) => path.join(workspace, ...parts);
 const read = (...parts) => readFile(inWorkspace(...parts), "utf8").catch(() => undefined);
@@ -67,8 +64,7 @@ const workspaceName = () => path.basename(workspace);
 
 test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async () => {
   await app.open("/");
-  await app.click(by.menu("File"));
-  await app.click(by.menuItem("Choose Workspace..."));
+  await app.chooseFromMenu("File", "Choose Workspace...");
   await app.press(Key.ESCAPE);
 
   // Save with Ctrl+S.

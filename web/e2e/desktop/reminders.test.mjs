@@ -4,15 +4,14 @@
 // "plumea://reminder-delivered"; dismissal and forgetting the workspace behave.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, readFile, realpath, writeFile } from "node:fs/promises";
-import os from "node:os";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { openWithNotesLoaded, REPO_ROOT, startBus, startPlumea, waitFor, withTimeout } from "./harness.mjs";
+import { openWithNotesLoaded, REPO_ROOT, startBus, startPlumea, tempFolder, waitFor, withTimeout } from "./harness.mjs";
 
 const RECORDER = path.join(REPO_ROOT, "tests/reminders/notify_recorder.py");
-const picked = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-reminders-")));
-const recorded = path.join(await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-notify-")), "calls.jsonl");
+const picked = await tempFolder("reminders");
+const recorded = path.join(await tempFolder("notify"), "calls.jsonl");
 
 // A reminder that fell due while Plumea was closed.
 await mkdir(path.join(picked, ".plumea"), { recursive: true });

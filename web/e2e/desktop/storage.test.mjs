@@ -201,7 +201,7 @@ test("a note edited outside Plumea is a conflict, and a create-only write never 
   const { app, folder } = rig;
   const label = "Welcome to Plumea.md";
   const before = await app.invoke("workspace_note_revision", { relativePath: label });
-  assert.match(before.value, /^\d+-\d+$/);
+  assert.match(before.value, /^\d+-\d+-\d+$/);
   await writeFile(path.join(folder, label), "edited elsewhere");
   const later = new Date(Date.now() + 5_000);
   await utimes(path.join(folder, label), later, later);

@@ -2,21 +2,18 @@
 // lands in the workspace's .plumea/todos.json, and the desktop's reminder engine holds the
 // reminder; ticking the task off cancels it.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, realpath, rm } from "node:fs/promises";
-import os from "node:os";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, test } from "node:test";
+import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { by, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
+import { by, tempFolder, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 
 const app = usePlumea(async () => {
-  workspace = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-todos-")));
+  workspace = await tempFolder("todos");
   return { pick: workspace };
 });
-
-after(() => rm(workspace, { recursive: true, force: true }));
 
 /** Sets a controlled input's value the way typing would reach React. */
 async function setValue(css, value) {
@@ -43,8 +40,7 @@ async function reminder(id) {
 
 test("todos: a timed task with a reminder is saved to the workspace and scheduled", async () => {
   await app.open("/");
-  await app.click(by.menu("File"));
-  await app.click(by.menuItem("Choose Workspace..."));
+  await app.chooseFromMenu("File", "Choose Workspace...");
   await app.press(Key.ESCAPE);
   await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
     message: "the workspace was not chosen",

@@ -2,13 +2,12 @@
 // dialog is approved, notes are saved atomically with conflict detection, and the
 // page's file operations stay inside their scope.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, realpath, rm, stat, utimes, writeFile } from "node:fs/promises";
-import os from "node:os";
+import { readFile, rm, stat, utimes, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { makeUserDirs, startPlumea, usePlumea } from "./harness.mjs";
+import { makeUserDirs, startPlumea, tempFolder, usePlumea } from "./harness.mjs";
 
-const picked = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-workspace-")));
+const picked = await tempFolder("workspace");
 const app = usePlumea({ pick: picked });
 
 async function ok(name, args) {
@@ -20,7 +19,7 @@ async function ok(name, args) {
 describe("workspace", () => {
   test("a folder picked in the dialog is approved, one not picked is refused", async () => {
     await app.open("/");
-    const elsewhere = await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-elsewhere-"));
+    const elsewhere = await tempFolder("elsewhere");
     assert.deepEqual(await app.invoke("approve_workspace", { path: elsewhere }), {
       ok: false,
       error: `${elsewhere} was not chosen as a workspace folder in Plumea.`,
@@ -49,7 +48,7 @@ describe("workspace", () => {
       expectedRevision: null,
     });
     assert.equal(first.path, "Projects/plan.md");
-    assert.match(first.revision, /^\d+-7$/);
+    assert.match(first.revision, /^\d+-7-\d+$/);
     assert.equal(await ok("workspace_note_revision", { relativePath: "Projects/plan.md" }), first.revision);
     assert.equal(await readFile(path.join(picked, "Projects/plan.md"), "utf8"), "# Plan\n");
 
@@ -167,7 +166,7 @@ describe("grants across runs", () => {
         (await second.invoke("shell.fs.exists", { path: path.join(picked, ".plumea", "media") })).value,
         true,
       );
-      const other = await mkdtemp(path.join(os.tmpdir(), "plumea-e2e-never-chosen-"));
+      const other = await tempFolder("never-chosen");
       assert.deepEqual(await second.invoke("approve_workspace", { path: other }), {
         ok: false,
         error: `${other} was not chosen as a workspace folder in Plumea.`,

@@ -3,10 +3,10 @@ import { base64ToBytes, bytesToBase64 } from "@/lib/bridge";
 
 // An in-memory stand-in for the desktop shell: the shell's file operations
 // and the workspace commands over a small file tree, with the native side's
-// revisions ("{mtimeNs}-{size}"), conflict text, backups and messages.
+// revisions ("{mtimeNs}-{size}-{ctimeNs}"), conflict text, backups and messages.
 
-type Node =
-  { kind: "dir"; path: string } | { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint };
+type FileNode = { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint; ctimeNs: bigint };
+type Node = { kind: "dir"; path: string } | FileNode;
 
 export const DATA_DIR = "/home/user/.local/share/app.plumea.plumea";
 const NO_WORKSPACE = "No workspace folder has been chosen yet.";
@@ -60,12 +60,33 @@ export class MemoryShell implements PlumeaShell {
     this.mkdirs(parentOf(path));
     const bytes = typeof text === "string" ? encoder.encode(text) : text;
     const existing = this.nodes.get(this.key(path));
+    const now = this.tick();
     this.nodes.set(this.key(path), {
       kind: "file",
       path: existing?.path ?? normalize(path),
       bytes,
-      mtimeNs: this.tick(),
+      mtimeNs: now,
+      ctimeNs: now,
     });
+  }
+
+  /**
+   * Replaces a file from outside as a sync engine does: a new file renamed over it
+   * that carries the other device's modification time (here: the old file's), so
+   * only the change time tells the revisions apart.
+   */
+  replaceKeepingModificationTime(path: string, text: string): void {
+    const existing = this.requireFile(path);
+    this.nodes.set(this.key(path), {
+      ...existing,
+      bytes: encoder.encode(text),
+      ctimeNs: this.tick(),
+    });
+  }
+
+  /** Removes a file or folder from outside Plumea. */
+  removeOutside(path: string): void {
+    this.removeTree(path);
   }
 
   read(path: string): string | null {
@@ -97,7 +118,7 @@ export class MemoryShell implements PlumeaShell {
     return normalize(`${DATA_DIR}/${path}`);
   }
 
-  private requireFile(path: string): Extract<Node, { kind: "file" }> {
+  private requireFile(path: string): FileNode {
     const node = this.nodes.get(this.key(path));
     if (!node) throw `No such file or directory (os error 2): ${path}`;
     if (node.kind !== "file") throw `Is a directory (os error 21): ${path}`;
@@ -115,11 +136,13 @@ export class MemoryShell implements PlumeaShell {
     if (!this.isDirectory(parentOf(path))) throw `No such file or directory (os error 2): ${path}`;
     const existing = this.nodes.get(this.key(path));
     if (existing?.kind === "dir") throw `Is a directory (os error 21): ${path}`;
+    const now = this.tick();
     this.nodes.set(this.key(path), {
       kind: "file",
       path: existing?.path ?? normalize(path),
       bytes,
-      mtimeNs: this.tick(),
+      mtimeNs: now,
+      ctimeNs: now,
     });
   }
 
@@ -136,15 +159,18 @@ export class MemoryShell implements PlumeaShell {
     );
     for (const [key] of moved) this.nodes.delete(key);
     const target = normalize(to);
-    for (const [, node] of moved) {
+    // A rename changes the moved entry's change time, not that of what lies below it.
+    const renamed = this.tick();
+    for (const [key, node] of moved) {
       const path = target + node.path.slice(normalize(from).length);
-      this.nodes.set(this.key(path), { ...node, path });
+      const changed = key === fromKey && node.kind === "file" ? { ctimeNs: renamed } : {};
+      this.nodes.set(this.key(path), { ...node, ...changed, path });
     }
   }
 
   private revisionOf(path: string): string {
     const node = this.requireFile(path);
-    return `${node.mtimeNs}-${node.bytes.length}`;
+    return `${node.mtimeNs}-${node.bytes.length}-${node.ctimeNs}`;
   }
 
   private workspacePath(relative: unknown): { absolute: string; label: string } {
@@ -358,6 +384,10 @@ export class MemoryShell implements PlumeaShell {
     const exists = this.nodes.has(this.key(absolute));
     if (typeof expected === "string" && exists && this.revisionOf(absolute) !== expected) {
       throw `${label} changed outside Plumea since it was opened.`;
+    }
+    // A note the page saw (non-empty revision) that is gone now was deleted outside.
+    if (typeof expected === "string" && expected !== "" && !exists) {
+      throw `${label} was removed outside Plumea since it was opened.`;
     }
     this.mkdirs(parentOf(absolute));
     if (exists) {

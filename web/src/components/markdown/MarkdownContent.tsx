@@ -8,6 +8,7 @@ import clsx from "clsx";
 import { CodeBlock } from "./CodeBlock";
 import { followInNoteLink, isInNoteLink } from "./inNoteLinks";
 import { markdownSanitizeSchema, URL_PROPERTIES } from "./sanitizeSchema";
+import { rehypeUnnestBlocks } from "./paragraphBlocks";
 import { rehypeLowercaseSchemes } from "./urlSchemes";
 import "./markdown.css";
 
@@ -95,6 +96,7 @@ const rehypePlugins = [
   rehypeSlug,
   rehypeLowercaseSchemes(URL_PROPERTIES),
   [rehypeSanitize, markdownSanitizeSchema],
+  rehypeUnnestBlocks,
 ] as NonNullable<ComponentProps<typeof ReactMarkdown>["rehypePlugins"]>;
 
 /** The page's one Markdown renderer: note previews and the assistant's replies. */

@@ -8,7 +8,8 @@ import { toast } from "@/components/ui/use-toast";
 import { useNotes } from "@/lib/storage";
 import { drawConstellation } from "./drawConstellation";
 import { layoutConstellation, nodeAt, type Constellation } from "./layout";
-import { contentLinksAt, noteSimilarityMatrix } from "./similarity";
+import { contentLinksAt } from "./similarity";
+import { useSimilarityMatrix } from "./useSimilarityMatrix";
 import { readThemeColors } from "./themeColors";
 
 const INITIAL_THRESHOLD = 0.3;
@@ -54,6 +55,8 @@ function useAreaSize(ref: React.RefObject<HTMLElement | null>): Size {
   return size;
 }
 
+const CONTENT_LINKS_DRAWN_MARK = "plumea:constellation-links-drawn";
+
 export function ConstellationsPage() {
   const { notes, tags } = useNotes();
   const navigate = useNavigate();
@@ -68,7 +71,8 @@ export function ConstellationsPage() {
 
   // The similarity depends on the notes alone; the slider only filters it.
   // Pairs below the slider's lowest step can never be shown, so they are not kept.
-  const matrix = useMemo(() => noteSimilarityMatrix(notes, { floor: MIN_THRESHOLD }), [notes]);
+  // Worked out in a worker: the notes and their tag links are drawn at once, the content links when it answers.
+  const matrix = useSimilarityMatrix(notes, MIN_THRESHOLD);
   const contentLinks = useMemo(() => contentLinksAt(matrix, threshold), [matrix, threshold]);
 
   // Positions are drawn afresh from the area's size at this moment; a later resize keeps them.
@@ -83,21 +87,35 @@ export function ConstellationsPage() {
     const canvas = canvasRef.current;
     const context = canvas?.getContext?.("2d");
     if (!canvas || !context) return;
+    // Nothing moves on its own: one frame per change (or resize) is enough, and a large
+    // constellation does not cost a redraw sixty times a second.
     let frame = 0;
     const draw = () => {
-      drawConstellation(
-        context,
-        canvas.width,
-        canvas.height,
-        constellation,
-        { hoveredId, selectedId },
-        readThemeColors(),
-      );
-      frame = requestAnimationFrame(draw);
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        drawConstellation(
+          context,
+          canvas.width,
+          canvas.height,
+          constellation,
+          { hoveredId, selectedId },
+          readThemeColors(),
+        );
+        // A user-timing mark when content links are first on screen, for measuring from outside.
+        if (constellation.links.some((link) => link.type === "content"))
+          performance.mark?.(CONTENT_LINKS_DRAWN_MARK);
+      });
     };
-    frame = requestAnimationFrame(draw);
-    return () => cancelAnimationFrame(frame);
-  }, [constellation, hoveredId, selectedId]);
+    draw();
+    // A new appearance changes the colours the drawing reads.
+    const appearance = new MutationObserver(draw);
+    for (const element of [document.documentElement, document.body])
+      appearance.observe(element, { attributes: true, attributeFilter: ["class", "style", "data-theme"] });
+    return () => {
+      cancelAnimationFrame(frame);
+      appearance.disconnect();
+    };
+  }, [constellation, hoveredId, selectedId, size]);
 
   const pointIn = useCallback((event: MouseEvent<HTMLCanvasElement>) => {
     const rect = event.currentTarget.getBoundingClientRect();

@@ -67,6 +67,8 @@ function usePaneWidth() {
 }
 
 /** The list pane of the Notes page: search, filter, and the flat or tree view of the notes. */
+const NOTES_PAINTED_MARK = "plumea:notes-painted";
+
 export function NotesList({
   activeNoteId,
   onSelectNote,
@@ -91,6 +93,20 @@ export function NotesList({
     window.addEventListener(NOTE_SEARCH_EVENT, focusSearch);
     return () => window.removeEventListener(NOTE_SEARCH_EVENT, focusSearch);
   }, []);
+
+  // A user-timing mark once a loaded list has been drawn (the frame after the store's
+  // "loaded"), so the whole road to a usable list can be measured from outside.
+  useEffect(() => {
+    if (notesStatus !== "ready") return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => performance.mark?.(NOTES_PAINTED_MARK));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [notesStatus]);
 
   // Typing stays responsive over large workspaces: the list follows the field a moment later.
   const query = searchQuery(useDeferredValue(search));

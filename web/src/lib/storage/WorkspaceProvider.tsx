@@ -12,7 +12,6 @@ import { messageOr } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import { joinLabel, splitLabel } from "./paths";
 import { scanWorkspace, type WorkspaceScan } from "./scan";
-import { FILES, readViewState, viewStateOf } from "./sidecarFiles";
 import type { StorageRoot } from "./types";
 import { useLatest } from "./useLatest";
 
@@ -116,7 +115,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
     }
     let stale = false;
     void (async () => {
-      const stored = await readViewState(readyRoot);
+      const stored = await sidecar.loadViewState(readyRoot);
       if (stale) return;
       setExpanded(new Set(["", ...stored.expandedDirectories]));
       setLoadedRoot(readyRoot);
@@ -127,13 +126,13 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
     return () => {
       stale = true;
     };
-  }, [readyRoot, runScan]);
+  }, [readyRoot, runScan, sidecar]);
 
   // Saves the open folders half a second after the last change, only once the root's own state was read.
   useEffect(() => {
     if (!loadedRoot || loadedRoot !== readyRoot) return;
     const timer = setTimeout(() => {
-      sidecar.writeJSONFile(loadedRoot, FILES.viewState, viewStateOf(expandedDirectories)).catch((error) => {
+      sidecar.saveViewState(loadedRoot, expandedDirectories).catch((error) => {
         console.error("Failed to save the open folders", error);
       });
     }, SAVE_DELAY_MS);

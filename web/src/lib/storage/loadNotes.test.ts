@@ -117,7 +117,7 @@ describe("loading an approved folder", () => {
       lossy: true,
     });
     const good = await readNoteWithRevision(root, "good.md");
-    expect(good).toEqual({ contents: "fine", revision: expect.stringMatching(/^\d+-4$/) });
+    expect(good).toEqual({ contents: "fine", revision: expect.stringMatching(/^\d+-4-\d+$/) });
   });
 });
 

@@ -48,7 +48,7 @@ describe("writeNoteFile", () => {
 
   it("reads text and revision together; the revision changes with every write", async () => {
     const written = await writeNoteFile(root, "d/a.md", "hello", null);
-    expect(written.revision).toMatch(/^\d+-5$/);
+    expect(written.revision).toMatch(/^\d+-5-\d+$/);
     expect(await readNoteWithRevision(root, "d/a.md")).toEqual({
       contents: "hello",
       revision: written.revision,

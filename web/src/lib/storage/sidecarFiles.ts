@@ -2,6 +2,7 @@ import { directoryStore } from "./directoryStore";
 import { errorText } from "./errors";
 import { LatestWinsWriter } from "./latestWinsWriter";
 import type { Tag, VisionBoard } from "./noteTypes";
+import { mergeRecords, recordsOfArray, recordsOfObject, sameJSON, type KeyedRecord } from "./recordMerge";
 import { rootKey, type StorageRoot } from "./types";
 
 // Places of the page's own files below a storage root.
@@ -164,15 +165,56 @@ export function blockedReason(file: string, error: unknown): string {
   return `Plumea could not read ${file}, so it will not save over it until the file can be read again (${errorText(error)}).`;
 }
 
+/** How a page file splits into records by id and is put together again. */
+interface FileShape {
+  records(value: unknown): KeyedRecord[];
+  build(records: readonly KeyedRecord[]): unknown;
+}
+
+const LIST_FILE: FileShape = {
+  records: recordsOfArray,
+  build: (records) => records.map(([, value]) => value),
+};
+
+const CONVERSATION_FILE: FileShape = {
+  records: (value) => recordsOfObject((value as Partial<ConversationEnvelope> | null)?.conversations),
+  build: (records) => pruneConversations(Object.fromEntries(records) as ConversationMap),
+};
+
+// The open folders are a set of labels: each one is a record of its own.
+const VIEW_STATE_FILE: FileShape = {
+  records: (value) => folderLabels(value).map((label) => [label, true] as const),
+  build: (records) => viewStateOf(records.map(([label]) => label)),
+};
+
+/** The name of the copy kept beside `todos.json`, e.g. `todos.conflict-2026-12-16T14-40-00-000Z.json`. */
+export function conflictCopyName(name: string, now: Date): string {
+  const stamp = now.toISOString().replace(/[:.]/g, "-");
+  const dot = name.lastIndexOf(".");
+  return dot > 0 ? `${name.slice(0, dot)}.conflict-${stamp}${name.slice(dot)}` : `${name}.conflict-${stamp}`;
+}
+
+const snapshot = (value: unknown): unknown =>
+  value === undefined ? undefined : JSON.parse(JSON.stringify(value));
+
 /**
  * The page's sidecar files for any root: reads with their fallbacks, writes
  * one at a time per file with the latest state winning, and the guard that
  * keeps an unreadable tags, boards or to-do file from being overwritten.
+ *
+ * Another device (a sync engine) may replace a file between two writes, so
+ * every write first reads the file again. When it is no longer what this side
+ * last read or wrote, the two are merged by record id against the state this
+ * side last wrote: the other side's additions, changes and removals stay, this
+ * side's are applied on top, and where both changed one record the other's
+ * version goes into a conflict copy beside the file.
  */
 export class SidecarFiles {
   private readonly writer = new LatestWinsWriter();
   private readonly blocks = new Map<string, Map<BlockGroup, BlockedFile>>();
   private readonly listeners = new Set<() => void>();
+  /** Per file: the state this side last read from it or wrote to it, the base of the next merge. */
+  private readonly bases = new Map<string, unknown>();
 
   subscribe(listener: () => void): () => void {
     this.listeners.add(listener);
@@ -198,9 +240,72 @@ export class SidecarFiles {
     if (block) throw new Error(block.reason);
   }
 
-  private write(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
-    return this.writer.write(`${rootKey(root)}|${fileLabel(segments)}`, () =>
-      directoryStore.writeJSON(root, segments, value),
+  private fileKey(root: StorageRoot, segments: readonly string[]): string {
+    return `${rootKey(root)}|${fileLabel(segments)}`;
+  }
+
+  /** Remembers what a read found, as the base the next write of that file merges against. */
+  private remember(root: StorageRoot, segments: readonly string[], value: unknown): void {
+    const key = this.fileKey(root, segments);
+    if (value === null || value === undefined) this.bases.delete(key);
+    else this.bases.set(key, snapshot(value));
+  }
+
+  private write(
+    root: StorageRoot,
+    segments: readonly string[],
+    value: unknown,
+    shape: FileShape,
+    group?: BlockGroup,
+  ): Promise<void> {
+    const key = this.fileKey(root, segments);
+    const ours = snapshot(value);
+    return this.writer.write(key, async () => {
+      const onDisk = await this.readForMerge(root, segments, group);
+      const base = this.bases.get(key);
+      let next = ours;
+      if (onDisk !== null && !sameJSON(onDisk, base) && !sameJSON(onDisk, ours)) {
+        const merge = mergeRecords(
+          base === undefined ? [] : shape.records(base),
+          shape.records(ours),
+          shape.records(onDisk),
+        );
+        if (merge.conflicts.length > 0)
+          await this.keepConflictCopy(root, segments, shape.build(merge.conflicts));
+        next = shape.build(merge.records);
+      }
+      if (onDisk === null || !sameJSON(onDisk, next)) await directoryStore.writeJSON(root, segments, next);
+      // This side's own state is the base: what the merge took from the other side stays theirs.
+      this.bases.set(key, ours);
+    });
+  }
+
+  /** The file as it is now; one that cannot be read holds back saves of its group and is replaced otherwise. */
+  private async readForMerge(
+    root: StorageRoot,
+    segments: readonly string[],
+    group?: BlockGroup,
+  ): Promise<unknown | null> {
+    try {
+      return await directoryStore.readJSON(root, segments);
+    } catch (error) {
+      if (!group) return null;
+      const file = fileLabel(segments);
+      const block = { group, file, reason: blockedReason(file, error) };
+      this.setBlock(root, group, block);
+      throw new Error(block.reason);
+    }
+  }
+
+  private async keepConflictCopy(
+    root: StorageRoot,
+    segments: readonly string[],
+    theirs: unknown,
+  ): Promise<void> {
+    const copy = [...segments.slice(0, -1), conflictCopyName(segments[segments.length - 1], new Date())];
+    await directoryStore.writeJSON(root, copy, theirs);
+    console.warn(
+      `Both sides changed records of ${fileLabel(segments)}; the other side's version is in ${fileLabel(copy)}`,
     );
   }
 
@@ -230,6 +335,8 @@ export class SidecarFiles {
         throw outcome.error;
       }
     }
+    if (tags.ok) this.remember(root, FILES.tags, tags.value);
+    if (boards.ok) this.remember(root, FILES.visionBoards, boards.value);
     // An unreadable old notes file still counts as present: it only decides whether older files apply.
     const notesExists = !notes.ok || notes.value !== null;
     let result: NotesBundle | null;
@@ -263,8 +370,8 @@ export class SidecarFiles {
   async saveNotesBundle(root: StorageRoot, bundle: NotesBundle): Promise<void> {
     this.ensureNotBlocked(root, "notes-bundle");
     await Promise.all([
-      this.write(root, FILES.tags, bundle.tags),
-      this.write(root, FILES.visionBoards, bundle.visionBoards),
+      this.write(root, FILES.tags, bundle.tags, LIST_FILE, "notes-bundle"),
+      this.write(root, FILES.visionBoards, bundle.visionBoards, LIST_FILE, "notes-bundle"),
     ]);
   }
 
@@ -272,6 +379,7 @@ export class SidecarFiles {
     let file: readonly string[] = FILES.todos;
     try {
       const current = await directoryStore.readJSON<T[]>(root, FILES.todos);
+      this.remember(root, FILES.todos, current);
       let lists = current;
       if (current === null) {
         file = FILES.legacyTodos;
@@ -291,15 +399,17 @@ export class SidecarFiles {
 
   async saveTodos(root: StorageRoot, lists: unknown[]): Promise<void> {
     this.ensureNotBlocked(root, "todos");
-    await this.write(root, FILES.todos, lists);
+    await this.write(root, FILES.todos, lists, LIST_FILE, "todos");
   }
 
   async loadAiConversations(root: StorageRoot): Promise<unknown | null> {
-    return directoryStore.readJSON(root, FILES.aiConversations);
+    const stored = await directoryStore.readJSON(root, FILES.aiConversations);
+    this.remember(root, FILES.aiConversations, stored);
+    return stored;
   }
 
   async saveAiConversations(root: StorageRoot, map: ConversationMap): Promise<void> {
-    await this.write(root, FILES.aiConversations, pruneConversations(map));
+    await this.write(root, FILES.aiConversations, pruneConversations(map), CONVERSATION_FILE);
   }
 
   async saveGeneratedImage(root: StorageRoot, blob: Blob, options: ImageSaveOptions = {}): Promise<string> {
@@ -309,8 +419,14 @@ export class SidecarFiles {
     return `${fileLabel(FILES.media)}/${name}`;
   }
 
-  writeJSONFile(root: StorageRoot, segments: readonly string[], value: unknown): Promise<void> {
-    return this.write(root, segments, value);
+  async loadViewState(root: StorageRoot): Promise<WorkspaceViewState> {
+    const state = await readViewState(root);
+    this.remember(root, FILES.viewState, state);
+    return state;
+  }
+
+  saveViewState(root: StorageRoot, expanded: Iterable<string>): Promise<void> {
+    return this.write(root, FILES.viewState, viewStateOf(expanded), VIEW_STATE_FILE);
   }
 }
 
@@ -322,17 +438,17 @@ export interface WorkspaceViewState {
 
 export async function readViewState(root: StorageRoot): Promise<WorkspaceViewState> {
   try {
-    const stored = await directoryStore.readJSON<Record<string, unknown>>(root, FILES.viewState);
-    const folders = stored && Array.isArray(stored.expandedDirectories) ? stored.expandedDirectories : [];
-    return {
-      version: 1,
-      expandedDirectories: folders.filter((item): item is string => typeof item === "string"),
-      lastActiveFile: null,
-    };
+    const stored = await directoryStore.readJSON(root, FILES.viewState);
+    return { version: 1, expandedDirectories: folderLabels(stored), lastActiveFile: null };
   } catch (error) {
     console.error("Failed to read the workspace sidecar state", error);
     return { version: 1, expandedDirectories: [], lastActiveFile: null };
   }
+}
+
+function folderLabels(stored: unknown): string[] {
+  const folders = (stored as { expandedDirectories?: unknown } | null)?.expandedDirectories;
+  return Array.isArray(folders) ? folders.filter((item): item is string => typeof item === "string") : [];
 }
 
 export function viewStateOf(expanded: Iterable<string>): WorkspaceViewState {

@@ -188,6 +188,13 @@ describe("noteFromFile", () => {
       "2023-11-14T22:13:20.000Z",
     ],
     [
+      "the modification time, the first of the revision's three parts",
+      "x",
+      "1700000000000000000-1-1700000099000000000",
+      "2023-11-14T22:13:20.000Z",
+      "2023-11-14T22:13:20.000Z",
+    ],
+    [
       "the current time for a zero revision",
       "x",
       "0-1",
