@@ -63,8 +63,12 @@ const click = async (locator) => (await element(locator)).click();
 
 async function fileMenu(item) {
   await app.click(by.menu("File"));
-  await app.click(by.menuItem(item));
-  await app.press(Key.ESCAPE);
+  try {
+    await app.click(by.menuItem(item));
+  } catch (error) {
+    error.message += `\n--- the page shows ---\n${await app.evaluate(() => document.body.innerText)}`;
+    throw error;
+  }
 }
 
 const start = (label, pick) => startPlumea({ label, dirs, bus, pick });
@@ -142,6 +146,9 @@ test("choosing a folder moves there; disconnecting brings the app-storage notes 
   app = await start("app-storage-choose", picked);
   await openWithNotesLoaded(app, "/");
   await fileMenu("Choose Workspace...");
+  await element(noteRow("Chosen folder note"));
+  // A new load restores the chosen folder (and a menu bar the native dialog left untouched).
+  await openWithNotesLoaded(app, "/");
   await element(noteRow("Chosen folder note"));
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), picked);
   assert.equal((await app.driver.findElements(noteRow("First thoughts"))).length, 0);
