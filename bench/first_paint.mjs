@@ -9,12 +9,8 @@
 // page's own performance timeline (epoch-based, like Date.now()).
 import { execFileSync } from "node:child_process";
 import { readFile, rm } from "node:fs/promises";
-import {
-  childPids,
-  makeUserDirs,
-  startPlumea,
-} from "../web/e2e/desktop/harness.mjs";
-import { loadAverage } from "./generated_workspace.mjs";
+import { makeUserDirs, startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { loadAverage, treeMemoryKb } from "./generated_workspace.mjs";
 import { median, parseOptions, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), { starts: 6, budget: 500 });
@@ -30,23 +26,6 @@ const PAINT = `
     domContentLoaded: nav ? nav.domContentLoadedEventEnd : null,
     rendered: (document.getElementById("root")?.childElementCount ?? 0) > 0,
   };`;
-
-// Resident set and proportional set (shared pages split between the processes
-// that map them) summed over a process and everything below it, in kB.
-async function treeMemoryKb(pid) {
-  const total = { rss: 0, pss: 0 };
-  const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8").catch(
-    () => "",
-  );
-  total.rss += Number(/^Rss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
-  total.pss += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
-  for (const child of await childPids(pid)) {
-    const below = await treeMemoryKb(child);
-    total.rss += below.rss;
-    total.pss += below.pss;
-  }
-  return total;
-}
 
 const CLOCK_TICKS = Number(
   execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim(),

@@ -4,6 +4,7 @@
 // include GTK or WebKit. Every method may be called from any thread unless noted.
 
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,17 @@ class AppHandle {
   // operation and `openai_save_image` make.
   virtual void allow_directory(const std::filesystem::path& dir, bool recursive) = 0;
   virtual bool is_path_allowed(const std::filesystem::path& path) const = 0;
+
+  // The path as the scope judged it (links on the way resolved, the last name kept)
+  // when the scope allows it, else none: what a file operation then acts on, through
+  // a descriptor that never follows a link (workspace/rooted.hpp).
+  virtual std::optional<std::filesystem::path> allowed_form(const std::filesystem::path& path) const {
+    if (!is_path_allowed(path)) return std::nullopt;
+    return path;
+  }
+
+  // Why the grants could not be kept for the next start, when their last save failed.
+  virtual std::optional<std::string> grant_save_error() const { return std::nullopt; }
 
   // Whether the user picked this folder in the native folder dialog (in this or an
   // earlier run) or it was granted by an earlier approval.

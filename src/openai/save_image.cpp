@@ -10,6 +10,7 @@
 #include "base64.hpp"
 #include "commands.hpp"
 #include "os_error.hpp"
+#include "workspace/rooted.hpp"
 
 namespace plumea_lib::openai::commands {
 
@@ -17,41 +18,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Creates a new file beside the target that no one else can have opened or linked:
-// exclusive, not following links, with the default permissions (0666 less the umask).
-Result<std::pair<int, std::string>, int> create_temp_beside(const fs::path& folder, const std::string& name) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const auto temp = (folder / fmt::format(".{}.{:08x}.tmp", name, random())).string();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::pair{fd, temp};
-    if (errno != EEXIST) return fail(errno);
-  }
-  return fail(EEXIST);
-}
+using workspace::RootedDir;
 
-Result<void, int> write_replacing(const fs::path& target, const Bytes& bytes) {
+// Writes the bytes to a new file beside the target and renames it over the target.
+// Every name is reached below "/" without following a link (the scope judged the
+// links on the way already), so nothing swapped in since the check is followed; the
+// rename replaces whatever entry stands at the target, a link included, without
+// writing through it.
+Result<void, int> write_replacing(const RootedDir& root, const fs::path& target, const Bytes& bytes) {
   if (target.filename().empty()) return fail(EISDIR);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  PLUMEA_TRY(created, create_temp_beside(folder, target.filename().string()));
-  auto [fd, temp] = created;
-  int error = 0;
-  // A file that is replaced keeps its permission bits.
-  struct stat existing {};
-  if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno != EINTR) error = errno;
-    if (n > 0) done += static_cast<std::size_t>(n);
+  const fs::path folder = target.parent_path();
+  const std::string name = target.filename().native();
+  std::random_device random;
+  workspace::sys::FileHandle file;
+  fs::path temp;
+  for (int attempt = 0;; ++attempt) {
+    temp = folder / fmt::format(".{}.{:08x}.tmp", std::string_view(name).substr(0, 200), random());
+    auto created = root.open_file(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (created) {
+      file = std::move(*created);
+      break;
+    }
+    if (created.error() != EEXIST || attempt >= 15) return fail(created.error());
   }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  ::close(fd);
-  // The rename replaces whatever entry stands at the target, a link included, without
-  // writing through it.
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return fail(error);
+  // A file that is replaced keeps its permission bits.
+  if (auto existing = root.status(target); existing && S_ISREG(existing->st_mode)) {
+    ::fchmod(file.get(), existing->st_mode & 07777);
+  }
+  auto written = workspace::sys::write_all(file.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (written) written = workspace::sys::sync_file(file.get());
+  if (written) written = file.close();
+  if (written) written = root.rename(temp, target);
+  if (!written) {
+    (void)root.remove_file(temp);
+    return fail(written.error());
   }
   return {};
 }
@@ -65,13 +65,19 @@ Result<std::string> save_image(const AppHandle& app, const std::string& path, st
   const fs::path target(path);
   std::error_code ec;
   const fs::path absolute = fs::absolute(target, ec);
-  if (ec || path.empty() || !app.is_path_allowed(absolute)) return fail(fmt::format("forbidden path: {}", path));
+  std::optional<fs::path> allowed;
+  if (!ec && !path.empty()) allowed = app.allowed_form(absolute);
+  if (!allowed) return fail(fmt::format("forbidden path: {}", path));
+  auto root = RootedDir::open("/");
+  if (!root) return fail(fmt::format("Unable to save {}: {}", path, os_error_text(root.error())));
+  const fs::path below = allowed->relative_path();
 
   if (const auto parent = target.parent_path(); !parent.empty()) {
-    fs::create_directories(parent, ec);
-    if (ec) return fail(fmt::format("Unable to create {}: {}", parent.string(), os_error_text(ec)));
+    if (auto made = root->create_directories(below.parent_path()); !made) {
+      return fail(fmt::format("Unable to create {}: {}", parent.string(), os_error_text(made.error())));
+    }
   }
-  auto written = write_replacing(target, *bytes);
+  auto written = write_replacing(*root, below, *bytes);
   if (!written) return fail(fmt::format("Unable to save {}: {}", path, os_error_text(written.error())));
   return path;
 }

@@ -179,6 +179,18 @@ bool ShellApp::is_path_allowed(const std::filesystem::path& path) const {
   return m_scope && m_scope->is_path_allowed(path);
 }
 
+std::optional<std::filesystem::path> ShellApp::allowed_form(const std::filesystem::path& path) const {
+  std::lock_guard lock(m_delegates_mutex);
+  if (!m_scope) return std::nullopt;
+  return m_scope->allowed_form(path);
+}
+
+std::optional<std::string> ShellApp::grant_save_error() const {
+  std::lock_guard lock(m_delegates_mutex);
+  if (!m_scope) return std::nullopt;
+  return m_scope->grant_save_error();
+}
+
 bool ShellApp::was_chosen_by_user(const std::filesystem::path& dir) const {
   std::lock_guard lock(m_delegates_mutex);
   return m_scope && m_scope->was_chosen_by_user(dir);

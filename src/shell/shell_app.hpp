@@ -42,6 +42,8 @@ class FileScope {
   virtual void allow_directory(const std::filesystem::path& dir, bool recursive) = 0;
   virtual bool is_path_allowed(const std::filesystem::path& path) const = 0;
   virtual bool was_chosen_by_user(const std::filesystem::path& dir) const = 0;
+  virtual std::optional<std::filesystem::path> allowed_form(const std::filesystem::path& path) const = 0;
+  virtual std::optional<std::string> grant_save_error() const = 0;
 };
 
 // Desktop notifications: the notification plug-in installs its sender.
@@ -89,6 +91,8 @@ class ShellApp final : public plumea_lib::AppHandle {
   void emit(std::string_view event, plumea_lib::Json payload) override;
   void notify(std::string summary, std::string body) override;
   void allow_directory(const std::filesystem::path& dir, bool recursive) override;
+  std::optional<std::filesystem::path> allowed_form(const std::filesystem::path& path) const override;
+  std::optional<std::string> grant_save_error() const override;
   bool is_path_allowed(const std::filesystem::path& path) const override;
   bool was_chosen_by_user(const std::filesystem::path& dir) const override;
   plumea_lib::Result<std::shared_ptr<plumea_lib::Channel>> open_channel(std::string_view reference) override;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "guard.hpp"
+#include "sidecar.hpp"
 #include "sys.hpp"
 #include "text.hpp"
 
@@ -52,14 +53,16 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
     return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", lossy_utf8(path)));
   }
   fs::path sidecar = root / sidecar_name;
+  PLUMEA_TRY(dir, open_checked_root(root));
+  // Checked before anything is granted: a sidecar that is a link refuses the folder.
+  PLUMEA_TRY_VOID(prepare_sidecar_folders(dir));
   app.allow_directory(root, true);
   app.allow_directory(sidecar, true);
-
-  for (const fs::path& folder : {sidecar, sidecar / "backups", sidecar / "media"}) {
-    if (auto made = sys::create_directories(folder); !made) {
-      return fail(fmt::format("Unable to create {}: {}", display(folder), sys::error_text(made.error())));
-    }
+  // Without the saved grant the next start would refuse the folder and drop it.
+  if (auto unsaved = app.grant_save_error()) {
+    return fail(fmt::format("Plumea could not remember {} for its next start: {}", display(root), *unsaved));
   }
+  remove_leftover_temporaries(dir);
 
   workspace.set(root);
   if (auto hand_off = workspace.hand_off(); hand_off.approved) hand_off.approved(app, root);

@@ -21,10 +21,16 @@ struct NoteWriteResult {
 };
 
 // Writes a note: guard, conflict check, parent folders, backup, then a temporary file
-// beside the note that is synced and renamed over it. A failure before the rename
-// leaves the note as it was. With an expected revision, a note that changed is a
-// conflict ("… changed outside Plumea …"), and a non-empty revision for a note that no
-// longer exists is refused ("… was removed outside Plumea …") with nothing written.
+// beside the note that is synced and swapped with it in one step. A failure before
+// the swap leaves the note as it was. With an expected revision, a note that changed
+// is a conflict ("… changed outside Plumea …"), and a non-empty revision for a note
+// that no longer exists is refused ("… was removed outside Plumea …") with nothing
+// written. Whatever replaced the note between the check and the swap is kept beside
+// it as "{name} (conflict n).md", and the save reports the conflict.
+//
+// Every file is reached through a descriptor of the root without following links
+// (see rooted.hpp), and the backup in .plumea/backups is replaced by a rename, so it
+// never holds half of two versions.
 Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relative, std::string_view contents,
                                    const std::optional<std::string>& expected_revision);
 
@@ -44,11 +50,5 @@ Result<void> ensure_note_path(const fs::path& path);
 // Whether the name's extension (after its last ".", not a leading one) is md or
 // markdown in any letter case.
 bool has_note_extension(const fs::path& path);
-
-// ".{name}.{now ns}.plumea-tmp" beside the note.
-Result<fs::path> temporary_path(const fs::path& note);
-
-// Copies an existing note to .plumea/backups/{label with / and \ as _}.bak.
-Result<void> back_up_existing(const fs::path& root, const fs::path& note, std::string_view label);
 
 }  // namespace plumea_lib::workspace

@@ -41,6 +41,19 @@ Result<fs::path> canonical_root(const fs::path& root) {
   return std::move(*canonical);
 }
 
+Result<RootedDir> open_checked_root(const fs::path& root) {
+  PLUMEA_TRY(canonical, canonical_root(root));
+  auto opened = RootedDir::open(canonical);
+  if (!opened) return fail(fmt::format("Unable to open {}: {}", display(root), sys::error_text(opened.error())));
+  return std::move(*opened);
+}
+
+Result<fs::path> below_root(const RootedDir& root, const fs::path& resolved) {
+  auto relative = root.relative_of(resolved);
+  if (!relative) return fail(escapes_root_message);
+  return std::move(*relative);
+}
+
 Result<fs::path> resolve_within(const fs::path& root, std::string_view relative) {
   PLUMEA_TRY(canonical, canonical_root(root));
   if (relative.find('\0') != std::string_view::npos) return fail("Path contains an invalid character.");

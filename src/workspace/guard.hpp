@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lib/result.hpp"
+#include "rooted.hpp"
 
 namespace plumea_lib::workspace {
 
@@ -29,6 +30,15 @@ Result<std::string> relative_label(const fs::path& root, const fs::path& path);
 
 // Refuses the root itself and the sidecar folder with everything inside it.
 Result<void> ensure_manageable(const fs::path& root, const fs::path& path);
+
+// The canonical root opened as a descriptor, for the operations that follow a check:
+// they act on the checked path below it, so nothing swapped in on disk since the
+// check (a folder turned into a link, say) can lead them outside. Fails like
+// canonical_root.
+Result<RootedDir> open_checked_root(const fs::path& root);
+
+// A path that resolve_within yielded, as a path below the opened root.
+Result<fs::path> below_root(const RootedDir& root, const fs::path& resolved);
 
 // Component-wise path tests: a trailing separator makes no difference, and /w/ab is
 // not inside /w/a. Names compare byte for byte.

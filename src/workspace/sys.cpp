@@ -44,8 +44,8 @@ std::optional<EntryType> type_from_dirent(unsigned char d_type) {
   }
 }
 
-// Empties and removes the folder `name` inside the open folder `parent_fd`, working
-// on descriptors so that nothing is followed or entered through a link.
+}  // namespace
+
 SysResult<void> remove_tree_at(int parent_fd, const char* name) {
   int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return last_error();
@@ -79,8 +79,6 @@ SysResult<void> remove_tree_at(int parent_fd, const char* name) {
   if (::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0) return last_error();
   return {};
 }
-
-}  // namespace
 
 std::string error_text(Errno err) {
   char buffer[256];
@@ -188,8 +186,15 @@ SysResult<void> copy_file(const fs::path& from, const fs::path& to, mode_t mode)
 }
 
 SysResult<std::vector<DirEntry>> list_directory(const fs::path& dir) {
-  DirStream stream(::opendir(dir.c_str()));
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  return list_open_directory(FileHandle(fd));
+}
+
+SysResult<std::vector<DirEntry>> list_open_directory(FileHandle dir) {
+  DirStream stream(::fdopendir(dir.get()));
   if (!stream) return last_error();
+  dir.release();  // the stream owns it now
   std::vector<DirEntry> entries;
   while (true) {
     errno = 0;
@@ -214,6 +219,10 @@ SysResult<std::string> read_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return last_error();
   FileHandle file(fd);
+  return read_all(fd);
+}
+
+SysResult<std::string> read_all(int fd) {
   std::string bytes;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));

@@ -58,6 +58,8 @@ SysResult<void> remove_empty_directory(const fs::path& path);
 // Removes a folder with everything inside it. Links inside are removed as entries;
 // their targets are never touched, and nothing is entered through a link.
 SysResult<void> remove_tree(const fs::path& dir);
+// The same for the entry `name` of an open folder, on descriptors throughout.
+SysResult<void> remove_tree_at(int parent_fd, const char* name);
 
 // Copies the bytes of `from` into `to` (created, or overwritten and cut to length) and gives `to` the
 // permission bits `mode`.
@@ -75,8 +77,13 @@ struct DirEntry {
 // empty `type`.
 SysResult<std::vector<DirEntry>> list_directory(const fs::path& dir);
 
-// Reads a whole file.
+class FileHandle;
+// The same for a folder opened for reading (O_RDONLY | O_DIRECTORY); takes it over.
+SysResult<std::vector<DirEntry>> list_open_directory(FileHandle dir);
+
+// Reads a whole file, or what is left of an open one.
 SysResult<std::string> read_file(const fs::path& path);
+SysResult<std::string> read_all(int fd);
 
 // fsync(2) of a folder, so a rename inside it reaches the disk.
 SysResult<void> sync_directory(const fs::path& dir);

@@ -1,5 +1,11 @@
 #include "shell/fs/core/fs_ops_core.hpp"
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "fake_app.hpp"
@@ -153,6 +159,67 @@ TEST_F(FsOpsTest, ListRemoveRenameAndJoin) {
   EXPECT_EQ(run("shell.path.join", {{"paths", {"/w/Notes", ".plumea", "todos.json"}}}).value(), "/w/Notes/.plumea/todos.json");
   EXPECT_EQ(refusal("shell.fs.exists", Json::object()),
             "invalid args `path` for command `shell.fs.exists`: command shell.fs.exists missing required key path");
+}
+
+// Another letter case is another folder: a grant of Notes never reaches notes.
+TEST_F(FsOpsTest, CaseVariantSiblingIsOutOfScope) {
+  fs::path sibling = home / "notes";
+  write_file(sibling / "secret.md", "secret");
+  fs::create_directories(sibling / "sub");
+  const std::pair<const char*, Json> cases[] = {
+      {"shell.fs.read_text_file", {{"path", (sibling / "secret.md").native()}}},
+      {"shell.fs.read_file", {{"path", (sibling / "secret.md").native()}}},
+      {"shell.fs.exists", {{"path", (sibling / "secret.md").native()}}},
+      {"shell.fs.read_dir", {{"path", sibling.native()}}},
+      {"shell.fs.write_text_file", {{"path", (sibling / "secret.md").native()}, {"contents", "x"}}},
+      {"shell.fs.write_file", {{"path", (sibling / "new.bin").native()}, {"data", "AAH/"}}},
+      {"shell.fs.mkdir", {{"path", (sibling / "made").native()}}},
+      {"shell.fs.remove", {{"path", (sibling / "sub").native()}, {"recursive", true}}},
+      {"shell.fs.rename", {{"oldPath", (notes() / "x.md").native()}, {"newPath", (sibling / "x.md").native()}}},
+      {"shell.fs.rename", {{"oldPath", (sibling / "secret.md").native()}, {"newPath", (notes() / "s.md").native()}}},
+  };
+  write_file(notes() / "x.md", "x");
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(std::string(name) + " " + args.dump());
+    EXPECT_TRUE(refusal(name, args).starts_with("forbidden path: ")) << refusal(name, args);
+  }
+  EXPECT_EQ(read_file(sibling / "secret.md"), "secret");
+  EXPECT_TRUE(fs::exists(sibling / "sub"));
+  EXPECT_FALSE(fs::exists(sibling / "made"));
+  EXPECT_FALSE(fs::exists(sibling / "x.md"));
+}
+
+// Notes/race flips between a real folder and a link to a folder outside while the
+// page's reads and writes run: the check and the use must never come apart.
+TEST_F(FsOpsTest, LinkSwapRaceNeverReadsOrWritesOutside) {
+  TempDir outside;
+  write_file(outside / "f.md", "OUTSIDE");
+  write_file(notes() / "race/f.md", "inside");
+  fs::create_directory_symlink(outside.path(), notes() / "spare");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      ::renameat2(AT_FDCWD, (notes() / "race").c_str(), AT_FDCWD, (notes() / "spare").c_str(), RENAME_EXCHANGE);
+    }
+  });
+  int outside_reads = 0;
+  int inside_reads = 0;
+  for (int i = 0; i < 3000; ++i) {
+    auto text = run("shell.fs.read_text_file", {{"path", (notes() / "race/f.md").native()}});
+    if (text && *text == "OUTSIDE") ++outside_reads;
+    if (text && *text == "inside") ++inside_reads;
+    (void)run("shell.fs.write_text_file",
+              {{"path", (notes() / ("race/w" + std::to_string(i % 5) + ".md")).native()}, {"contents", "w"}});
+    (void)run("shell.fs.write_text_file", {{"path", (notes() / "race/f.md").native()}, {"contents", "inside"}});
+    (void)run("shell.fs.mkdir", {{"path", (notes() / "race/d").native()}});
+    (void)run("shell.fs.read_dir", {{"path", (notes() / "race").native()}});
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(outside_reads, 0);
+  EXPECT_EQ(read_file(outside / "f.md"), "OUTSIDE");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+  EXPECT_GT(inside_reads, 0);
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST_F(ScopeTest, GlobalPatternsAdmitTheUserFoldersButNoDotNames) {
   EXPECT_FALSE(allows(scope, record()));
   EXPECT_FALSE(allows(scope, home / ".bashrc"));
   EXPECT_FALSE(allows(scope, home / ".local/share"));
-  // Letters A to Z in another case still fall under the patterns.
+  // Another letter case is another folder on Linux.
   std::string upper = data().native();
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(scope.allows(fs::path(upper) / "x.json"));
+  EXPECT_FALSE(scope.allows(fs::path(upper) / "x.json"));
 }
 
 TEST_F(ScopeTest, KeyFilesAreNeverAdmitted) {

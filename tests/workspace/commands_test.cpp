@@ -1,5 +1,6 @@
 #include "workspace/commands.hpp"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -26,8 +27,10 @@ class FakeApp : public AppHandle {
   bool was_chosen_by_user(const fs::path& dir) const override { return chosen.count(dir) > 0; }
   Result<std::shared_ptr<Channel>> open_channel(std::string_view) override { return fail("no channels"); }
   void request_exit(int) override {}
+  std::optional<std::string> grant_save_error() const override { return save_error; }
 
   std::set<fs::path> chosen;
+  std::optional<std::string> save_error;
   std::vector<std::pair<fs::path, bool>> grants;
   fs::path data;
 };
@@ -65,6 +68,89 @@ TEST_F(CommandsTest, ApprovalGrantsCreatesTheSidecarAndStoresTheRoot) {
   auto again = approve_workspace(app, workspace, folder().string());
   ASSERT_TRUE(again);
   EXPECT_EQ(to_json(*again), to_json(*approved));
+}
+
+// A planted link as a sidecar folder would carry every backup and media file outside.
+TEST_F(CommandsTest, SidecarFoldersThatAreLinksOrFilesRefuseTheApproval) {
+  TempDir outside;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"sidecar link", [&](const fs::path& w) { fs::create_directory_symlink(outside.path(), w / ".plumea"); }, ".plumea"},
+      {"backups link",
+       [&](const fs::path& w) {
+         fs::create_directories(w / ".plumea");
+         fs::create_directory_symlink(outside.path(), w / ".plumea/backups");
+       },
+       ".plumea/backups"},
+      {"media link inside the root",
+       [&](const fs::path& w) {
+         fs::create_directories(w / ".plumea/backups");
+         fs::create_directories(w / "elsewhere");
+         fs::create_directory_symlink(w / "elsewhere", w / ".plumea/media");
+       },
+       ".plumea/media"},
+      {"backups file",
+       [&](const fs::path& w) {
+         fs::create_directories(w / ".plumea");
+         write_file(w / ".plumea/backups", "x");
+       },
+       ".plumea/backups"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path w = temp / c.name;
+    fs::create_directories(w);
+    app.chosen.insert(w);
+    c.plant(w);
+    auto refused = approve_workspace(app, workspace, w.string());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), (w / c.named).string() +
+                                   " is not a folder inside the workspace (a link or a file is there). Plumea keeps "
+                                   "its own files there, so move it away, then choose the folder again.");
+    EXPECT_TRUE(app.grants.empty());
+    EXPECT_FALSE(workspace.require());
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+  }
+}
+
+TEST_F(CommandsTest, GrantThatCannotBeSavedFailsTheApproval) {
+  app.save_error = "Unable to write /data/.fs-scope.json: No space left on device (os error 28)";
+  auto refused = approve_workspace(app, workspace, folder().string());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Plumea could not remember " + folder().string() +
+                                 " for its next start: Unable to write /data/.fs-scope.json: No space left on "
+                                 "device (os error 28)");
+  EXPECT_FALSE(workspace.require());
+}
+
+// Only files named exactly as an interrupted save names them go.
+TEST_F(CommandsTest, ApprovalRemovesLeftoverTemporariesAndNothingElse) {
+  const char* ours[] = {".plan.md.1700000000000000000.plumea-tmp", "sub/.a.md.5.plumea-tmp",
+                        ".plumea/backups/.plan.md.bak.42.plumea-tmp"};
+  const char* others[] = {"plan.md",
+                          ".plan.md.plumea-tmp",
+                          ".plan.md.12ab.plumea-tmp",
+                          "plan.md.1.plumea-tmp",
+                          ".plan.md.1.plumea-tmp.md",
+                          ".plan.md.1.tmp",
+                          "sub/.hidden",
+                          ".plumea/todos.json"};
+  for (const char* name : ours) write_file(folder() / name, "x");
+  for (const char* name : others) write_file(folder() / name, "keep");
+  TempDir outside;
+  write_file(outside / ".n.md.1.plumea-tmp", "outside");
+  fs::create_directory_symlink(outside.path(), folder() / "link");
+  fs::create_directories(folder() / ".dir.md.1.plumea-tmp");  // a folder, not ours
+
+  ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
+  for (const char* name : ours) EXPECT_FALSE(fs::exists(folder() / name)) << name;
+  for (const char* name : others) EXPECT_EQ(plumea_test::read_file(folder() / name), "keep") << name;
+  EXPECT_TRUE(fs::exists(outside / ".n.md.1.plumea-tmp"));
+  EXPECT_TRUE(fs::is_directory(folder() / ".dir.md.1.plumea-tmp"));
 }
 
 TEST_F(CommandsTest, ApprovingALinkApprovesItsTarget) {
@@ -129,7 +215,7 @@ TEST_F(CommandsTest, ApprovalFailures) {
   EXPECT_TRUE(app.grants.empty());
 }
 
-TEST_F(CommandsTest, SidecarThatIsAFileFailsAfterTheGrantsAndKeepsThePreviousRoot) {
+TEST_F(CommandsTest, SidecarThatIsAFileFailsBeforeTheGrantsAndKeepsThePreviousRoot) {
   fs::create_directories(temp / "Before");
   app.chosen.insert(temp / "Before");
   ASSERT_TRUE(approve_workspace(app, workspace, (temp / "Before").string()));
@@ -138,8 +224,10 @@ TEST_F(CommandsTest, SidecarThatIsAFileFailsAfterTheGrantsAndKeepsThePreviousRoo
   write_file(folder() / ".plumea", "a file");
   auto failed = approve_workspace(app, workspace, folder().string());
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Unable to create " + (folder() / ".plumea").string() + ": File exists (os error 17)");
-  EXPECT_EQ(app.grants.size(), 2u);
+  EXPECT_EQ(failed.error(), (folder() / ".plumea").string() +
+                                " is not a folder inside the workspace (a link or a file is there). Plumea keeps "
+                                "its own files there, so move it away, then choose the folder again.");
+  EXPECT_TRUE(app.grants.empty());
   EXPECT_EQ(workspace.require().value(), temp / "Before");
 }
 

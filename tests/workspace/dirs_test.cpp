@@ -119,6 +119,21 @@ TEST_F(EntriesTest, Move) {
   EXPECT_EQ(read_file(root() / "Projects/other.md"), "other");
 }
 
+// A dangling link is an entry like any other: nothing is renamed or moved over it.
+TEST_F(EntriesTest, DanglingLinkTargetIsRefusedLikeAnyExistingEntry) {
+  TempDir outside;
+  fs::create_symlink(outside / "nowhere.md", root() / "Projects/taken.md");
+  fs::create_symlink(outside / "nowhere.md", root() / "Projects/Archive/plan.md");
+  EXPECT_EQ(rename_entry(root(), "Projects/plan.md", "taken.md").error(), "taken.md already exists in that folder.");
+  EXPECT_EQ(move_entry(root(), "Projects/plan.md", "Projects/Archive").error(),
+            "plan.md already exists in the destination folder.");
+  EXPECT_EQ(workspace::create_directory(root(), "Projects/taken.md").error(), "Projects/taken.md already exists.");
+  EXPECT_TRUE(fs::is_symlink(root() / "Projects/taken.md"));
+  EXPECT_TRUE(fs::is_symlink(root() / "Projects/Archive/plan.md"));
+  EXPECT_EQ(read_file(root() / "Projects/plan.md"), "plan");
+  EXPECT_FALSE(fs::exists(outside / "nowhere.md"));
+}
+
 TEST_F(EntriesTest, DeleteRemovesTreesButNeverFollowsLinks) {
   TempDir outside;
   write_file(outside / "keep.md", "keep");

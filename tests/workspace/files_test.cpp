@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "temp_workspace.hpp"
+#include "workspace/names.hpp"
 #include "workspace/sys.hpp"
+#include "workspace/text.hpp"
 
 namespace plumea_lib::workspace {
 namespace {
@@ -202,6 +204,35 @@ TEST_F(NoteTest, DanglingLinkAtTheNoteIsReplacedNotFollowed) {
   EXPECT_EQ(read_file(root() / "n.md"), "x");
 }
 
+// A link planted where the backup goes is replaced, never written through.
+TEST_F(NoteTest, PlantedBackupLinkIsReplacedNotFollowed) {
+  TempDir outside;
+  write_file(outside / "victim.txt", "precious");
+  fs::permissions(outside / "victim.txt", fs::perms::owner_read | fs::perms::owner_write);
+  write_file(root() / "victim.md", "old note");
+  fs::create_directories(root() / ".plumea/backups");
+  fs::create_symlink(outside / "victim.txt", root() / ".plumea/backups/victim.md.bak");
+  ASSERT_TRUE(write_note(root(), "victim.md", "new note", std::nullopt));
+  EXPECT_EQ(read_file(outside / "victim.txt"), "precious");
+  EXPECT_EQ(fs::status(outside / "victim.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::is_symlink(root() / ".plumea/backups/victim.md.bak"));
+  EXPECT_EQ(backup("victim.md.bak"), "old note");
+}
+
+// A sidecar folder swapped for a link after approval: the save fails, nothing lands outside.
+TEST_F(NoteTest, SidecarFolderThatBecameALinkFailsTheSave) {
+  TempDir outside;
+  write_file(root() / "n.md", "old");
+  fs::create_directories(root() / ".plumea");
+  fs::create_directory_symlink(outside.path(), root() / ".plumea/backups");
+  auto refused = write_note(root(), "n.md", "new", std::nullopt);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Unable to create " + (root() / ".plumea/backups").string() +
+                                 ": Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(read_file(root() / "n.md"), "old");
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
 TEST_F(NoteTest, SidecarThatIsAFileFailsTheBackupAndKeepsTheNote) {
   write_file(root() / "n.md", "old");
   write_file(root() / ".plumea", "not a folder");
@@ -252,9 +283,10 @@ TEST_F(NoteTest, FullFileSystemLosesNothing) {
     ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
   } unmount{mount_point};
 
+  const std::string older_text(4096, 'a');
   const std::string old_text(4096, 'o');
-  ASSERT_TRUE(write_note(mount_point, "n.md", old_text, std::nullopt));
-  ASSERT_TRUE(write_note(mount_point, "n.md", old_text, std::nullopt));  // the backup exists now
+  ASSERT_TRUE(write_note(mount_point, "n.md", older_text, std::nullopt));
+  ASSERT_TRUE(write_note(mount_point, "n.md", old_text, std::nullopt));  // the backup holds older_text
   {
     // Fill every remaining block.
     std::ofstream filler(mount_point / "filler", std::ios::binary);
@@ -264,11 +296,15 @@ TEST_F(NoteTest, FullFileSystemLosesNothing) {
   }
   auto written = write_note(mount_point, "n.md", std::string(64 * 1024, 'n'), std::nullopt);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "Unable to write n.md: No space left on device (os error 28)");
+  // The copy into the backup runs out of space first; the backup before it stays
+  // whole (it is replaced by a rename, never overwritten in place).
+  EXPECT_EQ(written.error(), "Unable to back up n.md: No space left on device (os error 28)");
   EXPECT_EQ(read_file(mount_point / "n.md"), old_text);
-  EXPECT_EQ(read_file(mount_point / ".plumea/backups/n.md.bak"), old_text);
-  for (const auto& entry : fs::directory_iterator(mount_point)) {
-    EXPECT_FALSE(entry.path().filename().string().ends_with(".plumea-tmp")) << entry.path();
+  EXPECT_EQ(read_file(mount_point / ".plumea/backups/n.md.bak"), older_text);
+  for (const auto& folder : {mount_point, mount_point / ".plumea/backups"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".plumea-tmp")) << entry.path();
+    }
   }
 }
 
@@ -308,22 +344,62 @@ TEST_F(NoteTest, NoteRevisionQuery) {
   EXPECT_EQ(note_revision(root(), "notes.md").error(), (root() / "notes.md").string() + " is a folder.");
 }
 
-TEST_F(NoteTest, TemporaryPathSitsBesideTheNote) {
-  auto temp_path = temporary_path(root() / "dir/plan.md");
-  ASSERT_TRUE(temp_path);
-  EXPECT_EQ(temp_path->parent_path(), root() / "dir");
-  std::string name = temp_path->filename().string();
-  EXPECT_TRUE(name.starts_with(".plan.md.")) << name;
-  EXPECT_TRUE(name.ends_with(".plumea-tmp")) << name;
-  std::string digits = name.substr(9, name.size() - 9 - 11);
-  EXPECT_FALSE(digits.empty());
-  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+TEST(NoteNamesTest, TemporaryNameHasTheNoteAndTheTime) {
+  std::string name = temporary_name("plan.md", 123);
+  EXPECT_EQ(name, ".plan.md.123.plumea-tmp");
+  EXPECT_TRUE(is_temporary_name(name));
+}
+
+TEST(NoteNamesTest, OnlyOurTemporaryNamesAreRecognised) {
+  for (std::string_view name : {".plan.md.123.plumea-tmp", ".a.b.md.1.plumea-tmp"}) {
+    EXPECT_TRUE(is_temporary_name(name)) << name;
+  }
+  for (std::string_view name : {"plan.md.123.plumea-tmp", ".plan.md.plumea-tmp", ".plan.md.12x.plumea-tmp",
+                                ".plan.md.123.plumea-tmp.md", "..123.plumea-tmp", ".plan.md.123.tmp", ".plumea-tmp"}) {
+    EXPECT_FALSE(is_temporary_name(name)) << name;
+  }
+}
+
+// 80 CJK characters: 240 bytes, so the name alone is within the limit but the
+// temporary and backup names built from it are not.
+std::string long_cjk_name(const char* extension, const char* character = "\xE6\xBC\xA2") {
+  std::string name;
+  for (int i = 0; i < 80; ++i) name += character;
+  return name + extension;
+}
+
+TEST(NoteNamesTest, LongNamesAreShortenedAtACharacterAndStayApart) {
+  std::string first = long_cjk_name(".md");
+  std::string second = long_cjk_name(".md", "\xE5\xAD\x97");
+  for (const auto& name : {temporary_name(first, 1'700'000'000'000'000'000ull), backup_name("dir/" + first),
+                           conflict_copy_name(first + std::string(20, 'x') + ".md", 3)}) {
+    SCOPED_TRACE(name);
+    EXPECT_LE(name.size(), name_limit);
+    EXPECT_EQ(lossy_utf8(name), name);  // no character cut in half
+  }
+  EXPECT_TRUE(is_temporary_name(temporary_name(first, 5)));
+  EXPECT_NE(backup_name(first), backup_name(second));
+  EXPECT_EQ(backup_name(first), backup_name(first));
+  EXPECT_EQ(backup_name("a/b\\c.md"), "a_b_c.md.bak");
+  EXPECT_EQ(conflict_copy_name("plan.md", 2), "plan (conflict 2).md");
 }
 
 TEST_F(NoteTest, BackupNamesFlattenBothSeparators) {
-  write_file(root() / "n.md", "x");
-  ASSERT_TRUE(back_up_existing(root(), root() / "n.md", "a/b\\c.md"));
-  EXPECT_EQ(backup("a_b_c.md.bak"), "x");
+  ASSERT_TRUE(write_note(root(), "a/b.md", "x", std::nullopt));
+  ASSERT_TRUE(write_note(root(), "a/b.md", "y", std::nullopt));
+  EXPECT_EQ(backup("a_b.md.bak"), "x");
+}
+
+TEST_F(NoteTest, LongCjkNameSavesAgainAndAgain) {
+  std::string name = long_cjk_name(".md");
+  for (const char* text : {"one", "two", "three"}) {
+    auto written = write_note(root(), "dir/" + name, text, std::nullopt);
+    ASSERT_TRUE(written) << written.error();
+  }
+  EXPECT_EQ(read_file(root() / "dir" / name), "three");
+  EXPECT_EQ(read_file(root() / ".plumea/backups" / backup_name("dir/" + name)), "two");
+  EXPECT_EQ(entry_count(root() / "dir"), 1u);
+  EXPECT_EQ(entry_count(root() / ".plumea/backups"), 1u);
 }
 
 }  // namespace

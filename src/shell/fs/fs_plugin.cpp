@@ -32,6 +32,14 @@ class ScopeDelegate final : public FileScope {
     return judged && m_scope->allows(judged->judged);
   }
   bool was_chosen_by_user(const std::filesystem::path& dir) const override { return m_scope->was_chosen_by_user(dir); }
+  // The entry itself, with its folder judged: a link at the last name is replaced,
+  // never written through, so the entry and what it leads to must both be in scope.
+  std::optional<std::filesystem::path> allowed_form(const std::filesystem::path& path) const override {
+    auto judged = judge_path(path.native(), std::nullopt);
+    if (!judged || !m_scope->allows(judged->judged) || !m_scope->allows(judged->entry)) return std::nullopt;
+    return judged->entry;
+  }
+  std::optional<std::string> grant_save_error() const override { return m_scope->last_save_error(); }
 
  private:
   std::shared_ptr<FsScope> m_scope;

@@ -20,8 +20,6 @@ std::vector<std::string_view> split(std::string_view text) {
   }
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Matches a bracket expression starting at pattern[i] == '['. Sets `next` past it.
 // A "[" without its closing "]" is a literal character.
 bool bracket_match(std::string_view pattern, std::size_t i, char c, std::size_t& next, bool& is_bracket) {
@@ -43,7 +41,7 @@ bool bracket_match(std::string_view pattern, std::size_t i, char c, std::size_t&
     } else {
       j += 1;
     }
-    if ((fold(c) >= fold(lo) && fold(c) <= fold(hi)) || (c >= lo && c <= hi)) matched = true;
+    if (c >= lo && c <= hi) matched = true;
   }
   if (j >= pattern.size()) {
     is_bracket = false;
@@ -90,7 +88,7 @@ bool component_match(std::string_view pattern, std::string_view name) {
           ++n;
           continue;
         }
-      } else if (fold(pc) == fold(name[n])) {
+      } else if (pc == name[n]) {
         ++p;
         ++n;
         continue;

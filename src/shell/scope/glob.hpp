@@ -5,7 +5,8 @@
 //   number of components, none included.
 // - No wildcard matches a "." at the start of a name: names beginning with a dot
 //   are reached only by a pattern that spells the dot out.
-// - The letters A to Z match regardless of case; every other character exactly.
+// - Every character matches exactly, letter case included: Linux file systems tell
+//   /x/Notes and /x/notes apart, so a grant of one never reaches the other.
 // - "[...]" holds characters and ranges ("a-z"), negated by a leading "!" or "^";
 //   a "]" right after the opening (and the negation) is literal.
 

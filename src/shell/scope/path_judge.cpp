@@ -16,6 +16,28 @@ std::string forbidden_path(const fs::path& path) {
   return fmt::format("forbidden path: {}", plumea_lib::workspace::display(path));
 }
 
+namespace {
+
+// The deepest existing ancestor, canonical, with the missing names appended.
+plumea_lib::Result<fs::path> judged_form(const fs::path& given, bool* through_dangling_link) {
+  std::vector<fs::path> missing;
+  fs::path existing = given;
+  while (!sys::status(existing)) {
+    if (through_dangling_link && sys::link_status(existing)) *through_dangling_link = true;
+    fs::path parent = existing.parent_path();
+    if (parent == existing) return fail(forbidden_path(given));
+    missing.push_back(existing.filename());
+    existing = std::move(parent);
+  }
+  auto canonical = sys::canonicalize(existing);
+  if (!canonical) return fail(forbidden_path(given));
+  fs::path judged = std::move(*canonical);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) judged /= *it;
+  return judged;
+}
+
+}  // namespace
+
 plumea_lib::Result<JudgedPath> judge_path(std::string_view path, const std::optional<fs::path>& base) {
   fs::path raw(std::string{path});
   fs::path joined = base ? *base / raw : raw;
@@ -29,20 +51,15 @@ plumea_lib::Result<JudgedPath> judge_path(std::string_view path, const std::opti
     given /= part;
   }
 
-  JudgedPath result{given, {}, false};
-  std::vector<fs::path> missing;
-  fs::path existing = given;
-  while (!sys::status(existing)) {
-    if (sys::link_status(existing)) result.through_dangling_link = true;
-    fs::path parent = existing.parent_path();
-    if (parent == existing) return fail(forbidden_path(given));
-    missing.push_back(existing.filename());
-    existing = std::move(parent);
+  JudgedPath result{given, {}, {}, false};
+  PLUMEA_TRY(judged, judged_form(given, &result.through_dangling_link));
+  result.judged = std::move(judged);
+  if (given.has_parent_path() && given.parent_path() != given) {
+    PLUMEA_TRY(folder, judged_form(given.parent_path(), nullptr));
+    result.entry = folder / given.filename();
+  } else {
+    result.entry = result.judged;
   }
-  auto canonical = sys::canonicalize(existing);
-  if (!canonical) return fail(forbidden_path(given));
-  result.judged = std::move(*canonical);
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) result.judged /= *it;
   return result;
 }
 

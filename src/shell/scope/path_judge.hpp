@@ -19,6 +19,10 @@ struct JudgedPath {
   // Its deepest existing ancestor, canonical, with the missing names appended: what
   // the scope decides on, so a link can never carry a path out of the scope.
   fs::path judged;
+  // The entry itself: its folder judged as above, with its own last name. What
+  // operations on the name act on (remove, rename), so a link is never replaced by
+  // what it points to. Equal to `judged` unless the last name is a link.
+  fs::path entry;
   // A name on the way that does not exist is a link to nowhere. Creating through it
   // would land wherever the link points, so operations that create refuse it.
   bool through_dangling_link = false;

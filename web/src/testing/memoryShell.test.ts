@@ -24,8 +24,12 @@ describe("MemoryShell note writes", () => {
   it("refuses a save over a file replaced with the same size and modification time", async () => {
     const { revision } = await write("mine", null);
     shell.replaceKeepingModificationTime("/ws/n.md", "them");
-    expect((await shell.invoke("workspace_note_revision", { relativePath: "n.md" })) as string).not.toBe(revision);
-    await expect(write("mine again", revision)).rejects.toBe("n.md changed outside Plumea since it was opened.");
+    expect((await shell.invoke("workspace_note_revision", { relativePath: "n.md" })) as string).not.toBe(
+      revision,
+    );
+    await expect(write("mine again", revision)).rejects.toBe(
+      "n.md changed outside Plumea since it was opened.",
+    );
     expect(shell.read("/ws/n.md")).toBe("them");
   });
 

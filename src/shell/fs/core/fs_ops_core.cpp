@@ -1,5 +1,6 @@
 #include "fs_ops_core.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "lib/bridge/args.hpp"
 #include "shell/scope/path_judge.hpp"
 #include "workspace/guard.hpp"
+#include "workspace/rooted.hpp"
 #include "workspace/sys.hpp"
 #include "workspace/text.hpp"
 
@@ -26,6 +28,7 @@ using plumea_lib::UserDir;
 using plumea_lib::bridge::Args;
 using plumea_lib::bridge::Outcome;
 using plumea_lib::workspace::display;
+using plumea_lib::workspace::RootedDir;
 
 namespace {
 
@@ -94,6 +97,8 @@ Result<JudgedPath> allowed_path(const Call& call, std::string_view key, const st
   PLUMEA_TRY(path, judge_path(text, base));
   bool refused = !call.scope.allows(path.judged) || names_a_key_file(path.given);
   if (access == Access::create && path.through_dangling_link) refused = true;
+  // Removing and renaming act on the entry itself, which must be in scope as well.
+  if (access == Access::destroy && !call.scope.allows(path.entry)) refused = true;
   if (access == Access::destroy && !refused) {
     if (auto config = call.app.user_dir(UserDir::config)) {
       for (const char* name : key_file_names) {
@@ -125,14 +130,27 @@ std::string encode_base64(const std::string& bytes) {
   return text;
 }
 
-// In place, as the page's own files are written; links at the path are followed (the
-// scope judged their target).
-Result<void> write_bytes(const fs::path& path, std::string_view bytes) {
-  auto file = sys::open_for_writing(path, 0666);
-  if (!file) return fail(system_failure("write", path, file.error()));
+// Every operation acts on the judged path through a descriptor of "/" and never
+// follows a link on the way: the judged path has none in its existing part, so a
+// folder swapped for a link after the check is refused, not followed.
+sys::SysResult<const RootedDir*> filesystem_root() {
+  static const auto root = RootedDir::open("/");
+  if (!root) return tl::unexpected<sys::Errno>(root.error());
+  return &*root;
+}
+
+fs::path below_root(const fs::path& judged) { return judged.relative_path(); }
+
+// In place, as the page's own files are written. A link at the path was resolved by
+// the judge, so the scope decided on its target and the target is what is written.
+Result<void> write_bytes(const JudgedPath& path, std::string_view bytes) {
+  auto root = filesystem_root();
+  if (!root) return fail(system_failure("write", path.given, root.error()));
+  auto file = (*root)->open_file(below_root(path.judged), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!file) return fail(system_failure("write", path.given, file.error()));
   auto written = sys::write_all(file->get(), bytes);
   if (written) written = file->close();
-  if (!written) return fail(system_failure("write", path, written.error()));
+  if (!written) return fail(system_failure("write", path.given, written.error()));
   return {};
 }
 
@@ -160,14 +178,18 @@ Outcome path_join(const Call& call) {
 Outcome exists(const Call& call) {
   PLUMEA_TRY_OP(base, base_dir(call));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::read));
-  return Json(static_cast<bool>(sys::status(path.given)));
+  auto root = filesystem_root();
+  return Json(root && static_cast<bool>((*root)->open_file(below_root(path.judged), O_PATH)));
 }
 
 Outcome mkdir(const Call& call) {
   PLUMEA_TRY_OP(base, base_dir(call));
   PLUMEA_TRY_OP(recursive, flag(call, "recursive"));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
-  auto made = recursive ? sys::create_directories(path.given) : sys::create_directory(path.given);
+  auto root = filesystem_root();
+  if (!root) return refuse(system_failure("create", path.given, root.error()));
+  fs::path below = below_root(path.judged);
+  auto made = recursive ? (*root)->create_directories(below) : (*root)->create_directory(below);
   if (!made) return refuse(system_failure("create", path.given, made.error()));
   return Json(nullptr);
 }
@@ -175,7 +197,9 @@ Outcome mkdir(const Call& call) {
 Result<std::string> read_bytes(const Call& call) {
   PLUMEA_TRY(base, base_dir(call));
   PLUMEA_TRY(path, allowed_path(call, "path", base, Access::read));
-  auto bytes = sys::read_file(path.given);
+  auto root = filesystem_root();
+  if (!root) return fail(system_failure("read", path.given, root.error()));
+  auto bytes = (*root)->read_file(below_root(path.judged));
   if (!bytes) return fail(system_failure("read", path.given, bytes.error()));
   return std::move(*bytes);
 }
@@ -194,7 +218,7 @@ Outcome write_text_file(const Call& call) {
   PLUMEA_TRY_OP(base, base_dir(call));
   PLUMEA_TRY_OP(contents, call.args.text("contents"));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
-  if (auto written = write_bytes(path.given, contents); !written) return refuse(std::move(written).error());
+  if (auto written = write_bytes(path, contents); !written) return refuse(std::move(written).error());
   return Json(nullptr);
 }
 
@@ -203,14 +227,16 @@ Outcome write_file(const Call& call) {
   PLUMEA_TRY_OP(text, call.args.text("data"));
   PLUMEA_TRY_OP(bytes, decode_base64(call, text));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
-  if (auto written = write_bytes(path.given, bytes); !written) return refuse(std::move(written).error());
+  if (auto written = write_bytes(path, bytes); !written) return refuse(std::move(written).error());
   return Json(nullptr);
 }
 
 Outcome read_dir(const Call& call) {
   PLUMEA_TRY_OP(base, base_dir(call));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::read));
-  auto entries = sys::list_directory(path.given);
+  auto root = filesystem_root();
+  if (!root) return refuse(system_failure("read", path.given, root.error()));
+  auto entries = (*root)->list_directory(below_root(path.judged));
   if (!entries) return refuse(system_failure("read", path.given, entries.error()));
   Json list = Json::array();
   for (const auto& entry : *entries) {
@@ -226,13 +252,16 @@ Outcome remove(const Call& call) {
   PLUMEA_TRY_OP(base, base_dir(call));
   PLUMEA_TRY_OP(recursive, flag(call, "recursive"));
   PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::destroy));
-  auto st = sys::link_status(path.given);
+  auto root = filesystem_root();
+  if (!root) return refuse(system_failure("remove", path.given, root.error()));
+  fs::path below = below_root(path.entry);
+  auto st = (*root)->status(below);
   if (!st) return refuse(system_failure("remove", path.given, st.error()));
   sys::SysResult<void> removed;
   if (S_ISDIR(st->st_mode)) {
-    removed = recursive ? sys::remove_tree(path.given) : sys::remove_empty_directory(path.given);
+    removed = recursive ? (*root)->remove_tree(below) : (*root)->remove_empty_directory(below);
   } else {
-    removed = sys::remove_file(path.given);
+    removed = (*root)->remove_file(below);
   }
   if (!removed) return refuse(system_failure("remove", path.given, removed.error()));
   return Json(nullptr);
@@ -245,7 +274,9 @@ Outcome rename(const Call& call) {
   // The target is replaced by the rename, so it must not hold the key files either.
   PLUMEA_TRY_OP(target, allowed_path(call, "newPath", base, Access::destroy));
   (void)target;
-  if (auto moved = sys::rename(from.given, to.given); !moved) {
+  auto root = filesystem_root();
+  if (!root) return refuse(system_failure("rename", from.given, root.error()));
+  if (auto moved = (*root)->rename(below_root(from.entry), below_root(to.entry)); !moved) {
     return refuse(system_failure("rename", from.given, moved.error()));
   }
   return Json(nullptr);

@@ -1,103 +1,18 @@
-import { memo, type ComponentProps, type ReactNode } from "react";
-import ReactMarkdown, { type Components } from "react-markdown";
-import remarkGfm from "remark-gfm";
-import rehypeRaw from "rehype-raw";
-import rehypeSanitize from "rehype-sanitize";
-import rehypeSlug from "rehype-slug";
+import { memo, useMemo } from "react";
 import clsx from "clsx";
-import { CodeBlock } from "./CodeBlock";
-import { followInNoteLink, isInNoteLink } from "./inNoteLinks";
-import { markdownSanitizeSchema, URL_PROPERTIES } from "./sanitizeSchema";
-import { rehypeUnnestBlocks } from "./paragraphBlocks";
-import { rehypeLowercaseSchemes } from "./urlSchemes";
+import { followInNoteLink } from "./inNoteLinks";
+import { markdownTree } from "./markdownTree";
+import { renderTree } from "./renderTree";
 import "./markdown.css";
 
-const LANGUAGE_CLASS = /(?:^|\s)language-(\S+)/;
-
-function languageOf(className: string | undefined): string | null {
-  return LANGUAGE_CLASS.exec(className ?? "")?.[1] ?? null;
-}
-
-function classText(value: unknown): string | undefined {
-  if (Array.isArray(value)) return value.join(" ");
-  return typeof value === "string" ? value : undefined;
-}
-
-type HastLike = {
-  type: string;
-  tagName?: string;
-  properties?: Record<string, unknown>;
-  children?: HastLike[];
-};
-
-/** A pre whose code names a language is drawn by the highlighter alone, without a second pre. */
-function holdsHighlightedCode(node: HastLike | undefined): boolean {
-  const elements = (node?.children ?? []).filter((child) => child.type === "element");
+/** The box every rendered note or reply sits in; in-note links scroll within it. */
+export function MarkdownFrame({ className, children }: { className?: string; children: React.ReactNode }) {
   return (
-    elements.length === 1 &&
-    elements[0].tagName === "code" &&
-    languageOf(classText(elements[0].properties?.className)) !== null
+    <div className={clsx("markdown-content", className)} onClick={followInNoteLink}>
+      {children}
+    </div>
   );
 }
-
-function textOf(children: ReactNode): string {
-  if (typeof children === "string" || typeof children === "number") return String(children);
-  if (Array.isArray(children)) return children.map(textOf).join("");
-  return "";
-}
-
-/** react-markdown hands each component its syntax node too; it must not reach the DOM. */
-function withoutNode<P extends { node?: unknown }>(props: P): Omit<P, "node"> {
-  const rest = { ...props };
-  delete rest.node;
-  return rest;
-}
-
-const components: Components = {
-  // Links within the note scroll the preview (see followInNoteLink); all others open outside.
-  a: (props) =>
-    isInNoteLink(props.href) ? (
-      <a {...withoutNode(props)} />
-    ) : (
-      <a {...withoutNode(props)} target="_blank" rel="noopener noreferrer" />
-    ),
-  pre: ({ node, children, ...props }) =>
-    holdsHighlightedCode(node as HastLike | undefined) ? <>{children}</> : <pre {...props}>{children}</pre>,
-  code: (allProps) => {
-    const { className, children, ...props } = withoutNode(allProps);
-    const language = languageOf(className);
-    if (language === null) {
-      return (
-        <code className={className} {...props}>
-          {children}
-        </code>
-      );
-    }
-    return <CodeBlock language={language} code={textOf(children).replace(/\n$/, "")} />;
-  },
-  table: (props) => (
-    <div className="markdown-table-wrapper">
-      <table {...withoutNode(props)} />
-    </div>
-  ),
-  img: (allProps) => {
-    const { alt, className, ...props } = withoutNode(allProps);
-    return <img {...props} alt={alt ?? ""} loading="lazy" className={clsx(className, "markdown-image")} />;
-  },
-};
-
-const remarkPlugins = [remarkGfm];
-// The sanitizer prefixes every id once, footnotes' included, so they are made unprefixed.
-const remarkRehypeOptions = { clobberPrefix: "" };
-// Raw HTML is parsed into elements first, so the sanitizer sees (and cleans) all of it;
-// headings get their slug ids before it, so they are prefixed like every other id.
-const rehypePlugins = [
-  rehypeRaw,
-  rehypeSlug,
-  rehypeLowercaseSchemes(URL_PROPERTIES),
-  [rehypeSanitize, markdownSanitizeSchema],
-  rehypeUnnestBlocks,
-] as NonNullable<ComponentProps<typeof ReactMarkdown>["rehypePlugins"]>;
 
 /** The page's one Markdown renderer: note previews and the assistant's replies. */
 export const MarkdownContent = memo(function MarkdownContent({
@@ -107,16 +22,6 @@ export const MarkdownContent = memo(function MarkdownContent({
   content: string;
   className?: string;
 }) {
-  return (
-    <div className={clsx("markdown-content", className)} onClick={followInNoteLink}>
-      <ReactMarkdown
-        remarkPlugins={remarkPlugins}
-        remarkRehypeOptions={remarkRehypeOptions}
-        rehypePlugins={rehypePlugins}
-        components={components}
-      >
-        {content}
-      </ReactMarkdown>
-    </div>
-  );
+  const rendered = useMemo(() => renderTree(markdownTree(content)), [content]);
+  return <MarkdownFrame className={className}>{rendered}</MarkdownFrame>;
 });

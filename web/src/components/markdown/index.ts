@@ -1,2 +1,3 @@
 export { MarkdownContent } from "./MarkdownContent";
+export { LivePreview } from "./LivePreview";
 export { markdownSanitizeSchema } from "./sanitizeSchema";

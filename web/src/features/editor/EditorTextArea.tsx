@@ -37,11 +37,13 @@ export function EditorTextArea({
   value,
   onChange,
   highlight,
+  readOnly = false,
 }: {
   textareaRef: RefObject<HTMLTextAreaElement | null>;
   value: string;
   onChange: (text: string) => void;
   highlight: FindHighlight;
+  readOnly?: boolean;
 }) {
   const layerRef = useRef<HTMLDivElement>(null);
   const showMatches = highlight.isOpen && highlight.matches.length > 0;
@@ -100,6 +102,7 @@ export function EditorTextArea({
         placeholder="Start typing..."
         spellCheck
         value={value}
+        readOnly={readOnly}
         onChange={(event) => onChange(event.target.value)}
         onScroll={syncScroll}
         className={cn(

@@ -1,6 +1,6 @@
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ChevronDown, FilePlus, Pin, PinOff, Save, Star, StarOff } from "lucide-react";
-import { MarkdownContent } from "@/components/markdown";
+import { LivePreview } from "@/components/markdown";
 import { Button } from "@/components/ui/button";
 import {
   DropdownMenu,
@@ -13,7 +13,7 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip
 import { toast } from "@/components/ui/use-toast";
 import { useEditorSettings } from "@/lib/editor-settings";
 import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
-import { messageOr, PIN_LIMIT, useNotes, type Note, type Tag } from "@/lib/storage";
+import { lossyNoteText, messageOr, PIN_LIMIT, useNotes, type Note, type Tag } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { ConflictDialog } from "./ConflictDialog";
 import { isEditorDirty } from "./dirty";
@@ -105,6 +105,8 @@ export function NoteEditor({
   const [copyOpen, setCopyOpen] = useState(false);
   const textareaRef = useRef<HTMLTextAreaElement>(null);
   const existing = isNew ? undefined : note;
+  // A note whose bytes were not UTF-8 is shown, never edited: its text is not the file's.
+  const readOnly = existing?.lossy === true;
 
   const isDirty = isEditorDirty({ title, content, tags }, existing);
   const snapshot = useMemo<SaveSnapshot>(
@@ -141,19 +143,28 @@ export function NoteEditor({
 
   const editText = useCallback(
     (text: string) => {
+      if (readOnly) return;
       controller.resumeAfterEdit();
       setContent(text);
     },
-    [controller],
+    [controller, readOnly],
   );
   const editTitle = (text: string) => {
+    if (readOnly) return;
     controller.resumeAfterEdit();
     setTitle(text);
   };
   const editTags = (next: Tag[]) => {
+    if (readOnly) return;
     controller.resumeAfterEdit();
     setTags(next);
   };
+  const replaceText = useCallback(
+    (text: string) => {
+      if (!readOnly) setContent(text);
+    },
+    [readOnly],
+  );
 
   // What the assistant sees as the open note; an applied edit comes back through `setContent`.
   const focusTarget = useMemo<FocusTarget>(
@@ -168,7 +179,7 @@ export function NoteEditor({
     }),
     [existing, title, content, isDirty, isNew, directory],
   );
-  usePublishWorkspaceFocus(focusTarget, setContent);
+  usePublishWorkspaceFocus(focusTarget, replaceText);
 
   // Dirtiness for the host; clean when the editor goes away.
   useEffect(() => {
@@ -269,7 +280,6 @@ export function NoteEditor({
     }
   };
 
-  const preview = useDeferredValue(content);
   const showEditor = mode !== "preview";
   const showPreview = mode !== "edit";
 
@@ -279,7 +289,7 @@ export function NoteEditor({
         <HeaderButton
           label={isPinned ? "Unpin note" : "Pin note"}
           pressed={isPinned}
-          disabled={saving}
+          disabled={saving || readOnly}
           onClick={() => void togglePin()}
         >
           {isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />}
@@ -287,7 +297,7 @@ export function NoteEditor({
         <HeaderButton
           label={isStarred ? "Unstar note" : "Star note"}
           pressed={isStarred}
-          disabled={saving}
+          disabled={saving || readOnly}
           onClick={() => void toggleStar()}
         >
           {isStarred ? <StarOff aria-hidden /> : <Star aria-hidden />}
@@ -320,7 +330,7 @@ export function NoteEditor({
             <Button
               size="sm"
               className="rounded-r-none"
-              disabled={saving}
+              disabled={saving || readOnly}
               onClick={() => void controller.saveNow()}
             >
               <Save aria-hidden /> {saving ? "Saving..." : "Save"}
@@ -348,10 +358,16 @@ export function NoteEditor({
           aria-label="Note title"
           placeholder="Note Title"
           value={title}
+          readOnly={readOnly}
           onChange={(event) => editTitle(event.target.value)}
           className="h-10 border-0 bg-transparent px-0 text-xl font-semibold shadow-none focus-visible:ring-0"
         />
       </div>
+      {readOnly && existing ? (
+        <p role="status" className="mx-4 mb-2 rounded-md border border-border bg-muted px-3 py-2 text-sm">
+          {lossyNoteText(existing.path)}
+        </p>
+      ) : null}
       <FindReplaceBar
         content={content}
         setContent={editText}
@@ -382,6 +398,7 @@ export function NoteEditor({
                 value={content}
                 onChange={editText}
                 highlight={highlight}
+                readOnly={readOnly}
               />
             </div>
           </div>
@@ -393,7 +410,7 @@ export function NoteEditor({
               mode === "split" ? "rounded-md border border-border p-4" : "flex-1 p-4",
             )}
           >
-            <MarkdownContent content={preview} />
+            <LivePreview content={content} />
           </div>
         ) : null}
       </div>

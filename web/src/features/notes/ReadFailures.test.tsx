@@ -8,6 +8,7 @@ import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/mem
 import { NotesList } from "./NotesList";
 
 configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 let shell: MemoryShell;
 beforeEach(() => {

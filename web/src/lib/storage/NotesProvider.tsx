@@ -28,7 +28,7 @@ import {
   type PendingMigration,
 } from "./legacyImport";
 import { createNotesLoadProgress, type NotesLoadProgress } from "./loadProgress";
-import { loadFailureText, loadWorkspaceNotes, plural, type NoteFailure } from "./loadNotes";
+import { loadFailureText, loadWorkspaceNotes, markedLossy, plural, type NoteFailure } from "./loadNotes";
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
 import {
   deleteNoteFile,
@@ -40,6 +40,7 @@ import {
 import {
   defaultTags,
   defaultVisionBoards,
+  lossyNoteText,
   NEW_TAG_COLOR,
   type BoardItem,
   type Note,
@@ -409,6 +410,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const root = requireRoot();
       const note = notesRef.current.find((candidate) => candidate.id === id);
       if (!note) return null;
+      // Its text holds U+FFFD for what could not be read: writing it would destroy the rest.
+      if (note.lossy) throw new Error(lossyNoteText(note.path));
       const merged: Note = {
         ...note,
         title: changes.title?.trim() || note.title,
@@ -467,8 +470,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const root = requireRoot();
       const note = notesRef.current.find((candidate) => candidate.id === id);
       if (!note) return null;
-      const { contents, revision } = await readNoteWithRevision(root, note.path);
-      const fresh = noteFromFile(note.path, contents, revision, new TagResolver(tagsRef.current));
+      const read = await readNoteWithRevision(root, note.path);
+      const fresh = markedLossy(
+        noteFromFile(note.path, read.contents, read.revision, new TagResolver(tagsRef.current)),
+        read,
+      );
       replaceNote(id, fresh);
       return fresh;
     },

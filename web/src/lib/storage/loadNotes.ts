@@ -44,7 +44,7 @@ export async function mapWithLimit<T, R>(
 }
 
 type ReadOutcome =
-  | { path: string; ok: true; contents: string; revision: string }
+  | { path: string; ok: true; contents: string; revision: string; lossy?: true }
   | { path: string; ok: false; message: string };
 
 export async function loadWorkspaceNotes(
@@ -58,7 +58,8 @@ export async function loadWorkspaceNotes(
   const failures: NoteFailure[] = [];
   // Notes are made in scan order, so tags new to the workspace come out the same whatever arrives first.
   const take = (read: ReadOutcome) => {
-    if (read.ok) notes.push(noteFromFile(read.path, read.contents, read.revision, resolver));
+    if (read.ok)
+      notes.push(markedLossy(noteFromFile(read.path, read.contents, read.revision, resolver), read));
     else failures.push({ path: read.path, message: read.message });
   };
   if (root.kind === "desktop" && root.source === "workspace") {
@@ -81,8 +82,7 @@ export async function loadWorkspaceNotes(
 
 async function readOne(root: StorageRoot, path: string): Promise<ReadOutcome> {
   try {
-    const { contents, revision } = await readNoteWithRevision(root, path);
-    return { path, ok: true, contents, revision };
+    return { path, ok: true, ...(await readNoteWithRevision(root, path)) };
   } catch (error) {
     return { path, ok: false, message: errorText(error) };
   }
@@ -91,7 +91,18 @@ async function readOne(root: StorageRoot, path: string): Promise<ReadOutcome> {
 function outcomeOf(path: string, entry: NoteBatchEntry): ReadOutcome {
   return "error" in entry
     ? { path, ok: false, message: entry.error }
-    : { path, ok: true, contents: entry.text, revision: entry.revision };
+    : {
+        path,
+        ok: true,
+        contents: entry.text,
+        revision: entry.revision,
+        ...(entry.lossy ? { lossy: true } : {}),
+      };
+}
+
+/** The note with the read's mark when its bytes were not valid UTF-8. */
+export function markedLossy(note: Note, read: { lossy?: true }): Note {
+  return read.lossy ? { ...note, lossy: true } : note;
 }
 
 /**

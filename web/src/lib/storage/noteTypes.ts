@@ -17,6 +17,16 @@ export interface Note {
   tags: Tag[];
   isPinned: boolean;
   isStarred: boolean;
+  /**
+   * Set when the file's bytes were not valid UTF-8: `content` then holds U+FFFD in their
+   * place, so the note is shown read-only and never written from it.
+   */
+  lossy?: true;
+}
+
+/** Why a note read with `lossy` is never saved. */
+export function lossyNoteText(path: string): string {
+  return `${path} is not UTF-8 text, so Plumea opened it read-only: saving would replace the characters it could not read. The file is unchanged.`;
 }
 
 export interface BoardItem {

@@ -43,6 +43,22 @@ async function writeWhole(handle: FileSystemFileHandle, data: string | Uint8Arra
   }
 }
 
+const strictUtf8 = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+const lossyUtf8 = new TextDecoder("utf-8", { ignoreBOM: true });
+
+/**
+ * A file's text, its byte order mark kept; `lossy` when the bytes were not valid UTF-8 and
+ * the text holds U+FFFD in their place (as the desktop's note read marks it).
+ */
+async function textOf(file: File): Promise<{ text: string; lossy?: true }> {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  try {
+    return { text: strictUtf8.decode(bytes) };
+  } catch {
+    return { text: lossyUtf8.decode(bytes), lossy: true };
+  }
+}
+
 export function browserRevision(file: File): string {
   return `${BigInt(Math.trunc(file.lastModified)) * 1_000_000n}-${file.size}`;
 }
@@ -61,7 +77,7 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
   },
 
   async readText(root, segments) {
-    return orNull(async () => (await (await fileAt(root, segments, false)).getFile()).text());
+    return orNull(async () => (await textOf(await (await fileAt(root, segments, false)).getFile())).text);
   },
 
   async readBytes(root, segments) {
@@ -107,7 +123,9 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
   async readNoteWithRevision(root, _label, segments) {
     if (segments.length === 0) throw new Error("A note path cannot be empty.");
     const file = await (await fileAt(root, segments, false)).getFile();
-    return { contents: await file.text(), revision: browserRevision(file) };
+    const { text, lossy } = await textOf(file);
+    const revision = browserRevision(file);
+    return lossy ? { contents: text, revision, lossy } : { contents: text, revision };
   },
 
   async readNoteRevision(root, _label, segments) {
@@ -137,10 +155,10 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
       await movable.move(to[to.length - 1]);
       return;
     }
-    // Without move(): copy to the new name, and remove the old name only when it is another file.
-    const text = await (await source.getFile()).text();
+    // Without move(): copy the bytes to the new name, and remove the old name only when it is another file.
+    const bytes = new Uint8Array(await (await source.getFile()).arrayBuffer());
     const target = await fileAt(root, to, true);
-    await writeWhole(target, text);
+    await writeWhole(target, bytes);
     if (!(await source.isSameEntry(target))) await browserBackend.remove(root, from, false);
   },
 };
