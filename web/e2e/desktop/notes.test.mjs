@@ -136,9 +136,9 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
   });
   await dialogsGone();
 
-  // Move into a folder (until the next load the list shows the title as typed).
+  // Move into a folder (the list shows the title the file name holds).
   const move = by.dialog("Move note");
-  await app.openAndChoose(by.label("Actions for a/b: c?"), by.menuItem("Move to..."));
+  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Move to..."));
   await app.openAndChoose([move, by.label("Destination folder")], by.option(`${workspaceName()}/Projects`));
   await app.click([move, by.button("Move note")]);
   await waitFor(async () => (await exists("Projects", "a b c.md")) && !(await exists("a b c.md")), {
@@ -147,7 +147,7 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // Delete it.
   await dialogsGone();
-  await app.openAndChoose(by.label("Actions for a/b: c?"), by.menuItem("Delete"));
+  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Delete"));
   await app.click([by.dialog("Delete this note?"), by.button("Delete note")]);
   await waitFor(async () => !(await exists("Projects", "a b c.md")), { message: "the note was not deleted" });
 });

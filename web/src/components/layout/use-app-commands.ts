@@ -115,8 +115,8 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
           "disconnect-folder",
           "Disconnect Folder",
           async () => {
-            await forgetDirectory();
-            toast({ title: "Workspace disconnected", description: "Plumea switched back to app storage." });
+            if (await forgetDirectory())
+              toast({ title: "Workspace disconnected", description: "Plumea switched back to app storage." });
           },
           { enabled: canDisconnect },
         ),

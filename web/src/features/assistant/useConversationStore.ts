@@ -98,7 +98,14 @@ export function useConversationStore(): ConversationStore {
   }, [conversations, loaded, status, fsRef]);
 
   // Changes still waiting go to their own folder before another one is chosen, and before the page goes.
-  useEffect(() => onBeforeRootChange(async () => pending.current?.()), []);
+  useEffect(
+    () =>
+      onBeforeRootChange(async () => {
+        pending.current?.();
+        return true;
+      }),
+    [],
+  );
   useEffect(() => () => pending.current?.(), []);
 
   const updateConversation = useCallback<UpdateConversation>(

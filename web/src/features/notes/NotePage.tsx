@@ -8,6 +8,7 @@ import { NoteEditor } from "@/features/editor";
 import {
   NOTE_DELETED,
   NOTE_PATH_CHANGED,
+  useFileSystem,
   useNotes,
   type Note,
   type NoteDeletedDetail,
@@ -21,6 +22,7 @@ export const notePagePath = (id: string) => `/note/${encodeURIComponent(id)}`;
 export function NotePage() {
   const { id = "" } = useParams();
   const { notes, notesStatus } = useNotes();
+  const { status: storageStatus } = useFileSystem();
   const navigate = useNavigate();
   const listed = notes.find((candidate) => candidate.id === id);
   // A note whose file went away (another device deleted it) stays open while it holds edits:
@@ -59,7 +61,18 @@ export function NotePage() {
     };
   }, [id, navigate]);
 
-  const settled = notesStatus === "ready" || notesStatus === "error" || notesStatus === "no-workspace";
+  // "no-workspace" is also the store's state before storage has started: only once storage
+  // settled without a ready folder does it mean the note cannot come.
+  const storageSettled = storageStatus !== "uninitialized" && storageStatus !== "ready";
+  const settled =
+    notesStatus === "ready" || notesStatus === "error" || (notesStatus === "no-workspace" && storageSettled);
+
+  // "Save a copy" moves the editor to the copy: the address follows, and the editor stays.
+  const followSaved = (saved: Note) => {
+    if (saved.id === id) return;
+    setRenamedTo(saved.id);
+    void navigate(notePagePath(saved.id), { replace: true });
+  };
   useEffect(() => {
     // While the address moves to a renamed note, the old id is missing only for a moment.
     if (!settled || note || (renamedTo !== null && renamedTo !== id)) return;
@@ -86,6 +99,7 @@ export function NotePage() {
               key={editorKey}
               note={note}
               onDirtyChange={setDirty}
+              onSave={followSaved}
               onCreateNote={() => void navigate("/", { state: { createNote: true } })}
             />
           ) : (

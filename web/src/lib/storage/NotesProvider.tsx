@@ -12,7 +12,14 @@ import {
 import { v4 as uuidv4 } from "uuid";
 import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
-import { newNoteText, noteFromFile, noteMetadataOf, rewriteNoteText, TagResolver } from "./format/noteFile";
+import {
+  newNoteText,
+  noteFromFile,
+  noteMetadataOf,
+  noteTitleFromPath,
+  rewriteNoteText,
+  TagResolver,
+} from "./format/noteFile";
 import { uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 import {
   detectLegacyNotes,
@@ -204,7 +211,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   }, [rootRef]);
 
   // Notes follow every new scan.
+  const notesRoot = useRef<StorageRoot | null>(null);
   useEffect(() => {
+    // Nothing of the previous folder stays listed or editable once the root changed.
+    if (notesRoot.current !== readyRoot) {
+      notesRoot.current = readyRoot;
+      setNotes(() => []);
+      setNoteFailures([]);
+      setActiveNote(null);
+    }
     if (!readyRoot) {
       firstRunKey.current = null;
       // Resets follow the storage and scan state, which live outside this provider.
@@ -270,7 +285,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       stale = true;
       notesLoadProgress.report(null);
     };
-  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, tagsRef, notesLoadProgress]);
+  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, setActiveNote, tagsRef, notesLoadProgress]);
 
   // Tag list and boards: loaded per root before anything is saved to it.
   useEffect(() => {
@@ -450,7 +465,14 @@ export function NotesProvider({ children }: { children: ReactNode }) {
           return uniqueNotePath(folder, merged.title, others);
         },
       );
-      const saved: Note = { ...merged, id: outcome.path, path: outcome.path, revision: outcome.revision };
+      // The title a scan reads from the file name, so the editor, the list and the next load agree.
+      const saved: Note = {
+        ...merged,
+        title: outcome.path === note.path ? merged.title : noteTitleFromPath(outcome.path),
+        id: outcome.path,
+        path: outcome.path,
+        revision: outcome.revision,
+      };
       knownTexts.current.delete(note.path);
       knownTexts.current.set(saved.path, text);
       if (listed) replaceNote(id, saved);

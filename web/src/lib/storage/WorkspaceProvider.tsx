@@ -58,8 +58,9 @@ const SAVE_DELAY_MS = 500;
 const TRUNCATED_TEXT = "This folder nests deeper than Plumea scans. Some directories were skipped.";
 const NO_FOLDER_ACTIONS = "Folder actions are only available in the Plumea desktop app.";
 
+/** Desktop roots, app storage included, are approved natively; a browser folder has no commands. */
 export function canManage(root: StorageRoot | null): boolean {
-  return root?.kind === "desktop" && root.source === "workspace";
+  return root?.kind === "desktop";
 }
 
 function parentsOf(label: string): string[] {

@@ -79,7 +79,8 @@ export {
   type UpdateOptions,
   type PinResult,
 } from "./NotesProvider";
-export { onBeforeRootChange, settleBeforeRootChange } from "./beforeRootChange";
+export { onBeforeRootChange, settleBeforeRootChange, UNWRITTEN_EDITS } from "./beforeRootChange";
+export { keepOverriddenVersion, keptNameStem, KEPT_PER_NOTE } from "./keptVersions";
 export {
   NOTE_PATH_CHANGED,
   NOTE_DELETED,

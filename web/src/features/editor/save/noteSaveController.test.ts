@@ -370,7 +370,7 @@ describe("NoteSaveController commands", () => {
 describe("NoteSaveController before the folder changes", () => {
   it.each([
     ["writes a waiting autosave", true, "clean", "typed"],
-    ["reports edits autosave was never asked to write", false, "unwritten", "text"],
+    ["writes edits autosave was never asked to write", false, "clean", "typed"],
   ] as const)("%s", async (_name, autoSave, outcome, onDisk) => {
     const t = openNote("Plan.md", "text", { autoSave });
     t.type("typed");
@@ -463,5 +463,27 @@ describe("NoteSaveController looking at the file on disk", () => {
     t.workspace.rescan();
     t.showStoreNote("Plan.md");
     expect(t.deps.replaceWithDiskNote).toHaveBeenCalledWith(expect.objectContaining({ content: "theirs" }));
+  });
+});
+
+describe("NoteSaveController before the folder changes, when the edits cannot be written", () => {
+  it("keeps them in the editor, unsaved, after an outside edit", async () => {
+    const t = openNote("Plan.md", "text", { autoSave: false });
+    t.type("typed");
+    t.workspace.write("Plan.md", "outside");
+    const settled = t.controller.settleBeforeLeaving();
+    await settle(RESULT_WAIT_MS);
+    await expect(settled).resolves.toBe("unwritten");
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("outside");
+    expect(t.controller.getView().status).toBe("conflict");
+  });
+
+  it("writes a new note's draft into the folder it was started in", async () => {
+    const t = setup(undefined, { autoSave: false });
+    t.type("draft");
+    const settled = t.controller.settleBeforeLeaving();
+    await settle(RESULT_WAIT_MS);
+    await expect(settled).resolves.toBe("clean");
+    expect(t.workspace.addNote).toHaveBeenCalledTimes(1);
   });
 });

@@ -372,13 +372,16 @@ export class NoteSaveController {
    * unwritten (a failed save, or edits that autosave was never asked to write).
    */
   async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
-    const hadQueued = this.queue.getState().hasPendingChanges || this.queueSaving;
-    const ok = await this.flushPending();
-    if (!ok) {
-      this.queue.cancel();
-      return "unwritten";
+    // Edits autosave was never asked to write (it is off, or a draft) are written now, to this
+    // note's own folder; a conflict or a failure keeps them in the editor, marked unsaved.
+    if (this.inputs.isDirty && !this.queueHoldsWork() && !this.queueSaving) {
+      if (this.conflict || this.directWrite || this.metadataWrite) return "unwritten";
+      this.paused = false;
+      this.errorMessage = null;
+      this.scheduleSnapshot(this.inputs.snapshot);
     }
-    return !hadQueued && this.inputs.isDirty ? "unwritten" : "clean";
+    const ok = await this.flushPending();
+    return ok ? "clean" : "unwritten";
   }
 
   /** Writes whatever waits (a typed-ahead autosave); true when nothing was left unwritten. */

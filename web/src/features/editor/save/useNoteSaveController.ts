@@ -1,6 +1,13 @@
 import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from "react";
 import { toast } from "@/components/ui/use-toast";
-import { onBeforeRootChange, rootKey, useFileSystem, useNotes, type Note } from "@/lib/storage";
+import {
+  onBeforeRootChange,
+  rootKey,
+  UNWRITTEN_EDITS,
+  useFileSystem,
+  useNotes,
+  type Note,
+} from "@/lib/storage";
 import { backUpBeforeOverwrite } from "./browserBackup";
 import { NoteSaveController, type SaveControllerDeps, type SaveSnapshot } from "./noteSaveController";
 import { installQuitGuard } from "./quitGuard";
@@ -64,16 +71,13 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     installQuitGuard();
     controller.activate();
     const unregister = registerController(controller);
-    // Before another folder is approved, whatever waits is written to this one.
+    // Before another folder is approved, the open note's edits are written to this one; when they
+    // cannot be, the folder stays and the edits stay in the editor.
     const unguard = onBeforeRootChange(async () => {
-      if ((await controller.settleBeforeLeaving()) === "unwritten") {
-        console.warn("The open note had unsaved edits when the folder changed");
-        toast({
-          title: "Unsaved changes were not written",
-          description: "The open note had edits that were not saved before the folder changed.",
-          variant: "destructive",
-        });
-      }
+      if ((await controller.settleBeforeLeaving()) === "clean") return true;
+      console.warn("The open note had unsaved edits when the folder was to change");
+      toast({ title: "Unsaved changes were not written", description: UNWRITTEN_EDITS, variant: "destructive" });
+      return false;
     });
     return () => {
       unguard();
