@@ -73,6 +73,8 @@ try {
   const approved = await app.invoke("approve_workspace", { path: picked.value });
   if (!approved.ok) throw new Error(`approval failed: ${JSON.stringify(approved)}`);
   await app.evaluate((remembered) => localStorage.setItem("plumea-workspace-path", remembered), approved.value.path);
+  // A 1 MB text field is slow to set on a busy machine; the typing script may run for minutes.
+  await app.driver.manage().setTimeouts({ script: 600_000 });
   await app.open("/");
   const openNote = async () => {
     await app.driver.wait(

@@ -12,6 +12,8 @@ packages=(
   libayatana-appindicator3-1
   # native tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # time zones for the reminder tests (Europe/Berlin, America/New_York, Antarctica/Troll)
   tzdata
   # end-to-end rig: display, session bus, automation driver, notification recorder, browser

@@ -37,6 +37,9 @@ native_unit_tests() {
 }
 run_suite "native unit tests" native_unit_tests
 
+# Every reader of outside input under libFuzzer with ASan/UBSan, 20 s each from the seeds.
+run_suite "fuzz targets" scripts/fuzz.sh 20
+
 # The real program for the end-to-end suites (the folder scripts/run.sh builds too).
 scripts/configure-program.sh build
 cmake --build build --target plumea

@@ -7,7 +7,14 @@ import { fileURLToPath } from "node:url";
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: {
-    alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) },
+    alias: {
+      "@": fileURLToPath(new URL("./src", import.meta.url)),
+      // Its browser build decodes entities through `document`, which the preview's worker
+      // does not have; the plain build carries its own table.
+      "decode-named-character-reference": fileURLToPath(
+        new URL("./node_modules/decode-named-character-reference/index.js", import.meta.url),
+      ),
+    },
   },
   build: {
     outDir: "../dist",
@@ -20,5 +27,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["./src/testing/setup.ts"],
+    // Rendering cases share the machine with builds and browsers; five seconds is too tight there.
+    testTimeout: 30_000,
   },
 });

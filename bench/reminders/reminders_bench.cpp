@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "lib/app_handle.hpp"
 #include "lib/bridge/args.hpp"
+#include "lib/bridge/encoded_json.hpp"
 #include "reminders/commands.hpp"
 #include "reminders/engine.hpp"
 #include "reminders/store.hpp"
@@ -124,10 +127,31 @@ int main() {
     const auto command = measure([] {}, [&] {
       auto reply = rem::sync_todo_reminders(args, app, source, engine);
       // The shell sends the reply as text; that is part of what the main thread does.
-      auto text = reply->dump();
+      std::string text;
+      plumea_lib::bridge::append_json(text, *reply);
       if (text.empty()) std::abort();
     });
+    // The floor: the same bytes the command must move, with no logic: the items text
+    // parsed by the JSON library, the store file's text written through a temporary
+    // file and renamed, and the reply's text copied once.
+    const std::string items_text = fixture.items_json.dump();
+    const std::string store_text = [&] {
+      std::ifstream in(rem::store_path(root), std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const auto floor = measure([] {}, [&] {
+      const Json parsed = Json::parse(items_text);
+      const auto temporary = root / "floor.tmp";
+      {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(store_text.data(), static_cast<std::streamsize>(store_text.size()));
+      }
+      fs::rename(temporary, root / "floor.json");
+      std::string reply(store_text);
+      if (reply.empty() || parsed.empty()) std::abort();
+    });
     const char* order = shuffled ? " (items shuffled)" : " (items in store order)";
+    print(fmt::format("floor: parse items, write store bytes, copy reply{}", order).c_str(), floor);
     print(fmt::format("sync: engine (reconcile, save, copy){}", order).c_str(), engine_only);
     print(fmt::format("sync: reading the items argument{}", order).c_str(), reading);
     print(fmt::format("sync: whole command incl. reply as text{}", order).c_str(), command);

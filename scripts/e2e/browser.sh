@@ -15,4 +15,7 @@ fi
 
 if (($#)); then targets=("$@"); else targets=(web/e2e/browser/); fi
 concurrency=${PLUMEA_E2E_CONCURRENCY:-3}
-exec node --test --test-concurrency="$concurrency" --test-timeout=180000 "${targets[@]}"
+# node counts each file as one test too: a bound against a hung file, not a speed check
+# (a whole file takes minutes on a machine other builds load).
+file_timeout=${PLUMEA_E2E_FILE_TIMEOUT:-900000}
+exec node --test --test-concurrency="$concurrency" --test-timeout="$file_timeout" "${targets[@]}"

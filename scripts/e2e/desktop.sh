@@ -25,6 +25,9 @@ export NO_AT_BRIDGE=1
 unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER WEBKIT_INSPECTOR_HTTP_SERVER
 # A few files at a time: each runs its own program with its own web processes.
 concurrency=${PLUMEA_E2E_CONCURRENCY:-3}
+# node counts each file as one test too: a bound against a hung file, not a speed check
+# (a whole file takes minutes on a machine other builds load).
+file_timeout=${PLUMEA_E2E_FILE_TIMEOUT:-900000}
 
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  node --test --test-concurrency="$concurrency" --test-timeout=180000 "${targets[@]}"
+  node --test --test-concurrency="$concurrency" --test-timeout="$file_timeout" "${targets[@]}"

@@ -19,9 +19,9 @@ bridge::CommandTable build_command_table(AppState& state) {
 
 bool dispatch_command(const bridge::CommandTable& table, const std::string& name, bridge::Payload payload,
                       AppHandle& app, bridge::Responder respond) {
-  return table.dispatch(name, std::move(payload), &app,
-                        [](std::function<void()> task) { plumea::shell::spawn(std::move(task)); },
-                        std::move(respond));
+  return table.dispatch(
+      name, std::move(payload), &app, [](std::function<void()> task) { plumea::shell::spawn(std::move(task)); },
+      std::move(respond), [](std::function<void()> task) { plumea::shell::spawn_exchange(std::move(task)); });
 }
 
 }  // namespace plumea_lib

@@ -75,23 +75,23 @@ void register_openai_commands(bridge::CommandTable& table, AppState&) {
     return plain(ai::save_image(*args.app(), path, base64), [](const std::string& saved) { return Json(saved); });
   });
 
-  table.add("openai_test_key", RunMode::async, [](const Args& args) -> Outcome {
+  table.add("openai_test_key", RunMode::exchange, [](const Args& args) -> Outcome {
     if (!args.app()) return without_app();
     return classified(ai::test_key(*args.app()), [](const Json& ok) { return ok; });
   });
-  table.add("openai_generate_text", RunMode::async, [](const Args& args) -> Outcome {
+  table.add("openai_generate_text", RunMode::exchange, [](const Args& args) -> Outcome {
     PLUMEA_ARG(request, text_args(args));
     if (!args.app()) return without_app();
     return classified(ai::generate_text(*args.app(), std::move(request)), text_json);
   });
-  table.add("openai_stream_text", RunMode::async, [](const Args& args) -> Outcome {
+  table.add("openai_stream_text", RunMode::exchange, [](const Args& args) -> Outcome {
     PLUMEA_ARG(request, text_args(args));
     PLUMEA_ARG(stream_id, args.text("streamId"));
     PLUMEA_ARG(on_delta, args.channel("onDelta"));
     if (!args.app()) return without_app();
     return classified(ai::stream_text(*args.app(), std::move(request), stream_id, std::move(on_delta)), text_json);
   });
-  table.add("openai_generate_image", RunMode::async, [](const Args& args) -> Outcome {
+  table.add("openai_generate_image", RunMode::exchange, [](const Args& args) -> Outcome {
     PLUMEA_ARG(model, args.text("model"));
     PLUMEA_ARG(prompt, args.text("prompt"));
     PLUMEA_ARG(size, args.optional_text("size"));

@@ -9,8 +9,7 @@ namespace plumea_lib {
 namespace {
 
 // The worker's application handle: forwards notifications and events to the running
-// application until it is released, then drops them. The worker thread is never joined
-// and may wake while the process is ending, after the application object is gone.
+// application until the worker stops, then drops them.
 class WorkerAppHandle final : public AppHandle {
  public:
   void bind(AppHandle* app) {
@@ -86,6 +85,9 @@ Result<void> start_reminder_worker(AppHandle& app, AppState& state) {
   return state.engine.start_worker(worker_app());
 }
 
-void release_reminder_worker() { worker_app().bind(nullptr); }
+void stop_reminder_worker(AppState& state) {
+  state.engine.stop_worker();
+  worker_app().bind(nullptr);
+}
 
 }  // namespace plumea_lib

@@ -13,11 +13,12 @@ namespace plumea_lib {
 // Adds the three reminder commands and connects the workspace hand-off to the engine.
 void register_reminder_commands(bridge::CommandTable& table, AppState& state);
 
-// Starts the reminder worker thread. The thread outlives the event loop, so it gets a
-// handle that forwards to `app` only until `release_reminder_worker` is called.
+// Starts the reminder worker thread, with a handle that forwards to `app` until
+// `stop_reminder_worker`.
 Result<void> start_reminder_worker(AppHandle& app, AppState& state);
 
-// After the event loop has ended: the worker stops reaching the application handle.
-void release_reminder_worker();
+// After the event loop has ended, while `app` still exists: the worker finishes a pass
+// under way and is joined; nothing reaches the application handle afterwards.
+void stop_reminder_worker(AppState& state);
 
 }  // namespace plumea_lib

@@ -1,5 +1,8 @@
 #include "commands_workspace.hpp"
 
+#include <fmt/format.h>
+
+#include "lib/bridge/args.hpp"
 #include "workspace/commands.hpp"
 #include "workspace/note_batch.hpp"
 
@@ -66,8 +69,17 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
 
   table.add("approve_workspace", RunMode::sync, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(path, args.text("path"));
+    PLUMEA_READ(base, args.optional_text("baseDir"));
     if (args.app() == nullptr) return refused("The application is not ready yet.");
-    return reply(ws::approve_workspace(*args.app(), workspace, path));
+    if (!base) return reply(ws::approve_workspace(*args.app(), workspace, path));
+    // Only the data folder: the page names its app-storage folder without knowing where it lies.
+    if (*base != "data") {
+      return refused(bridge::argument_refusal("approve_workspace", "baseDir",
+                                              fmt::format("unknown folder `{}`, expected data", *base)));
+    }
+    auto data = args.app()->user_dir(UserDir::data);
+    if (!data) return refused(fmt::format("Unable to find the data folder: {}", data.error()));
+    return reply(ws::approve_workspace(*args.app(), workspace, (*data / path).string()));
   });
 
   // Arguments sent with it are ignored; it never fails, and the grants stay.

@@ -9,6 +9,7 @@
 #include "environment.hpp"
 #include "plugins.hpp"
 #include "setup.hpp"
+#include "shutdown.hpp"
 #include "shell/shell_builder.hpp"
 #include "start_up_record.hpp"
 
@@ -43,6 +44,7 @@ int run() {
     return dispatch_command(*commands, name, std::move(payload), app, std::move(respond));
   });
   builder.setup([](shell::ShellApp& app) { return setup_app(app, *state); });
+  builder.on_exit([](shell::ShellApp&) { stop_background_work(*state); });
 
   // 9.
   auto context = build_start_up_record(plumea::manifest::embedded_asset_table());
@@ -50,7 +52,6 @@ int run() {
 
   // 10.
   auto status = builder.run(std::move(*context));
-  release_reminder_worker();  // the application object is gone now
   if (!status) return fail_start_up(status.error());
   return *status;
 }

@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include "lib/bridge/encoded_json.hpp"
 #include "sync_items.hpp"
 
 namespace plumea_lib::reminders {
@@ -7,6 +8,11 @@ namespace plumea_lib::reminders {
 namespace {
 
 tl::unexpected<Json> refuse(std::string message) { return tl::unexpected<Json>(Json(std::move(message))); }
+
+// Thousands of records: written once, straight to the reply's text.
+Json records_reply(const std::vector<TaskReminderRecord>& records) {
+  return bridge::encoded_json(serialize_list(records));
+}
 
 }  // namespace
 
@@ -19,7 +25,7 @@ bridge::Outcome sync_todo_reminders(const bridge::Args& args, AppHandle& app, co
   if (!approved) return refuse(std::move(approved).error());
   auto records = engine.sync_reminders(app, *approved, *items);
   if (!records) return refuse(std::move(records).error());
-  return to_json(std::move(*records));
+  return records_reply(*records);
 }
 
 bridge::Outcome get_reminder_records(const bridge::Args&, const RootSource& root, const ReminderEngine& engine) {
@@ -27,7 +33,7 @@ bridge::Outcome get_reminder_records(const bridge::Args&, const RootSource& root
   if (!approved) return refuse(std::move(approved).error());
   auto records = engine.get_records(*approved);
   if (!records) return refuse(std::move(records).error());
-  return to_json(std::move(*records));
+  return records_reply(*records);
 }
 
 bridge::Outcome dismiss_reminder(const bridge::Args& args, const RootSource& root, const ReminderEngine& engine) {

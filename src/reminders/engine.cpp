@@ -1,5 +1,6 @@
 #include "engine.hpp"
 
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -22,6 +23,13 @@ struct ReminderEngine::Shared {
   bool poisoned = false;  // guarded by `mutex`
   EngineInner inner;      // guarded by `mutex`
   Clock clock;
+
+  // The worker thread and its stop request, apart from the records' lock so that a
+  // stop never waits for a pass's save.
+  std::mutex worker_mutex;
+  std::condition_variable worker_wake;
+  bool worker_stopping = false;  // guarded by `worker_mutex`
+  std::thread worker;            // guarded by `worker_mutex`
 };
 
 namespace {
@@ -250,23 +258,41 @@ std::vector<TaskReminderRecord> ReminderEngine::deliver_due(Instant now) const {
 }
 
 Result<void> ReminderEngine::start_worker(AppHandle& app, WorkerOptions options) const {
+  std::lock_guard worker_lock(m_shared->worker_mutex);
+  if (m_shared->worker.joinable() || m_shared->worker_stopping) return {};
   try {
-    std::thread worker([engine = *this, &app, options] {
+    m_shared->worker = std::thread([engine = *this, &app, options] {
+      Shared& shared = *engine.m_shared;
       while (true) {
-        std::this_thread::sleep_for(options.interval);
+        {
+          std::unique_lock lock(shared.worker_mutex);
+          if (shared.worker_wake.wait_for(lock, options.interval, [&] { return shared.worker_stopping; })) return;
+        }
         try {
           // Posting happens here, after `deliver_due` has released the lock.
-          for (const auto& record : engine.deliver_due(engine.m_shared->clock())) post_notification(app, record);
+          for (const auto& record : engine.deliver_due(shared.clock())) post_notification(app, record);
         } catch (...) {
           // A pass that fails leaves the next one to try again.
         }
       }
     });
-    worker.detach();
   } catch (const std::system_error&) {
     return fail("failed to spawn thread");
   }
   return {};
+}
+
+void ReminderEngine::stop_worker() const {
+  std::thread worker;
+  {
+    std::lock_guard lock(m_shared->worker_mutex);
+    m_shared->worker_stopping = true;
+    worker = std::move(m_shared->worker);
+  }
+  m_shared->worker_wake.notify_all();
+  // A pass under way finishes first; the thread holds its own handle to the engine, so
+  // it never outlives the state it works on.
+  if (worker.joinable()) worker.join();
 }
 
 void ReminderEngine::with_inner(const std::function<void(EngineInner&)>& inspect) const {

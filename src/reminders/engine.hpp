@@ -72,9 +72,14 @@ class ReminderEngine {
   // Takes no lock and never waits.
   static void post_notification(AppHandle& app, const TaskReminderRecord& record);
 
-  // Starts the detached worker thread, which delivers reminders as they fall due. `app`
-  // must live for the rest of the process. Fails with "failed to spawn thread".
+  // Starts the worker thread, which delivers reminders as they fall due, until
+  // `stop_worker`. `app` must outlive the worker. Fails with "failed to spawn thread".
+  // Starting a second time, or after a stop, does nothing.
   Result<void> start_worker(AppHandle& app, WorkerOptions options = {}) const;
+
+  // Ends the worker: a pass under way finishes, no other starts, and the thread is
+  // joined before this returns. Safe without a worker and more than once.
+  void stop_worker() const;
 
   // One worker pass at `now`: delivers every scheduled record that is due and saves,
   // under the lock. Answers copies of the delivered records, which the caller posts

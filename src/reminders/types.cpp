@@ -154,6 +154,18 @@ std::string serialize(const TaskReminderRecord& record, JsonStyle style) {
   return out;
 }
 
+std::string serialize_list(const std::vector<TaskReminderRecord>& records) {
+  std::string out;
+  out.reserve(2 + records.size() * 320);
+  out += '[';
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out += ',';
+    write_record(out, records[i], JsonStyle::compact, 0);
+  }
+  out += ']';
+  return out;
+}
+
 Result<ReminderDeliveryState> read_state(JsonCursor& cursor) {
   const auto next = cursor.peek();
   if (next == '"') {

@@ -70,6 +70,8 @@ enum class JsonStyle { compact, pretty };
 std::string serialize(const TaskReminderRecord& record, JsonStyle style);
 // Appends the record; in the pretty style its closing brace stands `depth` levels in.
 void write_record(std::string& out, const TaskReminderRecord& record, JsonStyle style, int depth);
+// The records as one compact JSON array: the text of the list's bridge value.
+std::string serialize_list(const std::vector<TaskReminderRecord>& records);
 
 // Reads one record (object or positional array) at the cursor.
 Result<TaskReminderRecord> read_record(JsonCursor& cursor);

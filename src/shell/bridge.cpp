@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "bridge_scripts.hpp"
+#include "lib/bridge/encoded_json.hpp"
+#include "lib/bridge/message.hpp"
 #include "origin.hpp"
 #include "threading.hpp"
 
@@ -73,11 +75,10 @@ bool caller_allowed(std::string_view window_label, const char* current_uri) {
 // Written piece by piece so a large reply (a whole note, a file in Base64) is never
 // copied into a second JSON tree first.
 std::string reply_text(const Json& id, const Outcome& outcome) {
-  constexpr auto replace = Json::error_handler_t::replace;
   std::string text = "{\"id\":";
-  text += id.dump(-1, ' ', false, replace);
+  plumea_lib::bridge::append_json(text, id);
   text += outcome ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
-  text += (outcome ? *outcome : outcome.error()).dump(-1, ' ', false, replace);
+  plumea_lib::bridge::append_json(text, outcome ? *outcome : outcome.error());
   text += '}';
   return text;
 }
@@ -127,23 +128,23 @@ void Bridge::handle(const Attachment& attachment, JSCValue* value, WebKitScriptM
     return;
   }
   g_autofree char* text = jsc_value_to_string(value);
-  Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (message.is_discarded() || !message.is_object() || !message.contains("name") || !message["name"].is_string()) {
-    answer_now(reply, value, message.is_object() ? message.value("id", Json()) : Json(),
-               "bridge messages must be a JSON object with a command name");
+  if (text == nullptr) {
+    answer_now(reply, value, nullptr, "invalid args: the bridge message could not be read as text");
     return;
   }
-  Json id = message.value("id", Json());
-  std::string name = message["name"].get<std::string>();
-  Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
-
+  auto message = plumea_lib::bridge::decode_message(text);
+  if (!message) {
+    answer_now(reply, value, message.error().id, message.error().refusal);
+    return;
+  }
   if (!caller_allowed(attachment.label, webkit_web_view_get_uri(attachment.view))) {
-    answer_now(reply, value, id, plumea_lib::bridge::command_not_allowed(name));
+    answer_now(reply, value, message->id, plumea_lib::bridge::command_not_allowed(message->name));
     return;
   }
 
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value), std::move(id), name);
-  m_route(name, std::move(args), [pending](Outcome outcome) { pending->answer(outcome); });
+  auto pending =
+      std::make_shared<PendingReply>(reply, jsc_value_get_context(value), std::move(message->id), message->name);
+  m_route(message->name, std::move(message->args), [pending](Outcome outcome) { pending->answer(outcome); });
 }
 
 }  // namespace plumea::shell

@@ -124,15 +124,37 @@ const std::string_view relay_world_script = R"js((function () {
     document.dispatchEvent(new CustomEvent("plumea-bridge:reply", { detail: detail }));
   }
 
+  // The page world writes every call as {"id":N,...}. The answer to a call is paired with
+  // it here, so a call whose message the native side could not read (and so answered
+  // without its id) still settles.
+  function callId(body) {
+    const match = /^\{"id":(\d+),/.exec(body);
+    return match ? Number(match[1]) : null;
+  }
+
+  function refusal(id, value) {
+    return JSON.stringify({ id: id, ok: false, value: value });
+  }
+
+  function refusalFrom(id, answer) {
+    let parsed = null;
+    try { parsed = JSON.parse(answer); } catch (ignored) {}
+    if (parsed && parsed.ok === false) return refusal(id, parsed.value);
+    return refusal(id, "The bridge could not pair its answer with the call");
+  }
+
   document.addEventListener("plumea-bridge:call", function (event) {
     const body = event.detail;
     if (typeof body !== "string") return;
+    const id = callId(body);
     handler.postMessage(body).then(
-      function (answer) { if (typeof answer === "string") reply(answer); },
+      function (answer) {
+        if (typeof answer !== "string") reply(refusal(id, "The bridge answered without a reply"));
+        else if (id === null || answer.startsWith('{"id":' + id + ',')) reply(answer);
+        else reply(refusalFrom(id, answer));
+      },
       function (error) {
-        let id = null;
-        try { id = JSON.parse(body).id; } catch (ignored) {}
-        reply(JSON.stringify({ id: id, ok: false, value: String(error && error.message ? error.message : error) }));
+        reply(refusal(id, String(error && error.message ? error.message : error)));
       });
   });
 })();

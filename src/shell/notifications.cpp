@@ -61,9 +61,8 @@ struct DbusNotifier::Queue {
 
 DbusNotifier::DbusNotifier(std::string app_name) : m_queue(std::make_shared<Queue>()) {
   m_queue->app_name = std::move(app_name);
-  // The thread keeps its own reference to the queue, so it may outlive the sender.
   try {
-    std::thread([queue = m_queue] { run(queue); }).detach();
+    m_sender = std::thread([queue = m_queue] { run(queue); });
   } catch (const std::system_error&) {
     m_queue->closed = true;  // no sender: notifications are dropped, nothing else fails
   }
@@ -76,6 +75,7 @@ DbusNotifier::~DbusNotifier() {
     m_queue->pending.clear();
   }
   m_queue->wake.notify_all();
+  if (m_sender.joinable()) m_sender.join();
 }
 
 void DbusNotifier::post(std::string summary, std::string body) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace plumea::shell {
 
@@ -14,8 +15,8 @@ class DbusNotifier {
  public:
   // `app_name` is the application name the notification service shows.
   explicit DbusNotifier(std::string app_name);
-  // Stops taking notifications. Does not wait: a send in progress finishes on the sender
-  // thread, which then ends; queued notifications are dropped.
+  // Stops taking notifications: queued ones are dropped, a send in progress finishes
+  // (bounded by the call's time-out), and the sender thread is joined.
   ~DbusNotifier();
   DbusNotifier(const DbusNotifier&) = delete;
   DbusNotifier& operator=(const DbusNotifier&) = delete;
@@ -28,6 +29,7 @@ class DbusNotifier {
   // The sender thread's loop; it owns a reference to the queue.
   static void run(const std::shared_ptr<Queue>& queue);
   std::shared_ptr<Queue> m_queue;
+  std::thread m_sender;
 };
 
 }  // namespace plumea::shell

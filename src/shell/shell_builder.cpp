@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "automation.hpp"
+#include "threading.hpp"
 
 namespace plumea::shell {
 
@@ -27,6 +28,11 @@ ShellBuilder& ShellBuilder::invoke_handler(CommandDispatcher dispatcher) {
 
 ShellBuilder& ShellBuilder::setup(SetupHook hook) {
   m_setup = std::move(hook);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::on_exit(ExitHook hook) {
+  m_on_exit = std::move(hook);
   return *this;
 }
 
@@ -74,6 +80,10 @@ plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
   Startup startup{&app, &m_setup, std::nullopt};
   g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, &startup, nullptr);
   gtk_main();
+  // Pool tasks hold the application: the program's own threads stop first (they may
+  // feed the pools), then queued work runs to its end (the page's last writes among it).
+  if (m_on_exit) m_on_exit(app);
+  drain_worker_pools();
   if (startup.failure) return plumea_lib::fail(*startup.failure);
   return app.exit_status();
 }

@@ -21,14 +21,21 @@ struct Plugin {
 // Called once on the main thread after the windows of the start-up record exist.
 using SetupHook = std::function<plumea_lib::Result<void>(ShellApp& app)>;
 
+// Called once on the main thread after the event loop has ended, while the application
+// still exists: the program stops the threads of its own that reach it.
+using ExitHook = std::function<void(ShellApp& app)>;
+
 class ShellBuilder {
  public:
   ShellBuilder& plugin(Plugin plugin);
   ShellBuilder& on_window_event(WindowEventHandler handler);
   ShellBuilder& invoke_handler(CommandDispatcher dispatcher);
   ShellBuilder& setup(SetupHook hook);
+  ShellBuilder& on_exit(ExitHook hook);
 
   // Runs the event loop until an exit is requested and returns the requested status;
+  // then, in this order, the exit hook runs, the worker pools drain and the application
+  // goes, so no thread of the shell outlives it;
   // a failure to start (no display, a plug-in, a window, the setup hook) is returned
   // as a message naming the step and its cause.
   plumea_lib::Result<int> run(manifest::AppContext context);
@@ -38,6 +45,7 @@ class ShellBuilder {
   WindowEventHandler m_on_window_event;
   CommandDispatcher m_dispatcher;
   SetupHook m_setup;
+  ExitHook m_on_exit;
 };
 
 }  // namespace plumea::shell

@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <glib.h>
@@ -54,50 +55,23 @@ class MainQueue {
   bool m_scheduled = false;
 };
 
-// A few detached threads for async commands and slow file work. The pool lives until
-// the process ends, so no thread is ever joined at exit.
-class WorkerPool {
- public:
-  WorkerPool() {
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-    for (unsigned i = 0; i < count; ++i) std::thread([this] { work(); }).detach();
-  }
-
-  void submit(std::function<void()> task) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_tasks.push_back(std::move(task));
-    }
-    m_ready.notify_one();
-  }
-
- private:
-  void work() {
-    while (true) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_tasks.empty(); });
-        task = std::move(m_tasks.front());
-        m_tasks.pop_front();
-      }
-      run_guarded(task, "worker pool");
-    }
-  }
-
-  std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::deque<std::function<void()>> m_tasks;
-};
-
-// Deliberately leaked: tasks may still be queued while the process exits.
+// Deliberately leaked: tasks may still be posted while the process exits, after the
+// loop has ended; they are never run.
 MainQueue& main_queue() {
   static auto* queue = new MainQueue;
   return *queue;
 }
 
-WorkerPool& worker_pool() {
-  static auto* pool = new WorkerPool;
+// Drained at exit, never destroyed: a late caller finds a pool that refuses its task.
+WorkerPool& file_pool() {
+  static auto* pool = new WorkerPool(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+  return *pool;
+}
+
+// Each exchange holds its thread for as long as the service takes (up to minutes), and
+// several may run side by side.
+WorkerPool& exchange_pool() {
+  static auto* pool = new WorkerPool(8);
   return *pool;
 }
 
@@ -105,11 +79,67 @@ WorkerPool& worker_pool() {
 
 void post_to_main(std::function<void()> task) { main_queue().post(std::move(task)); }
 
-void spawn(std::function<void()> task) { worker_pool().submit(std::move(task)); }
+void spawn(std::function<void()> task) { (void)file_pool().submit(std::move(task)); }
 
-}  // namespace plumea::shell
+void spawn_exchange(std::function<void()> task) { (void)exchange_pool().submit(std::move(task)); }
 
-namespace plumea::shell {
+void drain_worker_pools() {
+  exchange_pool().drain();
+  file_pool().drain();
+}
+
+WorkerPool::WorkerPool(unsigned max_threads) : m_max_threads(std::max(1u, max_threads)) {}
+
+WorkerPool::~WorkerPool() { drain(); }
+
+bool WorkerPool::submit(std::function<void()> task) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_closing) return false;
+    m_tasks.push_back(std::move(task));
+    if (m_tasks.size() > m_idle && m_threads.size() < m_max_threads) {
+      try {
+        m_threads.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        if (m_threads.empty()) {
+          m_tasks.pop_back();
+          return false;
+        }
+      }
+    }
+  }
+  m_ready.notify_one();
+  return true;
+}
+
+void WorkerPool::drain() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(m_mutex);
+    m_closing = true;
+    threads.swap(m_threads);
+  }
+  m_ready.notify_all();
+  for (auto& thread : threads) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+void WorkerPool::work() {
+  while (true) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(m_mutex);
+      ++m_idle;
+      m_ready.wait(lock, [this] { return m_closing || !m_tasks.empty(); });
+      --m_idle;
+      if (m_tasks.empty()) return;  // closing, and nothing is left to run
+      task = std::move(m_tasks.front());
+      m_tasks.pop_front();
+    }
+    run_guarded(task, "worker pool");
+  }
+}
 
 bool is_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
 

@@ -16,12 +16,40 @@ std::string root_name(const fs::path& root) {
   return name.empty() ? display(root) : display(name);
 }
 
+// Plumea's own fallback folder, `workspace` in the data folder; empty when the data
+// folder cannot be found.
+fs::path app_storage_folder(const AppHandle& app) {
+  auto data = app.user_dir(UserDir::data);
+  return data ? *data / "workspace" : fs::path();
+}
+
+bool names_app_storage(const AppHandle& app, const fs::path& requested) {
+  const fs::path own = app_storage_folder(app);
+  return !own.empty() && requested.lexically_normal() == own.lexically_normal();
+}
+
+// Plumea owns the app-storage folder, so it needs no pick; only that exact folder,
+// compared after both sides are canonical (a link there leads to the same check).
+bool is_app_storage(const AppHandle& app, const fs::path& root) {
+  const fs::path own = app_storage_folder(app);
+  if (own.empty()) return false;
+  auto canonical = canonical_root(own);
+  return canonical && *canonical == root;
+}
+
 }  // namespace
 
 Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorkspace& workspace,
                                                   std::string_view path) {
-  PLUMEA_TRY(root, canonical_root(fs::path(std::string(path))));
-  if (!app.was_chosen_by_user(root)) {
+  const fs::path requested(std::string{path});
+  // The app-storage folder may not exist yet on the first start.
+  if (names_app_storage(app, requested)) {
+    if (auto made = sys::create_directories(requested); !made) {
+      return fail(fmt::format("Unable to create {}: {}", display(requested), sys::error_text(made.error())));
+    }
+  }
+  PLUMEA_TRY(root, canonical_root(requested));
+  if (!app.was_chosen_by_user(root) && !is_app_storage(app, root)) {
     return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", lossy_utf8(path)));
   }
   fs::path sidecar = root / sidecar_name;

@@ -24,7 +24,8 @@ struct WorkspaceApprovalResult {
 // Makes a folder the user chose the approved workspace: grants it and its sidecar to
 // the page, creates .plumea/backups and .plumea/media, stores the root and hands it
 // to the reminder engine. Only folders the user picked in the folder dialog (or
-// approved before) are accepted; anything else is refused before any grant.
+// approved before) and Plumea's own app-storage folder (`workspace` in the data
+// folder, created when missing) are accepted; anything else is refused before any grant.
 Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorkspace& workspace,
                                                   std::string_view path);
 

@@ -42,6 +42,25 @@ TEST(CommandTable, SyncAnswersBeforeReturningAndAsyncThroughTheSpawner) {
   EXPECT_EQ(answer->error()["kind"], "local");
 }
 
+TEST(CommandTable, ExchangesGoToTheirOwnSpawnerAndFileWorkToTheOther) {
+  CommandTable table;
+  table.add("read", RunMode::async, [](const Args&) -> Outcome { return Json("file"); });
+  table.add("ask", RunMode::exchange, [](const Args&) -> Outcome { return Json("network"); });
+  std::vector<std::string> files, exchanges;
+  const Spawner to_files = [&](std::function<void()> task) { files.push_back("task"); task(); };
+  const Spawner to_exchanges = [&](std::function<void()> task) { exchanges.push_back("task"); task(); };
+  std::vector<Json> answers;
+  auto respond = [&](Outcome o) { answers.push_back(*o); };
+  ASSERT_TRUE(table.dispatch("read", Json::object(), nullptr, to_files, respond, to_exchanges));
+  ASSERT_TRUE(table.dispatch("ask", Json::object(), nullptr, to_files, respond, to_exchanges));
+  EXPECT_EQ(files.size(), 1u);
+  EXPECT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(answers, (std::vector<Json>{"file", "network"}));
+  // Without a spawner of their own, exchanges share the one given.
+  ASSERT_TRUE(table.dispatch("ask", Json::object(), nullptr, to_files, respond));
+  EXPECT_EQ(files.size(), 2u);
+}
+
 TEST(CommandTable, ThrowingHandlerBecomesAnErrorReply) {
   CommandTable table;
   table.add("boom", RunMode::sync, [](const Args&) -> Outcome { throw std::runtime_error("bad"); });

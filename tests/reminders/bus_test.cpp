@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/bridge/encoded_json.hpp"
+
 #include "bus_fixture.hpp"
 #include "helpers.hpp"
 #include "reminders/commands.hpp"
@@ -136,7 +138,7 @@ TEST(NotificationBus, WithoutANotificationServiceTheCommandStillSucceeds) {
       bridge::Args("sync_todo_reminders", Json::parse(R"({"items":[["l","L","2020-01-01","t","T","",false,true]]})")),
       app, root, engine);
   ASSERT_TRUE(outcome) << outcome.error();
-  EXPECT_EQ((*outcome)[0]["state"], "delivered");
+  EXPECT_EQ(bridge::decoded_json(*outcome)[0]["state"], "delivered");
   EXPECT_EQ(app.events().size(), 1u);
   EXPECT_EQ(load_store(workspace.path()).reminders.size(), 1u);
   // The failed send is dropped quietly; a later one still goes out once a service is there.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/bridge/encoded_json.hpp"
+
 #include "helpers.hpp"
 #include "reminders/store.hpp"
 
@@ -62,15 +64,24 @@ TEST_F(Commands, SyncRepliesEveryRecordAndPostsTheOverdueNoticeBeforeReplying) {
            R"("taskTime":"08:00","checked":false,"reminderEnabled":true,"subItems":[]}]})"),
       m_app, approved(), m_engine);
   ASSERT_TRUE(outcome) << outcome.error();
-  ASSERT_TRUE(outcome->is_array());
-  ASSERT_EQ(outcome->size(), 2u);
-  EXPECT_EQ((*outcome)[0]["state"], "delivered");
-  EXPECT_EQ((*outcome)[0]["isOverdueNotice"], true);
-  EXPECT_EQ((*outcome)[1]["id"], "old:1");
-  EXPECT_EQ((*outcome)[1]["state"], "cancelled");
+  const Json records = bridge::decoded_json(*outcome);
+  ASSERT_TRUE(records.is_array());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["state"], "delivered");
+  EXPECT_EQ(records[0]["isOverdueNotice"], true);
+  EXPECT_EQ(records[1]["id"], "old:1");
+  EXPECT_EQ(records[1]["state"], "cancelled");
   EXPECT_EQ(m_app.notices(),
             (std::vector<RecordingApp::Notice>{{"Overdue: Sweep", "Task in 'Chores' was due on 2029-12-31 at 08:00"}}));
-  EXPECT_EQ(get_reminder_records(args("get_reminder_records", "{}"), approved(), m_engine), *outcome);
+  EXPECT_EQ(bridge::decoded_json(*get_reminder_records(args("get_reminder_records", "{}"), approved(), m_engine)),
+            records);
+  // The reply text is the records' bridge value, keys in record order.
+  Json expected = Json::array();
+  auto held = m_engine.get_records(m_workspace.path());
+  ASSERT_TRUE(held);
+  for (auto& record : *held) expected.push_back(to_json(std::move(record)));
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(records.dump(), expected.dump());
 }
 
 TEST_F(Commands, DismissRepliesNullAndTheRecordStaysDismissed) {
@@ -80,7 +91,8 @@ TEST_F(Commands, DismissRepliesNullAndTheRecordStaysDismissed) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, Json(nullptr));
   EXPECT_EQ(load_store(m_workspace.path()).reminders.at(0).state, State::dismissed);
-  EXPECT_EQ((*get_reminder_records(args("get_reminder_records", "{}"), approved(), m_engine))[0]["state"], "dismissed");
+  EXPECT_EQ(bridge::decoded_json(*get_reminder_records(args("get_reminder_records", "{}"), approved(), m_engine))[0]["state"],
+            "dismissed");
   EXPECT_TRUE(m_engine.deliver_due(at("2100-01-01T00:00:00Z")).empty());
 
   EXPECT_EQ(dismiss_reminder(args("dismiss_reminder", R"({"reminderId":"x"})"), approved(), m_engine).error(),

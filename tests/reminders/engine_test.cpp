@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <mutex>
 #include <thread>
 
@@ -299,6 +301,42 @@ TEST(EngineWorker, TheThreadDeliversWhatFallsDueAndPostsAfterReleasingTheLock) {
   // Posted outside the lock: the engine answers while the event is being handled.
   EXPECT_EQ(engine.get_records(workspace.path())->at(0).state, State::delivered);
   EXPECT_EQ(load_store(workspace.path()).reminders.at(0).delivered_at, "2030-01-01T10:00:00+00:00");
+}
+
+TEST(EngineWorker, StopEndsTheThreadAtOnceAndNoPassFollows) {
+  ScopedZone zone("UTC");
+  TempDir workspace;
+  RecordingApp app;  // the worker is joined before this goes
+  std::atomic<int> passes{0};
+  ReminderEngine engine([&passes] {
+    ++passes;
+    return at("2030-01-01T09:00:00Z");
+  });
+  ASSERT_TRUE(engine.sync_reminders(app, workspace.path(), {make_item("l", "t", "2030-01-01", "10:00")}));
+  const int before_worker = passes.load();
+  ASSERT_TRUE(engine.start_worker(app, WorkerOptions{std::chrono::milliseconds(5)}));
+  for (int i = 0; i < 500 && passes.load() < before_worker + 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_GE(passes.load(), before_worker + 3);
+
+  const auto started = std::chrono::steady_clock::now();
+  engine.stop_worker();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  const int after_stop = passes.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(passes.load(), after_stop);
+  engine.stop_worker();  // a second stop is harmless
+  EXPECT_TRUE(engine.start_worker(app, WorkerOptions{std::chrono::milliseconds(5)}));  // and nothing restarts
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(passes.load(), after_stop);
+}
+
+TEST(EngineWorker, StopWaitsOutTheLongIntervalWithoutSleepingIt) {
+  RecordingApp app;
+  ReminderEngine engine;
+  ASSERT_TRUE(engine.start_worker(app, WorkerOptions{std::chrono::hours(1)}));
+  const auto started = std::chrono::steady_clock::now();
+  engine.stop_worker();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/bridge/encoded_json.hpp"
 #include "page_delivery.hpp"
 
 namespace plumea::shell {
@@ -18,6 +19,11 @@ TEST(Bridge, ReplyCarriesTheIdAndTheValueOrTheErrorUnwrapped) {
 TEST(Bridge, ReplyTextSurvivesInvalidUtf8) {
   const auto text = reply_text(1, Outcome(Json(std::string("a\xFF" "b"))));
   EXPECT_EQ(Json::parse(text)["value"], "a\xEF\xBF\xBD" "b");
+}
+
+TEST(Bridge, AnEncodedReplyValueIsWrittenAsItsOwnText) {
+  const auto text = reply_text(3, Outcome(plumea_lib::bridge::encoded_json(R"([{"id":"l:t","state":"scheduled"}])")));
+  EXPECT_EQ(text, R"({"id":3,"ok":true,"value":[{"id":"l:t","state":"scheduled"}]})");
 }
 
 TEST(Channels, ReferencesAreThePrefixAndADecimalId) {

@@ -5,6 +5,10 @@
 #include <glib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -58,6 +62,101 @@ TEST(Threading, SpawnedTasksRunOffTheMainThreadAndReportBack) {
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
   EXPECT_EQ(off_main.load(), tasks);
+}
+
+}  // namespace
+}  // namespace plumea::shell
+
+namespace plumea::shell {
+namespace {
+
+// A gate the blocked tasks wait on.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  void wait() {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [this] { return open; });
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    opened.notify_all();
+  }
+};
+
+TEST(Threading, FileWorkRunsWhileEveryExchangeThreadWaits) {
+  auto gate = std::make_shared<Gate>();
+  std::atomic<int> waiting{0};
+  // More exchanges than the exchange pool has threads, each holding its thread.
+  for (int i = 0; i < 12; ++i) {
+    spawn_exchange([gate, &waiting] {
+      ++waiting;
+      gate->wait();
+      --waiting;
+    });
+  }
+  for (int i = 0; i < 200 && waiting.load() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(waiting.load(), 8);
+
+  std::atomic<int> files_done{0};
+  for (int i = 0; i < 20; ++i) spawn([&files_done] { ++files_done; });
+  for (int i = 0; i < 400 && files_done.load() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(files_done.load(), 20);
+
+  gate->release();
+  for (int i = 0; i < 400 && waiting.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(waiting.load(), 0);
+}
+
+TEST(WorkerPool, DrainRunsWhatIsQueuedJoinsAndThenRefuses) {
+  auto gate = std::make_shared<Gate>();
+  std::atomic<int> ran{0};
+  WorkerPool pool(2);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pool.submit([gate, &ran] {
+      gate->wait();
+      ++ran;
+    }));
+  }
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(pool.submit([&ran] { ++ran; }));
+  std::thread releaser([gate] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate->release();
+  });
+  pool.drain();  // returns only when every queued task has run and the threads ended
+  EXPECT_EQ(ran.load(), 52);
+  EXPECT_FALSE(pool.submit([&ran] { ++ran; }));
+  pool.drain();
+  EXPECT_EQ(ran.load(), 52);
+  releaser.join();
+}
+
+TEST(WorkerPool, RunsTasksSideBySideUpToItsBound) {
+  auto gate = std::make_shared<Gate>();
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  {
+    WorkerPool pool(3);
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_TRUE(pool.submit([gate, &running, &most] {
+        const int now = ++running;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        gate->wait();
+        --running;
+      }));
+    }
+    for (int i = 0; i < 200 && running.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(running.load(), 3);
+    gate->release();
+  }  // the destructor drains
+  EXPECT_EQ(most.load(), 3);
+  EXPECT_EQ(running.load(), 0);
 }
 
 }  // namespace

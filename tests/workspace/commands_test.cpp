@@ -16,7 +16,10 @@ using plumea_test::write_file;
 
 class FakeApp : public AppHandle {
  public:
-  Result<fs::path> user_dir(UserDir) const override { return fail("no folders in tests"); }
+  Result<fs::path> user_dir(UserDir which) const override {
+    if (which == UserDir::data && !data.empty()) return data;
+    return fail("no folders in tests");
+  }
   void emit(std::string_view, Json) override {}
   void notify(std::string, std::string) override {}
   void allow_directory(const fs::path& dir, bool recursive) override { grants.push_back({dir, recursive}); }
@@ -29,6 +32,7 @@ class FakeApp : public AppHandle {
   std::set<fs::path> chosen;
   std::optional<std::string> save_error;
   std::vector<std::pair<fs::path, bool>> grants;
+  fs::path data;
 };
 
 class CommandsTest : public ::testing::Test {
@@ -164,6 +168,40 @@ TEST_F(CommandsTest, FolderNotChosenByTheUserIsRefusedWithoutAGrant) {
   EXPECT_TRUE(app.grants.empty());
   EXPECT_FALSE(fs::exists(temp / "Elsewhere/.plumea"));
   EXPECT_FALSE(workspace.require());
+}
+
+TEST_F(CommandsTest, AppStorageIsApprovedWithoutAPickAndCreatedWhenMissing) {
+  app.data = temp / "data";
+  fs::create_directories(app.data);
+  const fs::path own = app.data / "workspace";
+
+  auto approved = approve_workspace(app, workspace, (app.data / "." / "workspace").string());
+  ASSERT_TRUE(approved) << approved.error();
+  EXPECT_EQ(approved->path, own.string());
+  EXPECT_EQ(approved->name, "workspace");
+  EXPECT_TRUE(fs::is_directory(own / ".plumea/backups"));
+  EXPECT_EQ(workspace.require().value(), own);
+  EXPECT_EQ(app.grants.size(), 2u);
+}
+
+TEST_F(CommandsTest, OnlyTheAppStorageFolderItselfSkipsThePick) {
+  app.data = temp / "data";
+  fs::create_directories(app.data / "workspace/inner");
+  fs::create_directories(app.data / "other");
+  fs::create_directory_symlink(temp / "Elsewhere", app.data / "to-elsewhere");
+  fs::create_directories(temp / "Elsewhere");
+  for (const fs::path& path : {app.data, app.data / "workspace/inner", app.data / "other",
+                               app.data / "workspace/..", app.data / "to-elsewhere", temp / "Elsewhere"}) {
+    auto refused = approve_workspace(app, workspace, path.string());
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error(), path.string() + " was not chosen as a workspace folder in Plumea.");
+  }
+  EXPECT_TRUE(app.grants.empty());
+  EXPECT_FALSE(workspace.require());
+  // Nothing is created for a path that only resembles it.
+  EXPECT_FALSE(fs::exists(temp / "data2/workspace"));
+  EXPECT_FALSE(approve_workspace(app, workspace, (temp / "data2/workspace").string()));
+  EXPECT_FALSE(fs::exists(temp / "data2"));
 }
 
 TEST_F(CommandsTest, ApprovalFailures) {

@@ -15,7 +15,8 @@ std::string describe_json_type(const Json& value) {
     case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
     case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case Json::value_t::number_float: return fmt::format("floating point `{}`", value.dump());
-    case Json::value_t::string: return fmt::format("string {}", value.dump());
+    // Texts from files may hold bytes that are not UTF-8: the description must not fail on them.
+    case Json::value_t::string: return fmt::format("string {}", value.dump(-1, ' ', false, Json::error_handler_t::replace));
     case Json::value_t::array: return "a sequence";
     case Json::value_t::object: return "a map";
     default: return "an unsupported value";

@@ -33,7 +33,7 @@ Outcome run_guarded(const Handler& handler, const Args& args) {
 }  // namespace
 
 bool CommandTable::dispatch(const std::string& name, Payload payload, AppHandle* app, const Spawner& spawn,
-                            Responder respond) const {
+                            Responder respond, const Spawner& spawn_exchange) const {
   auto it = m_entries.find(name);
   if (it == m_entries.end()) return false;
   const Entry& entry = it->second;
@@ -42,7 +42,8 @@ bool CommandTable::dispatch(const std::string& name, Payload payload, AppHandle*
     return true;
   }
   // The table outlives every task: it lives from start-up to exit.
-  spawn([&entry, name, payload = std::move(payload), app, respond = std::move(respond)]() mutable {
+  const Spawner& runner = entry.mode == RunMode::exchange && spawn_exchange ? spawn_exchange : spawn;
+  runner([&entry, name, payload = std::move(payload), app, respond = std::move(respond)]() mutable {
     respond(run_guarded(entry.handler, Args(name, std::move(payload), app)));
   });
   return true;

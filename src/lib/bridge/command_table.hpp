@@ -13,8 +13,9 @@
 namespace plumea_lib::bridge {
 
 // Sync commands run on the main thread before `dispatch` returns; async ones on the
-// worker pool.
-enum class RunMode { sync, async };
+// worker pool of file work; exchanges (which wait on the network, for minutes) on a
+// pool of their own, so they never hold up file work.
+enum class RunMode { sync, async, exchange };
 
 // A command's answer: the reply value, or the error value (a plain string, or an
 // OpenAiError object for the asynchronous AI commands).
@@ -37,8 +38,9 @@ class CommandTable {
 
   // Returns false when the name is not in the table (the caller answers "not found").
   // Otherwise the call is answered exactly once through `respond`.
+  // `spawn_exchange` runs the exchanges; without it they go through `spawn` too.
   bool dispatch(const std::string& name, Payload payload, AppHandle* app, const Spawner& spawn,
-                Responder respond) const;
+                Responder respond, const Spawner& spawn_exchange = {}) const;
 
  private:
   struct Entry {

@@ -20,6 +20,8 @@ constexpr const char* DEFAULT_BASE = "https://api.openai.com";
 constexpr const char* BASE_VARIABLE = "PLUMEA_OPENAI_BASE_URL";
 constexpr long POLL_INTERVAL_MS = 50;
 
+std::atomic<bool> all_transfers_stopped{false};
+
 std::atomic<long long> g_test_time_limit_ms{0};
 
 void global_init() {
@@ -291,7 +293,7 @@ TransferOutcome HttpClient::run(const Request& request, AnswerSink& sink) {
   for (;;) {
     int running = 0;
     if (curl_multi_perform(multi.get(), &running) != CURLM_OK || running == 0) break;
-    if (sink.should_stop()) {
+    if (sink.should_stop() || all_transfers_stopped.load()) {
       stopped_while_waiting = true;
       break;
     }
@@ -349,5 +351,7 @@ tl::expected<HttpClient::Answer, HttpClient::AnswerFailure> HttpClient::fetch(co
   }
   return Answer{std::move(*sink.m_head), std::move(sink.m_body)};
 }
+
+void stop_all_transfers() { all_transfers_stopped = true; }
 
 }  // namespace plumea_lib::openai::client

@@ -82,6 +82,10 @@ struct TransferOutcome {
   std::optional<TransportFailure> failure;  // when `end` is failed
 };
 
+// At exit: every transfer, running or started later, stops within one poll interval
+// as if its sink had asked to stop.
+void stop_all_transfers();
+
 class HttpClient {
  public:
   ~HttpClient();

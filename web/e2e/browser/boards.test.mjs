@@ -36,7 +36,10 @@ test("a text card is added, dragged and saved; the constellation map shows the n
   await page.getByRole("button", { name: "Choose folder" }).first().click();
   await page.locator("[data-note]").first().waitFor();
 
-  await page.getByRole("navigation", { name: "Sections" }).getByRole("link", { name: "Vision Board" }).click();
+  await page
+    .getByRole("navigation", { name: "Sections" })
+    .getByRole("link", { name: "Vision Board" })
+    .click();
   await page.getByRole("heading", { name: "Vision Board" }).waitFor();
   await page.getByRole("button", { name: "My Vision Board", pressed: true }).waitFor();
   await page.getByRole("button", { name: "Add Text" }).click();
@@ -56,10 +59,49 @@ test("a text card is added, dragged and saved; the constellation map shows the n
   assert.deepEqual(boards[0].items[0].position, { x: 250, y: 180 });
   assert.equal(boards[0].items[0].content, "Plant an orchard");
 
-  await page.getByRole("navigation", { name: "Sections" }).getByRole("link", { name: "Constellations" }).click();
+  await page
+    .getByRole("navigation", { name: "Sections" })
+    .getByRole("link", { name: "Constellations" })
+    .click();
   await page.getByRole("heading", { name: "Constellation View" }).waitFor();
   await page.getByRole("img", { name: "Map of notes and tags" }).waitFor();
   await page.getByLabel("Threshold").fill("0.1");
   await page.getByText("2 content connections found").waitFor();
   tab.assertNoConsoleErrors();
+});
+
+test("a picture that cannot load is replaced by the page's own substitute, with no network", async () => {
+  const tab = await browser.open("/", { folder: "e2e/broken-image" });
+  const { page } = tab;
+  await page.getByRole("button", { name: "Choose folder" }).first().click();
+  await page.locator("[data-note]").first().waitFor();
+  await page
+    .getByRole("navigation", { name: "Sections" })
+    .getByRole("link", { name: "Vision Board" })
+    .click();
+  await page.getByRole("button", { name: "Add Image" }).click();
+  // Nothing listens on the discard port: the picture fails at once.
+  await page.getByPlaceholder("Enter image URL...").fill("http://127.0.0.1:9/gone.png");
+  await page.getByRole("button", { name: "Add", exact: true }).click();
+
+  const picture = page.locator("[data-board-item] img");
+  await page.waitForFunction(
+    () => {
+      const img = document.querySelector("[data-board-item] img");
+      return img?.complete && img.naturalWidth > 0;
+    },
+    null,
+    { timeout: 15_000 },
+  );
+  const shown = await picture.evaluate((img) => ({
+    src: img.currentSrc,
+    width: img.naturalWidth,
+    height: img.naturalHeight,
+  }));
+  assert.equal(new URL(shown.src).origin, new URL(page.url()).origin);
+  assert.deepEqual([shown.width, shown.height], [200, 150]);
+  assert.deepEqual(
+    tab.outsideRequests.filter((url) => !url.includes("fonts.googleapis.com")),
+    [],
+  );
 });

@@ -290,7 +290,7 @@ describe("toasts and storage chip", () => {
     // A second toast takes the place of the first.
     await page.keyboard.press("Control+Shift+S");
     const text = await expectOnlyToast(page, "All changes saved");
-    assert.match(text, /Your notes and todos have been written to Plumea app storage\./);
+    assert.match(text, /Your notes and todos have been written to the chip folder\./);
     await page.getByRole("menuitem", { name: "File" }).click();
     const disconnect = page.getByRole("menuitem", { name: "Disconnect Folder" });
     assert.equal(await disconnect.getAttribute("data-disabled"), null);
@@ -555,10 +555,11 @@ describe("accessibility", () => {
         });
         if (violations.length) report[route] = violations;
       }
+      // Every page names itself with an <h1> too (a moderate finding, held like the serious ones).
+      const held = (v) =>
+        v.impact === "serious" || v.impact === "critical" || v.id === "page-has-heading-one";
       const serious = Object.entries(report).flatMap(([route, list]) =>
-        list
-          .filter((v) => v.impact === "serious" || v.impact === "critical")
-          .map((v) => `${route}: ${v.id} (${v.nodes})`),
+        list.filter(held).map((v) => `${route}: ${v.id} (${v.nodes})`),
       );
       console.log(`axe findings (${viewport}, ${mode}): ${JSON.stringify(report)}`);
       assert.deepEqual(serious, []);

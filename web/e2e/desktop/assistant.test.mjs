@@ -1,6 +1,7 @@
 // The assistant in the real program against the loopback stand-in of the OpenAI API: a
 // question streams its reply into the panel after a lookup the model asked for, the
-// conversation lands in the workspace, and a proposed edit is written only once applied.
+// conversation lands in the workspace, a proposed edit is written only once applied, and an
+// apply that ends while another page is shown keeps its outcome and its undo.
 import assert from "node:assert/strict";
 import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
@@ -126,5 +127,49 @@ describe("the assistant in the real program", () => {
       { message: "applying did not write the note" },
     );
     await waitFor(async () => (await panelText()).includes("Applied the edit to Plan.md"));
+  });
+
+  test("a to-do list applied while the user leaves for the To-Do page keeps its outcome and undo", async () => {
+    const todosFile = path.join(workspace, ".plumea", "todos.json");
+    const storedTitles = async () =>
+      JSON.parse(await readFile(todosFile, "utf8").catch(() => "[]")).map((list) => list.title);
+    await fake.control("reset", {});
+    await fake.control("scenarios", [
+      {
+        sse: [
+          completed([
+            functionCall("propose_todo_list", { title: "Groceries", items: [{ content: "Oat milk" }] }),
+          ]),
+        ],
+      },
+      { sse: [delta("I proposed a list."), completed([message("I proposed a list.")])] },
+    ]);
+    await ask("Make me a grocery list");
+    const card = by.label("New to-do list: Groceries");
+    await app.find(card, { timeout: 15_000 });
+    await waitFor(async () => (await panelText()).includes("I proposed a list."));
+    assert.deepEqual(await storedTitles(), []);
+
+    // Apply, and leave for the To-Do page in the same moment, before the apply has ended.
+    await app.evaluate(() => {
+      const region = document.querySelector('[aria-label="New to-do list: Groceries"]');
+      [...region.querySelectorAll("button")].find((button) => button.textContent.trim() === "Apply").click();
+      document.querySelector('nav[aria-label="Sections"] a[href="/todos"]').click();
+    });
+    await app.find(by.text("To-Do Lists"), { timeout: 15_000 });
+    await waitFor(async () => (await storedTitles()).includes("Groceries"), {
+      message: "the applied list did not reach the to-do file",
+    });
+
+    await app.click(by.css('nav[aria-label="Sections"] a[href="/"]'));
+    await app.find([card, by.text("Applied")], { timeout: 15_000 });
+    assert.match(await panelText(), /Created the list "Groceries"/);
+    assert.equal((await storedTitles()).filter((title) => title === "Groceries").length, 1);
+
+    await app.click([card, by.button("Undo")]);
+    await waitFor(async () => !(await storedTitles()).includes("Groceries"), {
+      message: "Undo did not remove the list from the file",
+    });
+    await app.find([card, by.text("Undone")]);
   });
 });

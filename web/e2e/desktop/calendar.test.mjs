@@ -42,7 +42,7 @@ test("calendar: add, rename and delete an event as a note file", async () => {
   });
 
   await openWithNotesLoaded(app, "/calendar");
-  await app.click(by.button("Add Event"));
+  await app.openUntil(by.button("Add Event"), by.dialog("Add Event for", { prefix: true }));
   await setValue("#event-title", "Dentist");
   await setValue("#event-time", "23:30");
   await setValue("#event-content", "Bring the card");
@@ -71,7 +71,7 @@ test("calendar: add, rename and delete an event as a note file", async () => {
   assert.match(text, /Bring the card/);
   await app.find([by.css("li[data-testid='calendar-event']"), by.text("11:30 PM")]);
 
-  await app.click(by.label("Edit Dentist"));
+  await app.openUntil(by.label("Edit Dentist"), by.dialog("Edit Event for", { prefix: true }));
   await setValue("#edit-event-title", "Dentist visit");
   await app.click(inDialog("Edit Event for", "Save Changes"));
   await waitFor(

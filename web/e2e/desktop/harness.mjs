@@ -765,6 +765,16 @@ export async function act(
  */
 export function pageActions(getDriver) {
   const on = (target, action, options) => act(getDriver(), target, action, options);
+  const isShown = async (target) => Boolean(await firstShown(await locateAll(getDriver(), target), true));
+  const openUntil = (trigger, shown, timeout) =>
+    waitFor(
+      async () => {
+        if (await isShown(shown)) return true;
+        await on(trigger, (element) => element.click());
+        return waitFor(() => isShown(shown), { timeout: 3_000 }).catch(() => false);
+      },
+      { timeout, message: `${describeTarget(trigger)} never showed ${describeTarget(shown)}` },
+    );
   return {
     act: on,
     /** Waits until `target` is there (and visible). */
@@ -798,22 +808,20 @@ export function pageActions(getDriver) {
         await element.sendKeys(...keys);
       }),
     /**
-     * Opens the menu bar's `menu` and chooses `item` in it. A menu that a re-render
-     * closed again before its item showed (or a click before the page listened) is
-     * opened once more.
+     * Clicks `trigger` (a button that opens a menu, list, dialog or popover) until `shown`
+     * is there. A click that a re-render swallowed, or one before the page listened, is
+     * made again; each click gets a few seconds to show its result first.
      */
+    openUntil: (trigger, shown, { timeout = 20_000 } = {}) => openUntil(trigger, shown, timeout),
+    /** Opens `trigger` (see openUntil) and clicks `choice` in what it opened. */
+    openAndChoose: async (trigger, choice, { timeout = 20_000 } = {}) => {
+      await openUntil(trigger, choice, timeout);
+      await on(choice, (element) => element.click());
+    },
+    /** Opens the menu bar's `menu` and chooses `item` in it (see openAndChoose). */
     chooseFromMenu: async (menu, item, { timeout = 20_000 } = {}) => {
-      const entry = by.menuItem(item);
-      const shown = () => locateAll(getDriver(), entry).then((found) => firstShown(found, true));
-      await waitFor(
-        async () => {
-          if (await shown()) return true;
-          await on(by.menu(menu), (element) => element.click());
-          return waitFor(shown, { timeout: 2_000 }).catch(() => false);
-        },
-        { timeout, message: `the ${menu} menu never offered "${item}"` },
-      );
-      await on(entry, (element) => element.click());
+      await openUntil(by.menu(menu), by.menuItem(item), timeout);
+      await on(by.menuItem(item), (element) => element.click());
     },
     /** Sends keys to whatever has the focus (Escape, shortcuts). */
     press: (...keys) =>

@@ -126,8 +126,7 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // Rename with characters a file name cannot hold.
   const rename = by.dialog("Rename note");
-  await app.click(by.label("Actions for Plan"));
-  await app.click(by.menuItem("Rename"));
+  await app.openAndChoose(by.label("Actions for Plan"), by.menuItem("Rename"));
   await app.retype([rename, by.css("input")], "a/b: c?");
   await app.find([rename, by.text("Some characters cannot be used in a file name, so they were removed.")]);
   await app.click([rename, by.button("Rename note")]);
@@ -137,12 +136,10 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
   });
   await dialogsGone();
 
-  // Move into a folder (until the next load the list shows the title as typed).
+  // Move into a folder (the list shows the title the file name holds).
   const move = by.dialog("Move note");
-  await app.click(by.label("Actions for a/b: c?"));
-  await app.click(by.menuItem("Move to..."));
-  await app.click([move, by.label("Destination folder")]);
-  await app.click(by.option(`${workspaceName()}/Projects`));
+  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Move to..."));
+  await app.openAndChoose([move, by.label("Destination folder")], by.option(`${workspaceName()}/Projects`));
   await app.click([move, by.button("Move note")]);
   await waitFor(async () => (await exists("Projects", "a b c.md")) && !(await exists("a b c.md")), {
     message: "the note was not moved into Projects",
@@ -150,8 +147,7 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // Delete it.
   await dialogsGone();
-  await app.click(by.label("Actions for a/b: c?"));
-  await app.click(by.menuItem("Delete"));
+  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Delete"));
   await app.click([by.dialog("Delete this note?"), by.button("Delete note")]);
   await waitFor(async () => !(await exists("Projects", "a b c.md")), { message: "the note was not deleted" });
 });
@@ -166,25 +162,21 @@ test("folders: create, rename, move and delete with the preview counts", async (
   await dialogsGone();
 
   const rename = by.dialog("Rename");
-  await app.click(by.label("Folder actions for Ideas"));
-  await app.click(by.menuItem("Rename"));
+  await app.openAndChoose(by.label("Folder actions for Ideas"), by.menuItem("Rename"));
   await app.retype([rename, by.css("input")], "Ideas 2");
   await app.click([rename, by.button("Rename")]);
   await waitFor(() => exists("Ideas 2"), { message: "the folder was not renamed" });
   await dialogsGone();
 
   const move = by.dialog("Move folder");
-  await app.click(by.label("Folder actions for Ideas 2"));
-  await app.click(by.menuItem("Move to..."));
-  await app.click([move, by.label("Destination")]);
-  await app.click(by.option(`${workspaceName()}/Projects`));
+  await app.openAndChoose(by.label("Folder actions for Ideas 2"), by.menuItem("Move to..."));
+  await app.openAndChoose([move, by.label("Destination")], by.option(`${workspaceName()}/Projects`));
   await app.click([move, by.button("Move folder")]);
   await waitFor(() => exists("Projects", "Ideas 2"), { message: "the folder was not moved" });
   await dialogsGone();
 
   const remove = by.dialog("Delete folder");
-  await app.click(by.label("Folder actions for Projects"));
-  await app.click(by.menuItem("Delete"));
+  await app.openAndChoose(by.label("Folder actions for Projects"), by.menuItem("Delete"));
   const preview = [remove, by.css("[data-testid=deletion-preview]")];
   await waitFor(async () => (await app.text(preview)) === "Contains 1 file and 1 folder.", {
     message: "the deletion preview did not count one file and one folder",

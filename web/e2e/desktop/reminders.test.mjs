@@ -7,7 +7,7 @@ import { spawn } from "node:child_process";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { REPO_ROOT, startBus, startPlumea, tempFolder, waitFor, withTimeout } from "./harness.mjs";
+import { openWithNotesLoaded, REPO_ROOT, startBus, startPlumea, tempFolder, waitFor, withTimeout } from "./harness.mjs";
 
 const RECORDER = path.join(REPO_ROOT, "tests/reminders/notify_recorder.py");
 const picked = await tempFolder("reminders");
@@ -96,7 +96,9 @@ async function ok(name, args) {
 
 describe("reminders", () => {
   test("without an approved workspace the commands refuse", async () => {
-    await app.open("/");
+    // The page approves its app-storage folder at start; forgetting it leaves none.
+    await openWithNotesLoaded(app, "/");
+    await ok("forget_workspace", {});
     assert.deepEqual(await app.invoke("get_reminder_records", {}), {
       ok: false,
       error: "No workspace folder has been chosen yet.",

@@ -108,7 +108,10 @@ test("the first start prepares app storage inside the data folder", async (t) =>
     assert.ok(tree.includes(folder), `${folder} in ${tree.join(", ")}`);
   }
   assert.deepEqual(JSON.parse(await read(appStorage, "data/notes/tags.json")), DEFAULT_TAGS);
-  assert.ok(!tree.some((name) => name.endsWith(".md")), "no notes can be written in app storage");
+  // App storage is approved like a chosen folder, so the welcome notes land there too.
+  await waitFor(() => exists(path.join(appStorage, "Welcome to Plumea.md")), {
+    message: "the welcome notes in app storage",
+  });
 });
 
 test("an empty folder chosen in the dialog gets the welcome notes and the page's files, exactly once", async (t) => {

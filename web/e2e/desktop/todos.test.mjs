@@ -47,15 +47,14 @@ test("todos: a timed task with a reminder is saved to the workspace and schedule
   });
 
   await openWithNotesLoaded(app, "/todos");
-  await app.click(by.button("Add List"));
+  await app.openUntil(by.button("Add List"), by.id("list-title"));
   await app.type(by.id("list-title"), "Household");
   // The 15th of next month: always in the future, and never one of the dimmed neighbouring days.
-  await app.click(by.id("list-date"));
-  await app.click(by.css("button[aria-label*='Next Month' i]"));
+  await app.openAndChoose(by.id("list-date"), by.css("button[aria-label*='Next Month' i]"));
   await app.click(by.xpath("//table//button[normalize-space()='15']"));
   await app.click([by.dialog("New To-Do List"), by.button("Create")]);
 
-  await app.click(by.button("Add Item"));
+  await app.openUntil(by.button("Add Item"), by.id("item-content"));
   await app.type(by.id("item-content"), "Call the plumber");
   await setValue("#item-time", "07:45");
   await app.click(by.id("item-reminder"));

@@ -250,7 +250,12 @@ export class MemoryShell implements PlumeaShell {
       case "shell.dialog.open":
         return this.dialogAnswers.length > 0 ? this.dialogAnswers.shift() : null;
       case "approve_workspace": {
-        const path = normalize(String(args.path));
+        const path = at();
+        // As natively: only the data folder's own `workspace` is approved without a pick.
+        if (args.baseDir !== undefined) {
+          if (path !== `${DATA_DIR}/workspace`) throw `${path} was not chosen as a workspace folder in Plumea.`;
+          this.mkdirs(path);
+        }
         if (!this.isDirectory(path)) throw `Unable to open ${path}: No such file or directory (os error 2)`;
         for (const folder of [".plumea", ".plumea/backups", ".plumea/media"])
           this.mkdirs(`${path}/${folder}`);

@@ -5,7 +5,6 @@ import {
   ImportDestinationDialog,
   LegacyImportDialog,
   useMarkdownImport as useImportFlow,
-  useNotes,
   type ImportToast,
   type Note,
 } from "@/lib/storage";
@@ -16,14 +15,13 @@ export function showImportToast({ title, description, destructive }: ImportToast
 
 /** File > Import Markdown...: the storage layer's import flow, ending on the notes page with the last new note. */
 export function useMarkdownImport() {
-  const { setActiveNote } = useNotes();
   const navigate = useNavigate();
+  // The notes page opens it as any other note: through its unsaved-edits guard, in a fresh editor.
   const onImported = useCallback(
     (note: Note) => {
-      setActiveNote(note);
-      navigate("/");
+      void navigate("/", { state: { openNote: note.id } });
     },
-    [setActiveNote, navigate],
+    [navigate],
   );
   const { start, dialogProps } = useImportFlow({ onToast: showImportToast, onImported });
   return { start, dialog: <ImportDestinationDialog {...dialogProps} /> };

@@ -2,13 +2,22 @@ import { useMemo } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { toast } from "@/components/ui/use-toast";
 import { runEditCommand, requestFindInNote } from "./edit-commands";
-import { useFileSystem, useNotes } from "@/lib/storage";
+import { useFileSystem, useNotes, type StorageRoot } from "@/lib/storage";
 import { useTodo } from "@/lib/todos";
 import type { UserCommand } from "./user-commands";
 
 export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
 export const SAVE_ACTIVE_NOTE_EVENT = "plumea:save-active-note";
 export const SAVE_NOTE_AS_EVENT = "plumea:save-note-as";
+
+/** Where Save All says the data went: the chosen folder by name, or app storage. */
+export function savedAllText(root: StorageRoot | null): string {
+  const where =
+    root && !(root.kind === "desktop" && root.source === "app-data")
+      ? `the ${root.name} folder`
+      : "Plumea app storage";
+  return `Your notes and todos have been written to ${where}.`;
+}
 
 export interface AppCommands {
   file: UserCommand[][];
@@ -29,10 +38,10 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
   const { pathname } = useLocation();
   const fileSystem = useFileSystem();
   const notes = useNotes();
-  const { todoLists } = useTodo();
+  const { saveTodoLists } = useTodo();
 
   return useMemo(() => {
-    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle, saveTodos } =
+    const { status, rootHandle, selectDirectory, reconnectToPersisted, forgetDirectory, saveNotesBundle } =
       fileSystem;
     const canDisconnect =
       rootHandle?.kind === "browser" || (rootHandle?.kind === "desktop" && rootHandle.source === "workspace");
@@ -48,10 +57,11 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
       try {
         const { tags, visionBoards } = notes.getCurrentBundle();
         await saveNotesBundle({ tags, visionBoards });
-        await saveTodos(todoLists);
+        // Through the to-do store, which never writes over a file whose lists it could not read.
+        await saveTodoLists();
         toast({
           title: "All changes saved",
-          description: "Your notes and todos have been written to Plumea app storage.",
+          description: savedAllText(rootHandle),
         });
       } catch (error) {
         console.error("Save all failed", error);
@@ -105,8 +115,8 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
           "disconnect-folder",
           "Disconnect Folder",
           async () => {
-            await forgetDirectory();
-            toast({ title: "Workspace disconnected", description: "Plumea switched back to app storage." });
+            if (await forgetDirectory())
+              toast({ title: "Workspace disconnected", description: "Plumea switched back to app storage." });
           },
           { enabled: canDisconnect },
         ),
@@ -164,5 +174,5 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
     ];
 
     return { file, edit, global, all: [...file.flat(), ...edit.flat(), ...global] };
-  }, [fileSystem, notes, todoLists, navigate, pathname, startImport, toggleAssistant]);
+  }, [fileSystem, notes, saveTodoLists, navigate, pathname, startImport, toggleAssistant]);
 }

@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { GripVertical } from "lucide-react";
 import { Group, Panel, Separator, type GroupImperativeHandle, type Layout } from "react-resizable-panels";
 import { useIsMobile } from "@/components/layout/use-is-mobile";
 import { usePaneSize } from "@/components/layout/use-pane-size";
 import { cn } from "@/lib/utils";
 import { listSizePercent } from "./paneSizes";
+import { useMeasuredWidth } from "./useMeasuredWidth";
 
 export type Pane = "list" | "detail";
 
@@ -20,20 +21,6 @@ export interface ListDetailLayoutProps {
   listMinPx?: number;
   listDefaultPx?: number;
   storageKey?: string;
-}
-
-function useMeasuredWidth() {
-  const ref = useRef<HTMLDivElement>(null);
-  const [width, setWidth] = useState(0);
-  useLayoutEffect(() => {
-    const element = ref.current;
-    if (!element) return;
-    setWidth(element.getBoundingClientRect().width);
-    const observer = new ResizeObserver(([entry]) => setWidth(entry.contentRect.width));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  return [ref, width] as const;
 }
 
 function PaneSwitcher({

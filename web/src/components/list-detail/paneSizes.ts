@@ -19,3 +19,7 @@ export function listSizePercent(options: ListSizeOptions): { size: number; min: 
   const size = wanted === undefined ? listDefaultSize : pxToPercent(wanted, width, listMaxSize);
   return { size: Math.min(Math.max(size, min), listMaxSize), min };
 }
+
+/** The larger of a share of a layout W px wide and a width in px, as a size the pane library reads. */
+export const atLeast = (percent: number, px: number, width: number): string =>
+  width > 0 && (width * percent) / 100 < px ? `${px}px` : `${percent}%`;

@@ -10,11 +10,13 @@ import type { AssistantPanelState } from "@/components/layout/use-assistant-pane
 import { useIsMobile } from "@/components/layout/use-is-mobile";
 import { desktopOnlyNotice } from "@/lib/ai";
 import { cn } from "@/lib/utils";
+import type { SettingsLinkState } from "@/features/settings";
 import { Composer } from "./Composer";
 import { MessageBubble } from "./MessageBubble";
 import { ProposalCard } from "./review/ProposalCard";
 import { ResizeHandle } from "./ResizeHandle";
-import { useProposalDecisions, type ProposalDecisions } from "./proposals/useProposalDecisions";
+import { useAssistantSession } from "./AssistantProvider";
+import type { ProposalDecisions } from "./proposals/useProposalDecisions";
 import { useAssistantChat, type AssistantChat } from "./useAssistantChat";
 import { useAssistantConversations, type AssistantConversations } from "./useAssistantConversations";
 import { useWorkspaceTools } from "./useWorkspaceTools";
@@ -27,17 +29,12 @@ export function AssistantPanel({ panel }: { panel: AssistantPanelState }) {
   const chat = useAssistantChat({
     conversationKey: conversations.key,
     messages: conversations.messages,
-    onMessagesChange: conversations.setMessages,
+    onMessagesChange: conversations.updateMessages,
     executeTool: workspace.execute,
     tools: workspace.tools,
     currentView: workspace.currentView,
   });
-  const { key, updateConversation } = conversations;
-  const decisions = useProposalDecisions(
-    conversations.messages,
-    (update) => updateConversation(key, update),
-    workspace.applyEnvironment,
-  );
+  const { decisions } = useAssistantSession();
 
   const body = <PanelBody conversations={conversations} chat={chat} decisions={decisions} />;
 
@@ -152,7 +149,7 @@ interface BodyProps {
 }
 
 function PanelBody({ conversations, chat, decisions }: BodyProps) {
-  const { messages } = conversations;
+  const { key, messages } = conversations;
   const end = useRef<HTMLDivElement>(null);
   useEffect(() => {
     end.current?.scrollIntoView?.({ block: "end" });
@@ -168,7 +165,11 @@ function PanelBody({ conversations, chat, decisions }: BodyProps) {
         {chat.availability === "no-key" ? (
           <div className="rounded-md border border-border bg-muted p-3 text-sm">
             <p>Plumea needs your OpenAI API key before the assistant can answer.</p>
-            <Link to="/settings" className="text-primary underline underline-offset-4">
+            <Link
+              to="/settings"
+              state={{ tab: "ai-data" } satisfies SettingsLinkState}
+              className="text-primary underline underline-offset-4"
+            >
               Add a key in Settings
             </Link>
           </div>
@@ -198,10 +199,10 @@ function PanelBody({ conversations, chat, decisions }: BodyProps) {
                 status={status}
                 undo={message.undo}
                 outcome={status === "pending" ? "" : message.content}
-                busy={decisions.busyId === message.id}
-                onApply={(proposal) => void decisions.apply(message.id, proposal)}
-                onCancel={() => decisions.cancel(message.id)}
-                onUndo={() => void decisions.undo(message.id)}
+                busy={decisions.busyIds.has(message.id)}
+                onApply={(proposal) => void decisions.apply(key, message.id, proposal)}
+                onCancel={() => decisions.cancel(key, message.id)}
+                onUndo={() => void decisions.undo(key, message.id)}
               />
             );
           }

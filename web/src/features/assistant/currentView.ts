@@ -1,4 +1,6 @@
 import { format } from "date-fns";
+import { boardItemsOf } from "@/lib/boards";
+import { itemsOf } from "@/lib/todos";
 import type { MessageItem } from "./toolLoop";
 import { NOTE_TEXT_LIMIT } from "./readTools";
 import type { AssistantTodoItem, WorkspaceSnapshot } from "./workspaceData";
@@ -20,10 +22,10 @@ const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 function todoItems(items: AssistantTodoItem[]): unknown[] {
   return items.slice(0, LIST_ITEM_LIMIT).map((item) => ({
     id: item.id,
-    content: item.content.slice(0, ITEM_TEXT_LIMIT),
+    content: typeof item.content === "string" ? item.content.slice(0, ITEM_TEXT_LIMIT) : "",
     checked: item.checked,
     time: item.time,
-    subItems: todoItems(item.subItems ?? []),
+    subItems: todoItems(Array.isArray(item.subItems) ? item.subItems : []),
   }));
 }
 
@@ -64,8 +66,8 @@ export function buildCurrentView(data: Omit<WorkspaceSnapshot, "activeNote">): C
             title: list.title,
             date: list.date,
             time: list.time,
-            items: todoItems(list.items),
-            truncated: list.items.length > LIST_ITEM_LIMIT,
+            items: todoItems(itemsOf(list)),
+            truncated: itemsOf(list).length > LIST_ITEM_LIMIT,
           }
         : null,
     };
@@ -124,14 +126,14 @@ export function buildCurrentView(data: Omit<WorkspaceSnapshot, "activeNote">): C
         ? {
             id: board.id,
             name: board.name,
-            items: board.items
+            items: boardItemsOf(board)
               .slice(0, BOARD_ITEM_LIMIT)
               .map((item) =>
                 item.type === "text"
                   ? { id: item.id, type: item.type, content: item.content.slice(0, ITEM_TEXT_LIMIT) }
                   : { id: item.id, type: item.type },
               ),
-            truncated: board.items.length > BOARD_ITEM_LIMIT,
+            truncated: boardItemsOf(board).length > BOARD_ITEM_LIMIT,
           }
         : null,
     };

@@ -1,1 +1,2 @@
 export { AssistantPanel } from "./AssistantPanel";
+export { AssistantProvider } from "./AssistantProvider";

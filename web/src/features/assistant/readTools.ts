@@ -1,4 +1,5 @@
 import { format } from "date-fns";
+import { itemsOf } from "@/lib/todos";
 import type { ToolExecution } from "./toolLoop";
 import { folderOf, noteFocus, plural, type WorkspaceSnapshot } from "./workspaceData";
 
@@ -119,7 +120,7 @@ function listTodos(data: WorkspaceSnapshot, args: Record<string, unknown>): Tool
     title: list.title,
     date: list.date,
     time: list.time,
-    items: list.items
+    items: itemsOf(list)
       .filter((item) => includeCompleted || !item.checked)
       .map((item) => ({ content: item.content, checked: item.checked })),
   }));

@@ -18,7 +18,8 @@ export type Availability = "checking" | "ready" | "no-backend" | "no-key";
 export interface AssistantChatOptions {
   conversationKey: string;
   messages: AssistantMessage[];
-  onMessagesChange: (messages: AssistantMessage[]) => void;
+  /** Changes the conversation as it stands at that moment, so a card's outcome written meanwhile stays. */
+  onMessagesChange: (update: (messages: AssistantMessage[]) => AssistantMessage[]) => void;
   executeTool: ExecuteTool;
   tools: ToolDefinition[];
   currentView: CurrentViewContext;
@@ -172,7 +173,7 @@ export function useAssistantChat(options: AssistantChatOptions): AssistantChat {
         });
       if (result.text !== "")
         added.push({ id: newId(), role: "assistant", content: result.text, createdAt: Date.now() });
-      onMessagesChange([...latest.current.messages, ...added]);
+      onMessagesChange((current) => [...current, ...added]);
       setStatus("idle");
     } catch (failure) {
       if (!isCurrent()) return;
@@ -198,7 +199,7 @@ export function useAssistantChat(options: AssistantChatOptions): AssistantChat {
         createdAt: Date.now(),
       };
       const conversation = [...latest.current.messages, question];
-      latest.current.onMessagesChange(conversation);
+      latest.current.onMessagesChange((current) => [...current, question]);
       // The hook's own copy is behind until the parent re-renders.
       latest.current = { ...latest.current, messages: conversation };
       void runQuestion(conversation);

@@ -1,12 +1,11 @@
 import { useCallback, useMemo } from "react";
 import { format } from "date-fns";
-import { generateOpenAiImage, imageResultToBlob, loadModelSettings } from "@/lib/ai";
-import { useWorkspaceFocus, useWorkspaceFocusActions } from "@/lib/focus";
-import { useFileSystem, useNotes, type Note } from "@/lib/storage";
-import { useTodo, type TodoItem, type TodoList } from "@/lib/todos";
+import { loadModelSettings } from "@/lib/ai";
+import { useWorkspaceFocus } from "@/lib/focus";
+import { useNotes, type Note } from "@/lib/storage";
+import { useTodo } from "@/lib/todos";
 import { buildCurrentView, type CurrentViewContext } from "./currentView";
 import { buildProposal } from "./proposals/build";
-import type { ApplyEnvironment } from "./proposals/apply";
 import { proposalLabel, proposalTarget } from "./proposals/types";
 import { executeReadTool, isReadTool } from "./readTools";
 import { assistantTools, PROPOSAL_TOOL_NAMES, type ToolDefinition } from "./tools";
@@ -28,15 +27,12 @@ export interface WorkspaceTools {
   tools: ToolDefinition[];
   execute: ExecuteTool;
   currentView: CurrentViewContext;
-  applyEnvironment: () => ApplyEnvironment;
 }
 
-/** The tools, the view block and the apply environment, all reading the stores at the moment of use. */
+/** The tools and the view block, reading the stores at the moment of use. */
 export function useWorkspaceTools(): WorkspaceTools {
   const focus = useWorkspaceFocus();
-  const { replaceOpenNoteContent } = useWorkspaceFocusActions();
   const store = useNotes();
-  const { saveGeneratedImage } = useFileSystem();
   const todo = useTodo();
   const snapshot: WorkspaceSnapshot = {
     notes: store.notes,
@@ -46,8 +42,6 @@ export function useWorkspaceTools(): WorkspaceTools {
     visionBoards: store.visionBoards,
   };
   const latest = useLatest(snapshot);
-  const storeRef = useLatest(store);
-  const todoRef = useLatest(todo);
 
   const execute = useCallback<ExecuteTool>(
     async (name, args) => {
@@ -81,39 +75,9 @@ export function useWorkspaceTools(): WorkspaceTools {
     [latest],
   );
 
-  const applyEnvironment = useCallback(
-    (): ApplyEnvironment => ({
-      notes: () => storeRef.current.notes,
-      focusedNote: () => {
-        const open = noteFocus(latest.current.focus);
-        return open ? { path: open.path, isDirty: open.isDirty } : null;
-      },
-      updateNote: (id, changes) => storeRef.current.updateNote(id, changes),
-      addNote: (input) => storeRef.current.addNote(input),
-      deleteNote: (id) => storeRef.current.deleteNote(id),
-      replaceOpenNoteContent,
-      boards: () => storeRef.current.visionBoards,
-      updateBoard: (id, changes) => storeRef.current.updateVisionBoard(id, changes),
-      generateImage: ({ model, prompt, size }) => generateOpenAiImage({ model, prompt, size }),
-      saveImage: (image) =>
-        saveGeneratedImage(imageResultToBlob(image), {
-          fileNamePrefix: "assistant-image",
-          mimeType: image.mimeType,
-        }),
-      todos: {
-        lists: () => todoRef.current.todoLists,
-        addList: async (list) => todoRef.current.addTodoList({ ...list, items: list.items as TodoItem[] }),
-        updateList: async (id, changes) =>
-          todoRef.current.updateTodoList(id, changes as Partial<TodoList>),
-        deleteList: async (id) => todoRef.current.deleteTodoList(id),
-      },
-    }),
-    [latest, storeRef, todoRef, replaceOpenNoteContent, saveGeneratedImage],
-  );
-
   const currentView = useMemo(
     () => buildCurrentView({ notes: store.notes, focus, todoLists: todo.todoLists, visionBoards: store.visionBoards }),
     [store.notes, focus, todo.todoLists, store.visionBoards],
   );
-  return { tools: assistantTools, execute, currentView, applyEnvironment };
+  return { tools: assistantTools, execute, currentView };
 }

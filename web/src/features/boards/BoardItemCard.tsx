@@ -4,9 +4,9 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip
 import { itemSize, type BoardItem } from "@/lib/boards";
 import { cn } from "@/lib/utils";
 
-// Where a picture that cannot be loaded is replaced from; only the screen changes, never the item.
-export const IMAGE_FALLBACK_BASE = "https://placehold.co/";
-export const IMAGE_FALLBACK_URL = `${IMAGE_FALLBACK_BASE}200x150?text=Image+Error`;
+// The picture shown in place of one that cannot be loaded (only the screen changes, never
+// the item). It ships with the page and comes from its own origin, so it shows offline too.
+export const IMAGE_FALLBACK_URL = "/image-error.svg";
 
 export interface BoardItemCardProps {
   item: BoardItem;

@@ -7,6 +7,7 @@ import {
   colorOptions,
   effectiveColor,
   itemSize,
+  boardItemsOf,
   loadColorFilter,
   mediaPrefixFromFileName,
   newBoardItem,
@@ -96,7 +97,7 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
   const [gesture, setGesture] = useState<Gesture | null>(null);
   const areaRef = useRef<HTMLDivElement>(null);
   // Several pointer moves may land before the next render; each builds on the one before.
-  const itemsRef = useLatest<BoardItem[]>(board?.items ?? []);
+  const itemsRef = useLatest<BoardItem[]>(board ? boardItemsOf(board) : []);
 
   const setItems = useCallback(
     (items: BoardItem[]) => {
@@ -201,9 +202,9 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
 
   const colorItem =
     typeof dialog === "object" && dialog !== null
-      ? board.items.find((i) => i.id === dialog.colorFor)
+      ? boardItemsOf(board).find((i) => i.id === dialog.colorFor)
       : undefined;
-  const shown = visibleItems(board.items, filter, options);
+  const shown = visibleItems(boardItemsOf(board), filter, options);
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
@@ -241,7 +242,7 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
           ref={areaRef}
           data-board-area=""
           className="relative min-h-full min-w-full"
-          style={drawingAreaSize(board.items)}
+          style={drawingAreaSize(boardItemsOf(board))}
         >
           {shown.map((item) => (
             <BoardItemCard

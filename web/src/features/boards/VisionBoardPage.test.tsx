@@ -135,6 +135,13 @@ describe("vision board page", () => {
     await waitForItems((items) => expect(items).toEqual([]));
   });
 
+  it("shows a board stored without items as empty, and adds to it", async () => {
+    await openBoardPage({ ".plumea/vision-boards.json": JSON.stringify([{ id: "1", name: "Bare" }]) });
+    await waitFor(() => expect(screen.getByRole("button", { name: "Bare", pressed: true })).toBeInTheDocument());
+    await addTextCard("First card");
+    await waitForItems((items) => expect(items).toMatchObject([{ type: "text", content: "First card" }]));
+  });
+
   it("keeps the grab point under the pointer on a scrolled board, and resizes within the limits", async () => {
     await openBoardPage();
     await addTextCard("Drag me");

@@ -3,6 +3,7 @@ import { format } from "date-fns";
 import { CalendarDays, Clock, Pencil, Plus, Trash2 } from "lucide-react";
 import { Group, Panel, Separator, useDefaultLayout } from "react-resizable-panels";
 import { AppLayout } from "@/components/layout/app-layout";
+import { atLeast, useMeasuredWidth } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
 import { Calendar } from "@/components/ui/calendar";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
@@ -32,15 +33,29 @@ function EventCard({ note, onEdit, onDelete }: { note: Note; onEdit: () => void;
           ) : null}
         </div>
         <div className="flex shrink-0 gap-1">
-          <Button variant="ghost" size="icon" className="size-7" aria-label={`Edit ${note.title}`} onClick={onEdit}>
+          <Button
+            variant="ghost"
+            size="icon"
+            className="size-7"
+            aria-label={`Edit ${note.title}`}
+            onClick={onEdit}
+          >
             <Pencil />
           </Button>
-          <Button variant="ghost" size="icon" className="size-7" aria-label={`Delete ${note.title}`} onClick={onDelete}>
+          <Button
+            variant="ghost"
+            size="icon"
+            className="size-7"
+            aria-label={`Delete ${note.title}`}
+            onClick={onDelete}
+          >
             <Trash2 />
           </Button>
         </div>
       </div>
-      {note.content ? <p className="mt-2 text-sm break-words text-muted-foreground">{excerpt(note.content)}</p> : null}
+      {note.content ? (
+        <p className="mt-2 text-sm break-words text-muted-foreground">{excerpt(note.content)}</p>
+      ) : null}
       {note.tags.length > 0 ? (
         <div className="mt-2 flex flex-wrap gap-1">
           {note.tags.map((tag) => (
@@ -67,6 +82,8 @@ export function CalendarPage() {
   const [editingId, setEditingId] = useState<string | null>(null);
   const [fields, setFields] = useState<EventFields>(emptyFields);
   const layout = useDefaultLayout({ id: "plumea-calendar-panes", storage: localStorage });
+  // Each pane keeps a share of the width and a floor in px, whichever is wider.
+  const [panesRef, panesWidth] = useMeasuredWidth();
 
   const focus = useMemo<FocusTarget>(
     () => ({
@@ -177,42 +194,44 @@ export function CalendarPage() {
             </Button>
           </div>
         </div>
-        <Group
-          orientation="horizontal"
-          id="plumea-calendar-panes"
-          defaultLayout={layout.defaultLayout}
-          onLayoutChanged={layout.onLayoutChanged}
-          className="min-h-0 flex-1"
-        >
-          <Panel id="month" defaultSize="30%" minSize="24%">
-            <div className="flex h-full flex-col items-center gap-2 overflow-y-auto border-r border-border p-3">
-              <Calendar mode="single" selected={selectedDay ?? undefined} onSelect={chooseDay} />
-              <p className="font-medium">{selectedDay ? dayText(selectedDay) : "Select a date"}</p>
-              <p className="text-xs text-muted-foreground">Click on a date to view or add events</p>
-            </div>
-          </Panel>
-          <Separator className="w-1.5 bg-transparent hover:bg-border data-[separator=active]:bg-primary/40" />
-          <Panel id="events" defaultSize="70%" minSize="28%">
-            <div className="h-full overflow-y-auto p-3">
-              <Tabs value={tab} onValueChange={(value) => setTab(value as Tab)}>
-                <TabsList className="self-start">
-                  <TabsTrigger value="upcoming">Upcoming</TabsTrigger>
-                  {selectedDay ? <TabsTrigger value="selected">Selected Date</TabsTrigger> : null}
-                </TabsList>
-                <TabsContent value="upcoming" className="flex flex-col gap-3">
-                  <h2 className="text-base font-semibold">Upcoming Events</h2>
-                  {eventList(upcoming, "No upcoming events")}
-                </TabsContent>
-                {selectedDay ? (
-                  <TabsContent value="selected" className="flex flex-col gap-3">
-                    <h2 className="text-base font-semibold">Events for {dayText(selectedDay)}</h2>
-                    {eventList(dayEvents, "No events for this date")}
+        <div ref={panesRef} className="flex min-h-0 flex-1">
+          <Group
+            orientation="horizontal"
+            id="plumea-calendar-panes"
+            defaultLayout={layout.defaultLayout}
+            onLayoutChanged={layout.onLayoutChanged}
+            className="min-h-0 flex-1"
+          >
+            <Panel id="month" defaultSize="30%" minSize={atLeast(24, 320, panesWidth)}>
+              <div className="flex h-full flex-col items-center gap-2 overflow-y-auto border-r border-border p-3">
+                <Calendar mode="single" selected={selectedDay ?? undefined} onSelect={chooseDay} />
+                <p className="font-medium">{selectedDay ? dayText(selectedDay) : "Select a date"}</p>
+                <p className="text-xs text-muted-foreground">Click on a date to view or add events</p>
+              </div>
+            </Panel>
+            <Separator className="w-1.5 bg-transparent hover:bg-border data-[separator=active]:bg-primary/40" />
+            <Panel id="events" defaultSize="70%" minSize={atLeast(28, 300, panesWidth)}>
+              <div className="h-full overflow-y-auto p-3">
+                <Tabs value={tab} onValueChange={(value) => setTab(value as Tab)}>
+                  <TabsList className="self-start">
+                    <TabsTrigger value="upcoming">Upcoming</TabsTrigger>
+                    {selectedDay ? <TabsTrigger value="selected">Selected Date</TabsTrigger> : null}
+                  </TabsList>
+                  <TabsContent value="upcoming" className="flex flex-col gap-3">
+                    <h2 className="text-base font-semibold">Upcoming Events</h2>
+                    {eventList(upcoming, "No upcoming events")}
                   </TabsContent>
-                ) : null}
-              </Tabs>
-            </div>
-          </Panel>
-        </Group>
+                  {selectedDay ? (
+                    <TabsContent value="selected" className="flex flex-col gap-3">
+                      <h2 className="text-base font-semibold">Events for {dayText(selectedDay)}</h2>
+                      {eventList(dayEvents, "No events for this date")}
+                    </TabsContent>
+                  ) : null}
+                </Tabs>
+              </div>
+            </Panel>
+          </Group>
+        </div>
       </div>
       <EventDialog
         mode="add"

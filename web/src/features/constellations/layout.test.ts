@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Tag } from "@/lib/storage";
 import { layoutConstellation, nodeAt, type LayoutInput } from "./layout";
-import { themeColor } from "./themeColors";
+import { readThemeColors, themeColor } from "./themeColors";
 
 const tag = (id: string): Tag => ({ id, name: `Tag ${id}`, color: "#123456" });
 const fixed = (value: number) => () => value;
@@ -91,5 +91,27 @@ describe("theme colours", () => {
     ["hsla(330 81% 60% / 1)", "hsla(330, 81%, 60%, 0.4)"],
   ])("%j gives %s", (value, expected) => {
     expect(themeColor(value, 0.4)).toBe(expected);
+  });
+});
+
+describe("the theme's colours on the page", () => {
+  afterEach(() => {
+    document.head.querySelector("style[data-test-theme]")?.remove();
+    document.body.className = "";
+  });
+
+  it("come from where the theme and accent classes sit, so Light mode and the accent show", () => {
+    const style = document.createElement("style");
+    style.dataset.testTheme = "";
+    style.textContent = `
+      :root { --foreground: 0 0% 98%; --primary: 330 81% 60%; }
+      .theme-light { --foreground: 222 47% 11%; }
+      .accent-blue { --primary: 217 91% 60%; }
+    `;
+    document.head.append(style);
+    document.body.classList.add("theme-light", "accent-blue");
+    const color = readThemeColors();
+    expect(color("foreground", 0.8)).toBe("hsla(222, 47%, 11%, 0.8)");
+    expect(color("primary", 0.4)).toBe("hsla(217, 91%, 60%, 0.4)");
   });
 });

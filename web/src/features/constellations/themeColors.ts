@@ -17,9 +17,12 @@ export function themeColor(value: string, alpha: number): string {
 
 export type ThemeColorName = "primary" | "accent" | "muted-foreground" | "foreground" | "background";
 
-/** Reads the document's theme colours, so the map follows the theme the user picked. */
+/**
+ * Reads the theme colours where the theme and accent classes set them (the body), so the map follows
+ * the mode and accent the user picked.
+ */
 export function readThemeColors(): (name: ThemeColorName, alpha: number) => string {
-  const style = getComputedStyle(document.documentElement);
+  const style = getComputedStyle(document.body);
   const values = new Map<ThemeColorName, string>();
   return (name, alpha) => {
     if (!values.has(name)) values.set(name, style.getPropertyValue(`--${name}`));

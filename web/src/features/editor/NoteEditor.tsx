@@ -20,6 +20,7 @@ import { isEditorDirty } from "./dirty";
 import { EditorTextArea } from "./EditorTextArea";
 import { FindReplaceBar, type EditorMode, type FindHighlight } from "./FindReplaceBar";
 import { FormattingToolbar } from "./FormattingToolbar";
+import { RemovedNoteDialog } from "./RemovedNoteDialog";
 import { SaveCopyDialog } from "./SaveCopyDialog";
 import { SaveStatusIndicator } from "./SaveStatusIndicator";
 import type { SaveSnapshot } from "./save/noteSaveController";
@@ -429,6 +430,13 @@ export function NoteEditor({
         onCancel={() => controller.cancelConflict()}
         onUseTheirs={() => void controller.useTheirs()}
         onKeepMine={() => void controller.keepMine()}
+      />
+      <RemovedNoteDialog
+        open={save.isRemoved}
+        path={save.conflictPath}
+        busy={save.isSaving}
+        onKeep={() => void controller.keepRemovedNote()}
+        onLetGo={() => controller.letRemovedNoteGo()}
       />
     </div>
   );

@@ -8,11 +8,12 @@ const LOOK: Record<SaveStatus, { label: string; dot: string }> = {
   saving: { label: "Saving...", dot: "bg-amber-500" },
   error: { label: "Save failed", dot: "bg-destructive" },
   conflict: { label: "Changed on disk", dot: "bg-destructive" },
+  removed: { label: "Removed on disk", dot: "bg-destructive" },
 };
 
 export function SaveStatusIndicator({ status }: { status: SaveStatus }) {
   const { label, dot } = LOOK[status];
-  const alarming = status === "error" || status === "conflict";
+  const alarming = status === "error" || status === "conflict" || status === "removed";
   return (
     <span
       role={alarming ? "alert" : "status"}

@@ -14,7 +14,14 @@ import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { toast } from "@/components/ui/use-toast";
 import { displayLabel, folderLabels, folderOfPath } from "@/features/folders";
-import { messageOr, noteFileName, useNotes, useWorkspace, type Note } from "@/lib/storage";
+import {
+  isNoteConflictError,
+  messageOr,
+  noteFileName,
+  useNotes,
+  useWorkspace,
+  type Note,
+} from "@/lib/storage";
 
 const ROOT_VALUE = "\u0000root";
 
@@ -70,12 +77,14 @@ function Frame({
 }
 
 export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
-  const { updateNote } = useNotes();
+  const { updateNote, reloadNote } = useNotes();
   const action = useNoteAction(onClose);
   const [title, setTitle] = useState("");
   const [shown, setShown] = useState<Note | null>(null);
+  const [stale, setStale] = useState(false);
   if (note !== shown) {
     setShown(note);
+    setStale(false);
     if (note) {
       setTitle(note.title);
       action.setError(null);
@@ -85,16 +94,28 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
   const fileName = `${noteFileName(trimmed)}.md`;
   const canConfirm = trimmed !== "" && trimmed !== note?.title && !action.busy;
 
+  const rename = (fromDisk: boolean) => {
+    if (!note) return;
+    setStale(false);
+    void action.run(async () => {
+      try {
+        // The file as it is now replaces what the page held for it; the rename then moves that text.
+        if (fromDisk) await reloadNote(note.id);
+        const renamed = await updateNote(note.id, { title: trimmed });
+        toast({
+          title: "Note renamed",
+          description: renamed ? `Now at ${renamed.path}.` : "The note was renamed.",
+        });
+      } catch (failure) {
+        if (isNoteConflictError(failure)) setStale(true);
+        throw failure;
+      }
+    }, "That note could not be renamed.");
+  };
+
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (!note || !canConfirm) return;
-    void action.run(async () => {
-      const renamed = await updateNote(note.id, { title: trimmed });
-      toast({
-        title: "Note renamed",
-        description: renamed ? `Now at ${renamed.path}.` : "The note was renamed.",
-      });
-    }, "That note could not be renamed.");
+    if (canConfirm) rename(false);
   };
 
   return (
@@ -130,10 +151,21 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
           </div>
         ) : null}
         <Failure error={action.error} />
+        {stale ? (
+          <p className="text-sm text-muted-foreground">
+            <strong>Use the file on disk</strong> reads the note again and renames it with the text it has
+            now.
+          </p>
+        ) : null}
         <DialogFooter>
           <Button type="button" variant="outline" disabled={action.busy} onClick={onClose}>
             Cancel
           </Button>
+          {stale ? (
+            <Button type="button" variant="outline" disabled={action.busy} onClick={() => rename(true)}>
+              Use the file on disk
+            </Button>
+          ) : null}
           <Button type="submit" disabled={!canConfirm} busy={action.busy}>
             Rename note
           </Button>

@@ -5,7 +5,15 @@ import { AppLayout } from "@/components/layout/app-layout";
 import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/use-toast";
 import { NoteEditor } from "@/features/editor";
-import { NOTE_PATH_CHANGED, useNotes, type NotePathChangedDetail } from "@/lib/storage";
+import {
+  NOTE_DELETED,
+  NOTE_PATH_CHANGED,
+  useFileSystem,
+  useNotes,
+  type Note,
+  type NoteDeletedDetail,
+  type NotePathChangedDetail,
+} from "@/lib/storage";
 
 /** The address of one note: its id (a workspace label that may hold "/") as one path segment. */
 export const notePagePath = (id: string) => `/note/${encodeURIComponent(id)}`;
@@ -14,8 +22,15 @@ export const notePagePath = (id: string) => `/note/${encodeURIComponent(id)}`;
 export function NotePage() {
   const { id = "" } = useParams();
   const { notes, notesStatus } = useNotes();
+  const { status: storageStatus } = useFileSystem();
   const navigate = useNavigate();
-  const note = notes.find((candidate) => candidate.id === id);
+  const listed = notes.find((candidate) => candidate.id === id);
+  // A note whose file went away (another device deleted it) stays open while it holds edits:
+  // its editor asks whether to keep it or let it go.
+  const [dirty, setDirty] = useState(false);
+  const [lastListed, setLastListed] = useState<Note | undefined>(listed);
+  if (listed && listed !== lastListed) setLastListed(listed);
+  const note = listed ?? (dirty && lastListed?.id === id ? lastListed : undefined);
   const [renamedTo, setRenamedTo] = useState<string | null>(null);
   const [editorKey, setEditorKey] = useState(0);
   const [shownId, setShownId] = useState(id);
@@ -33,11 +48,31 @@ export function NotePage() {
       setRenamedTo(to);
       void navigate(notePagePath(to), { replace: true });
     };
+    const onDeleted = (event: Event) => {
+      if ((event as CustomEvent<NoteDeletedDetail>).detail.path !== id) return;
+      setDirty(false);
+      setLastListed(undefined);
+    };
     window.addEventListener(NOTE_PATH_CHANGED, onPathChanged);
-    return () => window.removeEventListener(NOTE_PATH_CHANGED, onPathChanged);
+    window.addEventListener(NOTE_DELETED, onDeleted);
+    return () => {
+      window.removeEventListener(NOTE_PATH_CHANGED, onPathChanged);
+      window.removeEventListener(NOTE_DELETED, onDeleted);
+    };
   }, [id, navigate]);
 
-  const settled = notesStatus === "ready" || notesStatus === "error" || notesStatus === "no-workspace";
+  // "no-workspace" is also the store's state before storage has started: only once storage
+  // settled without a ready folder does it mean the note cannot come.
+  const storageSettled = storageStatus !== "uninitialized" && storageStatus !== "ready";
+  const settled =
+    notesStatus === "ready" || notesStatus === "error" || (notesStatus === "no-workspace" && storageSettled);
+
+  // "Save a copy" moves the editor to the copy: the address follows, and the editor stays.
+  const followSaved = (saved: Note) => {
+    if (saved.id === id) return;
+    setRenamedTo(saved.id);
+    void navigate(notePagePath(saved.id), { replace: true });
+  };
   useEffect(() => {
     // While the address moves to a renamed note, the old id is missing only for a moment.
     if (!settled || note || (renamedTo !== null && renamedTo !== id)) return;
@@ -51,6 +86,7 @@ export function NotePage() {
 
   return (
     <AppLayout>
+      <h1 className="sr-only">{note?.title || "Note"}</h1>
       <div className="flex h-full min-h-0 flex-col">
         <div className="flex items-center border-b border-border px-2 py-1">
           <Button variant="ghost" size="sm" onClick={() => void navigate(-1)}>
@@ -62,6 +98,8 @@ export function NotePage() {
             <NoteEditor
               key={editorKey}
               note={note}
+              onDirtyChange={setDirty}
+              onSave={followSaved}
               onCreateNote={() => void navigate("/", { state: { createNote: true } })}
             />
           ) : (

@@ -75,6 +75,20 @@ export function NotesPage() {
     void navigate(location.pathname, { replace: true, state: null });
   }, [createRequested, startNewNote, navigate, location.pathname]);
 
+  // An import (File > Import Markdown...) asks for its note this way.
+  const openRequested = (location.state as { openNote?: string } | null)?.openNote;
+  const openNoteRef = useRef(openNote);
+  useEffect(() => {
+    openNoteRef.current = openNote;
+  });
+  useEffect(() => {
+    if (!openRequested) return;
+    const requested = notes.find((note) => note.id === openRequested);
+    if (!requested) return;
+    void navigate(location.pathname, { replace: true, state: null });
+    openNoteRef.current(requested);
+  }, [openRequested, notes, navigate, location.pathname]);
+
   useEffect(() => {
     const showList = () => setActivePane("list");
     window.addEventListener(NOTE_SEARCH_EVENT, showList);
@@ -176,6 +190,8 @@ export function NotesPage() {
 
   return (
     <AppLayout>
+      {/* The list and the editor carry the page's visible headings; this names the page itself. */}
+      <h1 className="sr-only">Notes</h1>
       {paneWidth.ready ? (
         <ListDetailLayout
           listLabel="Notes"

@@ -1,1 +1,2 @@
 export { SettingsPage } from "./settings-page";
+export type { SettingsLinkState } from "./settings-page";

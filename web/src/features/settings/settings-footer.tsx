@@ -1,3 +1,4 @@
+import { useEffect, useRef } from "react";
 import { useNavigate } from "react-router";
 import { Button } from "@/components/ui/button";
 import { CardFooter } from "@/components/ui/card";
@@ -10,6 +11,9 @@ export function SettingsFooter() {
   const { resetToDefaults } = useTheme();
   const { resetEditorSettings } = useEditorSettings();
   const navigate = useNavigate();
+  // Goes back once, and not at all when the user has left the page before the delay ends.
+  const backTimer = useRef<number | undefined>(undefined);
+  useEffect(() => () => window.clearTimeout(backTimer.current), []);
   return (
     <CardFooter className="justify-end gap-2 border-t border-border pt-6">
       <Button
@@ -24,7 +28,8 @@ export function SettingsFooter() {
       <Button
         onClick={() => {
           toast({ title: "Settings saved", description: "Your settings have been updated successfully." });
-          setTimeout(() => goBack(navigate), 1000);
+          window.clearTimeout(backTimer.current);
+          backTimer.current = window.setTimeout(() => goBack(navigate), 1000);
         }}
       >
         Save Changes

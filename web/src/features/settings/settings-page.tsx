@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { ArrowLeft, X } from "lucide-react";
-import { useNavigate } from "react-router";
+import { useLocation, useNavigate } from "react-router";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
@@ -11,6 +11,10 @@ import { DataCard } from "./data-card";
 import { EditorTab } from "./editor-tab";
 import { goBack } from "./settings-footer";
 import { TagManager } from "./tag-manager";
+
+export interface SettingsLinkState {
+  tab?: string;
+}
 
 const tabs = [
   { value: "appearance", label: "Appearance" },
@@ -40,7 +44,9 @@ function AiDataTab() {
 /** Settings fill the window on their own, without the application header and its shortcuts. */
 export function SettingsPage() {
   const navigate = useNavigate();
-  const [tab, setTab] = useState("appearance");
+  // A link may open a given tab ("Add a key in Settings" opens AI & Data).
+  const asked = (useLocation().state as SettingsLinkState | null)?.tab;
+  const [tab, setTab] = useState(() => (tabs.some((entry) => entry.value === asked) ? asked! : "appearance"));
 
   return (
     <div className="h-full overflow-y-auto bg-background">

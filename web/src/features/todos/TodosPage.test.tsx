@@ -3,7 +3,7 @@ import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } f
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import { WorkspaceFocusProvider } from "@/lib/focus";
+import { WorkspaceFocusProvider, useWorkspaceFocus } from "@/lib/focus";
 import { FileSystemProvider } from "@/lib/storage";
 import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { TodoProvider, type TodoList } from "@/lib/todos";
@@ -46,6 +46,10 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+function FocusProbe() {
+  return <output data-testid="focus">{JSON.stringify(useWorkspaceFocus().target)}</output>;
+}
+
 async function openPage() {
   folder = `/home/user/Todo page ${++folderCount}`;
   shell.mkdirs(folder);
@@ -53,6 +57,7 @@ async function openPage() {
   render(
     <MemoryRouter initialEntries={["/todos"]}>
       <WorkspaceFocusProvider>
+        <FocusProbe />
         <TooltipProvider>
           <FileSystemProvider>
             <TodoProvider>
@@ -151,4 +156,6 @@ it("deletes a list only on yes and then shows the get-started text", async () =>
   expect(
     screen.getByText("Get started by creating a to-do list or selecting an existing one from the sidebar."),
   ).toBeInTheDocument();
+  // With no list chosen, the page still tells the assistant it is the to-do page.
+  expect(JSON.parse(screen.getByTestId("focus").textContent!)).toEqual({ kind: "todo-list", listId: null });
 });

@@ -47,10 +47,8 @@ export function TodosPage() {
   // With lists and nothing chosen, the first list is shown.
   if (selectedId === null && todoLists.length > 0) setSelectedId(todoLists[0].id);
   const selected = todoLists.find((list) => list.id === selectedId) ?? null;
-  const focus = useMemo<FocusTarget | null>(
-    () => (selected ? { kind: "todo-list", listId: selected.id } : null),
-    [selected],
-  );
+  // With no list chosen the page still says it is the to-do page.
+  const focus = useMemo<FocusTarget>(() => ({ kind: "todo-list", listId: selected?.id ?? null }), [selected]);
   usePublishWorkspaceFocus(focus);
 
   const selectList = (id: string) => {

@@ -38,6 +38,10 @@ export const PALETTE: readonly string[] = [
 
 export const DEFAULT_ACCENT = PALETTE[0];
 
+/** A board's items; a board stored without an `items` array has none. */
+export const boardItemsOf = (board: { items: BoardItem[] }): BoardItem[] =>
+  Array.isArray(board.items) ? board.items : [];
+
 export const DEFAULT_ITEM_SIZE: Record<BoardItem["type"], ItemSize> = {
   text: { width: 280, height: 180 },
   image: { width: 250, height: 150 },

@@ -32,7 +32,7 @@ interface TextRequest {
  * every other command rejects with a text.
  */
 export interface CommandMap {
-  approve_workspace: { args: { path: string }; reply: WorkspaceApprovalResult };
+  approve_workspace: { args: { path: string; baseDir?: "data" }; reply: WorkspaceApprovalResult };
   forget_workspace: { args: NoArgs; reply: null };
   write_workspace_note: {
     args: { relativePath: string; contents: string; expectedRevision?: string | null };

@@ -13,6 +13,10 @@ import type {
 export const approveWorkspace = (path: string): Promise<WorkspaceApprovalResult> =>
   invoke("approve_workspace", { path });
 
+/** Approves Plumea's own app-storage folder (`workspace` in the data folder), which needs no pick. */
+export const approveAppStorage = (): Promise<WorkspaceApprovalResult> =>
+  invoke("approve_workspace", { path: "workspace", baseDir: "data" });
+
 export const forgetWorkspace = async (): Promise<void> => {
   await invoke("forget_workspace", {});
 };

@@ -12,7 +12,7 @@ export type FocusTarget =
       /** The folder a new note will be created in, else the folder part of `path`. */
       directory: string;
     }
-  | { kind: "todo-list"; listId: string }
+  | { kind: "todo-list"; listId: string | null }
   | { kind: "calendar"; date: string | null; eventPath: string | null }
   | { kind: "vision-board"; boardId: string };
 

@@ -35,7 +35,8 @@ export interface FileSystemContextValue {
   blockedFiles: BlockedFile[];
   selectDirectory(): Promise<boolean>;
   reconnectToPersisted(): Promise<boolean>;
-  forgetDirectory(): Promise<void>;
+  /** False when the folder stayed because the open note's edits could not be written first. */
+  forgetDirectory(): Promise<boolean>;
   saveNotesBundle(bundle: NotesBundle): Promise<void>;
   loadNotesBundle(): Promise<NotesBundle | null>;
   saveTodos(lists: unknown[]): Promise<void>;
@@ -132,7 +133,7 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
         return false;
       }
       // A browser root takes over when activated; the desktop settled before its approval.
-      if (root.kind === "browser") await settleBeforeRootChange();
+      if (root.kind === "browser" && !(await settleBeforeRootChange())) return false;
       await directoryStore.persistDirectoryHandle(root);
       remembered.current = root;
       return await activate(root);
@@ -181,18 +182,19 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
     }
   }, [activate, restore]);
 
-  const forgetDirectory = useCallback(async (): Promise<void> => {
-    await settleBeforeRootChange();
+  const forgetDirectory = useCallback(async (): Promise<boolean> => {
+    if (!(await settleBeforeRootChange())) return false;
     await directoryStore.clearPersistedDirectoryHandle();
     if (directoryStore.isDesktopEnvironment()) {
       const fallback = await directoryStore.retrieveDirectoryHandle();
       remembered.current = fallback;
       if (fallback) await activate(fallback);
-      return;
+      return true;
     }
     remembered.current = null;
     setRootHandle(null);
     setStatus("no-directory");
+    return true;
   }, [activate]);
 
   const failed = useCallback((log: string, fixed: string, error: unknown) => {

@@ -10,9 +10,16 @@ import {
   type ReactNode,
 } from "react";
 import { v4 as uuidv4 } from "uuid";
-import { errorText, isNoteConflictError, messageOr } from "./errors";
+import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
-import { newNoteText, noteFromFile, noteMetadataOf, rewriteNoteText, TagResolver } from "./format/noteFile";
+import {
+  newNoteText,
+  noteFromFile,
+  noteMetadataOf,
+  noteTitleFromPath,
+  rewriteNoteText,
+  TagResolver,
+} from "./format/noteFile";
 import { uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 import {
   detectLegacyNotes,
@@ -25,6 +32,7 @@ import { loadFailureText, loadWorkspaceNotes, markedLossy, plural, type NoteFail
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
 import {
   deleteNoteFile,
+  readNoteRevision,
   readNoteText,
   readNoteWithRevision,
   saveNoteAt,
@@ -80,6 +88,13 @@ export interface UpdateOptions {
    * which refreshes the store's revisions from disk, cannot hide an outside edit from it.
    */
   expectedRevision?: string;
+  /**
+   * Write the note again after it was removed outside (the user chose to keep it), with the
+   * front matter it had; a file that appeared at its place since is not replaced.
+   */
+  recreate?: boolean;
+  /** With `recreate`: the note as the editor knew it, for when a rescan dropped it from the list. */
+  restoring?: Note;
 }
 
 export type PinResult = { ok: true } | { ok: false; reason: string };
@@ -109,6 +124,10 @@ export interface NotesContextValue {
   updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
   moveNote(id: string, directory: string): Promise<Note | null>;
   reloadNote(id: string): Promise<Note | null>;
+  /** The note's revision on disk now, null when its file is gone (undefined for an unknown id). */
+  noteRevisionOnDisk(id: string): Promise<string | null | undefined>;
+  /** Drops a note whose file was removed outside from the list, writing nothing. */
+  forgetNote(id: string): void;
   deleteNote(id: string): Promise<void>;
   togglePin(id: string): Promise<PinResult>;
   toggleStar(id: string): Promise<void>;
@@ -156,6 +175,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   const [notesLoadProgress] = useState(createNotesLoadProgress);
   const notesRef = useRef<Note[]>([]);
+  // The last text read from or written to the files of notes the page acted on, so a note
+  // removed outside can be written again with every front-matter key it had.
+  const knownTexts = useRef(new Map<string, string>());
   const activeRef = useRef<Note | null>(null);
   const firstRunKey = useRef<string | null>(null);
   const tagsRef = useLatest(tags);
@@ -189,7 +211,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   }, [rootRef]);
 
   // Notes follow every new scan.
+  const notesRoot = useRef<StorageRoot | null>(null);
   useEffect(() => {
+    // Nothing of the previous folder stays listed or editable once the root changed.
+    if (notesRoot.current !== readyRoot) {
+      notesRoot.current = readyRoot;
+      setNotes(() => []);
+      setNoteFailures([]);
+      setActiveNote(null);
+    }
     if (!readyRoot) {
       firstRunKey.current = null;
       // Resets follow the storage and scan state, which live outside this provider.
@@ -255,7 +285,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       stale = true;
       notesLoadProgress.report(null);
     };
-  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, tagsRef, notesLoadProgress]);
+  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, setActiveNote, tagsRef, notesLoadProgress]);
 
   // Tag list and boards: loaded per root before anything is saved to it.
   useEffect(() => {
@@ -329,6 +359,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             }
           : undefined,
       );
+      knownTexts.current.set(written.path, text);
       return noteFromFile(written.path, text, written.revision, new TagResolver(tagsRef.current));
     },
     [tagsRef],
@@ -393,7 +424,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const updateNote = useCallback(
     async (id: string, changes: NoteChanges, options: UpdateOptions = {}): Promise<Note | null> => {
       const root = requireRoot();
-      const note = notesRef.current.find((candidate) => candidate.id === id);
+      // A note written again after its removal may have left the list with a rescan meanwhile.
+      const listed = notesRef.current.find((candidate) => candidate.id === id);
+      const note = listed ?? (options.recreate ? options.restoring : undefined);
       if (!note) return null;
       // Its text holds U+FFFD for what could not be read: writing it would destroy the rest.
       if (note.lossy) throw new Error(lossyNoteText(note.path));
@@ -408,7 +441,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         updatedAt: new Date().toISOString(),
       };
       // A file that exists but cannot be read must not lose its front matter: fail instead.
-      const current = (await readNoteText(root, note.path)) ?? "";
+      const onDisk = await readNoteText(root, note.path);
+      if (onDisk === null && !options.force && !options.recreate) throw new NoteRemovedError(note.path);
+      const current = onDisk ?? knownTexts.current.get(note.path) ?? "";
       const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
       const currentFolder = parentLabel(note.path);
       const folder = changes.directory ?? currentFolder;
@@ -424,14 +459,27 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         note.path,
         target,
         text,
-        options.force ? null : (options.expectedRevision ?? note.revision),
+        options.recreate ? "" : options.force ? null : (options.expectedRevision ?? note.revision),
         (existing) => {
           others.push(existing);
           return uniqueNotePath(folder, merged.title, others);
         },
       );
-      const saved: Note = { ...merged, id: outcome.path, path: outcome.path, revision: outcome.revision };
-      replaceNote(id, saved);
+      // The title a scan reads from the file name, so the editor, the list and the next load agree.
+      const saved: Note = {
+        ...merged,
+        title: outcome.path === note.path ? merged.title : noteTitleFromPath(outcome.path),
+        id: outcome.path,
+        path: outcome.path,
+        revision: outcome.revision,
+      };
+      knownTexts.current.delete(note.path);
+      knownTexts.current.set(saved.path, text);
+      if (listed) replaceNote(id, saved);
+      else {
+        setNotes((current) => [...current.filter((candidate) => candidate.id !== saved.id), saved]);
+        if (activeRef.current?.id === id) setActiveNote(saved);
+      }
       if (outcome.staleOldPath) {
         const warning = `${saved.path} was saved, but ${outcome.staleOldPath.path} could not be removed: ${outcome.staleOldPath.message}`;
         console.warn(warning);
@@ -440,7 +488,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       if (saved.path !== note.path) emitNotePathChanged(note.path, saved.path);
       return saved;
     },
-    [requireRoot, replaceNote],
+    [requireRoot, replaceNote, setNotes, setActiveNote],
   );
 
   const reloadNote = useCallback(
@@ -449,6 +497,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const note = notesRef.current.find((candidate) => candidate.id === id);
       if (!note) return null;
       const read = await readNoteWithRevision(root, note.path);
+      knownTexts.current.set(note.path, read.contents);
       const fresh = markedLossy(
         noteFromFile(note.path, read.contents, read.revision, new TagResolver(tagsRef.current)),
         read,
@@ -457,6 +506,30 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       return fresh;
     },
     [requireRoot, replaceNote, tagsRef],
+  );
+
+  const noteRevisionOnDisk = useCallback(
+    async (id: string): Promise<string | null | undefined> => {
+      const root = requireRoot();
+      const note = notesRef.current.find((candidate) => candidate.id === id);
+      if (!note) return undefined;
+      const revision = await readNoteRevision(root, note.path);
+      const text = revision === null ? null : await readNoteText(root, note.path);
+      if (text !== null) knownTexts.current.set(note.path, text);
+      return revision;
+    },
+    [requireRoot],
+  );
+
+  const forgetNote = useCallback(
+    (id: string) => {
+      // A rescan may have dropped the note from the list already; the page that shows it still has to close.
+      knownTexts.current.delete(id);
+      setNotes((current) => current.filter((candidate) => candidate.id !== id));
+      if (activeRef.current?.id === id) setActiveNote(null);
+      emitNoteDeleted(id);
+    },
+    [setNotes, setActiveNote],
   );
 
   const deleteNote = useCallback(
@@ -603,6 +676,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       updateNote,
       moveNote: (id, directory) => updateNote(id, { directory }),
       reloadNote,
+      noteRevisionOnDisk,
+      forgetNote,
       deleteNote,
       togglePin,
       toggleStar,
@@ -634,6 +709,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       addNotes,
       updateNote,
       reloadNote,
+      noteRevisionOnDisk,
+      forgetNote,
       deleteNote,
       togglePin,
       toggleStar,

@@ -1,5 +1,14 @@
 /* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import {
   createWorkspaceDirectory,
   deleteWorkspaceEntry,
@@ -49,8 +58,9 @@ const SAVE_DELAY_MS = 500;
 const TRUNCATED_TEXT = "This folder nests deeper than Plumea scans. Some directories were skipped.";
 const NO_FOLDER_ACTIONS = "Folder actions are only available in the Plumea desktop app.";
 
+/** Desktop roots, app storage included, are approved natively; a browser folder has no commands. */
 export function canManage(root: StorageRoot | null): boolean {
-  return root?.kind === "desktop" && root.source === "workspace";
+  return root?.kind === "desktop";
 }
 
 function parentsOf(label: string): string[] {
@@ -166,6 +176,19 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
 
   const manageable = canManage(readyRoot);
   const refresh = useCallback(() => runScan(rootRef.current), [runScan, rootRef]);
+
+  // Another device (a sync engine) may have added, changed or removed notes while the window was
+  // in the background: the list follows the folder when the window comes back.
+  const focusScan = useRef<Promise<unknown> | null>(null);
+  useEffect(() => {
+    if (!readyRoot) return;
+    const onFocus = () => {
+      if (focusScan.current) return;
+      focusScan.current = refresh().finally(() => (focusScan.current = null));
+    };
+    window.addEventListener("focus", onFocus);
+    return () => window.removeEventListener("focus", onFocus);
+  }, [readyRoot, refresh]);
 
   const runAction = useCallback(
     async <T,>(command: () => Promise<T>, after: (result: T) => void): Promise<T> => {

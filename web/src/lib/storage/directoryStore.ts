@@ -1,4 +1,4 @@
-import { approveWorkspace, dialog, forgetWorkspace, isDesktopEnvironment } from "@/lib/bridge";
+import { approveAppStorage, approveWorkspace, dialog, forgetWorkspace, isDesktopEnvironment } from "@/lib/bridge";
 import type { StorageBackend } from "./backends/backend";
 import { settleBeforeRootChange } from "./beforeRootChange";
 import { browserBackend } from "./backends/browser";
@@ -6,6 +6,7 @@ import { desktopBackend } from "./backends/desktop";
 import { pickerWindow } from "./browserTypes";
 import { deleteStoredHandle, loadStoredHandle, storeHandle } from "./handleStore";
 import { readLocal, removeLocal, WORKSPACE_PATH_KEY, writeLocal } from "./localStore";
+import { errorText } from "./errors";
 import { checkSegments } from "./paths";
 import { appStorageRoot, type PermissionAnswer, type StorageRoot } from "./types";
 
@@ -36,8 +37,9 @@ async function selectDesktopDirectory(): Promise<StorageRoot | null> {
   });
   const chosen = Array.isArray(answer) ? answer[0] : answer;
   if (!chosen) return null;
-  // Approval moves the native root at once: writes still queued for the old folder go first.
-  await settleBeforeRootChange();
+  // Approval moves the native root at once: edits of the old folder are written there first,
+  // and when they cannot be, the folder stays (the editor says why).
+  if (!(await settleBeforeRootChange())) return null;
   const approval = await approveWorkspace(chosen);
   return { kind: "desktop", name: approval.name, path: approval.path, source: "workspace" };
 }
@@ -59,6 +61,12 @@ async function retrieveDesktopRoot(): Promise<StorageRoot> {
       console.warn("The saved workspace folder is unavailable", error);
       removeLocal(WORKSPACE_PATH_KEY, "Failed to forget the workspace path");
     }
+  }
+  // App storage is a workspace like any other: the note commands need it approved.
+  try {
+    await approveAppStorage();
+  } catch (error) {
+    throw new Error(errorText(error));
   }
   return appStorageRoot();
 }

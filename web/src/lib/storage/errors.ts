@@ -9,6 +9,21 @@ export class NoteConflictError extends Error {
   }
 }
 
+/** A note was removed on disk since the page read it; nothing was written. */
+export class NoteRemovedError extends Error {
+  readonly path: string;
+
+  constructor(path: string) {
+    super(`${path} was removed outside Plumea since it was opened.`);
+    this.name = "NoteRemovedError";
+    this.path = path;
+  }
+}
+
+export function isNoteRemovedError(value: unknown): value is NoteRemovedError {
+  return value instanceof Error && value.name === "NoteRemovedError";
+}
+
 export function isNoteConflictError(value: unknown): value is NoteConflictError {
   return value instanceof Error && value.name === "NoteConflictError";
 }

@@ -39,7 +39,14 @@
  */
 export * from "./types";
 export * from "./noteTypes";
-export { NoteConflictError, isNoteConflictError, errorText, messageOr } from "./errors";
+export {
+  NoteConflictError,
+  NoteRemovedError,
+  isNoteConflictError,
+  isNoteRemovedError,
+  errorText,
+  messageOr,
+} from "./errors";
 export {
   directoryStore,
   isStorageSupported,
@@ -72,7 +79,8 @@ export {
   type UpdateOptions,
   type PinResult,
 } from "./NotesProvider";
-export { onBeforeRootChange, settleBeforeRootChange } from "./beforeRootChange";
+export { onBeforeRootChange, settleBeforeRootChange, UNWRITTEN_EDITS } from "./beforeRootChange";
+export { keepOverriddenVersion, keptNameStem, KEPT_PER_NOTE } from "./keptVersions";
 export {
   NOTE_PATH_CHANGED,
   NOTE_DELETED,

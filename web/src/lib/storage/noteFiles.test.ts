@@ -91,8 +91,13 @@ describe("saveNoteAt", () => {
     expect(shell.read("/ws/sub/new.md")).toBe("v2");
   });
 
-  it("writes the new file when the old one has vanished, without a conflict", async () => {
-    const saved = await saveNoteAt(root, "gone.md", "new.md", "v", "1-1");
+  it("refuses to move a note whose file was removed since it was read, and writes nothing", async () => {
+    await expect(saveNoteAt(root, "gone.md", "new.md", "v", "1-1-1")).rejects.toThrow(
+      "gone.md was removed outside Plumea since it was opened.",
+    );
+    expect(shell.read("/ws/new.md")).toBeNull();
+    // Kept on request: the note is written again under its new name.
+    const saved = await saveNoteAt(root, "gone.md", "new.md", "v", "");
     expect(saved.path).toBe("new.md");
   });
 

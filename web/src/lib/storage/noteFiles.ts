@@ -1,7 +1,7 @@
 import type { NoteWriteResult } from "@/lib/bridge";
 import { backendFor } from "./directoryStore";
 import type { NoteText } from "./backends/backend";
-import { isNoteConflictError, NoteConflictError } from "./errors";
+import { isNoteConflictError, NoteConflictError, NoteRemovedError } from "./errors";
 import { InvalidPathError, isMarkdownName, labelSegments } from "./paths";
 import type { StorageRoot } from "./types";
 
@@ -104,6 +104,7 @@ export async function saveNoteAt(
   }
   if (expectedRevision !== null) {
     const current = await readNoteRevision(root, oldPath);
+    if (current === null && expectedRevision !== "") throw new NoteRemovedError(oldPath);
     if (current !== null && current !== expectedRevision) throw new NoteConflictError(oldPath);
   }
   return moveToNewFile(root, oldPath, newPath, contents, nextPath);

@@ -5,6 +5,7 @@ import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
 import { NoteConflictError } from "./errors";
 import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
 import { WORKSPACE_PATH_KEY } from "./localStore";
+import { onBeforeRootChange } from "./beforeRootChange";
 
 let shell: MemoryShell;
 let folder = "";
@@ -41,7 +42,7 @@ const SAVE_WAIT = { timeout: 15_000 };
 const ws = (path: string) => `${folder}/${path}`;
 
 describe("storage root", () => {
-  it("starts on app storage when no folder is remembered, where notes cannot be written", async () => {
+  it("starts on app storage when no folder is remembered, approved natively as a workspace", async () => {
     const view = renderStorage();
     await waitFor(() => expect(view.fs.status).toBe("ready"));
     expect(view.fs.rootHandle).toEqual({
@@ -51,9 +52,18 @@ describe("storage root", () => {
       baseDir: "data",
       source: "app-data",
     });
+    expect(shell.approved).toBe(`${DATA_DIR}/workspace`);
+    expect(shell.calls.find((call) => call.name === "approve_workspace")!.args).toEqual({
+      path: "workspace",
+      baseDir: "data",
+    });
+    expect(localStorage.getItem(WORKSPACE_PATH_KEY)).toBeNull();
     expect(shell.isDirectory(`${DATA_DIR}/workspace/.plumea/backups`)).toBe(true);
-    await waitFor(() => expect(view.notes.notesStatus).toBe("error"));
-    expect(view.notes.notesError).toBe("No workspace folder has been chosen yet.");
+    await waitFor(() => expect(view.notes.notes).toHaveLength(2));
+    expect(view.notes.notesError).toBeNull();
+
+    const created = await act(() => view.notes.addNote({ title: "First", content: "kept" }));
+    expect(shell.read(`${DATA_DIR}/workspace/${created!.path}`)).toMatch(/kept$/);
   });
 
   it("falls back quietly to app storage when the remembered folder is gone", async () => {
@@ -98,12 +108,57 @@ describe("storage root", () => {
     expect([view.fs.status, view.fs.lastError]).toEqual(["error", "Unable to select directory"]);
   });
 
-  it("forgets the folder natively and goes back to app storage", async () => {
+  it("forgets the folder natively and goes back to app storage, approved again", async () => {
     const view = await openApproved({ "a.md": "x" });
     await act(() => view.fs.forgetDirectory());
-    expect(shell.approved).toBeNull();
+    expect(shell.calls.map((call) => call.name)).toContain("forget_workspace");
+    expect(shell.approved).toBe(`${DATA_DIR}/workspace`);
     expect(localStorage.getItem(WORKSPACE_PATH_KEY)).toBeNull();
     expect(view.fs.rootHandle?.name).toBe("App storage");
+  });
+});
+
+describe("changing the folder", () => {
+  it("lists nothing of the old folder once the root changed", async () => {
+    const view = await openApproved({ "Old plan.md": "x" });
+    await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toEqual(["Old plan.md"]));
+    const seen: string[][] = [];
+    const forgot = view.fs.forgetDirectory();
+    // Every state the store shows from the moment the root is app storage holds none of the old notes.
+    await waitFor(() => {
+      if (view.fs.rootHandle?.name === "App storage") seen.push(view.notes.notes.map((note) => note.path));
+      expect(view.notes.notes.map((note) => note.path)).toContain("Welcome to Plumea.md");
+    });
+    await act(() => forgot);
+    expect(seen.flat()).not.toContain("Old plan.md");
+    await act(() =>
+      expect(view.notes.updateNote("Old plan.md", { content: "ghost" })).resolves.toBeNull(),
+    );
+    expect(shell.read(ws("Old plan.md"))).toBe("x");
+  });
+
+  it.each([
+    ["Disconnect Folder", (view: StorageHandles) => view.fs.forgetDirectory()],
+    [
+      "a chosen folder",
+      (view: StorageHandles) => {
+        shell.mkdirs("/home/user/Next");
+        shell.dialogAnswers.push("/home/user/Next");
+        return view.fs.selectDirectory();
+      },
+    ],
+  ])("%s waits while the open note's edits cannot be written", async (_name, change) => {
+    const view = await openApproved({ "a.md": "x" });
+    const unguard = onBeforeRootChange(async () => false);
+    try {
+      expect(await act(() => change(view))).toBe(false);
+    } finally {
+      unguard();
+    }
+    expect(view.fs.rootHandle?.name).toBe(folder.split("/").pop());
+    expect(shell.approved).toBe(folder);
+    expect(localStorage.getItem(WORKSPACE_PATH_KEY)).toBe(folder);
+    expect(view.notes.notes.map((note) => note.path)).toEqual(["a.md"]);
   });
 });
 
@@ -214,14 +269,22 @@ describe("notes", () => {
     expect(shell.read(ws("Plan.md"))).toBe(planText);
   });
 
-  it("renames to the next free name, announces the new path and keeps the typed title", async () => {
+  it("renames to the next free name, announces the new path and takes the file's title", async () => {
     const view = await openApproved({ "Plan.md": "a", "Idea.md": "b" });
     const changed = vi.fn();
     window.addEventListener(NOTE_PATH_CHANGED, (event) => changed((event as CustomEvent).detail));
     const saved = await act(() => view.notes.updateNote("Idea.md", { title: "Plan" }));
-    expect(saved).toMatchObject({ id: "Plan 2.md", path: "Plan 2.md", title: "Plan" });
+    expect(saved).toMatchObject({ id: "Plan 2.md", path: "Plan 2.md", title: "Plan 2" });
     expect(changed).toHaveBeenCalledWith({ from: "Idea.md", to: "Plan 2.md" });
     expect(shell.read(ws("Idea.md"))).toBeNull();
+  });
+
+  it("shows one title for a note whose title a file name cannot hold, before and after a rescan", async () => {
+    const view = await openApproved({ "Plan.md": "a" });
+    const saved = await act(() => view.notes.updateNote("Plan.md", { title: "Q3/Q4" }));
+    expect(saved).toMatchObject({ path: "Q3 Q4.md", title: "Q3 Q4" });
+    await act(() => view.workspace.refresh());
+    await waitFor(() => expect(view.notes.notes.map((note) => note.title)).toEqual(["Q3 Q4"]));
   });
 
   it("moves a note into a folder, never over a file that appeared there since the scan", async () => {
@@ -243,7 +306,8 @@ describe("notes", () => {
     const { created, failures } = await act(() =>
       view.notes.addNotes([{ title: "a.md" }, { title: "a.md" }], "Sub"),
     );
-    expect([created.map((n) => n.path), failures]).toEqual([["Sub/a.md.md", "Sub/a.md 2.md"], []]);
+    // A typed Markdown ending is not doubled.
+    expect([created.map((n) => n.path), failures]).toEqual([["Sub/a.md", "Sub/a 2.md"], []]);
   });
 
   it("pins up to five notes", async () => {
@@ -332,17 +396,12 @@ describe("workspace tree", () => {
     await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toEqual(["Work/a.md"]));
   });
 
-  it("offers no folder actions on app storage and calls nothing", async () => {
+  it("offers folder actions on app storage through the native commands", async () => {
     const view = renderStorage();
-    await waitFor(() => expect(view.fs.status).toBe("ready"));
-    await act(() =>
-      expect(view.workspace.createDirectory("", "x")).rejects.toThrow(
-        "Folder actions are only available in the Plumea desktop app.",
-      ),
-    );
-    expect(view.workspace.lastError).toBe("Folder actions are only available in the Plumea desktop app.");
-    expect(shell.calls.some((call) => call.name === "create_workspace_directory")).toBe(false);
-    expect(await view.workspace.previewDeletion("x")).toBeNull();
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    expect(view.workspace.canManageDirectories).toBe(true);
+    await act(() => view.workspace.createDirectory("", "Ideas"));
+    expect(shell.isDirectory(`${DATA_DIR}/workspace/Ideas`)).toBe(true);
   });
 
   it("passes the native refusal through", async () => {

@@ -29,6 +29,11 @@ export interface TodoContextValue {
   updateTodoItem(listId: string, itemId: string, patch: Partial<TodoItem>): void;
   deleteTodoItem(listId: string, itemId: string): void;
   toggleItemReminder(listId: string, itemId: string, value?: boolean): void;
+  /**
+   * Writes the lists to the storage root's file now (Save All). Refused, with the file left as it is,
+   * while the shown lists are not that file's: before its load ends, or when it holds something else.
+   */
+  saveTodoLists(): Promise<void>;
 }
 
 const TodoContext = createContext<TodoContextValue | null>(null);
@@ -152,6 +157,14 @@ export function TodoProvider({ children }: { children: ReactNode }) {
     setTodoLists((lists) => mapItems(lists, listId, (items) => items.filter((item) => item.id !== itemId)));
   }, []);
 
+  const saveTodoLists = useCallback(async () => {
+    if (loadedGeneration.current !== loadGeneration.current)
+      throw new Error("The to-do lists of this folder are still loading.");
+    if (fileUnusable.current)
+      throw new Error("The to-do file does not hold a list of to-do lists, so it was left as it is.");
+    await fsRef.current.saveTodos(todoLists);
+  }, [todoLists]);
+
   const toggleItemReminder = useCallback((listId: string, itemId: string, value?: boolean) => {
     setTodoLists((lists) =>
       mapItems(lists, listId, (items) =>
@@ -172,8 +185,19 @@ export function TodoProvider({ children }: { children: ReactNode }) {
       updateTodoItem,
       deleteTodoItem,
       toggleItemReminder,
+      saveTodoLists,
     }),
-    [todoLists, addTodoList, updateTodoList, deleteTodoList, addTodoItem, updateTodoItem, deleteTodoItem, toggleItemReminder],
+    [
+      todoLists,
+      addTodoList,
+      updateTodoList,
+      deleteTodoList,
+      addTodoItem,
+      updateTodoItem,
+      deleteTodoItem,
+      toggleItemReminder,
+      saveTodoLists,
+    ],
   );
 
   return <TodoContext.Provider value={value}>{children}</TodoContext.Provider>;

@@ -55,7 +55,8 @@ export function formatListDate(text: unknown, pattern: string): string {
   return typeof text === "string" && text.trim() !== "" ? text : "No date";
 }
 
-export const itemsOf = (list: TodoList): TodoItem[] => (Array.isArray(list.items) ? list.items : []);
+/** A list's items; a list stored without an `items` array has none. */
+export const itemsOf = <T>(list: { items: T[] }): T[] => (Array.isArray(list.items) ? list.items : []);
 export const subItemsOf = (item: TodoItem): TodoItem[] =>
   Array.isArray(item.subItems) ? item.subItems : [];
 

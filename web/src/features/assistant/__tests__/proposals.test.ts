@@ -22,7 +22,11 @@ describe("isValidProposal", () => {
     [{ kind: "create_todo_list", title: "Shop", date: "2024-01-01", time: "9:00", items: [] }, false],
     [{ kind: "update_todo_list", listId: "l", listTitle: "Shop", setChecked: [{ content: "milk", checked: true }] }, true],
     [{ kind: "update_todo_list", listId: "l", listTitle: "Shop", title: null }, false],
-    [{ kind: "restore_todo_list", listId: "l", listTitle: "S", snapshot: { title: "S", date: "2024-01-01", time: "12:00", items: [item] } }, false],
+    [{ kind: "restore_todo_list", listId: "l", listTitle: "S", snapshot: { title: "S", date: "2024-01-01", time: "12:00", items: "milk" } }, false],
+    [{ kind: "restore_todo_list", listId: "l", listTitle: "S", snapshot: { title: { text: "S" }, items: [] } }, false],
+    [{ kind: "restore_todo_list", listId: "l", listTitle: "S", snapshot: [] }, false],
+    // What an older list held goes back as it was: no date or time, items of any shape.
+    [{ kind: "restore_todo_list", listId: "l", listTitle: "S", snapshot: { title: "S", items: [item, { id: "j", content: "", checked: "no" }] } }, true],
     [{ kind: "restore_todo_list", listId: "l", listTitle: "S", snapshot: { title: "S", date: "2024-01-01", time: "12:00", items: [{ ...item, id: "i" }] } }, true],
     [{ kind: "update_calendar_entry", path: "e.md", fromDate: "2024-01-01", fromTime: "12:00", date: "2024-01-02", time: "08:00" }, true],
     [{ kind: "place_board_image", boardId: "1", boardName: "B", prompt: "a fox", model: "gpt-image-2", size: " " }, false],
@@ -285,5 +289,75 @@ describe("to-do list proposals", () => {
     await expect(
       applyProposal({ kind: "update_todo_list", listId: "l1", listTitle: "Shopping", setChecked: [{ content: "Bread", checked: true }] }, env),
     ).rejects.toThrow('The list "Shopping" no longer has an item that reads "Bread".');
+  });
+});
+
+describe("records the to-do and board stores hold as they were written", () => {
+  /** A to-do store in memory whose lists are whatever the test gives, the way a file may hold them. */
+  function storeOf(initial: Record<string, unknown>[]) {
+    const { env, boards } = environment([]);
+    let lists = initial as unknown as ReturnType<NonNullable<ApplyEnvironment["todos"]>["lists"]>;
+    env.todos = {
+      lists: () => lists,
+      addList: vi.fn(),
+      updateList: vi.fn(async (id, changes) => {
+        lists = lists.map((list) => (list.id === id ? { ...list, ...changes } : list));
+      }),
+      deleteList: vi.fn(),
+    };
+    return { env, boards, lists: () => JSON.parse(JSON.stringify(lists)) };
+  }
+
+  it.each([
+    ["a list without items", { id: "l1", title: "Old" }],
+    [
+      "an older list: no time or date, an empty and an untimed item, a non-boolean tick",
+      {
+        id: "l1",
+        title: "Old",
+        date: "someday",
+        items: [
+          { id: "i1", content: "", checked: "yes", time: "" },
+          { id: "i2", content: "Milk", checked: false, time: "9am", reminderEnabled: true, note: "kept" },
+          { id: "i3", content: "Eggs", checked: false },
+        ],
+      },
+    ],
+  ])("changes %s, and the undo puts back exactly what was there", async (_name, list) => {
+    const { env, lists } = storeOf([list]);
+    const before = lists();
+    const changed = await applyProposal(
+      { kind: "update_todo_list", listId: "l1", listTitle: "Old", title: "New", addItems: [{ content: "Tea", checked: false, time: "12:00" }] },
+      env,
+    );
+    expect(lists()[0]).toMatchObject({ title: "New" });
+    expect(lists()[0].items.at(-1)).toMatchObject({ content: "Tea" });
+    expect(isValidProposal(changed.undo)).toBe(true);
+    // Stored with the conversation and read back, the undo is still there and still works.
+    const stored = JSON.parse(JSON.stringify(changed.undo));
+    expect(isValidProposal(stored)).toBe(true);
+    await expect(applyProposal(stored, env)).resolves.toEqual({ summary: 'Put "Old" back' });
+    expect(lists()).toEqual(before);
+  });
+
+  it("builds and applies a change and an image for records without items", async () => {
+    const { env, boards } = storeOf([{ id: "l1", title: "Old", date: "2024-01-01", time: "12:00" }]);
+    const bare = { id: "b1", name: "Bare" } as unknown as VisionBoard;
+    boards.push(bare);
+    const ctx = { ...context(), todoLists: env.todos!.lists(), visionBoards: [bare] };
+    expect(buildProposal("propose_todo_list_change", { list: "old", addItems: [{ content: "Tea" }] }, ctx)).toMatchObject({
+      kind: "update_todo_list",
+      listId: "l1",
+    });
+    expect(() => buildProposal("propose_todo_list_change", { list: "old", setChecked: [{ content: "Tea", checked: true }] }, ctx)).toThrow(
+      '"Old" has no item that reads "Tea".',
+    );
+    const placed = await applyProposal(
+      { kind: "place_board_image", boardId: "b1", boardName: "Bare", prompt: "a fox", model: "gpt-image-2", size: "1024x1024" },
+      env,
+    );
+    expect(bare.items).toHaveLength(1);
+    await applyProposal(placed.undo, env);
+    expect(bare.items).toEqual([]);
   });
 });

@@ -3,7 +3,8 @@ import type { WorkspaceFocus } from "@/lib/focus";
 import { makeNote } from "@/testing/noteFactories";
 import { buildCurrentView, currentViewMessage, wantsVisibleContent } from "../currentView";
 import { executeReadTool } from "../readTools";
-import type { WorkspaceSnapshot } from "../workspaceData";
+import type { VisionBoard } from "@/lib/storage";
+import type { AssistantTodoList, WorkspaceSnapshot } from "../workspaceData";
 
 const many = Array.from({ length: 30 }, (_, i) =>
   makeNote({ path: `Log/Day ${i}.md`, content: `walked\nwalked again`, updatedAt: `2024-01-${String(i + 1).padStart(2, "0")}` }),
@@ -100,5 +101,27 @@ describe("the view block", () => {
   it("describes the Tags page as a plain section", () => {
     const tags = buildCurrentView(data({ focus: { section: "tags", target: null } }));
     expect(tags).toEqual({ label: "tags", metadata: { section: "tags", kind: "section" }, visibleContent: null });
+  });
+});
+
+describe("records without items", () => {
+  const bareList = { id: "l1", title: "Old", date: "2024-01-01", time: "12:00" } as unknown as AssistantTodoList;
+  const bareBoard = { id: "b1", name: "Bare" } as unknown as VisionBoard;
+  const snapshot = (focus: WorkspaceFocus) => data({ focus, todoLists: [bareList], visionBoards: [bareBoard] });
+
+  it("reads a list and a board without items as empty, in the view and the tools", () => {
+    expect(buildCurrentView(snapshot({ section: "todos", target: { kind: "todo-list", listId: "l1" } })).visibleContent).toMatchObject({
+      items: [],
+      truncated: false,
+    });
+    expect(buildCurrentView(snapshot({ section: "vision-board", target: { kind: "vision-board", boardId: "b1" } })).visibleContent).toMatchObject({
+      items: [],
+      truncated: false,
+    });
+    expect(output("list_todos", {}, snapshot({ section: "todos", target: null })).lists[0].items).toEqual([]);
+  });
+
+  it("names the to-do page when no list is chosen", () => {
+    expect(buildCurrentView(snapshot({ section: "todos", target: { kind: "todo-list", listId: null } })).label).toBe("To-Do");
   });
 });

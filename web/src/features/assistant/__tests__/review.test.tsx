@@ -7,6 +7,9 @@ import { ProposalCard } from "../review/ProposalCard";
 import { compactDiffRows, countChanges, lineDiffRows, withContextRows } from "../review/diffRows";
 import { mergeProposalEdits, proposalFieldRows } from "../review/fieldRows";
 
+// The dialog cases type through several fields: give them room on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 const lines = (count: number, change?: { at: number; text: string }) =>
   Array.from({ length: count }, (_, i) => (change && i === change.at ? change.text : `line ${i + 1}`)).join("\n") + "\n";
 

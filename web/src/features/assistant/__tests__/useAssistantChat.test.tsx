@@ -54,8 +54,8 @@ function setup(initial: AssistantMessage[] = []) {
       useAssistantChat({
         conversationKey: props.key,
         messages: store.messages,
-        onMessagesChange: (messages) => {
-          store.messages = messages;
+        onMessagesChange: (update) => {
+          store.messages = update(store.messages);
         },
         executeTool: execute,
         tools: [],
@@ -106,6 +106,33 @@ describe("the assistant chat", () => {
       ["assistant", "Looking\n\nIt is in Ideas."],
     ]);
     expect(hook.result.current.streamingText).toBe("");
+  });
+
+  it("adds the reply to the conversation as it stands then, keeping a card's outcome written meanwhile", async () => {
+    const card: AssistantMessage = {
+      id: "card",
+      role: "proposal",
+      content: "Proposed",
+      createdAt: 0,
+      proposal: { kind: "delete_todo_list", listId: "l1", listTitle: "Groceries" },
+      proposalStatus: "pending",
+    };
+    const { store, hook } = setup([card]);
+    await waitFor(() => expect(hook.result.current.availability).toBe("ready"));
+    act(() => hook.result.current.sendMessage("Anything else?"));
+    // An apply ends in the same frame as the reply: the chat has not been drawn with it.
+    await act(async () => {
+      store.messages = store.messages.map((m) =>
+        m.id === "card" ? { ...m, proposalStatus: "applied", content: 'Deleted the list "Groceries"' } : m,
+      );
+      ai.calls[0].resolve(reply("Done."));
+    });
+    await waitFor(() => expect(hook.result.current.status).toBe("idle"));
+    expect(store.messages.map(({ role, proposalStatus }) => [role, proposalStatus])).toEqual([
+      ["proposal", "applied"],
+      ["user", undefined],
+      ["assistant", undefined],
+    ]);
   });
 
   it("turns Stop into the text so far with a stopped line before it", async () => {

@@ -3,7 +3,9 @@ import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WorkspaceFocusProvider } from "@/lib/focus";
 import { FileSystemProvider, NOTE_PATH_CHANGED, NotesProvider, WorkspaceProvider } from "@/lib/storage";
+import { TodoProvider } from "@/lib/todos";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { AssistantProvider } from "../AssistantProvider";
 import { CONVERSATIONS_STORAGE_KEY } from "../conversations";
 import { useAssistantConversations, type AssistantConversations } from "../useAssistantConversations";
 
@@ -38,11 +40,15 @@ function open(files: Record<string, string>) {
     <FileSystemProvider>
       <WorkspaceProvider>
         <NotesProvider>
-          <MemoryRouter initialEntries={["/tags"]}>
-            <WorkspaceFocusProvider>
-              <Probe />
-            </WorkspaceFocusProvider>
-          </MemoryRouter>
+          <TodoProvider>
+            <MemoryRouter initialEntries={["/tags"]}>
+              <WorkspaceFocusProvider>
+                <AssistantProvider>
+                  <Probe />
+                </AssistantProvider>
+              </WorkspaceFocusProvider>
+            </MemoryRouter>
+          </TodoProvider>
         </NotesProvider>
       </WorkspaceProvider>
     </FileSystemProvider>,
@@ -86,7 +92,7 @@ describe("stored conversations", () => {
     expect(Object.keys(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)))).not.toContain("note:old.md");
   });
 
-  it("still writes a change made just before the panel goes away", async () => {
+  it("still writes a change made just before the page goes away", async () => {
     const { chat, unmount } = open({});
     await waitFor(() => expect(chat().loaded).toBe(true));
     act(() => chat().setMessages([question("q", "Last words")]));

@@ -1,11 +1,12 @@
-import { assistantPictureItem } from "@/lib/boards";
+import { assistantPictureItem, boardItemsOf } from "@/lib/boards";
 import type { Note, NoteChanges, NoteInput, VisionBoard } from "@/lib/storage";
 import type { ImageResult } from "@/lib/bridge";
+import { itemsOf } from "@/lib/todos";
 import { newId } from "../types";
 import type { AssistantTodoItem, AssistantTodoList } from "../workspaceData";
 import { localDateTime } from "./build";
-import { isValidProposal, isValidTime } from "./validity";
-import type { Proposal, ProposalOf } from "./types";
+import { isValidProposal } from "./validity";
+import type { ListSnapshot, Proposal, ProposalOf } from "./types";
 
 /** The to-do store's operations, when this build has one. */
 export interface TodoOperations {
@@ -116,8 +117,9 @@ async function changeList(p: ProposalOf<"update_todo_list">, env: ApplyEnvironme
     todos.lists().find((candidate) => candidate.id === p.listId) ??
     fail(`The list "${p.listTitle}" is no longer there.`);
   const ticks = new Map((p.setChecked ?? []).map((tick) => [tick.content, tick.checked]));
+  const listItems = itemsOf(list);
   for (const content of ticks.keys()) {
-    const count = list.items.filter((item) => item.content === content).length;
+    const count = listItems.filter((item) => item.content === content).length;
     if (count === 0) fail(`The list "${list.title}" no longer has an item that reads "${content}".`);
     if (count > 1)
       fail(
@@ -125,7 +127,7 @@ async function changeList(p: ProposalOf<"update_todo_list">, env: ApplyEnvironme
       );
   }
   const items = [
-    ...list.items.map((item) =>
+    ...listItems.map((item) =>
       ticks.has(item.content) ? { ...item, checked: ticks.get(item.content)! } : item,
     ),
     ...withNewIds(p.addItems ?? []),
@@ -142,41 +144,41 @@ async function changeList(p: ProposalOf<"update_todo_list">, env: ApplyEnvironme
       kind: "restore_todo_list",
       listId: list.id,
       listTitle: list.title,
-      snapshot: {
-        title: list.title,
-        date: list.date,
-        time: list.time,
-        items: list.items.map((item) => ({
-          id: item.id,
-          content: item.content,
-          checked: item.checked,
-          // The store writes "" for an item without a time; the snapshot keeps noon, which means the same.
-          time: isValidTime(item.time) ? item.time : "12:00",
-        })),
-      },
+      snapshot: snapshotOf(list),
     },
   };
 }
 
+const SNAPSHOT_KEYS = ["title", "date", "time", "items"] as const;
+
+/** What a change may touch, as the list holds it, so the undo can always put it back. */
+function snapshotOf(list: AssistantTodoList): ListSnapshot {
+  const snapshot: ListSnapshot = {};
+  const fields = list as unknown as Record<string, unknown>;
+  for (const key of SNAPSHOT_KEYS) {
+    const value = fields[key];
+    if (key === "items") {
+      if (Array.isArray(value)) snapshot.items = structuredClone(value);
+    } else if (value === null || ["string", "number", "boolean"].includes(typeof value)) snapshot[key] = value;
+  }
+  return snapshot;
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  value !== null && typeof value === "object" && !Array.isArray(value);
+
 async function restoreList(p: ProposalOf<"restore_todo_list">, env: ApplyEnvironment): Promise<ApplyOutcome> {
   const todos = todosOf(env);
-  // Items keep whatever else the store holds for them (sub-items, reminder flags): merged by id.
-  const current = new Map(
-    (todos.lists().find((list) => list.id === p.listId)?.items ?? []).map((item) => [item.id, item]),
+  // Items keep whatever the snapshot does not record (older undos kept only a few keys): merged by id.
+  const list = todos.lists().find((candidate) => candidate.id === p.listId);
+  const current = new Map(itemsOf(list ?? { items: [] }).map((item) => [item.id, item]));
+  const { title, date, time, items: snapshotItems } = p.snapshot;
+  const items = snapshotItems?.map((item) =>
+    isRecord(item) && typeof item.id === "string" ? { ...current.get(item.id), ...structuredClone(item) } : item,
   );
-  const items = p.snapshot.items.map((item) => {
-    const now = current.get(item.id);
-    // An item that had no time of its own was kept as noon: it goes back without one.
-    const time = now?.time === "" && item.time === "12:00" ? "" : item.time;
-    return { ...now, ...item, time };
-  });
-  await todos.updateList(p.listId, {
-    title: p.snapshot.title,
-    date: p.snapshot.date,
-    time: p.snapshot.time,
-    items,
-  });
-  return { summary: `Put "${p.snapshot.title}" back` };
+  // A key the list did not have goes back to being absent.
+  await todos.updateList(p.listId, { title, date, time, items } as Partial<Omit<AssistantTodoList, "id">>);
+  return { summary: `Put "${typeof title === "string" && title !== "" ? title : p.listTitle}" back` };
 }
 
 function boardOf(env: ApplyEnvironment, id: string, name: string): VisionBoard {
@@ -190,7 +192,7 @@ async function placeImage(p: ProposalOf<"place_board_image">, env: ApplyEnvironm
   // The board is read again: it may have changed while the image was made.
   const board = boardOf(env, p.boardId, p.boardName);
   const item = assistantPictureItem(`data:${image.mimeType};base64,${image.base64}`);
-  env.updateBoard(board.id, { items: [...board.items, item] });
+  env.updateBoard(board.id, { items: [...boardItemsOf(board), item] });
   return {
     summary: `Added an image to "${board.name}"`,
     undo: { kind: "remove_board_item", boardId: board.id, boardName: board.name, itemId: item.id },
@@ -242,7 +244,7 @@ export async function applyProposal(proposal: unknown, env: ApplyEnvironment): P
       return placeImage(p, env);
     case "remove_board_item": {
       const board = boardOf(env, p.boardId, p.boardName);
-      env.updateBoard(board.id, { items: board.items.filter((item) => item.id !== p.itemId) });
+      env.updateBoard(board.id, { items: boardItemsOf(board).filter((item) => item.id !== p.itemId) });
       return { summary: `Removed the image from "${board.name}"` };
     }
   }

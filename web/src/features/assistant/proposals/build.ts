@@ -1,5 +1,6 @@
 import { format } from "date-fns";
 import { uniqueNotePath, type Note, type VisionBoard } from "@/lib/storage";
+import { itemsOf } from "@/lib/todos";
 import type { AssistantTodoList } from "../workspaceData";
 import { isValidDate, isValidTime } from "./validity";
 import type { NewItem, Proposal, TickItem } from "./types";
@@ -96,7 +97,7 @@ function ticks(list: AssistantTodoList, value: unknown): TickItem[] {
   for (const { content } of entries) {
     if (seen.has(content)) fail(`The item "${content}" was named more than once in the same change.`);
     seen.add(content);
-    const count = list.items.filter((item) => item.content === content).length;
+    const count = itemsOf(list).filter((item) => item.content === content).length;
     if (count === 0) fail(`"${list.title}" has no item that reads "${content}".`);
     if (count > 1)
       fail(`"${list.title}" has more than one item that reads "${content}". Rename one before changing it.`);

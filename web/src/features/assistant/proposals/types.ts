@@ -9,8 +9,15 @@ export interface TickItem {
   checked: boolean;
 }
 
-export interface SnapshotItem extends NewItem {
-  id: string;
+/**
+ * A to-do list's changed parts as they were before the change, each key only when the list had it, the
+ * items whole: whatever an older list holds goes back unchanged.
+ */
+export interface ListSnapshot {
+  title?: unknown;
+  date?: unknown;
+  time?: unknown;
+  items?: unknown[];
 }
 
 export type Proposal =
@@ -33,7 +40,7 @@ export type Proposal =
       kind: "restore_todo_list";
       listId: string;
       listTitle: string;
-      snapshot: { title: string; date: string; time: string; items: SnapshotItem[] };
+      snapshot: ListSnapshot;
     }
   | {
       kind: "create_calendar_entry";

@@ -1,4 +1,4 @@
-import { useCallback, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { formatAiError } from "@/lib/ai";
 import type { AssistantMessage } from "../types";
 import type { ApplyEnvironment, ApplyOutcome } from "./apply";
@@ -6,46 +6,64 @@ import { applyProposal } from "./apply";
 import type { Proposal } from "./types";
 
 export interface ProposalDecisions {
-  busyId: string | null;
-  apply(messageId: string, proposal: Proposal): Promise<void>;
-  cancel(messageId: string): void;
-  undo(messageId: string): Promise<void>;
+  /** The proposal messages whose apply or undo is running. */
+  busyIds: ReadonlySet<string>;
+  apply(key: string, messageId: string, proposal: Proposal): Promise<void>;
+  cancel(key: string, messageId: string): void;
+  undo(key: string, messageId: string): Promise<void>;
 }
 
-type UpdateConversation = (update: (messages: AssistantMessage[]) => AssistantMessage[]) => void;
+type UpdateConversation = (key: string, update: (messages: AssistantMessage[]) => AssistantMessage[]) => void;
 
 /** Failures show the error's own words; anything else is read as an AI failure, request id and all. */
 export const failureText = (failure: unknown): string =>
   failure instanceof Error ? failure.message : formatAiError(failure);
 
+const statusOf = (message: AssistantMessage | undefined) => message?.proposalStatus ?? "pending";
+
 /**
- * `updateConversation` writes into the conversation the message belongs to as it stands at that moment, so
- * a question asked while an apply runs is kept.
+ * Each card's apply and undo run once and on their own: a card is busy by itself, and a proposal whose
+ * apply (or undo) has started is never run again, whatever the card shows meanwhile. Outcomes are written
+ * by message id into the conversation as it stands when they arrive, so a question asked meanwhile is kept.
  */
 export function useProposalDecisions(
-  messages: AssistantMessage[],
+  messagesOf: (key: string) => AssistantMessage[],
   updateConversation: UpdateConversation,
   environment: () => ApplyEnvironment,
   run: (proposal: unknown, env: ApplyEnvironment) => Promise<ApplyOutcome> = applyProposal,
 ): ProposalDecisions {
-  const [busyId, setBusyId] = useState<string | null>(null);
+  const [busyIds, setBusyIds] = useState<ReadonlySet<string>>(() => new Set());
+  const applied = useRef(new Set<string>());
+  const undone = useRef(new Set<string>());
+
+  const setBusy = useCallback((id: string, busy: boolean) => {
+    setBusyIds((ids) => {
+      const next = new Set(ids);
+      if (busy) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  }, []);
 
   const change = useCallback(
-    (id: string, edit: (message: AssistantMessage) => AssistantMessage) =>
-      updateConversation((current) =>
+    (key: string, id: string, edit: (message: AssistantMessage) => AssistantMessage) =>
+      updateConversation(key, (current) =>
         current.map((message) => (message.id === id ? edit(message) : message)),
       ),
     [updateConversation],
   );
 
   const apply = useCallback(
-    async (id: string, proposal: Proposal) => {
-      setBusyId(id);
+    async (key: string, id: string, proposal: Proposal) => {
+      const message = messagesOf(key).find((candidate) => candidate.id === id);
+      if (!message || statusOf(message) !== "pending" || applied.current.has(id)) return;
+      applied.current.add(id);
+      setBusy(id, true);
       try {
         const outcome = await run(proposal, environment());
-        change(id, (message) => {
+        change(key, id, (current) => {
           const next: AssistantMessage = {
-            ...message,
+            ...current,
             proposalStatus: "applied",
             content: outcome.summary,
             proposal,
@@ -55,30 +73,32 @@ export function useProposalDecisions(
           return next;
         });
       } catch (failure) {
-        change(id, (message) => ({ ...message, proposalStatus: "failed", content: failureText(failure) }));
+        change(key, id, (current) => ({ ...current, proposalStatus: "failed", content: failureText(failure) }));
       } finally {
-        setBusyId(null);
+        setBusy(id, false);
       }
     },
-    [change, environment, run],
+    [messagesOf, change, environment, run, setBusy],
   );
 
   const undo = useCallback(
-    async (id: string) => {
-      const undoProposal = messages.find((message) => message.id === id)?.undo;
-      if (!undoProposal) return;
-      setBusyId(id);
+    async (key: string, id: string) => {
+      const message = messagesOf(key).find((candidate) => candidate.id === id);
+      const undoProposal = message?.undo;
+      if (!undoProposal || statusOf(message) !== "applied" || undone.current.has(id)) return;
+      undone.current.add(id);
+      setBusy(id, true);
       try {
         const outcome = await run(undoProposal, environment());
-        change(id, (message) => {
-          const next: AssistantMessage = { ...message, proposalStatus: "undone", content: outcome.summary };
+        change(key, id, (current) => {
+          const next: AssistantMessage = { ...current, proposalStatus: "undone", content: outcome.summary };
           delete next.undo;
           return next;
         });
       } catch (failure) {
-        change(id, (message) => {
+        change(key, id, (current) => {
           const next: AssistantMessage = {
-            ...message,
+            ...current,
             proposalStatus: "failed",
             content: failureText(failure),
           };
@@ -86,21 +106,23 @@ export function useProposalDecisions(
           return next;
         });
       } finally {
-        setBusyId(null);
+        setBusy(id, false);
       }
     },
-    [messages, change, environment, run],
+    [messagesOf, change, environment, run, setBusy],
   );
 
   const cancel = useCallback(
-    (id: string) =>
-      change(id, (message) => ({
-        ...message,
-        proposalStatus: "cancelled",
-        content: "Cancelled. Nothing was changed.",
-      })),
+    (key: string, id: string) => {
+      if (applied.current.has(id)) return;
+      change(key, id, (message) =>
+        statusOf(message) === "pending"
+          ? { ...message, proposalStatus: "cancelled", content: "Cancelled. Nothing was changed." }
+          : message,
+      );
+    },
     [change],
   );
 
-  return { busyId, apply, cancel, undo };
+  return useMemo(() => ({ busyIds, apply, cancel, undo }), [busyIds, apply, cancel, undo]);
 }

@@ -35,7 +35,6 @@ const isObject = (value: unknown): value is Fields =>
 
 const isNewItem = (value: unknown): boolean =>
   isObject(value) && isName(value.content) && typeof value.checked === "boolean" && isValidTime(value.time);
-const isSnapshotItem = (value: unknown): boolean => isNewItem(value) && isName((value as Fields).id);
 const isTickItem = (value: unknown): boolean =>
   isObject(value) && isName(value.content) && typeof value.checked === "boolean";
 
@@ -45,6 +44,17 @@ const arrayOf = (value: unknown, check: (item: unknown) => boolean): boolean =>
 /** An optional field counts as present whenever the key is there, null included. */
 const optional = (fields: Fields, key: string, check: (value: unknown) => boolean): boolean =>
   !(key in fields) || check(fields[key]);
+
+const isPrimitive = (value: unknown): boolean =>
+  value === null || ["string", "number", "boolean"].includes(typeof value);
+
+/** A snapshot restores what the list held, so it takes any stored value of the keys it records. */
+const isListSnapshot = (value: unknown): boolean =>
+  isObject(value) &&
+  optional(value, "title", isPrimitive) &&
+  optional(value, "date", isPrimitive) &&
+  optional(value, "time", isPrimitive) &&
+  optional(value, "items", Array.isArray);
 
 const RULES: Record<Proposal["kind"], (p: Fields) => boolean> = {
   edit_note: (p) => isValidPath(p.path) && isText(p.before) && isText(p.after),
@@ -64,11 +74,7 @@ const RULES: Record<Proposal["kind"], (p: Fields) => boolean> = {
   restore_todo_list: (p) =>
     isName(p.listId) &&
     isName(p.listTitle) &&
-    isObject(p.snapshot) &&
-    isName(p.snapshot.title) &&
-    isValidDate(p.snapshot.date) &&
-    isValidTime(p.snapshot.time) &&
-    arrayOf(p.snapshot.items, isSnapshotItem),
+    isListSnapshot(p.snapshot),
   create_calendar_entry: (p) =>
     isValidPath(p.path) &&
     isName(p.title) &&

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   NoteConflictError,
+  NoteRemovedError,
   type Note,
   type NoteChanges,
   type NoteInput,
@@ -40,9 +41,11 @@ function fakeWorkspace() {
   const updateNote = vi.fn(async (id: string, changes: NoteChanges, options: UpdateOptions = {}) => {
     const note = store.get(id);
     if (!note) return null;
-    const expected = options.force ? null : (options.expectedRevision ?? note.revision);
-    if (expected !== null && disk.get(note.path)?.revision !== expected)
-      throw new NoteConflictError(note.path);
+    const onDisk = disk.get(note.path);
+    if (!onDisk && !options.force && !options.recreate) throw new NoteRemovedError(note.path);
+    if (options.recreate && onDisk) throw new NoteConflictError(note.path);
+    const expected = options.force || options.recreate ? null : (options.expectedRevision ?? note.revision);
+    if (expected !== null && onDisk?.revision !== expected) throw new NoteConflictError(note.path);
     const path = changes.title && changes.title !== note.title ? `${changes.title}.md` : note.path;
     if (path !== note.path) disk.delete(note.path);
     write(path, changes.content ?? note.content, changes.isPinned ?? note.isPinned);
@@ -83,6 +86,10 @@ function setup(note: Note | undefined, options: { autoSave?: boolean } = {}) {
     addNote: workspace.addNote,
     updateNote: workspace.updateNote,
     reloadNote: workspace.reloadNote,
+    noteRevisionOnDisk: vi.fn(async (id: string) =>
+      workspace.store.has(id) ? (workspace.disk.get(id)?.revision ?? null) : undefined,
+    ),
+    forgetNote: vi.fn((id: string) => void workspace.store.delete(id)),
     onSave: vi.fn(),
     reconcileSavedSnapshot: vi.fn(),
     replaceWithDiskNote: vi.fn(),
@@ -363,7 +370,7 @@ describe("NoteSaveController commands", () => {
 describe("NoteSaveController before the folder changes", () => {
   it.each([
     ["writes a waiting autosave", true, "clean", "typed"],
-    ["reports edits autosave was never asked to write", false, "unwritten", "text"],
+    ["writes edits autosave was never asked to write", false, "clean", "typed"],
   ] as const)("%s", async (_name, autoSave, outcome, onDisk) => {
     const t = openNote("Plan.md", "text", { autoSave });
     t.type("typed");
@@ -371,5 +378,112 @@ describe("NoteSaveController before the folder changes", () => {
     await settle(RESULT_WAIT_MS);
     await expect(settled).resolves.toBe(outcome);
     expect(t.workspace.disk.get("Plan.md")?.content).toBe(onDisk);
+  });
+});
+
+describe("NoteSaveController and a file removed outside", () => {
+  it("asks instead of saving; keeping the note writes it again at its place", async () => {
+    const t = openNote("Plan.md", "mine");
+    t.workspace.disk.delete("Plan.md");
+    t.type("mine, edited");
+    await settle(1500);
+    expect(t.controller.getView()).toMatchObject({ status: "removed", isRemoved: true, hasConflict: false });
+    expect(t.workspace.disk.has("Plan.md")).toBe(false);
+    await settle(5000);
+    expect(t.workspace.updateNote).toHaveBeenCalledTimes(1);
+
+    const kept = t.controller.keepRemovedNote();
+    await settle();
+    t.showStoreNote("Plan.md");
+    await kept;
+    expect(t.workspace.updateNote.mock.calls[1][2]).toMatchObject({ recreate: true });
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("mine, edited");
+    expect(t.controller.getView()).toMatchObject({ status: "saved", isRemoved: false });
+  });
+
+  it("lets the note go when asked, writing nothing", async () => {
+    const t = openNote("Plan.md", "mine");
+    t.workspace.disk.delete("Plan.md");
+    t.type("mine, edited");
+    await settle(1500);
+    t.controller.letRemovedNoteGo();
+    expect(t.deps.forgetNote).toHaveBeenCalledWith("Plan.md");
+    await settle(5000);
+    expect(t.workspace.disk.has("Plan.md")).toBe(false);
+    expect(t.workspace.updateNote).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("NoteSaveController looking at the file on disk", () => {
+  it("a clean editor takes the text another device wrote, and saves against it", async () => {
+    const t = openNote("Plan.md", "mine");
+    t.workspace.write("Plan.md", "theirs");
+    await t.controller.checkDisk();
+    expect(t.deps.replaceWithDiskNote).toHaveBeenCalledWith(expect.objectContaining({ content: "theirs" }));
+    expect(t.controller.getView().status).toBe("saved");
+    t.showStoreNote("Plan.md");
+    t.type("theirs, then mine");
+    await settle(1500);
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("theirs, then mine");
+  });
+
+  it("an editor with edits shows the conflict at once, before any save", async () => {
+    const t = openNote("Plan.md", "mine");
+    t.type("mine, edited");
+    t.workspace.write("Plan.md", "theirs");
+    await t.controller.checkDisk();
+    expect(t.controller.getView()).toMatchObject({ status: "conflict", hasConflict: true });
+    await settle(5000);
+    expect(t.workspace.updateNote).not.toHaveBeenCalled();
+    expect(t.deps.replaceWithDiskNote).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["with edits asks what to do", true, "removed"],
+    ["without edits lets the note go", false, "saved"],
+  ])("a removed file %s", async (_name, edited, status) => {
+    const t = openNote("Plan.md", "mine");
+    if (edited) t.type("mine, edited");
+    t.workspace.disk.delete("Plan.md");
+    await t.controller.checkDisk();
+    expect(t.controller.getView().status).toBe(edited ? status : "saved");
+    expect(t.deps.forgetNote).toHaveBeenCalledTimes(edited ? 0 : 1);
+  });
+
+  it("changes nothing while the file is the one the editor knows", async () => {
+    const t = openNote("Plan.md", "mine");
+    await t.controller.checkDisk();
+    expect(t.workspace.reloadNote).not.toHaveBeenCalled();
+    expect(t.controller.getView().status).toBe("saved");
+  });
+
+  it("a rescan that brings new text shows it in a clean editor", () => {
+    const t = openNote("Plan.md", "mine");
+    t.workspace.write("Plan.md", "theirs");
+    t.workspace.rescan();
+    t.showStoreNote("Plan.md");
+    expect(t.deps.replaceWithDiskNote).toHaveBeenCalledWith(expect.objectContaining({ content: "theirs" }));
+  });
+});
+
+describe("NoteSaveController before the folder changes, when the edits cannot be written", () => {
+  it("keeps them in the editor, unsaved, after an outside edit", async () => {
+    const t = openNote("Plan.md", "text", { autoSave: false });
+    t.type("typed");
+    t.workspace.write("Plan.md", "outside");
+    const settled = t.controller.settleBeforeLeaving();
+    await settle(RESULT_WAIT_MS);
+    await expect(settled).resolves.toBe("unwritten");
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("outside");
+    expect(t.controller.getView().status).toBe("conflict");
+  });
+
+  it("writes a new note's draft into the folder it was started in", async () => {
+    const t = setup(undefined, { autoSave: false });
+    t.type("draft");
+    const settled = t.controller.settleBeforeLeaving();
+    await settle(RESULT_WAIT_MS);
+    await expect(settled).resolves.toBe("clean");
+    expect(t.workspace.addNote).toHaveBeenCalledTimes(1);
   });
 });

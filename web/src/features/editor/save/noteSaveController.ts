@@ -1,5 +1,6 @@
 import {
   isNoteConflictError,
+  isNoteRemovedError,
   messageOr,
   type Note,
   type NoteChanges,
@@ -19,7 +20,7 @@ export interface SaveSnapshot {
   isStarred: boolean;
 }
 
-export type SaveStatus = "not-saved" | "saved" | "unsaved" | "saving" | "error" | "conflict";
+export type SaveStatus = "not-saved" | "saved" | "unsaved" | "saving" | "error" | "conflict" | "removed";
 
 export interface ToastRequest {
   title: string;
@@ -32,6 +33,10 @@ export interface SaveControllerDeps {
   addNote(input: NoteInput): Promise<Note>;
   updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
   reloadNote(id: string): Promise<Note | null>;
+  /** The note's revision on disk now: null when the file is gone, undefined for an unknown note. */
+  noteRevisionOnDisk(id: string): Promise<string | null | undefined>;
+  /** Lets a note removed outside go from the page, writing nothing. */
+  forgetNote(id: string): void;
   onSave?(note: Note): void;
   reconcileSavedSnapshot(saved: Note, snapshot: SaveSnapshot): void;
   replaceWithDiskNote(note: Note): void;
@@ -59,6 +64,8 @@ export interface SaveControllerView {
   isSaving: boolean;
   hasConflict: boolean;
   conflictPath: string;
+  /** The note's file was removed outside: the user keeps the note or lets it go. */
+  isRemoved: boolean;
 }
 
 interface PendingWait {
@@ -77,6 +84,9 @@ export const RESULT_WAIT_MS = 1000;
 
 const FOLDER_CHANGED = "This note belongs to a folder that is no longer open, so it was not saved.";
 const writeKey = (note: Pick<Note, "id" | "revision">) => `${note.id}\u0000${note.revision}`;
+
+/** How a save meets the file on disk: checked against the revision, forced, or written again after a removal. */
+type SaveMode = "checked" | "force" | "recreate";
 
 function sameSnapshot(a: SaveSnapshot, b: SaveSnapshot | null): boolean {
   return (
@@ -110,6 +120,8 @@ export class NoteSaveController {
   private directWrite = false;
   private metadataWrite = false;
   private conflict = false;
+  private removed = false;
+  private checkingDisk = false;
   private paused = false;
   private errorMessage: string | null = null;
   private mounted = true;
@@ -129,7 +141,7 @@ export class NoteSaveController {
     this.lastSeen = inputs.note ?? null;
     if (inputs.note) this.ownWrites.add(writeKey(inputs.note));
     this.queue = new AutosaveQueue<SaveSnapshot>({
-      save: (snapshot) => this.save(snapshot, false),
+      save: (snapshot) => this.save(snapshot, "checked"),
       onStateChange: (state) => this.onQueueState(state),
       onSaved: () => this.onQueueSaved(),
       onError: (error) => this.onQueueError(error),
@@ -205,7 +217,7 @@ export class NoteSaveController {
   async keepMine(): Promise<void> {
     if (!this.target || !(await this.beginDirectWrite())) return;
     try {
-      await this.save(this.inputs.snapshot, true);
+      await this.save(this.inputs.snapshot, "force");
       if (!this.mounted) return;
       this.conflict = false;
       this.paused = false;
@@ -251,6 +263,79 @@ export class NoteSaveController {
     }
   }
 
+  /** After the file was removed outside: writes the note again, with the front matter it had. */
+  async keepRemovedNote(): Promise<void> {
+    if (!this.target || !(await this.beginDirectWrite())) return;
+    try {
+      await this.save(this.inputs.snapshot, "recreate");
+      if (!this.mounted) return;
+      this.removed = false;
+      this.paused = false;
+      this.errorMessage = null;
+      this.deps.toast({ title: "Note kept", description: `Written again to ${this.target?.path ?? ""}.` });
+    } catch (error) {
+      if (!this.mounted) return;
+      this.removed = false;
+      this.onQueueError(error);
+    } finally {
+      if (this.mounted) this.endDirectWrite();
+    }
+  }
+
+  /** After the file was removed outside: the page lets the note go as well. */
+  letRemovedNoteGo(): void {
+    const target = this.target;
+    this.removed = false;
+    this.paused = true;
+    this.queue.cancel();
+    this.refresh();
+    if (target) this.deps.forgetNote(target.id);
+  }
+
+  /**
+   * Looks at the open note's file (when the window regains focus and when the note opens): a clean
+   * editor takes a newer text from disk; one with edits meets the conflict, or the removal, at once.
+   */
+  async checkDisk(): Promise<void> {
+    const target = this.target;
+    if (!target || this.checkingDisk || this.busyWithFile()) return;
+    this.checkingDisk = true;
+    try {
+      const revision = await this.deps.noteRevisionOnDisk(target.id);
+      if (!this.mounted || this.target !== target || this.busyWithFile()) return;
+      if (
+        revision === undefined ||
+        revision === target.revision ||
+        this.ownWrites.has(writeKey({ id: target.id, revision: revision ?? "" }))
+      )
+        return;
+      const edited = this.hasEditsBeyond(this.lastSeen);
+      if (revision === null) {
+        if (!edited) this.deps.forgetNote(target.id);
+        else this.showRemoved();
+        return;
+      }
+      if (edited) {
+        this.conflict = true;
+        this.paused = true;
+        this.queue.cancel();
+        this.gate();
+        this.refresh();
+        return;
+      }
+      const note = await this.deps.reloadNote(target.id);
+      if (!note || !this.mounted || this.target !== target || this.hasEditsBeyond(this.lastSeen)) return;
+      this.target = note;
+      this.lastSeen = note;
+      this.ownWrites.add(writeKey(note));
+      this.deps.replaceWithDiskNote(note);
+    } catch (error) {
+      console.warn("Could not check the open note on disk", error);
+    } finally {
+      this.checkingDisk = false;
+    }
+  }
+
   beginDirectWrite(): Promise<boolean> {
     return this.beginExclusive("direct");
   }
@@ -287,13 +372,16 @@ export class NoteSaveController {
    * unwritten (a failed save, or edits that autosave was never asked to write).
    */
   async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
-    const hadQueued = this.queue.getState().hasPendingChanges || this.queueSaving;
-    const ok = await this.flushPending();
-    if (!ok) {
-      this.queue.cancel();
-      return "unwritten";
+    // Edits autosave was never asked to write (it is off, or a draft) are written now, to this
+    // note's own folder; a conflict or a failure keeps them in the editor, marked unsaved.
+    if (this.inputs.isDirty && !this.queueHoldsWork() && !this.queueSaving) {
+      if (this.conflict || this.directWrite || this.metadataWrite) return "unwritten";
+      this.paused = false;
+      this.errorMessage = null;
+      this.scheduleSnapshot(this.inputs.snapshot);
     }
-    return !hadQueued && this.inputs.isDirty ? "unwritten" : "clean";
+    const ok = await this.flushPending();
+    return ok ? "clean" : "unwritten";
   }
 
   /** Writes whatever waits (a typed-ahead autosave); true when nothing was left unwritten. */
@@ -302,9 +390,30 @@ export class NoteSaveController {
     return this.queue.flush();
   }
 
+  /** A save, a conflict or removal choice, or a pin or star write is under way (a waiting autosave is not). */
+  private busyWithFile(): boolean {
+    return this.conflict || this.removed || this.directWrite || this.metadataWrite || this.queueSaving;
+  }
+
+  /** Whether the editor shows anything other than `seen` (the note as it last read or wrote it). */
+  private hasEditsBeyond(seen: Note | null): boolean {
+    const snapshot = this.inputs.snapshot;
+    return !seen || snapshot.title !== seen.title || !sameText(snapshot, seen);
+  }
+
+  private showRemoved(): void {
+    this.removed = true;
+    this.conflict = false;
+    this.paused = true;
+    this.errorMessage = null;
+    this.queue.cancel();
+    this.gate();
+    this.refresh();
+  }
+
   // ---- saving --------------------------------------------------------------------------------
 
-  private async save(snapshot: SaveSnapshot, force: boolean): Promise<void> {
+  private async save(snapshot: SaveSnapshot, mode: SaveMode): Promise<void> {
     if (!this.deps.isSameRoot()) throw new Error(FOLDER_CHANGED);
     const fields = {
       title: snapshot.title || "Untitled",
@@ -316,9 +425,14 @@ export class NoteSaveController {
     const target = this.target;
     let saved: Note | null;
     if (target) {
-      if (force) await this.deps.backUpBeforeOverwrite(target);
+      if (mode === "force") await this.deps.backUpBeforeOverwrite(target);
       // The editor's own revision, never the store's: a rescan refreshes those from disk.
-      const options: UpdateOptions = force ? { force: true } : { expectedRevision: target.revision };
+      const options: UpdateOptions =
+        mode === "force"
+          ? { force: true }
+          : mode === "recreate"
+            ? { recreate: true, restoring: target }
+            : { expectedRevision: target.revision };
       saved = await this.deps.updateNote(target.id, fields, options);
     } else {
       saved = await this.deps.addNote({ ...fields, directory: this.inputs.directory });
@@ -394,6 +508,18 @@ export class NoteSaveController {
       if (snapshot.title === lastSeen.title && sameText(snapshot, lastSeen))
         this.deps.replaceWithDiskNote(input);
       else if (snapshot.title !== input.title) this.deps.adoptExternalIdentity(input);
+    } else if (
+      lastSeen &&
+      !sameText(lastSeen, input) &&
+      !this.hasEditsBeyond(lastSeen) &&
+      !this.busyWithFile()
+    ) {
+      // New text from disk (a rescan, another device) for an editor without edits: it shows that text.
+      this.queue.cancel();
+      this.target = input;
+      this.lastSeen = input;
+      this.deps.replaceWithDiskNote(input);
+      return;
     } else if (lastSeen && (lastSeen.isPinned !== input.isPinned || lastSeen.isStarred !== input.isStarred)) {
       // Pinned or starred from the list: the editor's next save must not write the old marks back.
       this.deps.adoptExternalMarks(input);
@@ -415,6 +541,7 @@ export class NoteSaveController {
       !autoSave ||
       !isDirty ||
       this.conflict ||
+      this.removed ||
       this.paused ||
       this.metadataWrite ||
       this.directWrite ||
@@ -451,6 +578,10 @@ export class NoteSaveController {
 
   private onQueueError(error: unknown): void {
     if (!this.mounted) return;
+    if (isNoteRemovedError(error)) {
+      this.showRemoved();
+      return;
+    }
     if (isNoteConflictError(error)) {
       this.conflict = true;
       this.paused = true;
@@ -469,7 +600,8 @@ export class NoteSaveController {
   private computeView(): SaveControllerView {
     const saving = this.queueSaving || this.directWrite || this.metadataWrite;
     let status: SaveStatus;
-    if (this.conflict) status = "conflict";
+    if (this.removed) status = "removed";
+    else if (this.conflict) status = "conflict";
     else if (saving) status = "saving";
     else if (this.errorMessage !== null) status = "error";
     else if (this.inputs.isDirty) status = "unsaved";
@@ -480,6 +612,7 @@ export class NoteSaveController {
       isSaving: saving,
       hasConflict: this.conflict,
       conflictPath: this.target?.path ?? this.inputs.note?.path ?? "",
+      isRemoved: this.removed,
     };
   }
 
@@ -490,7 +623,8 @@ export class NoteSaveController {
       next.status === current.status &&
       next.isSaving === current.isSaving &&
       next.hasConflict === current.hasConflict &&
-      next.conflictPath === current.conflictPath
+      next.conflictPath === current.conflictPath &&
+      next.isRemoved === current.isRemoved
     ) {
       return;
     }

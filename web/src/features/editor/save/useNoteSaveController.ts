@@ -1,6 +1,13 @@
 import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from "react";
 import { toast } from "@/components/ui/use-toast";
-import { onBeforeRootChange, rootKey, useFileSystem, useNotes, type Note } from "@/lib/storage";
+import {
+  onBeforeRootChange,
+  rootKey,
+  UNWRITTEN_EDITS,
+  useFileSystem,
+  useNotes,
+  type Note,
+} from "@/lib/storage";
 import { backUpBeforeOverwrite } from "./browserBackup";
 import { NoteSaveController, type SaveControllerDeps, type SaveSnapshot } from "./noteSaveController";
 import { installQuitGuard } from "./quitGuard";
@@ -22,7 +29,7 @@ export interface NoteSaveControllerOptions {
 
 /** One save controller per editor instance, kept until the editor unmounts. */
 export function useNoteSaveController(options: NoteSaveControllerOptions) {
-  const { addNote, updateNote, reloadNote } = useNotes();
+  const { addNote, updateNote, reloadNote, noteRevisionOnDisk, forgetNote } = useNotes();
   const { rootHandle } = useFileSystem();
   const currentKey = rootHandle ? rootKey(rootHandle) : null;
   const [openedIn] = useState(currentKey);
@@ -31,6 +38,8 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     addNote,
     updateNote,
     reloadNote,
+    noteRevisionOnDisk,
+    forgetNote,
     onSave: options.onSave,
     reconcileSavedSnapshot: options.reconcileSavedSnapshot,
     replaceWithDiskNote: options.replaceWithDiskNote,
@@ -62,22 +71,32 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     installQuitGuard();
     controller.activate();
     const unregister = registerController(controller);
-    // Before another folder is approved, whatever waits is written to this one.
+    // Before another folder is approved, the open note's edits are written to this one; when they
+    // cannot be, the folder stays and the edits stay in the editor.
     const unguard = onBeforeRootChange(async () => {
-      if ((await controller.settleBeforeLeaving()) === "unwritten") {
-        console.warn("The open note had unsaved edits when the folder changed");
-        toast({
-          title: "Unsaved changes were not written",
-          description: "The open note had edits that were not saved before the folder changed.",
-          variant: "destructive",
-        });
-      }
+      if ((await controller.settleBeforeLeaving()) === "clean") return true;
+      console.warn("The open note had unsaved edits when the folder was to change");
+      toast({ title: "Unsaved changes were not written", description: UNWRITTEN_EDITS, variant: "destructive" });
+      return false;
     });
     return () => {
       unguard();
       unregister();
       controller.dispose();
     };
+  }, [controller]);
+
+  // Another device may have changed the file meanwhile: look when the note opens and whenever
+  // the window comes back.
+  const openedId = options.note?.id;
+  useEffect(() => {
+    if (openedId === undefined) return;
+    void controller.checkDisk();
+  }, [controller, openedId]);
+  useEffect(() => {
+    const onFocus = () => void controller.checkDisk();
+    window.addEventListener("focus", onFocus);
+    return () => window.removeEventListener("focus", onFocus);
   }, [controller]);
 
   const view = useSyncExternalStore(controller.subscribe, controller.getView);

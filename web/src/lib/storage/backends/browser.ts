@@ -1,4 +1,4 @@
-import { isNotFoundError, NoteConflictError } from "../errors";
+import { isNotFoundError, NoteConflictError, NoteRemovedError } from "../errors";
 import { withPermissions, type IterableDirectoryHandle } from "../browserTypes";
 import type { BrowserRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
@@ -137,6 +137,8 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
     if (segments.length === 0) throw new Error("A note path cannot be empty.");
     if (expectedRevision !== null) {
       const current = await browserBackend.readNoteRevision(root, label, segments);
+      // An empty expectation asks for a new file; any other one for the file that was read.
+      if (current === null && expectedRevision !== "") throw new NoteRemovedError(label);
       if (current !== null && current !== expectedRevision) throw new NoteConflictError(label);
     }
     const handle = await fileAt(root, segments, true);

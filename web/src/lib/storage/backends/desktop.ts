@@ -5,7 +5,7 @@ import {
   writeWorkspaceNote,
   type FsOptions,
 } from "@/lib/bridge";
-import { errorText, NoteConflictError } from "../errors";
+import { errorText, NoteConflictError, NoteRemovedError } from "../errors";
 import type { DesktopRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
 
@@ -103,6 +103,7 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
     } catch (error) {
       const text = errorText(error);
       if (text.includes("changed outside Plumea")) throw new NoteConflictError(label);
+      if (text.includes("was removed outside Plumea")) throw new NoteRemovedError(label);
       throw new Error(text);
     }
   },

@@ -13,6 +13,19 @@ describe("noteFileName", () => {
     ["lpt9", "lpt9 note"],
     ["com10", "com10"],
     ["x".repeat(119) + " .y", "x".repeat(119)],
+    // Never a dot file, whatever the title begins with.
+    ["../../escape", "escape"],
+    [". .hidden", "hidden"],
+    [" . .. x", "x"],
+    // A typed Markdown ending is not doubled.
+    ["Plan.md", "Plan"],
+    ["Plan.MARKDOWN", "Plan"],
+    ["notes.txt.md", "notes.txt"],
+    [".md", "md"],
+    ["a .md", "a"],
+    // The cut never splits a surrogate pair.
+    ["x".repeat(119) + "😀z", "x".repeat(119)],
+    ["x".repeat(118) + "😀z", "x".repeat(118) + "😀"],
   ])("%j becomes %j", (title, expected) => {
     expect(noteFileName(title)).toBe(expected);
   });

@@ -3,19 +3,24 @@
 const UNSAFE_CHARACTERS = /[\\/:*?"<>|\u0000-\u001F\u007F]/g;
 const RESERVED_DEVICE = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
 const MAX_NAME_LENGTH = 120;
+const MARKDOWN_ENDING = /\.(md|markdown)$/i;
+
+/** At most `limit` UTF-16 code units, never ending inside a surrogate pair. */
+function cutAtCodePoint(text: string, limit: number): string {
+  if (text.length <= limit) return text;
+  const last = text.charCodeAt(limit - 1);
+  return text.slice(0, last >= 0xd800 && last <= 0xdbff ? limit - 1 : limit);
+}
+
+/** Trailing dots and spaces, then leading ones: a name never hides as a dot file or ends oddly. */
+const trimEnds = (name: string) => name.replace(/[. ]+$/, "").replace(/^[. ]+/, "");
 
 /** A title as a file name (without extension) that every common file system accepts. */
 export function noteFileName(title: string): string {
   let name = title.replace(UNSAFE_CHARACTERS, " ").replace(/\s+/g, " ").trim();
-  name = name
-    .replace(/[. ]+$/, "")
-    .replace(/^\.+/, "")
-    .trim();
-  if (name.length > MAX_NAME_LENGTH)
-    name = name
-      .slice(0, MAX_NAME_LENGTH)
-      .trim()
-      .replace(/[. ]+$/, "");
+  // A typed Markdown ending is the extension the name gets anyway.
+  name = trimEnds(trimEnds(name).replace(MARKDOWN_ENDING, ""));
+  if (name.length > MAX_NAME_LENGTH) name = trimEnds(cutAtCodePoint(name, MAX_NAME_LENGTH));
   if (name === "") return "Untitled";
   return RESERVED_DEVICE.test(name) ? `${name} note` : name;
 }

@@ -1,0 +1,76 @@
+import { configure, render, waitFor } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { getToasts, resetToastsForTests } from "@/components/ui/use-toast";
+import { FileSystemProvider, NotesProvider, WorkspaceProvider, useFileSystem } from "@/lib/storage";
+import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
+import { MIRROR_KEY, TodoProvider } from "@/lib/todos";
+import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { useAppCommands, type AppCommands } from "./use-app-commands";
+
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+let shell: MemoryShell;
+let count = 0;
+
+beforeEach(() => {
+  shell = installMemoryShell();
+  localStorage.clear();
+  resetToastsForTests();
+  for (const level of ["error", "warn", "info"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
+});
+afterEach(() => {
+  removeShell();
+  vi.restoreAllMocks();
+});
+
+async function open(todos: string) {
+  const folder = `/home/user/Save all ${++count}`;
+  shell.mkdirs(folder);
+  shell.writeOutside(`${folder}/note.md`, "A note");
+  shell.writeOutside(`${folder}/.plumea/todos.json`, todos);
+  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  const latest: { commands?: AppCommands; ready?: boolean } = {};
+  function Probe() {
+    latest.commands = useAppCommands({ startImport: () => undefined, toggleAssistant: () => undefined });
+    latest.ready = useFileSystem().status === "ready";
+    return null;
+  }
+  render(
+    <FileSystemProvider>
+      <WorkspaceProvider>
+        <NotesProvider>
+          <TodoProvider>
+            <MemoryRouter>
+              <Probe />
+            </MemoryRouter>
+          </TodoProvider>
+        </NotesProvider>
+      </WorkspaceProvider>
+    </FileSystemProvider>,
+  );
+  await waitFor(() => expect(latest.ready).toBe(true));
+  await waitFor(() => expect(shell.read(`${folder}/.plumea/vision-boards.json`)).not.toBeNull());
+  const saveAll = () => latest.commands!.all.find((command) => command.id === "save-all")!.run();
+  return { folder, saveAll };
+}
+
+describe("Save All", () => {
+  it("leaves a to-do file holding JSON that is not a list as it is, and says the save failed", async () => {
+    localStorage.setItem(MIRROR_KEY, JSON.stringify([{ id: "other", title: "Another folder's list", items: [] }]));
+    const { folder, saveAll } = await open('{"lists": []}');
+    saveAll();
+    await waitFor(() => expect(getToasts()[0]?.title).toBe("Save failed"));
+    expect(shell.read(`${folder}/.plumea/todos.json`)).toBe('{"lists": []}');
+  });
+
+  it("writes the lists of a readable file", async () => {
+    const lists = [{ id: "l1", title: "Groceries", date: "2026-01-01", time: "12:00", items: [] }];
+    const { folder, saveAll } = await open(JSON.stringify(lists));
+    saveAll();
+    await waitFor(() => expect(getToasts()[0]?.title).toBe("All changes saved"));
+    expect(JSON.parse(shell.read(`${folder}/.plumea/todos.json`)!)).toEqual(lists);
+  });
+});

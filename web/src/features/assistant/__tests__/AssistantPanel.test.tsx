@@ -1,0 +1,276 @@
+import { useEffect } from "react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { PageRoot } from "@/app/routes";
+import { TooltipProvider } from "@/components/ui/tooltip";
+import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
+import type { ImageResult } from "@/lib/bridge";
+import {
+  FileSystemProvider,
+  NotesProvider,
+  WorkspaceProvider,
+  useFileSystem,
+  type FileSystemContextValue,
+} from "@/lib/storage";
+import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
+import { TodoProvider } from "@/lib/todos";
+import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { AssistantPanel } from "../AssistantPanel";
+import { CONVERSATIONS_STORAGE_KEY } from "../conversations";
+import type { Proposal } from "../proposals/types";
+
+// The image service answers when the test says so: an apply can be made to outlast a page change.
+const images = vi.hoisted(() => ({
+  calls: [] as { resolve: (result: ImageResult) => void; reject: (failure: unknown) => void }[],
+  keySaved: true,
+}));
+vi.mock("@/lib/ai", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/lib/ai")>()),
+  getOpenAiKeyStatus: async () => ({ saved: images.keySaved, masked: images.keySaved ? "sk-••••abcd" : null }),
+  generateOpenAiImage: () =>
+    new Promise<ImageResult>((resolve, reject) => images.calls.push({ resolve, reject })),
+}));
+
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+let shell: MemoryShell;
+let count = 0;
+const image: ImageResult = { base64: "iVBORw0KGgo=", mimeType: "image/png", model: "gpt-image-1", requestId: null };
+
+beforeEach(() => {
+  shell = installMemoryShell();
+  localStorage.clear();
+  images.calls.length = 0;
+  images.keySaved = true;
+  for (const level of ["error", "warn", "info"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
+  vi.stubGlobal("matchMedia", () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
+});
+afterEach(() => {
+  cleanup();
+  removeShell();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const panel: AssistantPanelState = {
+  isOpen: true,
+  width: 380,
+  open() {},
+  close() {},
+  toggle() {},
+  setWidth() {},
+};
+
+const placeImage = (prompt: string): Proposal => ({
+  kind: "place_board_image",
+  boardId: "b1",
+  boardName: "Dreams",
+  prompt,
+  model: "gpt-image-1",
+  size: "1024x1024",
+});
+
+const card = (id: string, proposal: Proposal, createdAt = 1) => ({
+  id,
+  role: "proposal",
+  content: "Proposed",
+  createdAt,
+  proposal,
+  proposalStatus: "pending",
+});
+
+const envelope = (messages: unknown[]) =>
+  JSON.stringify({ version: 1, conversations: { "section:tags": { updatedAt: 1, messages } } });
+
+interface Opened {
+  folder: string;
+  fs(): FileSystemContextValue;
+  go(path: string): Promise<void>;
+  conversationFile(folder?: string): { messages: Record<string, unknown>[] } | undefined;
+  boardItems(): unknown[];
+}
+
+function makeFolder(files: Record<string, string>): string {
+  const folder = `/home/user/Assistant ${++count}`;
+  shell.mkdirs(folder);
+  for (const [path, text] of Object.entries(files)) shell.writeOutside(`${folder}/${path}`, text);
+  return folder;
+}
+
+/** The real providers and the real page root; "/tags" draws the panel, "/todos" stands for any other page. */
+async function open(messages: unknown[]): Promise<Opened> {
+  const folder = makeFolder({
+    ".plumea/ai-conversations.json": envelope(messages),
+    ".plumea/vision-boards.json": JSON.stringify([{ id: "b1", name: "Dreams", items: [] }]),
+  });
+  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  const latest: { current?: FileSystemContextValue } = {};
+  function Probe() {
+    const fs = useFileSystem();
+    useEffect(() => {
+      latest.current = fs;
+    });
+    return null;
+  }
+  const router = createMemoryRouter(
+    [
+      {
+        element: <PageRoot />,
+        children: [
+          { path: "/tags", element: <AssistantPanel panel={panel} /> },
+          { path: "/todos", element: <p>Another page</p> },
+          { path: "/settings", element: <SettingsProbe /> },
+        ],
+      },
+    ],
+    { initialEntries: ["/tags"] },
+  );
+  render(
+    <TooltipProvider>
+      <FileSystemProvider>
+        <WorkspaceProvider>
+          <NotesProvider>
+            <TodoProvider>
+              <Probe />
+              <RouterProvider router={router} />
+            </TodoProvider>
+          </NotesProvider>
+        </WorkspaceProvider>
+      </FileSystemProvider>
+    </TooltipProvider>,
+  );
+  const conversationFile = (at = folder) =>
+    JSON.parse(shell.read(`${at}/.plumea/ai-conversations.json`) ?? "{}").conversations?.["section:tags"];
+  await waitFor(() =>
+    expect(screen.getByRole("textbox", { name: "Message the assistant" })).toHaveAttribute(
+      "placeholder",
+      images.keySaved ? "Ask about your notes, or paste something in" : "Add an API key in Settings first",
+    ),
+  );
+  return {
+    folder,
+    fs: () => latest.current!,
+    go: async (path) => {
+      await act(() => router.navigate(path));
+    },
+    conversationFile,
+    boardItems: () => JSON.parse(shell.read(`${folder}/.plumea/vision-boards.json`)!)[0].items,
+  };
+}
+
+function SettingsProbe() {
+  return <p>Settings opened with {JSON.stringify(useLocation().state)}</p>;
+}
+
+const cardNamed = (prompt: string) =>
+  screen
+    .getAllByRole("region", { name: "Generate an image for a board: Dreams" })
+    .find((region) => within(region).queryByText(prompt))!;
+const button = (region: HTMLElement, name: string) => within(region).getByRole("button", { name });
+
+describe("applying from the assistant panel", () => {
+  it("keeps an apply's outcome that ends while another page is shown, and never runs it twice", async () => {
+    const page = await open([card("p1", placeImage("A lighthouse"))]);
+    await waitFor(() => expect(cardNamed("A lighthouse")).toBeDefined());
+    fireEvent.click(button(cardNamed("A lighthouse"), "Apply"));
+    expect(images.calls).toHaveLength(1);
+
+    await page.go("/todos");
+    await page.go("/tags");
+    // Back on the page the image is still being made: the card is still busy.
+    await waitFor(() => expect(button(cardNamed("A lighthouse"), "Apply")).toBeDisabled());
+    fireEvent.click(button(cardNamed("A lighthouse"), "Apply"));
+
+    await page.go("/todos");
+    await act(async () => images.calls[0].resolve(image));
+    await page.go("/tags");
+
+    const region = cardNamed("A lighthouse");
+    expect(within(region).getByText("Applied")).toBeInTheDocument();
+    expect(button(region, "Undo")).toBeEnabled();
+    expect(images.calls).toHaveLength(1);
+    await waitFor(() => expect(page.boardItems()).toHaveLength(1));
+    await waitFor(() =>
+      expect(page.conversationFile()!.messages[0]).toMatchObject({
+        proposalStatus: "applied",
+        content: 'Added an image to "Dreams"',
+        undo: { kind: "remove_board_item" },
+      }),
+    );
+  });
+
+  it("keeps each card busy on its own while two applies run", async () => {
+    await open([card("a", placeImage("First")), card("b", placeImage("Second"), 2)]);
+    await waitFor(() => expect(cardNamed("Second")).toBeDefined());
+    fireEvent.click(button(cardNamed("First"), "Apply"));
+    fireEvent.click(button(cardNamed("Second"), "Apply"));
+    expect(button(cardNamed("First"), "Apply")).toBeDisabled();
+    expect(button(cardNamed("Second"), "Apply")).toBeDisabled();
+    fireEvent.click(button(cardNamed("First"), "Apply"));
+    expect(images.calls).toHaveLength(2);
+
+    await act(async () => images.calls[0].resolve(image));
+    await waitFor(() => expect(within(cardNamed("First")).getByText("Applied")).toBeInTheDocument());
+    expect(button(cardNamed("Second"), "Apply")).toBeDisabled();
+    await act(async () => images.calls[1].resolve(image));
+    await waitFor(() => expect(within(cardNamed("Second")).getByText("Applied")).toBeInTheDocument());
+  });
+
+  it("does not reload the conversations when a save elsewhere fails", async () => {
+    const page = await open([card("p1", placeImage("A lighthouse"))]);
+    await waitFor(() => expect(cardNamed("A lighthouse")).toBeDefined());
+    fireEvent.click(button(cardNamed("A lighthouse"), "Cancel"));
+    // A to-do save that fails within the conversation's save delay.
+    shell.failures.set("shell.fs.write_text_file", () => "The disk is full.");
+    await act(async () => {
+      await page.fs().saveTodos([{ id: "l1", title: "Groceries", items: [] }]).catch(() => undefined);
+    });
+    shell.failures.clear();
+    await waitFor(() => expect(page.fs().lastError).not.toBeNull());
+
+    await waitFor(() => expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" }));
+    expect(within(cardNamed("A lighthouse")).getByText("Cancelled")).toBeInTheDocument();
+  });
+
+  it("never writes one folder's conversations into the next one's file", async () => {
+    const page = await open([card("p1", placeImage("A lighthouse"))]);
+    await waitFor(() => expect(cardNamed("A lighthouse")).toBeDefined());
+    fireEvent.click(button(cardNamed("A lighthouse"), "Cancel"));
+    const next = makeFolder({
+      ".plumea/ai-conversations.json": envelope([{ id: "n1", role: "user", content: "Hello there", createdAt: 5 }]),
+    });
+    // The new folder's conversations take a while to read; meanwhile the user changes page.
+    let release = () => {};
+    const slowRead = new Promise<void>((resolve) => (release = resolve));
+    const invoke = shell.invoke.bind(shell);
+    vi.spyOn(shell, "invoke").mockImplementation(async (name, args) => {
+      if (name === "shell.fs.read_text_file" && String(args.path).includes(`${next}/.plumea/ai-conversations`))
+        await slowRead;
+      return invoke(name, args);
+    });
+    shell.dialogAnswers = [next];
+    await act(async () => {
+      await page.fs().selectDirectory();
+    });
+    await page.go("/todos");
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    await page.go("/tags");
+    release();
+    await waitFor(() => expect(screen.getByText("Hello there")).toBeInTheDocument());
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(page.conversationFile(next)!.messages.map((m) => m.id)).toEqual(["n1"]);
+    // The change made just before the switch went to its own folder.
+    expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" });
+    expect(JSON.parse(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)!).conversations["section:tags"].messages).toHaveLength(1);
+  });
+
+  it("sends the user to the AI & Data tab of Settings for a key", async () => {
+    images.keySaved = false;
+    await open([]);
+    fireEvent.click(screen.getByRole("link", { name: "Add a key in Settings" }));
+    expect(await screen.findByText('Settings opened with {"tab":"ai-data"}')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,322 @@
+// A seeded model-based test of the notes road: the real storage providers (file system, tree
+// state, note store) over the in-memory shell, and the real save controller driven as the
+// editor drives it. Random sequences of typing, saves, autosaves, outside edits, rescans,
+// renames, folder renames, imports, workspace switches and disconnects; after every step every
+// text the user typed is on disk or still in the editor marked unsaved, no file the user did
+// not ask for changed, and after a rescan the list matches the disk.
+//
+// CI runs a fixed set of seeds; PLUMEA_MODEL_SEEDS=200 (and PLUMEA_MODEL_STEPS) runs more by hand.
+import { act, configure, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { NoteSaveController, type SaveSnapshot } from "@/features/editor/save/noteSaveController";
+import { installMemoryShell, removeShell, DATA_DIR, type MemoryShell } from "@/testing/memoryShell";
+import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
+import { onBeforeRootChange } from "./beforeRootChange";
+import { WORKSPACE_PATH_KEY } from "./localStore";
+import type { Note } from "./noteTypes";
+
+configure({ asyncUtilTimeout: 15_000 });
+
+const SEEDS = Number(process.env.PLUMEA_MODEL_SEEDS ?? 4);
+const STEPS = Number(process.env.PLUMEA_MODEL_STEPS ?? 14);
+vi.setConfig({ testTimeout: 60_000 + SEEDS * STEPS * 3_000 });
+
+/** mulberry32: small, fast and the same on every machine. */
+function random(seed: number) {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const FOLDERS = ["/home/user/Model A", "/home/user/Model B"];
+const APP_STORAGE = `${DATA_DIR}/workspace`;
+const body = (text: string | null) => text?.replace(/^---\n[\s\S]*?\n---\n/, "") ?? null;
+
+/** The editor as the model sees it: the note it shows, its text, and its save controller. */
+interface Editor {
+  controller: NoteSaveController;
+  note: Note;
+  title: string;
+  content: string;
+  rootFolder: string;
+  autoSave: boolean;
+  unguard: () => void;
+}
+
+let shell: MemoryShell;
+let unguards: (() => void)[] = [];
+
+beforeEach(() => {
+  shell = installMemoryShell();
+  localStorage.clear();
+  for (const level of ["error", "warn", "info"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
+});
+afterEach(() => {
+  for (const unguard of unguards) unguard();
+  unguards = [];
+  removeShell();
+  vi.restoreAllMocks();
+});
+
+async function runModel(seed: number): Promise<void> {
+  const next = random(seed);
+  const pick = <T,>(items: readonly T[]): T => items[Math.floor(next() * items.length)];
+  for (const folder of FOLDERS) {
+    shell.mkdirs(folder);
+    shell.writeOutside(`${folder}/Plan.md`, "plan");
+    shell.writeOutside(`${folder}/Projects/Idea.md`, "idea");
+  }
+  localStorage.setItem(WORKSPACE_PATH_KEY, FOLDERS[0]);
+  const view: StorageHandles = renderStorage();
+  const log: string[] = [];
+  let root = FOLDERS[0];
+  let editor: Editor | null = null;
+  let counter = 0;
+  // What each file outside the open note must hold: Plumea may change only what the user asked.
+  const expected = new Map<string, string | null>();
+  /** Files the open editor wrote: their text is judged by the typed texts, not here. */
+  const edited = new Set<string>();
+  /** New files (imports, renames, welcome notes) join the files that must then stay as they are. */
+  const remember = () => {
+    if (editor) edited.add(`${editor.rootFolder}/${editor.note.path}`);
+    for (const folder of [...FOLDERS, APP_STORAGE])
+      for (const name of shell.tree(folder)) {
+        const path = `${folder}/${name}`;
+        if (name.endsWith("/") || name.startsWith(".plumea/") || name.startsWith("data/")) continue;
+        if (!expected.has(path)) expected.set(path, shell.read(path));
+      }
+  };
+  /** Typed texts the model promised to keep: each must be on disk or in a dirty editor. */
+  const typed = new Set<string>();
+
+  const ready = async () => {
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+  };
+  const render = () => {
+    if (!editor) return;
+    const snapshot: SaveSnapshot = {
+      title: editor.title,
+      content: editor.content,
+      tags: editor.note.tags,
+      isPinned: editor.note.isPinned,
+      isStarred: editor.note.isStarred,
+    };
+    editor.controller.update({
+      note: editor.note,
+      isNew: false,
+      directory: "",
+      isDirty: editor.content !== editor.note.content || editor.title !== editor.note.title,
+      autoSave: editor.autoSave,
+      snapshot,
+    });
+  };
+  const isDirty = () => !!editor && (editor.content !== editor.note.content || editor.title !== editor.note.title);
+
+  const open = async (note: Note) => {
+    const host: { editor: Editor | null } = { editor: null };
+    const controller = new NoteSaveController(
+      {
+        note,
+        isNew: false,
+        directory: "",
+        isDirty: false,
+        autoSave: true,
+        snapshot: { title: note.title, content: note.content, tags: note.tags, isPinned: note.isPinned, isStarred: note.isStarred },
+      },
+      {
+        addNote: (input) => view.notes.addNote(input),
+        updateNote: (id, changes, options) => view.notes.updateNote(id, changes, options),
+        reloadNote: (id) => view.notes.reloadNote(id),
+        noteRevisionOnDisk: (id) => view.notes.noteRevisionOnDisk(id),
+        forgetNote: (id) => view.notes.forgetNote(id),
+        reconcileSavedSnapshot: (saved, taken) => {
+          if (host.editor && host.editor.title === taken.title) host.editor.title = saved.title;
+        },
+        onSave: (saved) => {
+          if (host.editor) host.editor.note = saved;
+        },
+        replaceWithDiskNote: (disk) => {
+          if (!host.editor) return;
+          host.editor.title = disk.title;
+          host.editor.content = disk.content;
+        },
+        adoptExternalIdentity: (renamed) => {
+          if (host.editor) host.editor.title = renamed.title;
+        },
+        adoptExternalMarks: () => undefined,
+        toast: () => undefined,
+        backUpBeforeOverwrite: async () => undefined,
+        isSameRoot: () => host.editor?.rootFolder === root,
+      },
+    );
+    controller.activate();
+    const unguard = onBeforeRootChange(async () => (await controller.settleBeforeLeaving()) === "clean");
+    unguards.push(unguard);
+    // Half the editors autosave; the others keep their edits until a save or a guard writes them.
+    const autoSave = next() < 0.5;
+    host.editor = { controller, note, title: note.title, content: note.content, rootFolder: root, autoSave, unguard };
+    editor = host.editor;
+  };
+
+  /** Leaving a note goes through the guard: what waits is written; edits that cannot be keep it open. */
+  const close = async (): Promise<boolean> => {
+    if (!editor) return true;
+    const current = editor;
+    if ((await act(() => current.controller.settleBeforeLeaving())) !== "clean") return false;
+    current.controller.dispose();
+    current.unguard();
+    editor = null;
+    return true;
+  };
+
+  /** The store's current note for the editor, as the host page shows it. */
+  const follow = () => {
+    if (!editor) return;
+    const shown = view.notes.notes.find((note) => note.id === editor!.note.id);
+    if (shown) editor.note = shown;
+    render();
+  };
+
+  const check = async (step: string) => {
+    log.push(step);
+    follow();
+    const where = `seed ${seed} after ${log.join(" → ")}`;
+    for (const text of typed) {
+      const inEditor = editor !== null && editor.content.includes(text) && isDirty();
+      const onDisk = [...FOLDERS, APP_STORAGE].some((folder) =>
+        shell.tree(folder).some((name) => !name.startsWith(".plumea/") && body(shell.read(`${folder}/${name}`))?.includes(text)),
+      );
+      expect(inEditor || onDisk, `${where}: "${text}" is neither on disk nor unsaved in the editor`).toBe(true);
+      if (onDisk && !(editor?.content.includes(text) && isDirty())) typed.delete(text);
+    }
+    if (editor) edited.add(`${editor.rootFolder}/${editor.note.path}`);
+    for (const [path, text] of expected) {
+      if (edited.has(path)) continue;
+      const now = shell.read(path);
+      // A note the user renamed or whose folder moved is gone from its old place on purpose.
+      if (now === null) continue;
+      expect(now, `${where}: ${path} changed without being asked`).toBe(text);
+    }
+  };
+
+  /** Once the store is ready again, it lists exactly the Markdown files of the current folder. */
+  const listMatchesDisk = async (after: string) => {
+    await ready();
+    const listed = view.notes.notes.map((note) => note.path).sort();
+    const onDisk = shell
+      .tree(root)
+      .filter((name) => /\.md$/.test(name) && !name.startsWith(".") && !name.startsWith("data/"))
+      .sort();
+    expect(listed, `seed ${seed}: the list matches the disk after ${after}`).toEqual(onDisk);
+  };
+
+  const steps: Record<string, () => Promise<void>> = {
+    async type() {
+      if (!editor) return;
+      const word = ` w${seed}-${++counter}`;
+      editor.content += word;
+      typed.add(word);
+      render();
+    },
+    async save() {
+      if (!editor) return;
+      await act(() => editor!.controller.saveNow());
+    },
+    async autosave() {
+      if (!editor) return;
+      await act(() => editor!.controller.flushPending());
+    },
+    async outsideEdit() {
+      // Often the open note itself: its next save then meets the conflict.
+      const notes = view.notes.notes;
+      if (notes.length === 0) return;
+      const note = editor && next() < 0.5 ? editor.note : pick(notes);
+      const text = `outside ${++counter}`;
+      shell.writeOutside(`${root}/${note.path}`, text);
+      expected.set(`${root}/${note.path}`, text);
+    },
+    async rescan() {
+      await act(async () => {
+        await view.workspace.refresh();
+      });
+      await listMatchesDisk("a rescan");
+    },
+    async rename() {
+      if (!editor) return;
+      editor.title = `Renamed ${++counter}`;
+      render();
+      await act(() => editor!.controller.saveNow());
+    },
+    async moveFolder() {
+      if (!view.workspace.scan?.root.directories.some((node) => node.path === "Projects")) return;
+      const name = `Projects ${++counter}`;
+      // The open note is written first (as the page settles the editor before a folder action).
+      if (editor?.note.path.startsWith("Projects/") && !(await close())) return;
+      await act(() => view.workspace.renameEntry("Projects", name));
+      await ready();
+      for (const [path, text] of [...expected]) {
+        if (!path.startsWith(`${root}/Projects/`)) continue;
+        expected.delete(path);
+        expected.set(path.replace(`${root}/Projects/`, `${root}/${name}/`), text);
+      }
+      shell.mkdirs(`${root}/Projects`);
+    },
+    async importNote() {
+      const title = `Imported ${++counter}`;
+      await act(() => view.notes.addNotes([{ title, content: `import ${counter}` }]));
+    },
+    async openOther() {
+      if (!(await close())) return;
+      await ready();
+      const notes = view.notes.notes;
+      if (notes.length > 0) await open(pick(notes));
+    },
+    async switchFolder() {
+      const other = FOLDERS.find((folder) => folder !== root)!;
+      shell.dialogAnswers.push(other);
+      const changed = await act(() => view.fs.selectDirectory());
+      if (!changed) return;
+      editor?.controller.dispose();
+      editor?.unguard();
+      editor = null;
+      root = other;
+      await listMatchesDisk("a switch");
+    },
+    async disconnect() {
+      if (root === APP_STORAGE) return;
+      const changed = await act(() => view.fs.forgetDirectory());
+      if (!changed) return;
+      editor?.controller.dispose();
+      editor?.unguard();
+      editor = null;
+      root = APP_STORAGE;
+      await listMatchesDisk("a disconnect");
+    },
+  };
+
+  await ready();
+  remember();
+  await open(view.notes.notes.find((note) => note.path === "Plan.md")!);
+  await check("open Plan");
+  const names = Object.keys(steps);
+  for (let i = 0; i < STEPS; i++) {
+    const name = pick(names);
+    await steps[name]();
+    await check(name);
+    remember();
+  }
+  view.unmount();
+}
+
+describe("the notes road under random sequences", () => {
+  const seeds = Array.from({ length: SEEDS }, (_, i) => 1000 + i * 7919);
+  it.each(seeds)("seed %i", async (seed) => {
+    await runModel(seed);
+  });
+});
