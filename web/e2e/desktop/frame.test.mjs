@@ -100,7 +100,7 @@ describe("appearance in the desktop program", () => {
   });
 
   test("Export writes the notes into the storage root's sidecar folder", async () => {
-    // App storage holds no notes (notes there can only be listed), so the export is empty but written.
+    // App storage is a workspace of its own: the export holds the welcome notes written at first start.
     await app.open("/settings");
     await app.click(by.tab("AI & Data"));
     await app.click(by.button("Export"));
@@ -113,6 +113,6 @@ describe("appearance in the desktop program", () => {
     const files = await waitFor(() => readdir(folder).catch(() => null));
     assert.equal(files.length, 1);
     assert.match(files[0], /^plumea-notes-.*\.md$/);
-    assert.equal(await readFile(path.join(folder, files[0]), "utf8"), "");
+    assert.match(await readFile(path.join(folder, files[0]), "utf8"), /^# Markdown Cheat Sheet$/m);
   });
 });
