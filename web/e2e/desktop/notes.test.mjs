@@ -101,8 +101,9 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // An outside edit meets the conflict dialog; Keep my version backs the disk version up first.
   const conflict = by.dialog("This note changed outside Plumea");
-  await writeFile(inWorkspace("Plan.md"), "changed outside\n");
+  // Typed first: a clean editor would take the outside text as it opens, which is right but no conflict.
   await app.typeAtEnd(editor, " mine");
+  await writeFile(inWorkspace("Plan.md"), "changed outside\n");
   await saveWithShortcut();
   await app.find(conflict);
   assert.equal(await read("Plan.md"), "changed outside\n");
