@@ -31,7 +31,10 @@ async function openNote(tab, title) {
 
 for (const mode of ["midnight", "light"]) {
   test(`the note's text stays readable under the find bar's marks (${mode})`, async () => {
-    const tab = await openWorkspace({ "Plan.md": "alpha beta gamma\nbeta again and beta\n" }, { init: [storeTheme, mode] });
+    const tab = await openWorkspace(
+      { "Plan.md": "alpha beta gamma\nbeta again and beta\n" },
+      { init: [storeTheme, mode] },
+    );
     const { page } = tab;
     await openNote(tab, "Plan");
     await page.getByLabel("Note content").press("Control+f");
@@ -66,11 +69,13 @@ function selectInEditor(page, text) {
 const editorText = (page) => page.getByLabel("Note content").inputValue();
 
 async function waitForText(page, expected) {
-  await page.waitForFunction(
-    (wanted) => document.querySelector("textarea[aria-label='Note content']")?.value === wanted,
-    expected,
-    { timeout: 10_000 },
-  ).catch(async () => assert.equal(await editorText(page), expected));
+  await page
+    .waitForFunction(
+      (wanted) => document.querySelector("textarea[aria-label='Note content']")?.value === wanted,
+      expected,
+      { timeout: 10_000 },
+    )
+    .catch(async () => assert.equal(await editorText(page), expected));
 }
 
 test("toolbar changes and replacements are undone with the field's own undo", async () => {

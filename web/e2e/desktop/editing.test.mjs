@@ -38,7 +38,13 @@ function storeTheme(mode) {
     (chosen) =>
       localStorage.setItem(
         "plumea-theme-settings",
-        JSON.stringify({ mode: chosen, accentColor: "pink", animations: false, fontSize: "medium", fontFamily: "inter" }),
+        JSON.stringify({
+          mode: chosen,
+          accentColor: "pink",
+          animations: false,
+          fontSize: "medium",
+          fontFamily: "inter",
+        }),
       ),
     mode,
   );

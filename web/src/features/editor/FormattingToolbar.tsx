@@ -104,7 +104,7 @@ export function FormattingToolbar({
   // a chosen item runs once its menu has closed, and the focus then stays with the text area
   // (only a dismissed menu hands it back to its button).
   const chosen = useRef<(() => void) | null>(null);
-  const choose = (action: () => void) => () => {
+  const choose = (action: () => void) => {
     chosen.current = action;
   };
   const runAfterClose = (event: Event) => {
@@ -166,11 +166,11 @@ export function FormattingToolbar({
         <DropdownMenuContent align="start" onCloseAutoFocus={runAfterClose}>
           <DropdownMenuLabel>Block style</DropdownMenuLabel>
           {BLOCK_STYLES.map(([style, label]) => (
-            <DropdownMenuItem key={style} onSelect={choose(() => apply(changeBlock(current(), style)))}>
+            <DropdownMenuItem key={style} onSelect={() => choose(() => apply(changeBlock(current(), style)))}>
               {label}
             </DropdownMenuItem>
           ))}
-          <DropdownMenuItem onSelect={choose(() => void codeBlock())}>
+          <DropdownMenuItem onSelect={() => choose(() => void codeBlock())}>
             <SquareCode aria-hidden /> Code block
           </DropdownMenuItem>
         </DropdownMenuContent>
@@ -189,7 +189,10 @@ export function FormattingToolbar({
         <DropdownMenuContent align="start" onCloseAutoFocus={runAfterClose}>
           <DropdownMenuLabel>Text color</DropdownMenuLabel>
           {TEXT_COLORS.map((color) => (
-            <DropdownMenuItem key={color.name} onSelect={choose(() => apply(applyTextColor(current(), color.value)))}>
+            <DropdownMenuItem
+              key={color.name}
+              onSelect={() => choose(() => apply(applyTextColor(current(), color.value)))}
+            >
               <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} />{" "}
               {color.name}
             </DropdownMenuItem>
@@ -205,7 +208,10 @@ export function FormattingToolbar({
         <DropdownMenuContent align="start" onCloseAutoFocus={runAfterClose}>
           <DropdownMenuLabel>Highlight</DropdownMenuLabel>
           {HIGHLIGHT_COLORS.map((color) => (
-            <DropdownMenuItem key={color.name} onSelect={choose(() => apply(applyHighlight(current(), color.value)))}>
+            <DropdownMenuItem
+              key={color.name}
+              onSelect={() => choose(() => apply(applyHighlight(current(), color.value)))}
+            >
               <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} />{" "}
               {color.name}
             </DropdownMenuItem>

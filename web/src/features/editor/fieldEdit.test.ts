@@ -6,7 +6,12 @@ const apply = (before: string, { from, to, insert }: ReturnType<typeof changedSp
 
 describe("changedSpan", () => {
   it.each([
-    ["wrap a word: one span from the first to the last change", "make it bold", "make it **bold**", { from: 8, to: 12, insert: "**bold**" }],
+    [
+      "wrap a word: one span from the first to the last change",
+      "make it bold",
+      "make it **bold**",
+      { from: 8, to: 12, insert: "**bold**" },
+    ],
     ["strip a marker", "# Title\nbody", "Title\nbody", { from: 0, to: 2, insert: "" }],
     ["whole text", "abc", "xyz", { from: 0, to: 3, insert: "xyz" }],
     ["append", "ab", "abc", { from: 2, to: 2, insert: "c" }],
@@ -21,10 +26,13 @@ describe("changedSpan", () => {
 
   it("always rebuilds the new text and never cuts a pair, over many seeded pairs", () => {
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
     const pieces = ["a", "b", "\n", "#", " ", "\u{1F600}", "\u{1F601}", "\u{1F400}", "é"];
     const text = () =>
-      Array.from({ length: Math.floor(random() * 8) }, () => pieces[Math.floor(random() * pieces.length)]).join("");
+      Array.from(
+        { length: Math.floor(random() * 8) },
+        () => pieces[Math.floor(random() * pieces.length)],
+      ).join("");
     const lone = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
     for (let round = 0; round < 2000; round++) {
       const before = text();

@@ -16,7 +16,8 @@ export function changedSpan(before: string, after: string): ChangedSpan {
   if (from > 0 && from < before.length && isHighSurrogate(before.charCodeAt(from - 1))) from--;
   let tail = 0;
   while (tail < shorter - from && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
-  if (tail > 0 && tail < before.length - from && isLowSurrogate(before.charCodeAt(before.length - tail))) tail--;
+  if (tail > 0 && tail < before.length - from && isLowSurrogate(before.charCodeAt(before.length - tail)))
+    tail--;
   return { from, to: before.length - tail, insert: after.slice(from, after.length - tail) };
 }
 
@@ -26,7 +27,11 @@ export function changedSpan(before: string, after: string): ChangedSpan {
  * as for typing. The focus returns to where it was unless `keepFocus`. Returns false when the
  * engine would not edit (a read-only field, or no editing command), leaving the text as it was.
  */
-export function editThroughField(area: HTMLTextAreaElement | null, after: string, keepFocus = false): boolean {
+export function editThroughField(
+  area: HTMLTextAreaElement | null,
+  after: string,
+  keepFocus = false,
+): boolean {
   if (!area || area.readOnly || area.disabled) return false;
   const before = area.value;
   if (before === after) return true;
@@ -41,6 +46,7 @@ export function editThroughField(area: HTMLTextAreaElement | null, after: string
   } catch {
     edited = false;
   }
-  if (!keepFocus && previous instanceof HTMLElement && previous !== area) previous.focus({ preventScroll: true });
+  if (!keepFocus && previous instanceof HTMLElement && previous !== area)
+    previous.focus({ preventScroll: true });
   return edited && area.value === after;
 }
