@@ -17,6 +17,8 @@ interface TodoItemRowProps {
   subText: string;
   onSubTextChange: (text: string) => void;
   onEdit: () => void;
+  /** Asks the page's confirmation; resolves true on yes. */
+  confirmDelete: (question: string) => Promise<boolean>;
 }
 
 function reminderTooltip(isDesktop: boolean, enabled: boolean): string {
@@ -35,6 +37,7 @@ export function TodoItemRow({
   subText,
   onSubTextChange,
   onEdit,
+  confirmDelete,
 }: TodoItemRowProps) {
   const { updateTodoItem, deleteTodoItem, toggleItemReminder } = useTodo();
   const subItems = subItemsOf(item);
@@ -108,7 +111,9 @@ export function TodoItemRow({
           className="size-7"
           aria-label={`Delete ${item.content}`}
           onClick={() => {
-            if (window.confirm("Delete this item?")) deleteTodoItem(listId, item.id);
+            void confirmDelete("Delete this item?").then((yes) => {
+              if (yes) deleteTodoItem(listId, item.id);
+            });
           }}
         >
           <Trash2 />

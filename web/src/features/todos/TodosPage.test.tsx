@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
@@ -137,22 +138,41 @@ it("creates a list, orders its tasks by time, formats them, and keeps sub-tasks 
   ]);
 });
 
-it("deletes a list only on yes and then shows the get-started text", async () => {
+it("deletes an item and a list only on yes in the page's own dialog, then shows the get-started text", async () => {
+  const user = userEvent.setup();
+  const browserConfirm = vi.spyOn(window, "confirm");
   await openPage();
-  fireEvent.click(screen.getByRole("button", { name: "Add List" }));
-  type(within(dialog()).getByPlaceholderText("List title"), "Short-lived");
-  fireEvent.click(within(dialog()).getByRole("button", { name: "Create" }));
-  fireEvent.click(screen.getByRole("button", { name: "Lists" }));
+  await user.click(screen.getByRole("button", { name: "Add List" }));
+  await user.type(within(dialog()).getByPlaceholderText("List title"), "Short-lived");
+  await user.click(within(dialog()).getByRole("button", { name: "Create" }));
+  addItem("Post", "14:30");
+  await waitFor(() => expect(stored()[0].items).toHaveLength(1));
 
-  const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
-  fireEvent.click(screen.getByRole("button", { name: "Delete Short-lived" }));
+  // Each question: Cancel keeps, Escape keeps, Delete removes.
+  const question = (text: string) => screen.getByRole("alertdialog", { name: text });
+  await user.click(screen.getByRole("button", { name: "Delete Post" }));
+  await user.click(within(question("Delete this item?")).getByRole("button", { name: "Cancel" }));
+  await user.click(screen.getByRole("button", { name: "Delete Post" }));
+  await user.keyboard("{Escape}");
+  expect(screen.queryByRole("alertdialog")).not.toBeInTheDocument();
+  expect(stored()[0].items).toHaveLength(1);
+  await user.click(screen.getByRole("button", { name: "Delete Post" }));
+  await user.click(within(question("Delete this item?")).getByRole("button", { name: "Delete" }));
+  await waitFor(() => expect(stored()[0].items).toEqual([]));
+
+  await user.click(screen.getByRole("button", { name: "Lists" }));
+  await user.click(screen.getByRole("button", { name: "Delete Short-lived" }));
+  await user.click(
+    within(question("Are you sure you want to delete this list?")).getByRole("button", { name: "Cancel" }),
+  );
   expect(screen.getByText("Short-lived")).toBeInTheDocument();
-  act(() => {
-    fireEvent.click(screen.getByRole("button", { name: "Delete Short-lived" }));
-  });
-  expect(confirm).toHaveBeenCalledWith("Are you sure you want to delete this list?");
+  await user.click(screen.getByRole("button", { name: "Delete Short-lived" }));
+  await user.click(
+    within(question("Are you sure you want to delete this list?")).getByRole("button", { name: "Delete" }),
+  );
   await waitFor(() => expect(stored()).toEqual([]));
-  fireEvent.click(screen.getByRole("button", { name: "Tasks" }));
+  expect(browserConfirm).not.toHaveBeenCalled();
+  await user.click(screen.getByRole("button", { name: "Tasks" }));
   expect(
     screen.getByText("Get started by creating a to-do list or selecting an existing one from the sidebar."),
   ).toBeInTheDocument();

@@ -3,6 +3,7 @@ import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
+import { useConfirm } from "@/components/ui/confirm-dialog";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { isDesktopEnvironment } from "@/lib/bridge";
@@ -43,6 +44,7 @@ export function TodosPage() {
   const [itemFields, setItemFields] = useState<ItemFields>(emptyItem);
   const [expanded, setExpanded] = useState<Record<string, boolean>>({});
   const [subTexts, setSubTexts] = useState<Record<string, string>>({});
+  const confirm = useConfirm();
 
   // With lists and nothing chosen, the first list is shown.
   if (selectedId === null && todoLists.length > 0) setSelectedId(todoLists[0].id);
@@ -77,8 +79,8 @@ export function TodosPage() {
     closeEditList();
   };
 
-  const removeList = (list: TodoList) => {
-    if (!window.confirm("Are you sure you want to delete this list?")) return;
+  const removeList = async (list: TodoList) => {
+    if (!(await confirm.ask("Are you sure you want to delete this list?"))) return;
     deleteTodoList(list.id);
     if (list.id === selectedId) setSelectedId(todoLists.find((other) => other.id !== list.id)?.id ?? null);
   };
@@ -156,7 +158,7 @@ export function TodosPage() {
                   <Button variant="ghost" size="icon" className="size-8" aria-label={`Edit ${list.title}`} onClick={() => openEditList(list)}>
                     <Pencil />
                   </Button>
-                  <Button variant="ghost" size="icon" className="size-8" aria-label={`Delete ${list.title}`} onClick={() => removeList(list)}>
+                  <Button variant="ghost" size="icon" className="size-8" aria-label={`Delete ${list.title}`} onClick={() => void removeList(list)}>
                     <Trash2 />
                   </Button>
                 </li>
@@ -211,6 +213,7 @@ export function TodosPage() {
                 subText={subTexts[item.id] ?? ""}
                 onSubTextChange={(text) => setSubTexts((state) => ({ ...state, [item.id]: text }))}
                 onEdit={() => openEditItem(item)}
+                confirmDelete={confirm.ask}
               />
             ))}
           </ul>
@@ -272,6 +275,7 @@ export function TodosPage() {
         onCancel={closeItem}
         onSubmit={submitItem}
       />
+      {confirm.element}
     </AppLayout>
   );
 }
