@@ -177,7 +177,7 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
 
 export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
   const { moveNote } = useNotes();
-  const { scan } = useWorkspace();
+  const { scan, revealPath } = useWorkspace();
   const action = useNoteAction(onClose);
   const [destination, setDestination] = useState<string | null>(null);
   const [shown, setShown] = useState<Note | null>(null);
@@ -193,6 +193,8 @@ export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
     if (!note || destination === null || action.busy) return;
     void action.run(async () => {
       const moved = await moveNote(note.id, destination);
+      // The note stays in view: its new folder (and every folder above it) opens in the tree.
+      if (moved) revealPath(moved.path);
       toast({ title: "Note moved", description: moved ? `Now at ${moved.path}.` : "The note was moved." });
     }, "That note could not be moved.");
   };

@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { createMemoryRouter, Outlet, RouterProvider } from "react-router";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
@@ -34,6 +35,12 @@ beforeEach(() => {
     },
   );
   vi.stubGlobal("matchMedia", () => ({ matches: true, addEventListener() {}, removeEventListener() {} }));
+  // jsdom lacks what the folder select calls on pointer and keyboard use.
+  Object.assign(Element.prototype, {
+    hasPointerCapture: () => false,
+    releasePointerCapture: () => undefined,
+    scrollIntoView: () => undefined,
+  });
   shell.mkdirs(FOLDER);
   shell.writeOutside(`${FOLDER}/A.md`, "text of A");
   shell.writeOutside(`${FOLDER}/Imported.md`, "imported text");
@@ -46,7 +53,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-it("opens an imported note through the unsaved-edits guard, in a fresh editor", async () => {
+/** The Notes page with the real providers over the in-memory shell; gives its router. */
+function renderNotesPage() {
   const router = createMemoryRouter(
     [
       {
@@ -71,6 +79,11 @@ it("opens an imported note through the unsaved-edits guard, in a fresh editor", 
     { initialEntries: ["/"] },
   );
   render(<RouterProvider router={router} />);
+  return router;
+}
+
+it("opens an imported note through the unsaved-edits guard, in a fresh editor", async () => {
+  const router = renderNotesPage();
   const row = await screen.findByText("A", { selector: "[data-note] span" });
   fireEvent.click(row.closest("[data-note]")!.querySelector("button")!);
   const area = (await screen.findByLabelText("Note content")) as HTMLTextAreaElement;
@@ -91,4 +104,28 @@ it("opens an imported note through the unsaved-edits guard, in a fresh editor", 
   expect((screen.getByLabelText("Note title") as HTMLInputElement).value).toBe("Imported");
   expect(shell.read(`${FOLDER}/Imported.md`)).toBe("imported text");
   expect(shell.read(`${FOLDER}/A.md`)).toBe("text of A");
+});
+
+it("opens the folder a note was moved into, so the note stays in view", async () => {
+  const user = userEvent.setup();
+  shell.mkdirs(`${FOLDER}/Archive/Old`);
+  renderNotesPage();
+  // The first visit opens the root's folders; "Old" inside "Archive" stays closed.
+  const archive = await screen.findByRole("button", { name: /^Archive/, expanded: true });
+  expect(screen.getByRole("button", { name: /^Old/, expanded: false })).toBeInTheDocument();
+  await user.click(archive);
+  expect(archive).toHaveAttribute("aria-expanded", "false");
+
+  await user.click(screen.getByRole("button", { name: "Actions for A" }));
+  await user.click(await screen.findByRole("menuitem", { name: "Move to..." }));
+  const dialog = await screen.findByRole("dialog", { name: "Move note" });
+  await user.click(within(dialog).getByRole("combobox", { name: "Destination folder" }));
+  await user.click(await screen.findByRole("option", { name: /Archive\/Old$/ }));
+  await user.click(within(dialog).getByRole("button", { name: "Move note" }));
+
+  await waitFor(() => expect(shell.read(`${FOLDER}/Archive/Old/A.md`)).toContain("text of A"));
+  const row = await screen.findByText("A", { selector: "[data-note='Archive/Old/A.md'] span" });
+  expect(row).toBeVisible();
+  expect(screen.getByRole("button", { name: /^Archive/ })).toHaveAttribute("aria-expanded", "true");
+  expect(screen.getByRole("button", { name: /^Old/ })).toHaveAttribute("aria-expanded", "true");
 });
