@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import {
   ChevronRight,
   FilePlus,
@@ -19,6 +19,7 @@ import {
 import { useWorkspace } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { IncrementalList } from "./IncrementalList";
+import { focusRowOf, NAV_ITEM, NAV_ROW, ROW_MENU } from "./rovingList";
 import type { NoteFolder, TreeNote } from "./noteTree";
 
 export type FolderAction =
@@ -46,12 +47,15 @@ export function FolderRow<N extends TreeNote>({
   const { expandedDirectories, toggleDirectory, canManageDirectories } = useWorkspace();
   const expanded = expandedDirectories.has(folder.path);
   const empty = folder.folders.length === 0 && folder.notes.length === 0;
+  const menuRef = useRef<HTMLButtonElement>(null);
 
   return (
     <li data-folder={folder.path}>
-      <div className="group flex items-center rounded-md hover:bg-surface-hover">
+      <div {...{ [NAV_ROW]: "" }} className="group flex items-center rounded-md hover:bg-surface-hover">
         <button
           type="button"
+          tabIndex={-1}
+          {...{ [NAV_ITEM]: "" }}
           className="flex min-h-9 min-w-0 flex-1 items-center gap-1.5 py-1.5 pr-1 text-left text-sm"
           style={{ paddingLeft: `${0.5 + REM_PER_DEPTH * depth}rem` }}
           aria-expanded={expanded}
@@ -67,12 +71,15 @@ export function FolderRow<N extends TreeNote>({
         </button>
         <DropdownMenu>
           <DropdownMenuTrigger
+            ref={menuRef}
+            tabIndex={-1}
+            {...{ [ROW_MENU]: "" }}
             aria-label={`Folder actions for ${folder.name}`}
             className="mr-1 rounded p-1 text-muted-foreground opacity-70 hover:bg-accent hover:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100"
           >
             <MoreHorizontal className="size-4" aria-hidden />
           </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
+          <DropdownMenuContent align="end" onCloseAutoFocus={(event) => focusRowOf(menuRef.current, event)}>
             <DropdownMenuItem onSelect={() => onCreateNote(folder.path)}>
               <FilePlus aria-hidden /> New note here
             </DropdownMenuItem>
