@@ -136,3 +136,47 @@ test("toolbar changes and replacements are undone with the field's own undo", as
   assert.equal(saved.replace(/^---\n[\s\S]*?\n---\n/, ""), "make it bold\nsecond line\n");
   tab.assertNoConsoleErrors();
 });
+
+test("from the top, the keyboard reaches the editor in a few presses with 300 notes", async () => {
+  const files = { "Folder/Inner.md": "inner\n" };
+  for (let index = 0; index < 300; index++)
+    files[`Note ${String(index).padStart(3, "0")}.md`] = `text ${index}\n`;
+  const tab = await browser.open("/", { folder: FOLDER });
+  const { page } = tab;
+  await tab.writeFiles(FOLDER, files);
+  const focused = () =>
+    page.evaluate(() => {
+      const element = document.activeElement;
+      return element?.getAttribute("aria-label") || element?.textContent?.trim() || element?.tagName;
+    });
+
+  // The skip link is the first stop of a freshly loaded page.
+  await page.keyboard.press("Tab");
+  assert.equal(await focused(), "Skip to editor");
+  await page.getByRole("button", { name: "Choose folder" }).first().click();
+  await page.locator("[data-note]").nth(299).waitFor({ state: "attached" });
+  await tab.page.locator("[data-note]").filter({ hasText: "Note 000" }).getByRole("button").first().click();
+  await page.getByLabel("Note content").waitFor();
+
+  await page.getByRole("link", { name: "Skip to editor" }).focus();
+  await page.keyboard.press("Enter");
+  assert.equal(await focused(), "Note content");
+
+  // Without the link, every Tab counted: the list is one stop, so the header, the list's tools
+  // and the editor's own controls are all there is on the way.
+  await page.getByRole("link", { name: "Skip to editor" }).focus();
+  let presses = 0;
+  while ((await focused()) !== "Note content" && presses < 200) {
+    await page.keyboard.press("Tab");
+    presses++;
+  }
+  assert.ok(presses <= 50, `${presses} Tab presses to reach the note's text`);
+
+  // "New Note" from the File menu puts the cursor in the title.
+  await page.getByRole("menubar").getByRole("menuitem", { name: "File" }).click();
+  await page.getByRole("menuitem", { name: "New Note" }).click();
+  await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Note title");
+  await page.keyboard.type("Typed at once");
+  assert.equal(await page.getByLabel("Note title").inputValue(), "Typed at once");
+  tab.assertNoConsoleErrors();
+});

@@ -105,6 +105,7 @@ export function NoteEditor({
   const [copying, setCopying] = useState(false);
   const [copyOpen, setCopyOpen] = useState(false);
   const textareaRef = useRef<HTMLTextAreaElement>(null);
+  const titleRef = useRef<HTMLInputElement>(null);
   const existing = isNew ? undefined : note;
   // A note whose bytes were not UTF-8 is shown, never edited: its text is not the file's.
   const readOnly = existing?.lossy === true;
@@ -199,6 +200,13 @@ export function NoteEditor({
     window.addEventListener("beforeunload", onBeforeUnload);
     return () => window.removeEventListener("beforeunload", onBeforeUnload);
   }, [isDirty]);
+
+  // A new note starts with the cursor in its title, however it was started.
+  useEffect(() => {
+    if (isNew) titleRef.current?.focus();
+    // Only the editor's first render: its first save keeps the editor and must not move the cursor.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   useEffect(() => {
     const onSaveActive = () => void controller.saveNow();
@@ -356,6 +364,7 @@ export function NoteEditor({
       </div>
       <div className="px-4 pt-3 pb-2">
         <Input
+          ref={titleRef}
           aria-label="Note title"
           placeholder="Note Title"
           value={title}

@@ -19,7 +19,7 @@ import {
 import { useWorkspace } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { IncrementalList } from "./IncrementalList";
-import { focusRowOf, NAV_ITEM, NAV_ROW, ROW_MENU } from "./rovingList";
+import { focusRowOf } from "./rovingList";
 import type { NoteFolder, TreeNote } from "./noteTree";
 
 export type FolderAction =
@@ -51,11 +51,11 @@ export function FolderRow<N extends TreeNote>({
 
   return (
     <li data-folder={folder.path}>
-      <div {...{ [NAV_ROW]: "" }} className="group flex items-center rounded-md hover:bg-surface-hover">
+      <div data-nav-row="" className="group flex items-center rounded-md hover:bg-surface-hover">
         <button
           type="button"
           tabIndex={-1}
-          {...{ [NAV_ITEM]: "" }}
+          data-nav-item=""
           className="flex min-h-9 min-w-0 flex-1 items-center gap-1.5 py-1.5 pr-1 text-left text-sm"
           style={{ paddingLeft: `${0.5 + REM_PER_DEPTH * depth}rem` }}
           aria-expanded={expanded}
@@ -73,7 +73,7 @@ export function FolderRow<N extends TreeNote>({
           <DropdownMenuTrigger
             ref={menuRef}
             tabIndex={-1}
-            {...{ [ROW_MENU]: "" }}
+            data-row-menu=""
             aria-label={`Folder actions for ${folder.name}`}
             className="mr-1 rounded p-1 text-muted-foreground opacity-70 hover:bg-accent hover:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100"
           >

@@ -11,3 +11,4 @@ export { FolderActionDialog, FOLDER_CHANGED_EVENT, type FolderChangedDetail } fr
 export { WorkspaceStatusScreen } from "./WorkspaceStatusScreen";
 export { displayLabel, folderLabels, workspaceName } from "./labels";
 export { IncrementalList } from "./IncrementalList";
+export { focusRowOf, useRovingList } from "./rovingList";

@@ -19,9 +19,9 @@ import {
  * Rows come and go with searches, folders and paging, and there may be thousands of them,
  * so the tab stop is kept on the elements themselves rather than in each row's props.
  */
-export const NAV_ITEM = "data-nav-item";
-export const NAV_ROW = "data-nav-row";
-export const ROW_MENU = "data-row-menu";
+const NAV_ITEM = "data-nav-item";
+const NAV_ROW = "data-nav-row";
+const ROW_MENU = "data-row-menu";
 
 const itemsIn = (container: HTMLElement) => [...container.querySelectorAll<HTMLElement>(`[${NAV_ITEM}]`)];
 

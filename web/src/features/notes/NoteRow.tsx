@@ -1,4 +1,4 @@
-import { memo, useState } from "react";
+import { memo, useRef, useState } from "react";
 import { format } from "date-fns";
 import { FolderInput, MoreHorizontal, Pencil, Pin, PinOff, Star, StarOff, Trash2 } from "lucide-react";
 import {
@@ -9,6 +9,7 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { focusRowOf } from "@/features/folders";
 import type { Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 
@@ -42,6 +43,7 @@ function Marker({
       <TooltipTrigger asChild>
         <button
           type="button"
+          tabIndex={-1}
           aria-label={label}
           onClick={onClick}
           className="rounded p-1 text-muted-foreground hover:bg-accent"
@@ -64,6 +66,7 @@ const TRIGGER_CLASS =
 function NoteActions({ note, title, handlers }: { note: Note; title: string; handlers: NoteRowHandlers }) {
   const [open, setOpen] = useState(false);
   const [built, setBuilt] = useState(false);
+  const triggerRef = useRef<HTMLButtonElement>(null);
   const label = `Actions for ${title}`;
   if (!built) {
     const build = () => {
@@ -73,6 +76,8 @@ function NoteActions({ note, title, handlers }: { note: Note; title: string; han
     return (
       <button
         type="button"
+        tabIndex={-1}
+        data-row-menu=""
         aria-label={label}
         aria-haspopup="menu"
         aria-expanded={false}
@@ -96,10 +101,16 @@ function NoteActions({ note, title, handlers }: { note: Note; title: string; han
   }
   return (
     <DropdownMenu open={open} onOpenChange={setOpen}>
-      <DropdownMenuTrigger aria-label={label} className={TRIGGER_CLASS}>
+      <DropdownMenuTrigger
+        ref={triggerRef}
+        tabIndex={-1}
+        data-row-menu=""
+        aria-label={label}
+        className={TRIGGER_CLASS}
+      >
         <MoreHorizontal aria-hidden className="size-4" />
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end">
+      <DropdownMenuContent align="end" onCloseAutoFocus={(event) => focusRowOf(triggerRef.current, event)}>
         <DropdownMenuItem onSelect={() => handlers.onTogglePin(note)}>
           {note.isPinned ? <PinOff aria-hidden /> : <Pin aria-hidden />}{" "}
           {note.isPinned ? "Unpin" : "Pin to top"}
@@ -139,6 +150,7 @@ export const NoteRow = memo(function NoteRow({
   return (
     <div
       data-note={note.path}
+      data-nav-row=""
       className={cn(
         "group flex items-center gap-0.5 rounded-md pr-1",
         isActive ? "bg-accent" : "hover:bg-surface-hover",
@@ -146,6 +158,8 @@ export const NoteRow = memo(function NoteRow({
     >
       <button
         type="button"
+        tabIndex={-1}
+        data-nav-item=""
         aria-current={isActive ? "true" : undefined}
         onClick={() => handlers.onSelect(note)}
         className="flex min-h-10 min-w-0 flex-1 flex-col items-start py-1.5 pr-1 text-left"

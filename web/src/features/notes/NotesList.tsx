@@ -10,6 +10,7 @@ import {
   folderLabels,
   FolderRow,
   IncrementalList,
+  useRovingList,
   WorkspaceStatusScreen,
   type FolderAction,
 } from "@/features/folders";
@@ -84,6 +85,8 @@ export function NotesList({
   const [folderAction, setFolderAction] = useState<FolderAction | null>(null);
   const searchRef = useRef<HTMLInputElement>(null);
   const [paneRef, paneWidth] = usePaneWidth();
+  const rowsRef = useRef<HTMLDivElement>(null);
+  const rows = useRovingList(rowsRef);
 
   useEffect(() => {
     const focusSearch = () => {
@@ -226,7 +229,13 @@ export function NotesList({
           </Button>
         ))}
       </div>
-      <div className="min-h-0 flex-1 overflow-y-auto px-1 pb-3">
+      {/* One tab stop for every row; the arrow keys move between them. */}
+      <div
+        ref={rowsRef}
+        onKeyDown={rows.onKeyDown}
+        onFocus={rows.onFocus}
+        className="min-h-0 flex-1 overflow-y-auto px-1 pb-3"
+      >
         {flat ? (
           <>
             {query !== "" ? (

@@ -129,3 +129,80 @@ it("opens the folder a note was moved into, so the note stays in view", async ()
   expect(screen.getByRole("button", { name: /^Archive/ })).toHaveAttribute("aria-expanded", "true");
   expect(screen.getByRole("button", { name: /^Old/ })).toHaveAttribute("aria-expanded", "true");
 });
+
+it("keeps the list one tab stop: arrows move, folders open and close, Enter opens, Shift+F10 opens the menu", async () => {
+  const user = userEvent.setup();
+  shell.writeOutside(`${FOLDER}/Archive/B.md`, "text of B");
+  renderNotesPage();
+  const archive = await screen.findByRole("button", { name: /^Archive/, expanded: true });
+  const rowOf = (title: string) =>
+    screen.getByText(title, { selector: "[data-note] span" }).closest("button") as HTMLButtonElement;
+  await screen.findByText("B", { selector: "[data-note] span" });
+
+  // From the filter, one Tab reaches the list and the next leaves it, whatever the row count.
+  const list = archive.closest("ul")!.parentElement!;
+  const inList = () => list.contains(document.activeElement);
+  await user.click(screen.getByRole("button", { name: /^All/ }));
+  await user.tab();
+  expect(screen.getByRole("button", { name: /^Starred/ })).toHaveFocus();
+  await user.tab();
+  expect(archive).toHaveFocus();
+  expect(list.querySelectorAll("[tabindex='0']")).toHaveLength(1);
+  await user.tab();
+  expect(inList()).toBe(false);
+  await user.tab({ shift: true });
+  expect(archive).toHaveFocus();
+
+  // Down through the tree, Home and End, Left from a note to its folder.
+  await user.keyboard("{ArrowDown}");
+  expect(rowOf("B")).toHaveFocus();
+  await user.keyboard("{ArrowDown}");
+  expect(document.activeElement?.textContent).toMatch(/^(A|Imported)/);
+  await user.keyboard("{End}");
+  const last = document.activeElement;
+  await user.keyboard("{Home}");
+  expect(archive).toHaveFocus();
+  await user.keyboard("{End}{ArrowDown}");
+  expect(document.activeElement).toBe(last);
+  await user.keyboard("{Home}{ArrowDown}{ArrowLeft}");
+  expect(archive).toHaveFocus();
+
+  // Left closes an open folder, Right opens it and then enters it.
+  await user.keyboard("{ArrowLeft}");
+  expect(archive).toHaveAttribute("aria-expanded", "false");
+  expect(screen.queryByText("B", { selector: "[data-note] span" })).not.toBeInTheDocument();
+  await user.keyboard("{ArrowRight}");
+  expect(archive).toHaveAttribute("aria-expanded", "true");
+  await user.keyboard("{ArrowRight}");
+  expect(rowOf("B")).toHaveFocus();
+
+  // The row's menu on its own key; closing it hands the focus back to the row.
+  await user.keyboard("{Shift>}{F10}{/Shift}");
+  const menu = await screen.findByRole("menu");
+  expect(within(menu).getByRole("menuitem", { name: "Rename" })).toBeInTheDocument();
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(rowOf("B")).toHaveFocus());
+  await user.keyboard("{ArrowUp}");
+  await user.keyboard("{ContextMenu}");
+  expect(await screen.findByRole("menuitem", { name: /New note here/ })).toBeInTheDocument();
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(archive).toHaveFocus());
+
+  // Enter opens the note.
+  await user.keyboard("{ArrowDown}{Enter}");
+  const area = (await screen.findByLabelText("Note content")) as HTMLTextAreaElement;
+  await waitFor(() => expect(area.value).toBe("text of B"));
+});
+
+it("puts the cursor in the title of every new note", async () => {
+  const user = userEvent.setup();
+  renderNotesPage();
+  await screen.findByText("A", { selector: "[data-note] span" });
+  await user.click(screen.getByRole("button", { name: "New note in the workspace root" }));
+  expect(await screen.findByLabelText("Note title")).toHaveFocus();
+  await user.type(screen.getByLabelText("Note content"), "draft");
+  await user.click(screen.getByRole("button", { name: "New Note" }));
+  await user.click(within(await screen.findByRole("alertdialog")).getByRole("button", { name: /Discard/ }));
+  await waitFor(() => expect(screen.getByLabelText("Note title")).toHaveFocus());
+  expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe("");
+});

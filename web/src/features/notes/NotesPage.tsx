@@ -180,7 +180,7 @@ export function NotesPage() {
       ) : (
         <>
           <p>Get started by creating a note or selecting one from the list.</p>
-          <Button onClick={() => startNewNote("")}>
+          <Button data-editor-start="" onClick={() => startNewNote("")}>
             <FilePlus aria-hidden /> Create Note
           </Button>
         </>

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from "react";
 import { Bell, BellOff, ChevronDown, ChevronRight, Clock, Pencil, Plus, Trash2, X } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 import { Button } from "@/components/ui/button";
@@ -43,6 +44,14 @@ export function TodoItemRow({
   const subItems = subItemsOf(item);
   const time = formatItemTime(item.time, twelveHour);
   const reminderOn = item.reminderEnabled === true;
+  // "Add sub-item" on a closed row opens it with the cursor in the new sub-item's field.
+  const subInputRef = useRef<HTMLInputElement>(null);
+  const focusSubInput = useRef(false);
+  useEffect(() => {
+    if (!expanded || !focusSubInput.current) return;
+    focusSubInput.current = false;
+    subInputRef.current?.focus();
+  }, [expanded]);
 
   const addSubItem = () => {
     const content = subText.trim();
@@ -78,7 +87,12 @@ export function TodoItemRow({
           onCheckedChange={(checked) => updateTodoItem(listId, item.id, { checked: checked === true })}
           aria-label={item.content}
         />
-        <span className={cn("min-w-0 flex-1 break-words", item.checked === true && "text-muted-foreground line-through")}>
+        <span
+          className={cn(
+            "min-w-0 flex-1 break-words",
+            item.checked === true && "text-muted-foreground line-through",
+          )}
+        >
           {item.content}
         </span>
         {time ? (
@@ -102,7 +116,13 @@ export function TodoItemRow({
           </TooltipTrigger>
           <TooltipContent>{reminderTooltip(isDesktop, reminderOn)}</TooltipContent>
         </Tooltip>
-        <Button variant="ghost" size="icon" className="size-7" aria-label={`Edit ${item.content}`} onClick={onEdit}>
+        <Button
+          variant="ghost"
+          size="icon"
+          className="size-7"
+          aria-label={`Edit ${item.content}`}
+          onClick={onEdit}
+        >
           <Pencil />
         </Button>
         <Button
@@ -129,7 +149,12 @@ export function TodoItemRow({
                   onCheckedChange={(checked) => setSubChecked(sub.id, checked === true)}
                   aria-label={sub.content}
                 />
-                <span className={cn("flex-1 text-sm", sub.checked === true && "text-muted-foreground line-through")}>
+                <span
+                  className={cn(
+                    "flex-1 text-sm",
+                    sub.checked === true && "text-muted-foreground line-through",
+                  )}
+                >
                   {sub.content}
                 </span>
                 <Button
@@ -146,6 +171,7 @@ export function TodoItemRow({
           </ul>
           <div className="flex items-center gap-2">
             <Input
+              ref={subInputRef}
               id={`sub-input-${item.id}`}
               placeholder="Add a sub-item..."
               className="h-8"
@@ -158,13 +184,27 @@ export function TodoItemRow({
                 }
               }}
             />
-            <Button variant="outline" size="icon" className="size-8" aria-label="Add sub-item" onClick={addSubItem}>
+            <Button
+              variant="outline"
+              size="icon"
+              className="size-8"
+              aria-label="Add sub-item"
+              onClick={addSubItem}
+            >
               <Plus />
             </Button>
           </div>
         </div>
       ) : (
-        <Button variant="ghost" size="sm" className="mt-1 ml-9 h-6 px-2 text-xs" onClick={() => onExpandedChange(true)}>
+        <Button
+          variant="ghost"
+          size="sm"
+          className="mt-1 ml-9 h-6 px-2 text-xs"
+          onClick={() => {
+            focusSubInput.current = true;
+            onExpandedChange(true);
+          }}
+        >
           <Plus className="size-3" aria-hidden />
           Add sub-item
         </Button>

@@ -88,7 +88,9 @@ const shownTimes = () =>
 
 it("creates a list, orders its tasks by time, formats them, and keeps sub-tasks out of the sync", async () => {
   await openPage();
-  expect(screen.getByText('No to-do lists yet. Click the "Add List" button to create one.')).toBeInTheDocument();
+  expect(
+    screen.getByText('No to-do lists yet. Click the "Add List" button to create one.'),
+  ).toBeInTheDocument();
 
   fireEvent.click(screen.getByRole("button", { name: "Add List" }));
   const create = within(dialog()).getByRole("button", { name: "Create" });
@@ -97,7 +99,12 @@ it("creates a list, orders its tasks by time, formats them, and keeps sub-tasks 
   fireEvent.click(create);
   expect(screen.getByText("No items in this list")).toBeInTheDocument();
 
-  for (const [content, time] of [["Post", "14:30"], ["Bank", "10:00"], ["Shop", "09:00"], ["Call", "08:15"]])
+  for (const [content, time] of [
+    ["Post", "14:30"],
+    ["Bank", "10:00"],
+    ["Shop", "09:00"],
+    ["Call", "08:15"],
+  ])
     addItem(content, time);
   await waitFor(() => expect(stored()[0].items).toHaveLength(4));
   expect(shownTimes()).toEqual(["8:15 AM", "9:00 AM", "10:00 AM", "2:30 PM"]);
@@ -115,7 +122,9 @@ it("creates a list, orders its tasks by time, formats them, and keeps sub-tasks 
   ]);
   fireEvent.click(screen.getByRole("switch", { name: "12h" }));
   expect(shownTimes()).toEqual(["08:15", "09:00", "14:30", ""]);
-  await waitFor(() => expect(stored()[0].items.map((item) => item.time)).toEqual(["14:30", "", "09:00", "08:15"]));
+  await waitFor(() =>
+    expect(stored()[0].items.map((item) => item.time)).toEqual(["14:30", "", "09:00", "08:15"]),
+  );
 
   // Sub-tasks: a blank text adds nothing; Enter adds one.
   const post = screen.getAllByTestId("todo-item")[2];
@@ -126,7 +135,11 @@ it("creates a list, orders its tasks by time, formats them, and keeps sub-tasks 
   type(input, "Buy stamps");
   fireEvent.keyDown(input, { key: "Enter" });
   expect(within(post).getByText("Buy stamps")).toBeInTheDocument();
-  await waitFor(() => expect(stored()[0].items[0].subItems).toEqual([expect.objectContaining({ content: "Buy stamps", checked: false, time: "" })]));
+  await waitFor(() =>
+    expect(stored()[0].items[0].subItems).toEqual([
+      expect.objectContaining({ content: "Buy stamps", checked: false, time: "" }),
+    ]),
+  );
 
   const lastSync = shell.calls.filter((call) => call.name === "sync_todo_reminders").at(-1)!;
   const synced = lastSync.args.items as { taskTitle: string; taskTime: string }[];
@@ -178,4 +191,20 @@ it("deletes an item and a list only on yes in the page's own dialog, then shows 
   ).toBeInTheDocument();
   // With no list chosen, the page still tells the assistant it is the to-do page.
   expect(JSON.parse(screen.getByTestId("focus").textContent!)).toEqual({ kind: "todo-list", listId: null });
+});
+
+it("puts the cursor in the new sub-item's field when a closed task's Add sub-item is chosen", async () => {
+  const user = userEvent.setup();
+  await openPage();
+  await user.click(screen.getByRole("button", { name: "Add List" }));
+  await user.type(within(dialog()).getByPlaceholderText("List title"), "Errands");
+  await user.click(within(dialog()).getByRole("button", { name: "Create" }));
+  addItem("Post", "14:30");
+  const row = await screen.findByTestId("todo-item");
+  await user.click(within(row).getByRole("button", { name: "Add sub-item" }));
+  expect(within(row).getByPlaceholderText("Add a sub-item...")).toHaveFocus();
+  await user.keyboard("Buy stamps{Enter}");
+  await waitFor(() =>
+    expect(stored()[0].items[0].subItems).toEqual([expect.objectContaining({ content: "Buy stamps" })]),
+  );
 });
