@@ -15,6 +15,9 @@ const app = usePlumea(async () => {
   workspace = await tempFolder("editing");
   await writeFile(path.join(workspace, "Plan.md"), "alpha beta gamma\nbeta again and beta\n");
   await writeFile(path.join(workspace, "Draft.md"), "make it bold\nsecond line\n");
+  for (let index = 0; index < 300; index++) {
+    await writeFile(path.join(workspace, `Note ${String(index).padStart(3, "0")}.md`), `text ${index}\n`);
+  }
   return {
     pick: workspace,
     prepare: async (started) => {
@@ -57,13 +60,20 @@ for (const mode of ["midnight", "light"]) {
     await openNote("Plan");
     await app.type(editor, Key.chord(Key.CONTROL, "f"));
     await app.type(by.label("Find text"), "beta");
-    const seen = await waitFor(() => app.evaluate(findTextContrast), { message: "no match was drawn" });
+    // The field's own letters turn transparent as the marks appear (a colour change may still be
+    // under way for a frame): wait for that, then read how the text shows.
+    const seen = await waitFor(
+      async () => {
+        const probe = await app.evaluate(findTextContrast);
+        return probe?.fieldTextAlpha === 0 ? probe : null;
+      },
+      { message: "the marks never showed with the field's own text hidden" },
+    );
     assert.equal(seen.marks.length, 3);
     assert.ok(seen.text >= 4.5, `the text around the matches has a contrast of ${seen.text}`);
     for (const [index, value] of seen.marks.entries()) {
       assert.ok(value >= 4.5, `match ${index + 1} has a contrast of ${value}`);
     }
-    assert.equal(seen.fieldTextAlpha, 0, "the field's own text is drawn over the marked copy");
     await app.click(by.label("Close find and replace"));
     await waitFor(async () => (await app.evaluate(findTextContrast)) === null, {
       message: "the marks stayed after the bar closed",
@@ -115,6 +125,37 @@ test("toolbar changes are undone with Edit > Undo", async () => {
   await editorBecomes("make it bold\n- second line\n");
   await undoFromMenu();
   await editorBecomes("make it bold\nsecond line\n");
+});
+
+const focusedName = () =>
+  app.evaluate(() => {
+    const element = document.activeElement;
+    return element?.getAttribute("aria-label") || element?.textContent?.trim() || element?.tagName;
+  });
+
+test("from the top, the keyboard reaches the editor in a few presses with 300 notes", async () => {
+  await app.open("/");
+  await app.find(by.note("Note 299"));
+  await app.press(Key.TAB);
+  assert.equal(await focusedName(), "Skip to editor");
+  await openNote("Plan");
+
+  await app.evaluate(() => document.querySelector("a[href='#main-content']").focus());
+  await app.press(Key.ENTER);
+  assert.equal(await focusedName(), "Note content");
+
+  await app.evaluate(() => document.querySelector("a[href='#main-content']").focus());
+  let presses = 0;
+  while ((await focusedName()) !== "Note content" && presses < 200) {
+    await app.press(Key.TAB);
+    presses++;
+  }
+  assert.ok(presses <= 50, `${presses} Tab presses to reach the note's text`);
+
+  await app.chooseFromMenu("File", "New Note");
+  await waitFor(async () => (await focusedName()) === "Note title", {
+    message: "New Note left the cursor elsewhere",
+  });
 });
 
 test("a board picture that cannot load shows the program's own substitute", async () => {
