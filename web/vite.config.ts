@@ -12,9 +12,10 @@ export default defineConfig({
   build: {
     outDir: "../dist",
     emptyOutDir: true,
-    // The page ships as one chunk embedded in the program, measured at about 1.4 MB;
-    // warn when it grows past that. Lower this as parts of it load lazily.
-    chunkSizeWarningLimit: 1500,
+    // The first-screen chunk (React, the router, the UI kit, storage) measures about 836 kB
+    // once the Markdown stack, the assistant and the other pages load lazily; warn when the
+    // largest chunk grows past that.
+    chunkSizeWarningLimit: 850,
   },
   test: {
     environment: "jsdom",

@@ -1,13 +1,11 @@
 import { createBrowserRouter, Outlet, type RouteObject } from "react-router";
 import { NotePage, NotesPage, TagsPage } from "@/features/notes";
 import { WorkspaceFocusProvider } from "@/lib/focus";
-import { SettingsPage } from "@/features/settings";
-import { CheatSheetPage } from "@/features/static/cheat-sheet-page";
 import { NotFoundPage } from "@/features/static/not-found-page";
-import { VisionBoardPage } from "@/features/boards";
-import { ConstellationsPage } from "@/features/constellations";
-import { TodosPage } from "@/features/todos";
-import { CalendarPage } from "@/features/calendar";
+
+// Pages away from the notes list load when first visited; the router keeps the current page on
+// screen until the next one has arrived.
+const page = (load: () => Promise<React.ComponentType>) => async () => ({ Component: await load() });
 
 export const appRoutes: RouteObject[] = [
   {
@@ -18,16 +16,24 @@ export const appRoutes: RouteObject[] = [
         <Outlet />
       </WorkspaceFocusProvider>
     ),
+    // Opening the app straight on a page that loads later draws nothing for that moment.
+    HydrateFallback: () => null,
     children: [
       { path: "/", element: <NotesPage /> },
       { path: "/tags", element: <TagsPage /> },
-      { path: "/constellations", element: <ConstellationsPage /> },
-      { path: "/vision-board", element: <VisionBoardPage /> },
-      { path: "/calendar", element: <CalendarPage /> },
-      { path: "/settings", element: <SettingsPage /> },
-      { path: "/markdown-cheatsheet", element: <CheatSheetPage /> },
+      {
+        path: "/constellations",
+        lazy: page(async () => (await import("@/features/constellations")).ConstellationsPage),
+      },
+      { path: "/vision-board", lazy: page(async () => (await import("@/features/boards")).VisionBoardPage) },
+      { path: "/calendar", lazy: page(async () => (await import("@/features/calendar")).CalendarPage) },
+      { path: "/settings", lazy: page(async () => (await import("@/features/settings")).SettingsPage) },
+      {
+        path: "/markdown-cheatsheet",
+        lazy: page(async () => (await import("@/features/static/cheat-sheet-page")).CheatSheetPage),
+      },
       { path: "/note/:id", element: <NotePage /> },
-      { path: "/todos", element: <TodosPage /> },
+      { path: "/todos", lazy: page(async () => (await import("@/features/todos")).TodosPage) },
       { path: "*", element: <NotFoundPage /> },
     ],
   },
