@@ -32,8 +32,8 @@ import { loadFailureText, loadWorkspaceNotes, markedLossy, plural, type NoteFail
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
 import {
   deleteNoteFile,
+  readNoteForRewrite,
   readNoteRevision,
-  readNoteText,
   readNoteWithRevision,
   saveNoteAt,
   writeNewNoteFile,
@@ -42,6 +42,7 @@ import {
   defaultTags,
   defaultVisionBoards,
   lossyNoteText,
+  lossyRewriteText,
   NEW_TAG_COLOR,
   type BoardItem,
   type Note,
@@ -441,7 +442,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         updatedAt: new Date().toISOString(),
       };
       // A file that exists but cannot be read must not lose its front matter: fail instead.
-      const onDisk = await readNoteText(root, note.path);
+      const read = await readNoteForRewrite(root, note.path);
+      // Rewriting decoded text would put U+FFFD over every byte that was not UTF-8.
+      if (read?.lossy) throw new Error(lossyRewriteText(note.path));
+      const onDisk = read?.contents ?? null;
       if (onDisk === null && !options.force && !options.recreate) throw new NoteRemovedError(note.path);
       const current = onDisk ?? knownTexts.current.get(note.path) ?? "";
       const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
@@ -514,8 +518,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const note = notesRef.current.find((candidate) => candidate.id === id);
       if (!note) return undefined;
       const revision = await readNoteRevision(root, note.path);
-      const text = revision === null ? null : await readNoteText(root, note.path);
-      if (text !== null) knownTexts.current.set(note.path, text);
+      const read = revision === null ? null : await readNoteForRewrite(root, note.path);
+      if (read && !read.lossy) knownTexts.current.set(note.path, read.contents);
       return revision;
     },
     [requireRoot],
