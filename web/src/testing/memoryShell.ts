@@ -31,6 +31,8 @@ export class MemoryShell implements PlumeaShell {
   readonly calls: { name: string; args: Record<string, unknown> }[] = [];
   /** Makes a call fail with the given text (for fault tests). */
   failures = new Map<string, (args: Record<string, unknown>) => string | null>();
+  /** Commands whose replies wait for a release: they run when called, their answer comes later. */
+  private readonly heldReplies = new Map<string, Promise<void>>();
 
   constructor(private readonly options: MemoryShellOptions = {}) {
     this.mkdirs("/");
@@ -38,6 +40,19 @@ export class MemoryShell implements PlumeaShell {
   }
 
   // ---- test helpers ----
+
+  /**
+   * Holds back the replies of a command until the returned function is called. Each call still
+   * runs at once, on the files as they are then, the way a native read answers late.
+   */
+  holdReplies(name: string): () => void {
+    let release = () => undefined as void;
+    this.heldReplies.set(name, new Promise<void>((resolve) => (release = resolve)));
+    return () => {
+      this.heldReplies.delete(name);
+      release();
+    };
+  }
 
   private key(path: string): string {
     const normal = normalize(path);
@@ -192,13 +207,19 @@ export class MemoryShell implements PlumeaShell {
 
   invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
     this.calls.push({ name, args });
+    let reply: Promise<unknown>;
     try {
       const failure = this.failures.get(name)?.(args);
       if (failure) throw failure;
-      return Promise.resolve(this.run(name, args));
+      reply = Promise.resolve(this.run(name, args));
     } catch (error) {
-      return Promise.reject(error);
+      reply = Promise.reject(error);
     }
+    const held = this.heldReplies.get(name);
+    if (!held) return reply;
+    // A failure waits with the reply; it is not unhandled meanwhile.
+    reply.catch(() => undefined);
+    return held.then(() => reply);
   }
 
   private run(name: string, args: Record<string, unknown>): unknown {
