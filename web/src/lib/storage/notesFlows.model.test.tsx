@@ -314,7 +314,7 @@ async function runModel(seed: number): Promise<void> {
             : ["scan_workspace_notes"];
       const point = pick(points);
       const before = shell.calls.filter((call) => call.name === point).length;
-      const release = shell.holdReplies(point);
+      const { release } = shell.holdNext(point);
       let reload: Promise<unknown> = Promise.resolve();
       act(() => {
         reload = view.workspace.refresh();

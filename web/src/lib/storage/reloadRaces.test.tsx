@@ -42,7 +42,7 @@ const called = (name: string) => shell.calls.filter((call) => call.name === name
 /** Starts a reload whose `held` command has run but not answered yet; resolves to its release. */
 async function reloadHeldAt(view: StorageHandles, held: string): Promise<() => Promise<void>> {
   const before = called(held);
-  const release = shell.holdReplies(held);
+  const { release } = shell.holdNext(held);
   let reload: Promise<unknown> = Promise.resolve();
   act(() => {
     reload = view.workspace.refresh();
@@ -118,7 +118,7 @@ describe("a folder the page renamed or moved", () => {
     const view = await open({ "Work/a.md": "first", "Archive/keep.md": "keep" });
     const note = view.notes.notes.find((candidate) => candidate.path === "Work/a.md")!;
     act(() => view.notes.setActiveNote(note));
-    const release = shell.holdReplies("scan_workspace_notes");
+    const { release } = shell.holdNext("scan_workspace_notes");
     let done: Promise<string> = Promise.resolve("");
     act(() => {
       done = action(view);
@@ -148,7 +148,7 @@ describe("a folder the page renamed or moved", () => {
   it("lets a save already under way finish before the folder changes", async () => {
     const view = await open({ "Work/a.md": "first" });
     // The save reads the file's front matter before it writes; the rename comes in between.
-    const release = shell.holdReplies("read_workspace_note");
+    const { release } = shell.holdNext("read_workspace_note");
     let saving: Promise<unknown> = Promise.resolve();
     act(() => {
       saving = view.notes.updateNote("Work/a.md", { content: "on its way" });
