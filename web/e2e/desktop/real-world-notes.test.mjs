@@ -1,8 +1,9 @@
 // Notes nobody here wrote, in the real program: a CRLF note and a CR-only note get one
 // character typed and saved, and keep their line endings on disk; a Latin-1 note opens
-// read-only with the reason and keeps every byte.
+// read-only with the reason and keeps every byte; a file whose name is not UTF-8 is
+// listed readably, opens and saves to that very file beside a look-alike.
 import assert from "node:assert/strict";
-import { copyFile, mkdtemp, readFile, rm } from "node:fs/promises";
+import { copyFile, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -11,6 +12,9 @@ import { REPO_ROOT, sleep, startPlumea, waitFor } from "./harness.mjs";
 
 const FIXTURES = path.join(REPO_ROOT, "web/src/testing/fixtures/notes");
 const NOTES = ["crlf.md", "cr-only.md", "latin1.md"];
+// "café.md" with its é as one Latin-1 byte, and the UTF-8 name it looks like once decoded.
+const LATIN1_NAME = Buffer.from("caf\xe9.md", "latin1");
+const LOOK_ALIKE = "café.md";
 
 let workspace;
 let app;
@@ -19,6 +23,8 @@ before(
   async () => {
     workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-real-world-"));
     for (const name of NOTES) await copyFile(path.join(FIXTURES, name), path.join(workspace, name));
+    await writeFile(Buffer.concat([Buffer.from(`${workspace}/`), LATIN1_NAME]), "Latin-1 name\n");
+    await writeFile(path.join(workspace, LOOK_ALIKE), "look-alike\n");
     app = await startPlumea({ pick: workspace });
     await app.open("/");
     await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
@@ -88,4 +94,27 @@ test("latin1.md: opens read-only with the reason, and nothing is written", async
   await typeAtEndAndSave(area, "x");
   await sleep(1500);
   assert.deepEqual(await onDisk("latin1.md"), await fixture("latin1.md"));
+});
+
+test("a file name that is not UTF-8 is listed readably, opens and saves to that file", async () => {
+  const names = async () =>
+    (await readdir(workspace, { encoding: "buffer" })).map((name) => name.toString("hex")).sort();
+  const before = await names();
+  const area = await openNote("caf\uFFFD");
+  assert.equal(await area.getAttribute("value"), "Latin-1 name\n");
+  assert.equal(await area.getAttribute("readonly"), null);
+  assert.equal((await app.driver.findElements(By.xpath("//*[contains(., 'could not be read')]"))).length, 0);
+  await typeAtEndAndSave(area, "x");
+  const file = Buffer.concat([Buffer.from(`${workspace}/`), LATIN1_NAME]);
+  const saved = await waitFor(
+    async () => {
+      const text = await readFile(file, "utf8");
+      return text.endsWith("Latin-1 name\nx") ? text : null;
+    },
+    { timeout: 15_000, message: "the Latin-1 named file was not saved" },
+  );
+  assert.equal(bodyOf(saved), "Latin-1 name\nx");
+  await element(By.xpath("//*[contains(., 'Written to caf\uFFFD.md.')]"));
+  assert.equal(await readFile(path.join(workspace, LOOK_ALIKE), "utf8"), "look-alike\n");
+  assert.deepEqual(await names(), before);
 });
