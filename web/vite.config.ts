@@ -19,9 +19,15 @@ export default defineConfig({
   build: {
     outDir: "../dist",
     emptyOutDir: true,
-    // The page ships as one chunk embedded in the program, measured at about 1.4 MB;
-    // warn when it grows past that. Lower this as parts of it load lazily.
-    chunkSizeWarningLimit: 1500,
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          // React and the router get a chunk of their own; the rest splits along the pages'
+          // imports, so no chunk of the first screen nears the default size warning.
+          groups: [{ name: "react", test: /node_modules[\\/](react|react-dom|scheduler|react-router)[\\/]/ }],
+        },
+      },
+    },
   },
   test: {
     environment: "jsdom",

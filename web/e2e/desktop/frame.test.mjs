@@ -103,7 +103,7 @@ describe("appearance in the desktop program", () => {
     // App storage is a workspace of its own: the export holds the welcome notes written at first start.
     await app.open("/settings");
     await app.click(by.tab("AI & Data"));
-    await app.click(by.button("Export"));
+    await app.click(by.button("Export"), { enabled: true });
     const toast = await waitFor(() =>
       app.evaluate(() => document.querySelector("[data-slot=toast][data-state=open]")?.innerText ?? null),
     );

@@ -1,10 +1,9 @@
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { RouterProvider } from "react-router";
 import { Toaster } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { AssistantPanelSlot } from "@/components/layout/assistant-slot";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
-import { AssistantPanel } from "@/features/assistant";
 import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
 import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
@@ -12,7 +11,27 @@ import { TodoProvider } from "@/lib/todos";
 import { removeRetiredStorage } from "./remove-retired-storage";
 import { createAppRouter } from "./routes";
 
-const renderAssistant = (panel: AssistantPanelState) => <AssistantPanel panel={panel} />;
+// The assistant (its chat, replies and the review's diff) loads after the first screen is drawn;
+// until then an open panel keeps its width, so the page does not shift when it arrives.
+const AssistantPanel = lazy(() =>
+  import("@/features/assistant/AssistantPanel").then((module) => ({ default: module.AssistantPanel })),
+);
+
+const assistantPlaceholder = (panel: AssistantPanelState) =>
+  panel.isOpen ? (
+    <aside
+      aria-label="Assistant"
+      aria-busy="true"
+      style={{ width: panel.width }}
+      className="surface-sidebar hidden shrink-0 md:flex"
+    />
+  ) : null;
+
+const renderAssistant = (panel: AssistantPanelState) => (
+  <Suspense fallback={assistantPlaceholder(panel)}>
+    <AssistantPanel panel={panel} />
+  </Suspense>
+);
 
 // The provider order is binding: the workspace, note and to-do providers read the storage root, and the layout
 // and pages read all of them.

@@ -31,6 +31,8 @@ export class MemoryShell implements PlumeaShell {
   readonly calls: { name: string; args: Record<string, unknown> }[] = [];
   /** Makes a call fail with the given text (for fault tests). */
   failures = new Map<string, (args: Record<string, unknown>) => string | null>();
+  /** Calls answered from the state at the time of the call, but delivered only once released. */
+  private readonly held = new Map<string, { gate: Promise<void>; runs: "when-made" | "on-release" }[]>();
 
   constructor(private readonly options: MemoryShellOptions = {}) {
     this.mkdirs("/");
@@ -125,6 +127,14 @@ export class MemoryShell implements PlumeaShell {
     return node;
   }
 
+  /** Names of the files directly in a folder, sorted. */
+  fileNames(path: string): string[] {
+    return this.children(path)
+      .filter((node) => node.kind === "file")
+      .map((node) => node.path.split("/").pop()!)
+      .sort();
+  }
+
   private children(path: string): Node[] {
     const prefix = this.key(path) === "/" ? "/" : `${this.key(path)}/`;
     return [...this.nodes.entries()]
@@ -190,14 +200,36 @@ export class MemoryShell implements PlumeaShell {
     return () => undefined;
   }
 
+  /**
+   * Holds the next call of `name` until `release` is called. By default it answers from the
+   * files as they were when it was made, as a slow scan does; `runs: "on-release"` makes it
+   * take effect only then, as a write still queued does.
+   */
+  holdNext(name: string, runs: "when-made" | "on-release" = "when-made"): { release: () => void } {
+    let release = () => undefined as void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    this.held.set(name, [...(this.held.get(name) ?? []), { gate, runs }]);
+    return { release };
+  }
+
   invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
     this.calls.push({ name, args });
+    const hold = this.held.get(name)?.shift();
+    if (hold?.runs === "on-release") return hold.gate.then(() => this.answer(name, args)());
+    const answer = this.answer(name, args);
+    return (hold?.gate ?? Promise.resolve()).then(answer);
+  }
+
+  private answer(name: string, args: Record<string, unknown>): () => unknown {
     try {
       const failure = this.failures.get(name)?.(args);
       if (failure) throw failure;
-      return Promise.resolve(this.run(name, args));
+      const value = this.run(name, args);
+      return () => value;
     } catch (error) {
-      return Promise.reject(error);
+      return () => {
+        throw error;
+      };
     }
   }
 

@@ -1,3 +1,1 @@
-export { MarkdownContent } from "./MarkdownContent";
-export { LivePreview } from "./LivePreview";
-export { markdownSanitizeSchema } from "./sanitizeSchema";
+export { MarkdownContent, LivePreview } from "./lazy";

@@ -5,7 +5,11 @@ import type { FindHighlight } from "./FindReplaceBar";
 const SURFACE =
   "col-start-1 row-start-1 m-0 w-full resize-none overflow-auto border-0 p-4 font-mono text-sm leading-6 whitespace-pre-wrap break-words";
 
-/** The note's text with every match marked, drawn under a text area whose own text is transparent. */
+/**
+ * The note's text with every match marked, drawn under a text area whose own letters are
+ * transparent: this copy is what the user reads while matches are shown, so it keeps the
+ * text colour, and the marks carry a dark text on their light fill in both themes.
+ */
 function MatchLayer({ text, highlight }: { text: string; highlight: FindHighlight }) {
   const parts: React.ReactNode[] = [];
   let from = 0;
@@ -17,8 +21,8 @@ function MatchLayer({ text, highlight }: { text: string; highlight: FindHighligh
         key={`m${index}`}
         data-match-index={index}
         className={cn(
-          "rounded-sm text-transparent",
-          current ? "bg-amber-400/80 outline-2 outline-amber-600" : "bg-amber-200/60",
+          "rounded-sm text-neutral-950",
+          current ? "bg-amber-400 outline-2 outline-amber-600" : "bg-amber-200",
         )}
       >
         {text.slice(match.start, match.end)}
@@ -91,7 +95,7 @@ export function EditorTextArea({
         <div
           ref={layerRef}
           aria-hidden
-          className={cn(SURFACE, "pointer-events-none relative text-transparent")}
+          className={cn(SURFACE, "pointer-events-none relative text-foreground")}
         >
           <MatchLayer text={value} highlight={highlight} />
         </div>

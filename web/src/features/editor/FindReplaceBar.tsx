@@ -3,6 +3,7 @@ import { ChevronDown, ChevronUp, X } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { toast } from "@/components/ui/use-toast";
+import { editThroughField } from "./fieldEdit";
 import { useLatest } from "./useLatest";
 import {
   findMatches,
@@ -142,7 +143,8 @@ export function FindReplaceBar({
   const replaceOne = () => {
     if (!hasCurrent) return;
     const { text, nextPosition } = replaceMatch(content, matches[currentIndex], replacement);
-    setContent(text);
+    // As typed, so the field's undo takes the replacement back.
+    if (!editThroughField(textareaRef.current, text)) setContent(text);
     const next = findMatches(text, query);
     setCurrentIndex(matchIndexAt(next, nextPosition));
     setAnnouncement("Replaced one match.");
@@ -152,7 +154,8 @@ export function FindReplaceBar({
     if (!hasCurrent) return;
     const { text, count } = replaceAllMatches(content, matches, replacement);
     if (count === 0) return;
-    setContent(text);
+    // As typed, so the field's undo takes the replacement back.
+    if (!editThroughField(textareaRef.current, text)) setContent(text);
     const next = findMatches(text, query);
     setCurrentIndex(matchIndexAt(next, 0));
     const message = `Replaced ${count} match${count === 1 ? "" : "es"}.`;

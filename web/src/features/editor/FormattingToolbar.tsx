@@ -1,4 +1,4 @@
-import type { RefObject } from "react";
+import { useRef, type RefObject } from "react";
 import {
   Bold,
   ChevronDown,
@@ -36,6 +36,7 @@ import {
   type InlineStyle,
   type TextEdit,
 } from "./toolbar/transforms";
+import { editThroughField } from "./fieldEdit";
 import { useTextPrompt } from "./TextPrompt";
 
 const BLOCK_STYLES: [BlockStyle, string][] = [
@@ -85,8 +86,9 @@ function ToolButton({
 }
 
 /**
- * Formatting actions on the text area's selection. Each goes through the editor's edit path and
- * then, on the next frame, focuses the text area with the selection it describes.
+ * Formatting actions on the text area's selection. Each edits the text area as typing would, so
+ * its own undo takes the change back (the editor's edit path follows from the field's input
+ * event), and then, on the next frame, focuses it with the selection the action describes.
  */
 export function FormattingToolbar({
   textareaRef,
@@ -98,6 +100,20 @@ export function FormattingToolbar({
   onEdit: (text: string) => void;
 }) {
   const prompt = useTextPrompt();
+  // A menu holds the focus while it is open, so the text area could not take the edit as typed:
+  // a chosen item runs once its menu has closed, and the focus then stays with the text area
+  // (only a dismissed menu hands it back to its button).
+  const chosen = useRef<(() => void) | null>(null);
+  const choose = (action: () => void) => {
+    chosen.current = action;
+  };
+  const runAfterClose = (event: Event) => {
+    const action = chosen.current;
+    if (!action) return;
+    chosen.current = null;
+    event.preventDefault();
+    action();
+  };
 
   const current = (): TextEdit => {
     const area = textareaRef.current;
@@ -105,7 +121,7 @@ export function FormattingToolbar({
   };
 
   const apply = (edit: TextEdit) => {
-    onEdit(edit.text);
+    if (!editThroughField(textareaRef.current, edit.text, true)) onEdit(edit.text);
     requestAnimationFrame(() => {
       const area = textareaRef.current;
       if (!area) return;
@@ -147,14 +163,14 @@ export function FormattingToolbar({
             <Pilcrow aria-hidden /> <ChevronDown aria-hidden className="size-3" />
           </Button>
         </DropdownMenuTrigger>
-        <DropdownMenuContent align="start">
+        <DropdownMenuContent align="start" onCloseAutoFocus={runAfterClose}>
           <DropdownMenuLabel>Block style</DropdownMenuLabel>
           {BLOCK_STYLES.map(([style, label]) => (
-            <DropdownMenuItem key={style} onSelect={() => apply(changeBlock(current(), style))}>
+            <DropdownMenuItem key={style} onSelect={() => choose(() => apply(changeBlock(current(), style)))}>
               {label}
             </DropdownMenuItem>
           ))}
-          <DropdownMenuItem onSelect={() => void codeBlock()}>
+          <DropdownMenuItem onSelect={() => choose(() => void codeBlock())}>
             <SquareCode aria-hidden /> Code block
           </DropdownMenuItem>
         </DropdownMenuContent>
@@ -170,10 +186,13 @@ export function FormattingToolbar({
             <Palette aria-hidden />
           </Button>
         </DropdownMenuTrigger>
-        <DropdownMenuContent align="start">
+        <DropdownMenuContent align="start" onCloseAutoFocus={runAfterClose}>
           <DropdownMenuLabel>Text color</DropdownMenuLabel>
           {TEXT_COLORS.map((color) => (
-            <DropdownMenuItem key={color.name} onSelect={() => apply(applyTextColor(current(), color.value))}>
+            <DropdownMenuItem
+              key={color.name}
+              onSelect={() => choose(() => apply(applyTextColor(current(), color.value)))}
+            >
               <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} />{" "}
               {color.name}
             </DropdownMenuItem>
@@ -186,10 +205,13 @@ export function FormattingToolbar({
             <Highlighter aria-hidden />
           </Button>
         </DropdownMenuTrigger>
-        <DropdownMenuContent align="start">
+        <DropdownMenuContent align="start" onCloseAutoFocus={runAfterClose}>
           <DropdownMenuLabel>Highlight</DropdownMenuLabel>
           {HIGHLIGHT_COLORS.map((color) => (
-            <DropdownMenuItem key={color.name} onSelect={() => apply(applyHighlight(current(), color.value))}>
+            <DropdownMenuItem
+              key={color.name}
+              onSelect={() => choose(() => apply(applyHighlight(current(), color.value)))}
+            >
               <span aria-hidden className="size-3 rounded-full" style={{ backgroundColor: color.value }} />{" "}
               {color.name}
             </DropdownMenuItem>

@@ -20,6 +20,9 @@ export function useTextPrompt() {
   const [question, setQuestion] = useState<Question | null>(null);
   const [answer, setAnswer] = useState("");
   const questionRef = useRef<Question | null>(null);
+  // The answer is handed over once the dialog has closed and let go of the focus, so whatever acts
+  // on it can focus its own field; an answered question also keeps the focus from going back.
+  const settle = useRef<{ answered: boolean; resolve: () => void } | null>(null);
 
   const ask = useCallback(
     (text: string) =>
@@ -37,7 +40,7 @@ export function useTextPrompt() {
     const current = questionRef.current;
     questionRef.current = null;
     setQuestion(null);
-    current?.resolve(value);
+    if (current) settle.current = { answered: value !== null, resolve: () => current.resolve(value) };
   };
 
   const submit = (event: FormEvent) => {
@@ -47,7 +50,15 @@ export function useTextPrompt() {
 
   const element = (
     <Dialog open={question !== null} onOpenChange={(open) => !open && finish(null)}>
-      <DialogContent className="sm:max-w-md">
+      <DialogContent
+        className="sm:max-w-md"
+        onCloseAutoFocus={(event) => {
+          const done = settle.current;
+          settle.current = null;
+          if (done?.answered) event.preventDefault();
+          done?.resolve();
+        }}
+      >
         <form onSubmit={submit} className="grid gap-4">
           <DialogHeader>
             <DialogTitle>{question?.text}</DialogTitle>

@@ -40,7 +40,7 @@ function printAsPdf(html: string) {
 }
 
 export function DataCard() {
-  const { notes } = useNotes();
+  const { notes, notesStatus } = useNotes();
   const { rootHandle } = useFileSystem();
   const [format, setFormat] = useState<ExportFormat>("markdown");
 
@@ -100,7 +100,10 @@ export function DataCard() {
             </SelectContent>
           </Select>
         </div>
-        <Button onClick={runExport}>Export</Button>
+        {/* An export taken while the notes are still being read would silently miss some. */}
+        <Button onClick={runExport} disabled={notesStatus === "loading"}>
+          Export
+        </Button>
       </CardContent>
     </Card>
   );

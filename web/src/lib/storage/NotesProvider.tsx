@@ -154,6 +154,21 @@ export function useNotes(): NotesContextValue {
   return value;
 }
 
+interface FirstRun {
+  readonly key: string;
+  readonly run: Promise<{ pending: PendingMigration | null; wroteWelcome: boolean }>;
+  /** Set once one load has acted on the outcome. */
+  applied: boolean;
+}
+
+/** The first open of a folder: older notes to offer, or the welcome notes in an empty one. */
+async function firstOpen(root: StorageRoot, empty: boolean): Promise<Awaited<FirstRun["run"]>> {
+  const pending = await detectLegacyNotes(root);
+  const wroteWelcome = empty && pending === null;
+  if (wroteWelcome) await writeWelcomeNotes(root);
+  return { pending, wroteWelcome };
+}
+
 export function NotesProvider({ children }: { children: ReactNode }) {
   const fileSystem = useFileSystem();
   const { status: storageStatus, rootHandle, loadNotesBundle, saveNotesBundle } = fileSystem;
@@ -179,7 +194,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   // removed outside can be written again with every front-matter key it had.
   const knownTexts = useRef(new Map<string, string>());
   const activeRef = useRef<Note | null>(null);
-  const firstRunKey = useRef<string | null>(null);
+  const firstRun = useRef<FirstRun | null>(null);
   const tagsRef = useLatest(tags);
   const boardsRef = useLatest(visionBoards);
   const rootRef = useLatest(readyRoot);
@@ -221,7 +236,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       setActiveNote(null);
     }
     if (!readyRoot) {
-      firstRunKey.current = null;
+      firstRun.current = null;
       // Resets follow the storage and scan state, which live outside this provider.
       setNotes(() => []);
       setNoteFailures([]);
@@ -242,14 +257,23 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       setNotesStatus("loading");
       try {
         const key = rootKey(readyRoot);
-        if (firstRunKey.current !== key) {
-          const pending = await detectLegacyNotes(readyRoot);
-          if (stale) return;
-          setPendingMigration(pending);
-          const needsWelcome = scan.files.length === 0 && pending === null;
-          if (needsWelcome) await writeWelcomeNotes(readyRoot);
-          firstRunKey.current = key;
-          if (needsWelcome) {
+        // Taken before the first await: a scan that arrives meanwhile (the window's focus)
+        // waits for this folder's first open instead of writing the welcome notes again.
+        let first = firstRun.current;
+        if (first?.key !== key) {
+          first = { key, run: firstOpen(readyRoot, scan.files.length === 0), applied: false };
+          firstRun.current = first;
+          const started = first;
+          started.run.catch(() => {
+            if (firstRun.current === started) firstRun.current = null;
+          });
+        }
+        const outcome = await first.run;
+        if (stale) return;
+        if (!first.applied) {
+          first.applied = true;
+          setPendingMigration(outcome.pending);
+          if (outcome.wroteWelcome) {
             // The new scan starts this sequence again, which then loads.
             void refresh();
             return;

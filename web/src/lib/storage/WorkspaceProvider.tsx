@@ -90,21 +90,26 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   const shownScan = scanIsCurrent ? scan : null;
   const shownStatus: ScanStatus = readyRoot === null ? "idle" : scanIsCurrent ? scanStatus : "scanning";
 
+  // Scans can overlap (the window's focus, a rename, a refresh): only the latest one started
+  // may set the listing, or a slow older one would bring back files as they were before.
+  const latestScan = useRef(0);
   const runScan = useCallback(
     async (root: StorageRoot | null): Promise<WorkspaceScan | null> => {
       if (!root) return null;
+      const scanNumber = ++latestScan.current;
+      const superseded = () => rootRef.current !== root || latestScan.current !== scanNumber;
       setScanRoot(root);
       setScanStatus("scanning");
       try {
         const result = await scanWorkspace(root);
-        if (rootRef.current !== root) return result;
+        if (superseded()) return result;
         setScan(result);
         setScanStatus("ready");
         setLastError(result.truncated ? TRUNCATED_TEXT : null);
         return result;
       } catch (error) {
         console.error("Failed to scan the workspace", error);
-        if (rootRef.current !== root) return null;
+        if (superseded()) return null;
         setScan(null);
         setScanStatus("error");
         setLastError(messageOr(error, "Unable to read the workspace folder."));

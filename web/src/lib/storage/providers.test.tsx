@@ -195,6 +195,44 @@ describe("first open of an empty approved folder", () => {
   });
 });
 
+describe("scans that overlap", () => {
+  it("never lets an older scan that answers late replace a newer one", async () => {
+    const view = await openApproved({ "a.md": "x" });
+    const slow = shell.holdNext("scan_workspace_notes");
+    // Outside act: the older scan's answer arrives on its own, as the window's focus scan's does.
+    const older = view.workspace.refresh();
+    shell.writeOutside(ws("b.md"), "y");
+    await act(() => view.workspace.refresh());
+    await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toEqual(["a.md", "b.md"]));
+    await act(async () => {
+      slow.release();
+      await older;
+    });
+    expect(view.workspace.scan?.files.map((file) => file.path)).toEqual(["a.md", "b.md"]);
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    expect(view.notes.notes.map((note) => note.path)).toEqual(["a.md", "b.md"]);
+  });
+
+  it("writes the welcome notes once when a second scan of the empty folder arrives meanwhile", async () => {
+    folder = `/home/user/Notes ${++folderCount}`;
+    shell.mkdirs(folder);
+    localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+    // The first welcome note's write waits, so the window's focus scan runs while the folder is still empty.
+    const write = shell.holdNext("write_workspace_note", "on-release");
+    const view = renderStorage();
+    await waitFor(() => expect(shell.calls.some((call) => call.name === "write_workspace_note")).toBe(true));
+    await act(() => view.workspace.refresh());
+    write.release();
+    await waitFor(() =>
+      expect(view.notes.notes.map((note) => note.path)).toEqual(["Markdown Cheat Sheet.md", "Welcome to Plumea.md"]),
+    );
+    expect(shell.fileNames(folder)).toEqual([
+      "Markdown Cheat Sheet.md",
+      "Welcome to Plumea.md",
+    ]);
+  });
+});
+
 it("switching to an empty folder writes the welcome notes there, judged by that folder's own scan", async () => {
   const view = await openApproved({ "a.md": "x", "b.md": "y" });
   shell.mkdirs("/home/user/Empty");

@@ -1,0 +1,147 @@
+// Editing comfort in the real program: the note's text stays readable under the find bar's
+// marks, toolbar changes are undone with the field's own undo, the keyboard reaches the
+// editor, and a board picture that cannot load shows the program's own substitute.
+import assert from "node:assert/strict";
+import { writeFile } from "node:fs/promises";
+import path from "node:path";
+import { test } from "node:test";
+import { Key } from "selenium-webdriver";
+import { findTextContrast } from "../shared/readability.mjs";
+import { by, PAGE_ORIGIN, tempFolder, usePlumea, waitFor } from "./harness.mjs";
+
+let workspace;
+
+const app = usePlumea(async () => {
+  workspace = await tempFolder("editing");
+  await writeFile(path.join(workspace, "Plan.md"), "alpha beta gamma\nbeta again and beta\n");
+  await writeFile(path.join(workspace, "Draft.md"), "make it bold\nsecond line\n");
+  return {
+    pick: workspace,
+    prepare: async (started) => {
+      await started.open("/");
+      await started.chooseFromMenu("File", "Choose Workspace...");
+      await started.press(Key.ESCAPE);
+      await started.find(by.note("Plan"));
+    },
+  };
+});
+
+const editor = by.label("Note content");
+
+async function openNote(title) {
+  await app.click(by.note(title));
+  await app.find(editor);
+}
+
+function storeTheme(mode) {
+  return app.evaluate(
+    (chosen) =>
+      localStorage.setItem(
+        "plumea-theme-settings",
+        JSON.stringify({
+          mode: chosen,
+          accentColor: "pink",
+          animations: false,
+          fontSize: "medium",
+          fontFamily: "inter",
+        }),
+      ),
+    mode,
+  );
+}
+
+for (const mode of ["midnight", "light"]) {
+  test(`the note's text stays readable under the find bar's marks (${mode})`, async () => {
+    await storeTheme(mode);
+    await app.open("/");
+    await openNote("Plan");
+    await app.type(editor, Key.chord(Key.CONTROL, "f"));
+    await app.type(by.label("Find text"), "beta");
+    const seen = await waitFor(() => app.evaluate(findTextContrast), { message: "no match was drawn" });
+    assert.equal(seen.marks.length, 3);
+    assert.ok(seen.text >= 4.5, `the text around the matches has a contrast of ${seen.text}`);
+    for (const [index, value] of seen.marks.entries()) {
+      assert.ok(value >= 4.5, `match ${index + 1} has a contrast of ${value}`);
+    }
+    assert.equal(seen.fieldTextAlpha, 0, "the field's own text is drawn over the marked copy");
+    await app.click(by.label("Close find and replace"));
+    await waitFor(async () => (await app.evaluate(findTextContrast)) === null, {
+      message: "the marks stayed after the bar closed",
+    });
+  });
+}
+
+/** Selects the first `text` in the note's text area. */
+function selectInEditor(text) {
+  return app.evaluate((wanted) => {
+    const area = document.querySelector("textarea[aria-label='Note content']");
+    const start = area.value.indexOf(wanted);
+    area.focus();
+    area.setSelectionRange(start, start + wanted.length);
+  }, text);
+}
+
+function editorBecomes(expected) {
+  return waitFor(async () => (await app.value(editor)) === expected, {
+    timeout: 10_000,
+    message: `the note's text never became ${JSON.stringify(expected)}`,
+  }).catch(async (error) => {
+    error.message += `; it is ${JSON.stringify(await app.value(editor))}`;
+    throw error;
+  });
+}
+
+async function undoFromMenu() {
+  await app.openAndChoose(
+    by.menu("Edit"),
+    by.xpath("//*[@role='menuitem'][starts-with(normalize-space(), 'Undo')]"),
+  );
+  await app.press(Key.ESCAPE);
+}
+
+test("toolbar changes are undone with Edit > Undo", async () => {
+  await app.open("/");
+  await openNote("Draft");
+  await selectInEditor("bold");
+  await app.click(by.label("Bold"));
+  await editorBecomes("make it **bold**\nsecond line\n");
+  // Under the driver WebKit takes no key binding (Ctrl+Z does not undo typed text either), so
+  // the field's history is reached through the menu's undo here; the browser suite presses Ctrl+Z.
+  await undoFromMenu();
+  await editorBecomes("make it bold\nsecond line\n");
+
+  await selectInEditor("second");
+  await app.openAndChoose(by.label("Block style"), by.menuItem("Bulleted list"));
+  await editorBecomes("make it bold\n- second line\n");
+  await undoFromMenu();
+  await editorBecomes("make it bold\nsecond line\n");
+});
+
+test("a board picture that cannot load shows the program's own substitute", async () => {
+  await app.open("/vision-board");
+  await app.click(by.button("Add Image"));
+  // Nothing listens on the discard port: the picture fails at once.
+  await app.type(by.css("input[placeholder='Enter image URL...']"), "http://127.0.0.1:9/gone.png");
+  await app.click([by.css("[role=dialog]"), by.button("Add")]);
+  const shown = await waitFor(
+    () =>
+      app.evaluate(() => {
+        const img = document.querySelector("[data-board-item] img");
+        return img?.complete && img.naturalWidth > 0
+          ? { src: img.currentSrc || img.src, width: img.naturalWidth, height: img.naturalHeight }
+          : null;
+      }),
+    { message: "the substitute picture never loaded" },
+  );
+  assert.equal(new URL(shown.src).origin, new URL(PAGE_ORIGIN).origin);
+  // WebKit scales a picture's natural size with the display's text scale: the shape is what holds.
+  assert.equal(shown.width * 3, shown.height * 4, `the picture is ${shown.width} × ${shown.height}`);
+  const served = await app.evaluate(async (src) => {
+    const reply = await fetch(src);
+    return { status: reply.status, type: reply.headers.get("content-type"), text: await reply.text() };
+  }, shown.src);
+  assert.equal(served.status, 200);
+  assert.match(served.type, /^image\/svg\+xml/);
+  assert.match(served.text, /width="200" height="150"/);
+  assert.match(served.text, />Image Error</);
+});

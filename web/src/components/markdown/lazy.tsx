@@ -1,0 +1,38 @@
+import { lazy, Suspense } from "react";
+import clsx from "clsx";
+
+// The Markdown stack (parser, sanitizer, highlighter) is most of the page's weight and no
+// first screen needs it, so it loads the first time a preview or a reply is drawn.
+const LazyMarkdownContent = lazy(() =>
+  import("./MarkdownContent").then((module) => ({ default: module.MarkdownContent })),
+);
+const LazyLivePreview = lazy(() =>
+  import("./LivePreview").then((module) => ({ default: module.LivePreview })),
+);
+
+/** Stands in the rendered box's place, with the plain text, until the renderer has loaded. */
+function PlainText({ content, className }: { content: string; className?: string }) {
+  return (
+    <div className={clsx("markdown-content whitespace-pre-wrap", className)} aria-busy="true">
+      {content}
+    </div>
+  );
+}
+
+/** The page's one Markdown renderer: note previews and the assistant's replies. */
+export function MarkdownContent(props: { content: string; className?: string }) {
+  return (
+    <Suspense fallback={<PlainText {...props} />}>
+      <LazyMarkdownContent {...props} />
+    </Suspense>
+  );
+}
+
+/** The editor's preview of a note as it is typed. */
+export function LivePreview(props: { content: string }) {
+  return (
+    <Suspense fallback={<PlainText {...props} />}>
+      <LazyLivePreview {...props} />
+    </Suspense>
+  );
+}
