@@ -18,6 +18,9 @@ struct HostileCase {
   const char* refusal;  // the whole refusal text
 };
 
+// Cases show by their name, not as a dump of the struct's bytes.
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class HostileMessage : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileMessage, IsRefusedWithTheCallsIdAndName) {

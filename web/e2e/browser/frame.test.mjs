@@ -531,7 +531,7 @@ describe("accessibility", () => {
         (m) => localStorage.setItem("plumea-theme-settings", JSON.stringify({ mode: m })),
         mode,
       );
-      const report = {};
+      const findings = [];
       for (const route of routes) {
         await tab.goto(route);
         await tab.page.waitForSelector("#root > *");
@@ -539,29 +539,42 @@ describe("accessibility", () => {
         const violations = await tab.page.evaluate(async () => {
           const result = await window.axe.run(document, { resultTypes: ["violations"] });
           // The chip's fixed accessible names ("Choose workspace folder", "Re-authorize folder access") say
-          // more than its short visible words; that mismatch is deliberate and reported, not fixed.
+          // more than its short visible words; that mismatch is deliberate: reported, not held.
           const deliberate = (v, node) =>
             v.id === "label-content-name-mismatch" &&
-            document.querySelector(node.target.join(" "))?.closest("[data-slot=storage-chip]");
-          return result.violations
-            .map((v) => ({ ...v, nodes: v.nodes.filter((node) => !deliberate(v, node)) }))
-            .filter((v) => v.nodes.length > 0)
-            .map((v) => ({
-              id: v.id,
-              impact: v.impact,
-              nodes: v.nodes.length,
-              targets: v.nodes.slice(0, 3).map((n) => n.target.join(" ")),
-            }));
+            Boolean(document.querySelector(node.target.join(" "))?.closest("[data-slot=storage-chip]"));
+          return result.violations.flatMap((v) =>
+            [true, false]
+              .map((isDeliberate) => {
+                const nodes = v.nodes.filter((node) => deliberate(v, node) === isDeliberate);
+                return {
+                  id: v.id,
+                  impact: v.impact,
+                  deliberate: isDeliberate,
+                  nodes: nodes.length,
+                  targets: nodes.slice(0, 3).map((n) => n.target.join(" ")),
+                };
+              })
+              .filter((finding) => finding.nodes > 0),
+          );
         });
-        if (violations.length) report[route] = violations;
+        findings.push(...violations.map((v) => ({ route, ...v })));
       }
-      // Every page names itself with an <h1> too (a moderate finding, held like the serious ones).
+      // Every finding is reported, passing or not; the serious and critical ones fail the case, and so
+      // does a page without an <h1> (a moderate finding, held like the serious ones).
       const held = (v) =>
-        v.impact === "serious" || v.impact === "critical" || v.id === "page-has-heading-one";
-      const serious = Object.entries(report).flatMap(([route, list]) =>
-        list.filter(held).map((v) => `${route}: ${v.id} (${v.nodes})`),
+        !v.deliberate &&
+        (v.impact === "serious" || v.impact === "critical" || v.id === "page-has-heading-one");
+      const lines = findings.map(
+        (v) =>
+          `  ${held(v) ? "HELD" : v.deliberate ? "deliberate" : "reported"} ${v.route}: ${v.id} ` +
+          `(${v.impact}, ${v.nodes} node${v.nodes === 1 ? "" : "s"}: ${v.targets.join(", ")})`,
       );
-      console.log(`axe findings (${viewport}, ${mode}): ${JSON.stringify(report)}`);
+      console.log(
+        `axe findings (${viewport}, ${mode}) on ${routes.length} routes: ${findings.length || "none"}` +
+          (lines.length ? `\n${lines.join("\n")}` : ""),
+      );
+      const serious = findings.filter(held).map((v) => `${v.route}: ${v.id} (${v.nodes})`);
       assert.deepEqual(serious, []);
     });
   }

@@ -50,10 +50,14 @@ async function open(folder) {
   return tab;
 }
 
+// Chromium writes a file through "<name>.crswap" and swaps it in on close; until then the file
+// itself may already be listed (empty), so a folder is read only once no write is open.
+const writeInFlight = (files) => Object.keys(files).some((name) => name.endsWith(".crswap"));
+
 async function readFilesOnce(tab, folder, ready) {
   for (let attempt = 0; attempt < 100; attempt++) {
     const files = await tab.readFiles(folder);
-    if (ready(files)) return files;
+    if (ready(files) && !writeInFlight(files)) return files;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   throw new Error(`${folder} never reached the expected state`);

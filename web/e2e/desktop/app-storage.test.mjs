@@ -9,8 +9,18 @@ import { mkdir, mkdtemp, readFile, readdir, realpath, rm, writeFile } from "node
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
-import { by, makeUserDirs, openWithNotesLoaded, REPO_ROOT, startBus, startPlumea, waitFor, withTimeout } from "./harness.mjs";
+import { Key } from "selenium-webdriver";
+import {
+  by,
+  makeUserDirs,
+  openWithNotesLoaded,
+  REPO_ROOT,
+  startBus,
+  startPlumea,
+  waitFor,
+  withTimeout,
+  xpathLiteral,
+} from "./harness.mjs";
 
 const RECORDER = path.join(REPO_ROOT, "tests/reminders/notify_recorder.py");
 
@@ -50,21 +60,12 @@ after(async () => {
 });
 
 const appStorage = (...parts) => path.join(dirs.dataDir, "workspace", ...parts);
-const literal = (text) => `'${text}'`;
-const button = (text) => By.xpath(`//button[normalize-space()=${literal(text)}]`);
-const noteRow = (title) => By.xpath(`//*[@data-note][.//span[normalize-space()=${literal(title)}]]`);
-
-async function element(locator, timeout = 15_000) {
-  const found = await app.driver.wait(until.elementLocated(locator), timeout);
-  await app.driver.wait(until.elementIsVisible(found), timeout);
-  return found;
-}
-const click = async (locator) => (await element(locator)).click();
+const noteRow = (title) => by.xpath(`//*[@data-note][.//span[normalize-space()=${xpathLiteral(title)}]]`);
+const listed = (title) => app.find(noteRow(title), { timeout: 15_000 });
 
 async function fileMenu(item) {
-  await app.click(by.menu("File"));
   try {
-    await app.click(by.menuItem(item));
+    await app.chooseFromMenu("File", item);
   } catch (error) {
     error.message += `\n--- the page shows ---\n${await app.evaluate(() => document.body.innerText)}`;
     throw error;
@@ -76,25 +77,22 @@ const start = (label, pick) => startPlumea({ label, dirs, bus, pick });
 test("first start: the welcome notes, no error, and a new note saved into app storage", async () => {
   app = await start("app-storage-first", "cancel");
   await openWithNotesLoaded(app, "/");
-  await element(noteRow("Welcome to Plumea"));
-  await element(noteRow("Markdown Cheat Sheet"));
+  await listed("Welcome to Plumea");
+  await listed("Markdown Cheat Sheet");
   const page = await app.evaluate(() => document.body.innerText);
   assert.doesNotMatch(page, /Could not read this folder|No workspace folder has been chosen yet/);
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), null);
 
   // The chip names app storage; Disconnect Folder stays off there.
-  await element(By.css("[aria-label='Storage: App storage']"));
-  await app.click(by.menu("File"));
+  await app.find(by.label("Storage: App storage"));
+  await app.openUntil(by.menu("File"), by.menuItem("Disconnect Folder"));
   assert.equal(await app.attribute(by.menuItem("Disconnect Folder"), "aria-disabled"), "true");
   await app.press(Key.ESCAPE);
 
-  await click(button("Create Note"));
-  const title = await element(By.css("[aria-label='Note title']"));
-  await title.clear();
-  await title.sendKeys("First thoughts");
-  const area = await element(By.css("[aria-label='Note content']"));
-  await area.sendKeys("kept from the first start");
-  await area.sendKeys(Key.chord(Key.CONTROL, "s"));
+  await app.click(by.button("Create Note"));
+  await app.retype(by.label("Note title"), "First thoughts");
+  await app.type(by.label("Note content"), "kept from the first start");
+  await app.type(by.label("Note content"), Key.chord(Key.CONTROL, "s"));
   const saved = await waitFor(
     async () => {
       const text = await readFile(appStorage("First thoughts.md"), "utf8").catch(() => "");
@@ -127,7 +125,7 @@ test("after a restart the note is listed and an overdue to-do reminder is delive
 
   app = await start("app-storage-restart", "cancel");
   await openWithNotesLoaded(app, "/");
-  await element(noteRow("First thoughts"));
+  await listed("First thoughts");
   const calls = await waitFor(
     async () => {
       const lines = (await readFile(recorded, "utf8").catch(() => "")).split("\n").filter(Boolean);
@@ -146,18 +144,18 @@ test("choosing a folder moves there; disconnecting brings the app-storage notes 
   app = await start("app-storage-choose", picked);
   await openWithNotesLoaded(app, "/");
   await fileMenu("Choose Workspace...");
-  await element(noteRow("Chosen folder note"));
+  await listed("Chosen folder note");
   // A new load restores the chosen folder (and a menu bar the native dialog left untouched).
   await openWithNotesLoaded(app, "/");
-  await element(noteRow("Chosen folder note"));
+  await listed("Chosen folder note");
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), picked);
-  assert.equal((await app.driver.findElements(noteRow("First thoughts"))).length, 0);
+  assert.equal(await app.present(noteRow("First thoughts"), { visible: false }), false);
 
   await fileMenu("Disconnect Folder");
-  await element(noteRow("First thoughts"));
-  await element(By.css("[aria-label='Storage: App storage']"));
+  await listed("First thoughts");
+  await app.find(by.label("Storage: App storage"));
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), null);
-  assert.equal((await app.driver.findElements(noteRow("Chosen folder note"))).length, 0);
+  assert.equal(await app.present(noteRow("Chosen folder note"), { visible: false }), false);
   // Notes still save there after the switch.
   assert.equal(
     (await app.invoke("workspace_note_revision", { relativePath: "First thoughts.md" })).ok,

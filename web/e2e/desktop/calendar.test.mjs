@@ -4,8 +4,8 @@ import assert from "node:assert/strict";
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { Key, until } from "selenium-webdriver";
-import { by, tempFolder, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
+import { until } from "selenium-webdriver";
+import { by, chooseWorkspace, openWithNotesLoaded, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 
@@ -35,11 +35,7 @@ const notesOnDisk = async () => (await readdir(workspace)).filter((name) => name
 
 test("calendar: add, rename and delete an event as a note file", async () => {
   await app.open("/");
-  await app.chooseFromMenu("File", "Choose Workspace...");
-  await app.press(Key.ESCAPE);
-  await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
-    message: "the workspace was not chosen",
-  });
+  await chooseWorkspace(app);
 
   await openWithNotesLoaded(app, "/calendar");
   await app.openUntil(by.button("Add Event"), by.dialog("Add Event for", { prefix: true }));

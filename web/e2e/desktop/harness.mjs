@@ -14,7 +14,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, afterEach, before } from "node:test";
 import { fileURLToPath } from "node:url";
-import { Builder, By, Capabilities } from "selenium-webdriver";
+import { Builder, By, Capabilities, Key } from "selenium-webdriver";
 
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const PLUMEA_BINARY = process.env.PLUMEA_E2E_BINARY || path.join(REPO_ROOT, "build/bin/plumea");
@@ -479,6 +479,18 @@ export async function spawnPlumea(options = {}) {
       if (ownsDirs && !process.env.PLUMEA_E2E_KEEP) await rm(dirs.root, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * Chooses the folder the program's picker answers with (its `pick` option) through File →
+ * "Choose Workspace...", closes the menu and waits until the page remembers the folder.
+ */
+export async function chooseWorkspace(app) {
+  await app.chooseFromMenu("File", "Choose Workspace...");
+  await app.press(Key.ESCAPE);
+  await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
+    message: "the workspace was not chosen",
+  });
 }
 
 /**

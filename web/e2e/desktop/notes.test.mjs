@@ -6,7 +6,7 @@ import { mkdir, readFile, stat, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { by, tempFolder, usePlumea, waitFor } from "./harness.mjs";
+import { by, chooseWorkspace, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 
@@ -64,8 +64,7 @@ const workspaceName = () => path.basename(workspace);
 
 test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async () => {
   await app.open("/");
-  await app.chooseFromMenu("File", "Choose Workspace...");
-  await app.press(Key.ESCAPE);
+  await chooseWorkspace(app);
 
   // Save with Ctrl+S.
   await openNote("Plan");

@@ -3,12 +3,11 @@
 // read-only with the reason and keeps every byte; a file whose name is not UTF-8 is
 // listed readably, opens and saves to that very file beside a look-alike.
 import assert from "node:assert/strict";
-import { copyFile, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
-import os from "node:os";
+import { copyFile, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
-import { REPO_ROOT, sleep, startPlumea, waitFor } from "./harness.mjs";
+import { test } from "node:test";
+import { Key } from "selenium-webdriver";
+import { by, chooseWorkspace, REPO_ROOT, sleep, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 const FIXTURES = path.join(REPO_ROOT, "web/src/testing/fixtures/notes");
 const NOTES = ["crlf.md", "cr-only.md", "latin1.md"];
@@ -17,51 +16,33 @@ const LATIN1_NAME = Buffer.from("caf\xe9.md", "latin1");
 const LOOK_ALIKE = "café.md";
 
 let workspace;
-let app;
 
-before(
-  async () => {
-    workspace = await mkdtemp(path.join(os.tmpdir(), "plumea-real-world-"));
-    for (const name of NOTES) await copyFile(path.join(FIXTURES, name), path.join(workspace, name));
-    await writeFile(Buffer.concat([Buffer.from(`${workspace}/`), LATIN1_NAME]), "Latin-1 name\n");
-    await writeFile(path.join(workspace, LOOK_ALIKE), "look-alike\n");
-    app = await startPlumea({ pick: workspace });
-    await app.open("/");
-    await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
-    await click(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']"));
-    await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
-  },
-  { timeout: 90_000 },
-);
-
-after(async () => {
-  await app?.close();
-  await rm(workspace, { recursive: true, force: true });
+const app = usePlumea(async () => {
+  workspace = await tempFolder("real-world");
+  for (const name of NOTES) await copyFile(path.join(FIXTURES, name), path.join(workspace, name));
+  await writeFile(Buffer.concat([Buffer.from(`${workspace}/`), LATIN1_NAME]), "Latin-1 name\n");
+  await writeFile(path.join(workspace, LOOK_ALIKE), "look-alike\n");
+  return {
+    pick: workspace,
+    prepare: async (started) => {
+      await started.open("/");
+      await chooseWorkspace(started);
+    },
+  };
 });
 
 const onDisk = (name) => readFile(path.join(workspace, name));
 const fixture = (name) => readFile(path.join(FIXTURES, name));
-
-async function element(locator, timeout = 15_000) {
-  const found = await app.driver.wait(until.elementLocated(locator), timeout);
-  await app.driver.wait(until.elementIsVisible(found), timeout);
-  return found;
-}
-const click = async (locator) => (await element(locator)).click();
+const editor = by.label("Note content");
 
 async function openNote(title) {
-  await click(By.xpath(`//*[@data-note][.//span[normalize-space()='${title}']]/button[1]`));
-  return element(By.css("[aria-label='Note content']"));
+  await app.click(by.note(title), { timeout: 15_000 });
+  await app.find(editor, { timeout: 15_000 });
 }
 
-async function typeAtEndAndSave(area, text) {
-  await area.click();
-  await app.driver.executeScript(
-    "const a = arguments[0]; a.setSelectionRange(a.value.length, a.value.length);",
-    area,
-  );
-  await area.sendKeys(text);
-  await area.sendKeys(Key.chord(Key.CONTROL, "s"));
+async function typeAtEndAndSave(text) {
+  await app.typeAtEnd(editor, text);
+  await app.type(editor, Key.chord(Key.CONTROL, "s"));
 }
 
 /** The text after the front matter's closing line, whatever its line ending. */
@@ -73,8 +54,8 @@ for (const [name, ending] of [
 ]) {
   test(`${name}: one typed character is saved with the note's own line endings`, async () => {
     const original = (await fixture(name)).toString("utf8");
-    const area = await openNote(name.replace(/\.md$/, ""));
-    await typeAtEndAndSave(area, "x");
+    await openNote(name.replace(/\.md$/, ""));
+    await typeAtEndAndSave("x");
     const saved = await waitFor(
       async () => {
         const text = (await onDisk(name)).toString("utf8");
@@ -88,10 +69,10 @@ for (const [name, ending] of [
 }
 
 test("latin1.md: opens read-only with the reason, and nothing is written", async () => {
-  const area = await openNote("latin1");
-  await element(By.xpath("//*[@role='status'][contains(., 'is not UTF-8 text')]"));
-  assert.equal(await area.getAttribute("readonly"), "true");
-  await typeAtEndAndSave(area, "x");
+  await openNote("latin1");
+  await app.find(by.xpath("//*[@role='status'][contains(., 'is not UTF-8 text')]"), { timeout: 15_000 });
+  assert.equal(await app.attribute(editor, "readonly"), "true");
+  await typeAtEndAndSave("x");
   await sleep(1500);
   assert.deepEqual(await onDisk("latin1.md"), await fixture("latin1.md"));
 });
@@ -100,11 +81,11 @@ test("a file name that is not UTF-8 is listed readably, opens and saves to that 
   const names = async () =>
     (await readdir(workspace, { encoding: "buffer" })).map((name) => name.toString("hex")).sort();
   const before = await names();
-  const area = await openNote("caf\uFFFD");
-  assert.equal(await area.getAttribute("value"), "Latin-1 name\n");
-  assert.equal(await area.getAttribute("readonly"), null);
-  assert.equal((await app.driver.findElements(By.xpath("//*[contains(., 'could not be read')]"))).length, 0);
-  await typeAtEndAndSave(area, "x");
+  await openNote("caf\uFFFD");
+  assert.equal(await app.value(editor), "Latin-1 name\n");
+  assert.equal(await app.attribute(editor, "readonly"), null);
+  assert.equal((await app.driver.findElements(by.xpath("//*[contains(., 'could not be read')]"))).length, 0);
+  await typeAtEndAndSave("x");
   const file = Buffer.concat([Buffer.from(`${workspace}/`), LATIN1_NAME]);
   const saved = await waitFor(
     async () => {
@@ -114,7 +95,7 @@ test("a file name that is not UTF-8 is listed readably, opens and saves to that 
     { timeout: 15_000, message: "the Latin-1 named file was not saved" },
   );
   assert.equal(bodyOf(saved), "Latin-1 name\nx");
-  await element(By.xpath("//*[contains(., 'Written to caf\uFFFD.md.')]"));
+  await app.find(by.xpath("//*[contains(., 'Written to caf\uFFFD.md.')]"), { timeout: 15_000 });
   assert.equal(await readFile(path.join(workspace, LOOK_ALIKE), "utf8"), "look-alike\n");
   assert.deepEqual(await names(), before);
 });

@@ -5,8 +5,7 @@ import assert from "node:assert/strict";
 import { readFile, rename, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { Key } from "selenium-webdriver";
-import { by, tempFolder, usePlumea, waitFor } from "./harness.mjs";
+import { by, chooseWorkspace, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 const app = usePlumea(async () => {
@@ -29,8 +28,7 @@ const windowComesBack = () => app.evaluate(() => window.dispatchEvent(new Event(
 
 test("sync: the open note follows its file, and a note deleted elsewhere can be kept", async () => {
   await app.open("/");
-  await app.chooseFromMenu("File", "Choose Workspace...");
-  await app.press(Key.ESCAPE);
+  await chooseWorkspace(app);
   await app.click(by.note("Plan"));
   await waitFor(async () => (await app.value(editor)) === "the plan", { message: "the note did not open" });
 

@@ -1,49 +1,23 @@
 // A workspace kept in step with another device by a sync engine, in the real program: files
 // the engine replaces under the running page keep the other device's work.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, realpath, rename, rm, writeFile } from "node:fs/promises";
-import os from "node:os";
+import { readFile, rename, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
-import { openWithNotesLoaded, startPlumea, waitFor } from "./harness.mjs";
+import { test } from "node:test";
+import { by, chooseWorkspace, openWithNotesLoaded, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
-let app;
 
-before(
-  async () => {
-    workspace = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-sync-")));
-    app = await startPlumea({ pick: workspace });
-    await app.open("/");
-    await click(By.xpath("//*[@role='menubar']//*[normalize-space()='File']"));
-    await click(By.xpath("//*[@role='menuitem'][normalize-space()='Choose Workspace...']"));
-    await app.driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
-    await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
-      message: "the workspace was not chosen",
-    });
-  },
-  { timeout: 90_000 },
-);
-
-after(async () => {
-  await app?.close();
-  await rm(workspace, { recursive: true, force: true });
+const app = usePlumea(async () => {
+  workspace = await tempFolder("sync");
+  return {
+    pick: workspace,
+    prepare: async (started) => {
+      await started.open("/");
+      await chooseWorkspace(started);
+    },
+  };
 });
-
-const literal = (text) => `'${text}'`;
-const button = (text) => By.xpath(`//button[normalize-space()=${literal(text)}]`);
-const inDialog = (title, locator) =>
-  By.xpath(`//*[@role='dialog'][.//h2[normalize-space()=${literal(title)}]]${locator}`);
-
-async function element(locator, timeout = 10_000) {
-  const found = await app.driver.wait(until.elementLocated(locator), timeout);
-  await app.driver.wait(until.elementIsVisible(found), timeout);
-  return found;
-}
-async function click(locator) {
-  await (await element(locator)).click();
-}
 
 /** Replaces a file the way a sync engine does: a temporary file renamed over it. */
 async function replaceFromOutside(file, text) {
@@ -57,9 +31,9 @@ const storedLists = async () => JSON.parse(await readFile(todosFile(), "utf8").c
 const titles = (lists) => (lists ?? []).map((list) => list.title).sort();
 
 async function addList(title) {
-  await click(button("Add List"));
-  await (await element(By.id("list-title"))).sendKeys(title);
-  await click(inDialog("New To-Do List", "//button[normalize-space()='Create']"));
+  await app.openUntil(by.button("Add List"), by.id("list-title"));
+  await app.type(by.id("list-title"), title);
+  await app.click([by.dialog("New To-Do List"), by.button("Create")]);
 }
 
 test("sync: a to-do list the other device added stays when this side adds one", async () => {

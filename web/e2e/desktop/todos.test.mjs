@@ -5,8 +5,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { Key } from "selenium-webdriver";
-import { by, tempFolder, openWithNotesLoaded, usePlumea, waitFor } from "./harness.mjs";
+import { by, chooseWorkspace, openWithNotesLoaded, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 
@@ -40,11 +39,7 @@ async function reminder(id) {
 
 test("todos: a timed task with a reminder is saved to the workspace and scheduled", async () => {
   await app.open("/");
-  await app.chooseFromMenu("File", "Choose Workspace...");
-  await app.press(Key.ESCAPE);
-  await waitFor(() => app.evaluate(() => localStorage.getItem("plumea-workspace-path")), {
-    message: "the workspace was not chosen",
-  });
+  await chooseWorkspace(app);
 
   await openWithNotesLoaded(app, "/todos");
   await app.openUntil(by.button("Add List"), by.id("list-title"));
@@ -93,5 +88,8 @@ test("todos: a timed task with a reminder is saved to the workspace and schedule
   await waitFor(async () => (await reminder(id))?.state === "cancelled", {
     message: "ticking the task off did not cancel its reminder",
   });
-  assert.equal((await storedLists())[0].items[0].checked, true);
+  // The reminder sync and the file write go out together; the write takes the longer road.
+  await waitFor(async () => (await storedLists())?.[0]?.items?.[0]?.checked === true, {
+    message: "todos.json never recorded the ticked task",
+  });
 });

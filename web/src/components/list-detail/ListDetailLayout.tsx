@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { GripVertical } from "lucide-react";
 import { Group, Panel, Separator, type GroupImperativeHandle, type Layout } from "react-resizable-panels";
 import { useIsMobile } from "@/components/layout/use-is-mobile";
@@ -51,12 +52,54 @@ function PaneSwitcher({
   );
 }
 
-/** The resizable list-and-detail frame; the list keeps its width in px until the user drags the divider. */
-export function ListDetailLayout({
+/** A detached element a pane renders into, so the pane outlives every change of layout. */
+function usePaneHost(): HTMLDivElement {
+  const [host] = useState(() => {
+    const element = document.createElement("div");
+    element.className = "h-full min-h-0";
+    return element;
+  });
+  return host;
+}
+
+/** Where a pane's host is shown in the current layout. */
+function PaneSlot({ host }: { host: HTMLElement }) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  useLayoutEffect(() => {
+    const slot = ref.current;
+    if (!slot) return;
+    slot.appendChild(host);
+    return () => {
+      if (host.parentNode === slot) slot.removeChild(host);
+    };
+  }, [host]);
+  return <div ref={ref} className="h-full min-h-0" />;
+}
+
+/**
+ * The resizable list-and-detail frame; the list keeps its width in px until the user drags the divider.
+ *
+ * Both panes stay mounted whatever the layout: a narrow window only shows one of them, and a
+ * window crossing the narrow width changes the frame around them. An editor in the detail pane
+ * therefore keeps its unsaved text and its waiting autosave through every pane switch or resize.
+ */
+export function ListDetailLayout(props: ListDetailLayoutProps) {
+  const listHost = usePaneHost();
+  const detailHost = usePaneHost();
+  return (
+    <>
+      {createPortal(props.list, listHost)}
+      {createPortal(props.detail, detailHost)}
+      <PaneFrame {...props} listHost={listHost} detailHost={detailHost} />
+    </>
+  );
+}
+
+function PaneFrame({
   listLabel,
   detailLabel,
-  list,
-  detail,
+  listHost,
+  detailHost,
   activePane,
   onPaneChange,
   listDefaultSize = 20,
@@ -64,7 +107,7 @@ export function ListDetailLayout({
   listMinPx = 240,
   listDefaultPx,
   storageKey,
-}: ListDetailLayoutProps) {
+}: Omit<ListDetailLayoutProps, "list" | "detail"> & { listHost: HTMLElement; detailHost: HTMLElement }) {
   const isMobile = useIsMobile();
   const [containerRef, width] = useMeasuredWidth();
   const [storedPx, storeWidth] = usePaneSize(storageKey ?? "");
@@ -114,7 +157,7 @@ export function ListDetailLayout({
           aria-label={activePane === "list" ? listLabel : detailLabel}
           className="min-h-0 flex-1 overflow-hidden"
         >
-          {activePane === "list" ? list : detail}
+          <PaneSlot key={activePane} host={activePane === "list" ? listHost : detailHost} />
         </section>
       </div>
     );
@@ -136,7 +179,7 @@ export function ListDetailLayout({
             maxSize={`${listMaxSize}%`}
           >
             <section aria-label={listLabel} className="h-full overflow-hidden border-r border-border">
-              {list}
+              <PaneSlot host={listHost} />
             </section>
           </Panel>
           <Separator
@@ -152,7 +195,7 @@ export function ListDetailLayout({
           </Separator>
           <Panel id="detail">
             <section aria-label={detailLabel} className="h-full overflow-hidden">
-              {detail}
+              <PaneSlot host={detailHost} />
             </section>
           </Panel>
         </Group>

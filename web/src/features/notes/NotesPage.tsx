@@ -105,28 +105,17 @@ export function NotesPage() {
     setNewNote(null);
   }, [currentRoot, setActiveNote]);
 
-  // The open note follows its folder when that folder gets a new name or place, and closes when
-  // the folder is deleted; otherwise the editor would go on saving to a path that is gone.
-  const [followPath, setFollowPath] = useState<string | null>(null);
+  // The store takes the open note along when its folder gets a new name or place; a deleted
+  // folder closes it, as nothing is left to save to.
   useEffect(() => {
     const onFolderChanged = (event: Event) => {
       const { from, to } = (event as CustomEvent<FolderChangedDetail>).detail;
       const open = activeRef.current;
-      if (!open || !open.path.startsWith(`${from}/`)) return;
-      if (to === null) setActiveNote(null);
-      else setFollowPath(`${to}${open.path.slice(from.length)}`);
+      if (to === null && open?.path.startsWith(`${from}/`)) setActiveNote(null);
     };
     window.addEventListener(FOLDER_CHANGED_EVENT, onFolderChanged);
     return () => window.removeEventListener(FOLDER_CHANGED_EVENT, onFolderChanged);
   }, [activeRef, setActiveNote]);
-  useEffect(() => {
-    if (followPath === null) return;
-    const moved = notes.find((note) => note.path === followPath);
-    if (!moved) return;
-    // eslint-disable-next-line react-hooks/set-state-in-effect -- waits for the store's reload after the rescan
-    setFollowPath(null);
-    setActiveNote(moved);
-  }, [followPath, notes, setActiveNote]);
 
   const onSaved = useCallback(
     (saved: Note) => {

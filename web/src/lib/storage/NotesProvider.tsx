@@ -30,10 +30,11 @@ import {
 import { createNotesLoadProgress, type NotesLoadProgress } from "./loadProgress";
 import { loadFailureText, loadWorkspaceNotes, markedLossy, plural, type NoteFailure } from "./loadNotes";
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
+import { keepLaterChanges, movedLabel } from "./noteJournal";
 import {
   deleteNoteFile,
+  readNoteForRewrite,
   readNoteRevision,
-  readNoteText,
   readNoteWithRevision,
   saveNoteAt,
   writeNewNoteFile,
@@ -42,6 +43,7 @@ import {
   defaultTags,
   defaultVisionBoards,
   lossyNoteText,
+  lossyRewriteText,
   NEW_TAG_COLOR,
   type BoardItem,
   type Note,
@@ -172,7 +174,7 @@ async function firstOpen(root: StorageRoot, empty: boolean): Promise<Awaited<Fir
 export function NotesProvider({ children }: { children: ReactNode }) {
   const fileSystem = useFileSystem();
   const { status: storageStatus, rootHandle, loadNotesBundle, saveNotesBundle } = fileSystem;
-  const { scan, scanStatus, refresh } = useWorkspace();
+  const { scan, scanStatus, refresh, noteJournal } = useWorkspace();
   const ready = storageStatus === "ready" && rootHandle !== null;
   const readyRoot = ready ? rootHandle : null;
 
@@ -194,6 +196,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   // removed outside can be written again with every front-matter key it had.
   const knownTexts = useRef(new Map<string, string>());
   const activeRef = useRef<Note | null>(null);
+  // Old id → current id of notes whose folder the page renamed or moved: a save already on its
+  // way with the old id still reaches the note at its new place.
+  const movedIds = useRef(new Map<string, string>());
   const firstRun = useRef<FirstRun | null>(null);
   const tagsRef = useLatest(tags);
   const boardsRef = useLatest(visionBoards);
@@ -219,6 +224,40 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     [setNotes, setActiveNote],
   );
 
+  const findNote = useCallback((id: string): Note | undefined => {
+    const byId = (wanted: string) => notesRef.current.find((candidate) => candidate.id === wanted);
+    const moved = movedIds.current.get(id);
+    return byId(id) ?? (moved === undefined ? undefined : byId(moved));
+  }, []);
+
+  // A folder the page renamed or moved takes its notes along at once, before the rescan that
+  // follows: the open note's next save goes to the new place instead of recreating the old one.
+  useEffect(
+    () =>
+      noteJournal.onFolderChange((from, to) => {
+        if (to === null) {
+          setNotes((current) => current.filter((note) => movedLabel(note.path, from, "") === note.path));
+          return;
+        }
+        const follow = (note: Note): Note => {
+          const path = movedLabel(note.path, from, to);
+          if (path === note.path) return note;
+          movedIds.current.set(note.id, path);
+          const known = knownTexts.current.get(note.path);
+          if (known !== undefined) {
+            knownTexts.current.delete(note.path);
+            knownTexts.current.set(path, known);
+          }
+          return { ...note, id: path, path };
+        };
+        for (const [old, target] of movedIds.current) movedIds.current.set(old, movedLabel(target, from, to));
+        setNotes((current) => current.map(follow));
+        const open = activeRef.current;
+        if (open && follow(open) !== open) setActiveNote(follow(open));
+      }),
+    [noteJournal, setNotes, setActiveNote],
+  );
+
   const requireRoot = useCallback((): StorageRoot => {
     const root = rootRef.current;
     if (!root) throw new Error(NO_ROOT);
@@ -231,6 +270,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     // Nothing of the previous folder stays listed or editable once the root changed.
     if (notesRoot.current !== readyRoot) {
       notesRoot.current = readyRoot;
+      movedIds.current.clear();
       setNotes(() => []);
       setNoteFailures([]);
       setActiveNote(null);
@@ -253,6 +293,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       return;
     }
     let stale = false;
+    // Changes the page completes after the scan began are newer than what the load reads.
+    const mark = noteJournal.scanMark(scan) ?? noteJournal.mark();
     void (async () => {
       setNotesStatus("loading");
       try {
@@ -284,9 +326,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         });
         if (stale) return;
         notesLoadProgress.report(null);
-        setNotes(() => loaded.notes);
-        setNoteFailures(loaded.failures);
-        setNotesError(loadFailureText(loaded.failures));
+        const kept = keepLaterChanges(
+          loaded.notes,
+          loaded.failures,
+          noteJournal.since(key, mark),
+          notesRef.current,
+        );
+        setNotes(() => kept.notes);
+        setNoteFailures(kept.failures);
+        setNotesError(loadFailureText(kept.failures));
         setNotesStatus("ready");
         // A user-timing mark, so the open time of a large workspace can be measured from outside.
         performance.mark?.(NOTES_LOADED_MARK, { detail: { count: loaded.notes.length } });
@@ -309,7 +357,18 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       stale = true;
       notesLoadProgress.report(null);
     };
-  }, [readyRoot, scan, scanStatus, bundleRoot, refresh, setNotes, setActiveNote, tagsRef, notesLoadProgress]);
+  }, [
+    readyRoot,
+    scan,
+    scanStatus,
+    bundleRoot,
+    refresh,
+    setNotes,
+    setActiveNote,
+    tagsRef,
+    notesLoadProgress,
+    noteJournal,
+  ]);
 
   // Tag list and boards: loaded per root before anything is saved to it.
   useEffect(() => {
@@ -384,12 +443,13 @@ export function NotesProvider({ children }: { children: ReactNode }) {
           : undefined,
       );
       knownTexts.current.set(written.path, text);
+      noteJournal.record(rootKey(root), { kind: "note", from: null, to: written.path });
       return noteFromFile(written.path, text, written.revision, new TagResolver(tagsRef.current));
     },
-    [tagsRef],
+    [tagsRef, noteJournal],
   );
 
-  const addNote = useCallback(
+  const addNoteNow = useCallback(
     async (input: NoteInput): Promise<Note> => {
       const root = requireRoot();
       const title = input.title?.trim() || "Untitled";
@@ -414,7 +474,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     [requireRoot, createNote, setNotes],
   );
 
-  const addNotes = useCallback(
+  const addNotesNow = useCallback(
     async (inputs: NoteInput[], directory = "") => {
       const root = requireRoot();
       const titles = inputs.map((input) => input.title?.trim() || "Untitled");
@@ -445,11 +505,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     [requireRoot, createNote, setNotes],
   );
 
-  const updateNote = useCallback(
+  const updateNoteNow = useCallback(
     async (id: string, changes: NoteChanges, options: UpdateOptions = {}): Promise<Note | null> => {
       const root = requireRoot();
       // A note written again after its removal may have left the list with a rescan meanwhile.
-      const listed = notesRef.current.find((candidate) => candidate.id === id);
+      const listed = findNote(id);
       const note = listed ?? (options.recreate ? options.restoring : undefined);
       if (!note) return null;
       // Its text holds U+FFFD for what could not be read: writing it would destroy the rest.
@@ -465,14 +525,17 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         updatedAt: new Date().toISOString(),
       };
       // A file that exists but cannot be read must not lose its front matter: fail instead.
-      const onDisk = await readNoteText(root, note.path);
+      const read = await readNoteForRewrite(root, note.path);
+      // Rewriting decoded text would put U+FFFD over every byte that was not UTF-8.
+      if (read?.lossy) throw new Error(lossyRewriteText(note.path));
+      const onDisk = read?.contents ?? null;
       if (onDisk === null && !options.force && !options.recreate) throw new NoteRemovedError(note.path);
       const current = onDisk ?? knownTexts.current.get(note.path) ?? "";
       const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
       const currentFolder = parentLabel(note.path);
       const folder = changes.directory ?? currentFolder;
       const others = notesRef.current
-        .filter((candidate) => candidate.id !== id)
+        .filter((candidate) => candidate.id !== note.id)
         .map((candidate) => candidate.path);
       const target =
         merged.title === note.title && folder === currentFolder
@@ -499,10 +562,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       };
       knownTexts.current.delete(note.path);
       knownTexts.current.set(saved.path, text);
-      if (listed) replaceNote(id, saved);
+      noteJournal.record(rootKey(root), { kind: "note", from: note.path, to: saved.path });
+      if (listed) replaceNote(listed.id, saved);
       else {
         setNotes((current) => [...current.filter((candidate) => candidate.id !== saved.id), saved]);
-        if (activeRef.current?.id === id) setActiveNote(saved);
+        if (activeRef.current?.id === note.id) setActiveNote(saved);
       }
       if (outcome.staleOldPath) {
         const warning = `${saved.path} was saved, but ${outcome.staleOldPath.path} could not be removed: ${outcome.staleOldPath.message}`;
@@ -512,13 +576,28 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       if (saved.path !== note.path) emitNotePathChanged(note.path, saved.path);
       return saved;
     },
-    [requireRoot, replaceNote, setNotes, setActiveNote],
+    [requireRoot, noteJournal, findNote, replaceNote, setNotes, setActiveNote],
+  );
+
+  // Note writes take turns with each other and with folder actions (see NoteJournal).
+  const addNote = useCallback(
+    (input: NoteInput) => noteJournal.exclusive(() => addNoteNow(input)),
+    [noteJournal, addNoteNow],
+  );
+  const addNotes = useCallback(
+    (inputs: NoteInput[], directory?: string) => noteJournal.exclusive(() => addNotesNow(inputs, directory)),
+    [noteJournal, addNotesNow],
+  );
+  const updateNote = useCallback(
+    (id: string, changes: NoteChanges, options?: UpdateOptions) =>
+      noteJournal.exclusive(() => updateNoteNow(id, changes, options)),
+    [noteJournal, updateNoteNow],
   );
 
   const reloadNote = useCallback(
     async (id: string): Promise<Note | null> => {
       const root = requireRoot();
-      const note = notesRef.current.find((candidate) => candidate.id === id);
+      const note = findNote(id);
       if (!note) return null;
       const read = await readNoteWithRevision(root, note.path);
       knownTexts.current.set(note.path, read.contents);
@@ -526,23 +605,23 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         noteFromFile(note.path, read.contents, read.revision, new TagResolver(tagsRef.current)),
         read,
       );
-      replaceNote(id, fresh);
+      replaceNote(note.id, fresh);
       return fresh;
     },
-    [requireRoot, replaceNote, tagsRef],
+    [requireRoot, findNote, replaceNote, tagsRef],
   );
 
   const noteRevisionOnDisk = useCallback(
     async (id: string): Promise<string | null | undefined> => {
       const root = requireRoot();
-      const note = notesRef.current.find((candidate) => candidate.id === id);
+      const note = findNote(id);
       if (!note) return undefined;
       const revision = await readNoteRevision(root, note.path);
-      const text = revision === null ? null : await readNoteText(root, note.path);
-      if (text !== null) knownTexts.current.set(note.path, text);
+      const read = revision === null ? null : await readNoteForRewrite(root, note.path);
+      if (read && !read.lossy) knownTexts.current.set(note.path, read.contents);
       return revision;
     },
-    [requireRoot],
+    [requireRoot, findNote],
   );
 
   const forgetNote = useCallback(
@@ -557,42 +636,44 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   );
 
   const deleteNote = useCallback(
-    async (id: string): Promise<void> => {
-      const root = requireRoot();
-      const note = notesRef.current.find((candidate) => candidate.id === id);
-      if (!note) return;
-      await deleteNoteFile(root, note.path);
-      setNotes((current) => current.filter((candidate) => candidate.id !== id));
-      if (activeRef.current?.id === id) setActiveNote(null);
-      emitNoteDeleted(note.path);
-    },
-    [requireRoot, setNotes, setActiveNote],
+    (id: string): Promise<void> =>
+      noteJournal.exclusive(async () => {
+        const root = requireRoot();
+        const note = findNote(id);
+        if (!note) return;
+        await deleteNoteFile(root, note.path);
+        noteJournal.record(rootKey(root), { kind: "note", from: note.path, to: null });
+        setNotes((current) => current.filter((candidate) => candidate.id !== note.id));
+        if (activeRef.current?.id === note.id) setActiveNote(null);
+        emitNoteDeleted(note.path);
+      }),
+    [requireRoot, noteJournal, findNote, setNotes, setActiveNote],
   );
 
   const togglePin = useCallback(
     async (id: string): Promise<PinResult> => {
-      const note = notesRef.current.find((candidate) => candidate.id === id);
+      const note = findNote(id);
       if (!note) return { ok: false, reason: "That note no longer exists." };
       if (!note.isPinned && notesRef.current.filter((candidate) => candidate.isPinned).length >= PIN_LIMIT) {
         return { ok: false, reason: `You can pin up to ${PIN_LIMIT} notes. Unpin one to make room.` };
       }
       try {
-        await updateNote(id, { isPinned: !note.isPinned });
+        await updateNote(note.id, { isPinned: !note.isPinned });
         return { ok: true };
       } catch (error) {
         return { ok: false, reason: messageOr(error, "Unable to update that note.") };
       }
     },
-    [updateNote],
+    [findNote, updateNote],
   );
 
   const toggleStar = useCallback(
     async (id: string): Promise<void> => {
-      const note = notesRef.current.find((candidate) => candidate.id === id);
+      const note = findNote(id);
       if (!note) return;
-      await updateNote(id, { isStarred: !note.isStarred });
+      await updateNote(note.id, { isStarred: !note.isStarred });
     },
-    [updateNote],
+    [findNote, updateNote],
   );
 
   const addTag = useCallback((input: { name: string; color: string }): Tag => {

@@ -19,9 +19,10 @@ import {
 } from "@/lib/bridge";
 import { messageOr } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
+import { NoteJournal } from "./noteJournal";
 import { joinLabel, splitLabel } from "./paths";
 import { scanWorkspace, type WorkspaceScan } from "./scan";
-import type { StorageRoot } from "./types";
+import { rootKey, type StorageRoot } from "./types";
 import { useLatest } from "./useLatest";
 
 export type ScanStatus = "idle" | "scanning" | "ready" | "error";
@@ -44,6 +45,8 @@ export interface WorkspaceContextValue {
   moveEntry(label: string, destinationLabel: string): Promise<string>;
   deleteEntry(label: string): Promise<true>;
   previewDeletion(label: string): Promise<DeletionPreview | null>;
+  /** The page's changes to note files, shared with the note store (see `NoteJournal`). */
+  noteJournal: NoteJournal;
 }
 
 const WorkspaceContext = createContext<WorkspaceContextValue | null>(null);
@@ -82,6 +85,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   const [expandedDirectories, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const [loadedRoot, setLoadedRoot] = useState<StorageRoot | null>(null);
   const [scanRoot, setScanRoot] = useState<StorageRoot | null>(null);
+  const [noteJournal] = useState(() => new NoteJournal());
   const ready = status === "ready" && rootHandle !== null;
   const readyRoot = ready ? rootHandle : null;
   const rootRef = useLatest(readyRoot);
@@ -101,7 +105,9 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
       setScanRoot(root);
       setScanStatus("scanning");
       try {
+        const mark = noteJournal.mark();
         const result = await scanWorkspace(root);
+        noteJournal.markScan(result, mark);
         if (superseded()) return result;
         setScan(result);
         setScanStatus("ready");
@@ -116,7 +122,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
         return null;
       }
     },
-    [rootRef],
+    [rootRef, noteJournal],
   );
 
   useEffect(() => {
@@ -196,14 +202,25 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   }, [readyRoot, refresh]);
 
   const runAction = useCallback(
-    async <T,>(command: () => Promise<T>, after: (result: T) => void): Promise<T> => {
-      if (!canManage(rootRef.current)) {
+    async <T,>(
+      command: () => Promise<T>,
+      after: (result: T) => void,
+      moved?: (result: T) => { from: string; to: string | null },
+    ): Promise<T> => {
+      const root = rootRef.current;
+      if (!root || !canManage(root)) {
         setLastError(NO_FOLDER_ACTIONS);
         throw new Error(NO_FOLDER_ACTIONS);
       }
       let result: T;
       try {
-        result = await command();
+        // No note write runs while a folder changes; the store follows the change before the
+        // next one, so the open note's next save goes to its new place.
+        result = await noteJournal.exclusive(async () => {
+          const done = await command();
+          if (moved) noteJournal.record(rootKey(root), { kind: "folder", ...moved(done) });
+          return done;
+        });
       } catch (error) {
         const text = actionFailureText(error);
         console.error("Workspace directory action failed", error);
@@ -215,7 +232,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
       after(result);
       return result;
     },
-    [runScan, rootRef],
+    [runScan, rootRef, noteJournal],
   );
 
   const value = useMemo<WorkspaceContextValue>(
@@ -241,11 +258,13 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
         runAction(
           () => renameWorkspaceEntry(label, newName),
           () => undefined,
+          (renamed) => ({ from: label, to: renamed }),
         ),
       moveEntry: (label, destinationLabel) =>
         runAction(
           () => moveWorkspaceEntry(label, destinationLabel),
           (moved) => revealPath(moved),
+          (moved) => ({ from: label, to: moved }),
         ),
       deleteEntry: (label) =>
         runAction(
@@ -254,6 +273,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
             return true as const;
           },
           () => setDirectoryExpanded(label, false),
+          () => ({ from: label, to: null }),
         ),
       async previewDeletion(label) {
         if (!canManage(rootRef.current)) return null;
@@ -264,6 +284,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
           return null;
         }
       },
+      noteJournal,
     }),
     [
       shownStatus,
@@ -277,6 +298,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
       revealPath,
       runAction,
       rootRef,
+      noteJournal,
     ],
   );
 

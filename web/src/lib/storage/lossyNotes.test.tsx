@@ -4,7 +4,7 @@ import { noteFixtureBytes } from "@/testing/noteFixtures";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { renderStorage } from "@/testing/renderStorage";
 import { WORKSPACE_PATH_KEY } from "./localStore";
-import { lossyNoteText } from "./noteTypes";
+import { lossyNoteText, lossyRewriteText } from "./noteTypes";
 
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
@@ -48,4 +48,29 @@ it("a note that is not UTF-8 is marked, and nothing the store does writes over i
     (call) => call.name === "write_workspace_note" && call.args.relativePath === "latin1.md",
   );
   expect(writes).toEqual([]);
+});
+
+it("a note that turned into text that is not UTF-8 after it was opened is never rewritten", async () => {
+  const folder = "/home/user/Turned";
+  shell.mkdirs(folder);
+  shell.writeOutside(`${folder}/turned.md`, "---\nkept: by another program\n---\nfirst\n");
+  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  const view = renderStorage();
+  await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+  const note = view.notes.notes.find((candidate) => candidate.path === "turned.md")!;
+  expect(note.lossy).toBeUndefined();
+
+  // Another program writes Latin-1 bytes: "Café" in the front matter and in the body.
+  const bytes = new Uint8Array([
+    ...new TextEncoder().encode("---\nkept: Caf"), 0xe9, ...new TextEncoder().encode("\n---\nCaf"), 0xe9, 0x0a,
+  ]);
+  shell.writeOutside(`${folder}/turned.md`, bytes);
+  const refusal = lossyRewriteText("turned.md");
+  // "Keep my version" writes without the revision check, after the conflict it met.
+  await expect(act(() => view.notes.updateNote(note.id, { content: "typed" }, { force: true }))).rejects.toThrow(
+    refusal,
+  );
+  const now = shell.read(`${folder}/turned.md`);
+  expect(now).toBe(new TextDecoder().decode(bytes));
+  expect(shell.calls.filter((call) => call.name === "write_workspace_note")).toEqual([]);
 });

@@ -129,7 +129,15 @@ async function moveToNewFile(
   }
 }
 
-/** A note's current text, or null when the file is gone; other read failures reject. */
-export async function readNoteText(root: StorageRoot, label: string): Promise<string | null> {
-  return backendFor(root).readText(root, noteSegments(label));
+/**
+ * A note as it is on disk before the page rewrites it, or null when the file is gone; other
+ * read failures reject. It is the note read, so text that is not UTF-8 comes back `lossy`.
+ */
+export async function readNoteForRewrite(root: StorageRoot, label: string): Promise<NoteText | null> {
+  try {
+    return await readNoteWithRevision(root, label);
+  } catch (error) {
+    if ((await readNoteRevision(root, label)) === null) return null;
+    throw error;
+  }
 }

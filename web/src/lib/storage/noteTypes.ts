@@ -31,6 +31,11 @@ export function lossyNoteText(path: string): string {
   return `${readableName(path)} is not UTF-8 text, so Plumea opened it read-only: saving would replace the characters it could not read. The file is unchanged.`;
 }
 
+/** Refusal to rewrite a note whose file turned into text that is not UTF-8 after it was opened. */
+export function lossyRewriteText(path: string): string {
+  return `${path} now holds text that is not UTF-8, so Plumea will not rewrite it: saving would replace the characters it could not read. The file is unchanged.`;
+}
+
 export interface BoardItem {
   id: string;
   type: "text" | "image";

@@ -1,7 +1,8 @@
 // A seeded model-based test of the notes road: the real storage providers (file system, tree
 // state, note store) over the in-memory shell, and the real save controller driven as the
 // editor drives it. Random sequences of typing, saves, autosaves, outside edits, rescans,
-// renames, folder renames, imports, workspace switches and disconnects; after every step every
+// renames, folder renames and moves (with the note open), reloads that race a save, imports,
+// workspace switches and disconnects; after every step every
 // text the user typed is on disk or still in the editor marked unsaved, no file the user did
 // not ask for changed, and after a rescan the list matches the disk.
 //
@@ -116,7 +117,8 @@ async function runModel(seed: number): Promise<void> {
       snapshot,
     });
   };
-  const isDirty = () => !!editor && (editor.content !== editor.note.content || editor.title !== editor.note.title);
+  const isDirty = () =>
+    !!editor && (editor.content !== editor.note.content || editor.title !== editor.note.title);
 
   const open = async (note: Note) => {
     const host: { editor: Editor | null } = { editor: null };
@@ -127,7 +129,13 @@ async function runModel(seed: number): Promise<void> {
         directory: "",
         isDirty: false,
         autoSave: true,
-        snapshot: { title: note.title, content: note.content, tags: note.tags, isPinned: note.isPinned, isStarred: note.isStarred },
+        snapshot: {
+          title: note.title,
+          content: note.content,
+          tags: note.tags,
+          isPinned: note.isPinned,
+          isStarred: note.isStarred,
+        },
       },
       {
         addNote: (input) => view.notes.addNote(input),
@@ -160,8 +168,18 @@ async function runModel(seed: number): Promise<void> {
     unguards.push(unguard);
     // Half the editors autosave; the others keep their edits until a save or a guard writes them.
     const autoSave = next() < 0.5;
-    host.editor = { controller, note, title: note.title, content: note.content, rootFolder: root, autoSave, unguard };
+    host.editor = {
+      controller,
+      note,
+      title: note.title,
+      content: note.content,
+      rootFolder: root,
+      autoSave,
+      unguard,
+    };
     editor = host.editor;
+    // The host page shows the store's active note: it follows saves and folder changes.
+    act(() => view.notes.setActiveNote(note));
   };
 
   /** Leaving a note goes through the guard: what waits is written; edits that cannot be keep it open. */
@@ -178,7 +196,8 @@ async function runModel(seed: number): Promise<void> {
   /** The store's current note for the editor, as the host page shows it. */
   const follow = () => {
     if (!editor) return;
-    const shown = view.notes.notes.find((note) => note.id === editor!.note.id);
+    // The list's copy after a reload; the active note when the note got a new id elsewhere.
+    const shown = view.notes.notes.find((note) => note.id === editor!.note.id) ?? view.notes.activeNote;
     if (shown) editor.note = shown;
     render();
   };
@@ -190,9 +209,15 @@ async function runModel(seed: number): Promise<void> {
     for (const text of typed) {
       const inEditor = editor !== null && editor.content.includes(text) && isDirty();
       const onDisk = [...FOLDERS, APP_STORAGE].some((folder) =>
-        shell.tree(folder).some((name) => !name.startsWith(".plumea/") && body(shell.read(`${folder}/${name}`))?.includes(text)),
+        shell
+          .tree(folder)
+          .some(
+            (name) => !name.startsWith(".plumea/") && body(shell.read(`${folder}/${name}`))?.includes(text),
+          ),
       );
-      expect(inEditor || onDisk, `${where}: "${text}" is neither on disk nor unsaved in the editor`).toBe(true);
+      expect(inEditor || onDisk, `${where}: "${text}" is neither on disk nor unsaved in the editor`).toBe(
+        true,
+      );
       if (onDisk && !(editor?.content.includes(text) && isDirty())) typed.delete(text);
     }
     if (editor) edited.add(`${editor.rootFolder}/${editor.note.path}`);
@@ -255,17 +280,55 @@ async function runModel(seed: number): Promise<void> {
     },
     async moveFolder() {
       if (!view.workspace.scan?.root.directories.some((node) => node.path === "Projects")) return;
+      // A rename or a move into a folder of its own; an open note inside it stays open and follows.
       const name = `Projects ${++counter}`;
-      // The open note is written first (as the page settles the editor before a folder action).
-      if (editor?.note.path.startsWith("Projects/") && !(await close())) return;
-      await act(() => view.workspace.renameEntry("Projects", name));
+      const moving = next() < 0.5;
+      if (moving) shell.mkdirs(`${root}/${name}`);
+      const place = moving ? `${name}/Projects` : name;
+      await act(() =>
+        moving ? view.workspace.moveEntry("Projects", name) : view.workspace.renameEntry("Projects", name),
+      );
+      follow();
+      // Typed right after the change, before anything else: the save must land in the new place.
+      if (editor?.note.path.startsWith(`${place}/`)) await steps.type();
       await ready();
       for (const [path, text] of [...expected]) {
         if (!path.startsWith(`${root}/Projects/`)) continue;
         expected.delete(path);
-        expected.set(path.replace(`${root}/Projects/`, `${root}/${name}/`), text);
+        expected.set(path.replace(`${root}/Projects/`, `${root}/${place}/`), text);
+      }
+      for (const path of [...edited]) {
+        if (path.startsWith(`${root}/Projects/`))
+          edited.add(path.replace(`${root}/Projects/`, `${root}/${place}/`));
       }
       shell.mkdirs(`${root}/Projects`);
+    },
+    async reloadDuringSave() {
+      // The reload lists or reads the folder, then a save (sometimes a rename) completes, then it answers.
+      // A chosen folder and app storage alike are listed and read natively, in one call each.
+      const points =
+        view.notes.notes.length > 0 ? ["scan_workspace_notes", "read_workspace_notes"] : ["scan_workspace_notes"];
+      const point = pick(points);
+      const before = shell.calls.filter((call) => call.name === point).length;
+      const { release } = shell.holdNext(point);
+      let reload: Promise<unknown> = Promise.resolve();
+      act(() => {
+        reload = view.workspace.refresh();
+      });
+      await waitFor(() =>
+        expect(shell.calls.filter((call) => call.name === point).length).toBeGreaterThan(before),
+      );
+      if (editor) {
+        if (next() < 0.3) editor.title = `Raced ${++counter}`;
+        await steps.type();
+        await act(() => editor!.controller.saveNow());
+      }
+      release();
+      await act(async () => {
+        await reload;
+      });
+      follow();
+      await listMatchesDisk("a reload that raced a save");
     },
     async importNote() {
       const title = `Imported ${++counter}`;

@@ -300,7 +300,8 @@ describe("notes", () => {
 
   it("fails a save when the existing file cannot be read, instead of dropping its front matter", async () => {
     const view = await openApproved({ "Plan.md": planText });
-    shell.failures.set("shell.fs.read_text_file", () => "Permission denied (os error 13)");
+    // A save reads the note through the native note read, which sees text that is not UTF-8.
+    shell.failures.set("read_workspace_note", () => "Permission denied (os error 13)");
     await expect(act(() => view.notes.updateNote("Plan.md", { content: "x" }))).rejects.toBe(
       "Permission denied (os error 13)",
     );

@@ -1,0 +1,17 @@
+# Fails when a test binary lists a parameter as a byte dump ("GetParam() = 8-byte object <…>").
+# Usage: cmake -DBINARIES="a;b" -P readable_parameters.cmake
+set(dumps "")
+foreach(binary ${BINARIES})
+  execute_process(COMMAND ${binary} --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${binary} --gtest_list_tests failed (${status})")
+  endif()
+  string(REGEX MATCHALL "[^\n]*-byte object <[^\n]*" found "${listing}")
+  foreach(line ${found})
+    get_filename_component(name ${binary} NAME)
+    string(APPEND dumps "  ${name}: ${line}\n")
+  endforeach()
+endforeach()
+if(dumps)
+  message(FATAL_ERROR "parameters printed as bytes (give their type a PrintTo):\n${dumps}")
+endif()
