@@ -14,6 +14,7 @@ const options = parseOptions(process.argv.slice(2), {
   rounds: 3,
   linksBudget: 2000,
   blockBudget: 50,
+  limit: 30_000,
   generator: MAKE_WORKSPACE,
 });
 
@@ -50,7 +51,9 @@ try {
       () => app.driver.executeScript(`return performance.getEntriesByName("plumea:notes-painted").length > 0`),
       120_000,
     );
-    const open = await app.driver.executeAsyncScript(PROBE, "open", 30_000);
+    // The probe gives up after its own limit; the driver waits longer, so the figure is always read.
+    await app.driver.manage().setTimeouts({ script: options.limit + 30_000 });
+    const open = await app.driver.executeAsyncScript(PROBE, "open", options.limit);
     await app.open("/");
     await app.driver.wait(
       () => app.driver.executeScript(`return performance.getEntriesByName("plumea:notes-painted").length > 0`),
@@ -69,7 +72,7 @@ printTable(
   ["round", "click to first content links (ms)", "longest hold (ms)", "floor: idle page's longest hold (ms)", "load average"],
   rows.map((r) => [
     r.round,
-    r.open.reached ? r.open.took.toFixed(0) : "not drawn in 30 s",
+    r.open.reached ? r.open.took.toFixed(0) : `not drawn in ${options.limit / 1000} s`,
     r.open.worst.toFixed(0),
     r.idle.worst.toFixed(0),
     r.load,

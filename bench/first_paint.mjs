@@ -7,13 +7,21 @@
 // The clock starts when WebKitWebDriver is asked for the session (it launches the
 // program at once) and stops at the page's first contentful paint, read from the
 // page's own performance timeline (epoch-based, like Date.now()).
+//
+// Floor, measured in the same run: after each start of the program, a bare WebKitGTK web
+// view showing a one-line page (build-bench/bin/bare_webview), from its process start to
+// its first contentful paint.
 import { execFileSync } from "node:child_process";
 import { readFile, rm } from "node:fs/promises";
 import { makeUserDirs, startPlumea } from "../web/e2e/desktop/harness.mjs";
 import { loadAverage, treeMemoryKb } from "./generated_workspace.mjs";
 import { median, parseOptions, printTable } from "./stats.mjs";
 
-const options = parseOptions(process.argv.slice(2), { starts: 6, budget: 500 });
+const options = parseOptions(process.argv.slice(2), {
+  starts: 6,
+  budget: 500,
+  bare: "build-bench/bin/bare_webview",
+});
 
 const PAINT = `
   const paint = performance.getEntriesByType("paint");
@@ -24,7 +32,7 @@ const PAINT = `
     paint: first ? first.startTime : null,
     paintName: first ? first.name : null,
     domContentLoaded: nav ? nav.domContentLoadedEventEnd : null,
-    rendered: (document.getElementById("root")?.childElementCount ?? 0) > 0,
+    rendered: (document.getElementById("root") ?? document.body)?.childElementCount > 0,
   };`;
 
 const CLOCK_TICKS = Number(
@@ -40,6 +48,26 @@ async function processStartEpochMs(pid) {
     (await readFile("/proc/uptime", "utf8")).split(" ")[0],
   );
   return Date.now() - (uptimeSeconds - startTicks / CLOCK_TICKS) * 1000;
+}
+
+// Program start to first contentful paint of the bare web view.
+async function bareProgramToPaint(start) {
+  const bare = await startPlumea({
+    label: `bench-first-paint-bare-${start}`,
+    binary: options.bare,
+    browserName: "bare-webview",
+    waitForPage: false,
+  });
+  try {
+    const timing = await bare.driver.wait(async () => {
+      const value = await bare.driver.executeScript(PAINT);
+      return value.paint !== null && value.rendered ? value : null;
+    }, 20_000);
+    const [pid] = await bare.programPids();
+    return timing.origin + timing.paint - (await processStartEpochMs(pid));
+  } finally {
+    await bare.close();
+  }
 }
 
 const dirs = await makeUserDirs("bench-first-paint");
@@ -72,6 +100,7 @@ for (let start = 0; start < options.starts; start++) {
   } finally {
     await app.close();
   }
+  results.at(-1).bareToPaint = await bareProgramToPaint(start);
 }
 
 await rm(dirs.root, { recursive: true, force: true });
@@ -82,6 +111,7 @@ printTable(
     "to navigation (ms)",
     "to first paint (ms)",
     "program start to first paint (ms)",
+    "floor: bare web view, start to first paint (ms)",
     "paint entry",
     "RSS sum (MB)",
     "PSS sum (MB)",
@@ -91,6 +121,7 @@ printTable(
     r.toNavigation.toFixed(0),
     r.toPaint.toFixed(0),
     r.programToPaint.toFixed(0),
+    r.bareToPaint.toFixed(0),
     r.paintName,
     r.rssMb.toFixed(0),
     r.pssMb.toFixed(0),
@@ -99,10 +130,12 @@ printTable(
 const warm = results.slice(1);
 const warmPaint = median(warm.map((r) => r.toPaint));
 const warmProgramPaint = median(warm.map((r) => r.programToPaint));
+const warmBarePaint = median(warm.map((r) => r.bareToPaint));
 console.log(
   `\nwarm, median of ${warm.length}: session request to first paint ${warmPaint.toFixed(0)} ms; ` +
     `program start to first paint ${warmProgramPaint.toFixed(0)} ms (budget ${options.budget} ms) — ` +
-    (warmProgramPaint <= options.budget ? "within budget" : "OVER BUDGET"),
+    (warmProgramPaint <= options.budget ? "within budget" : "OVER BUDGET") +
+    `; floor, a bare web view: ${warmBarePaint.toFixed(0)} ms`,
 );
 console.log(
   `memory after first paint (program, web and network processes), median: ` +

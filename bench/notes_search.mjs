@@ -96,14 +96,15 @@ printTable(
   ]),
 );
 const handled = median(all.map((t) => t.handled));
-console.log(
-  `\ntyping "${options.query}" over ${options.notes} notes: handled in ${handled.toFixed(1)} ms per keystroke ` +
-    `(median; p90 ${percentile(
-      all.map((t) => t.handled),
-      90,
-    ).toFixed(1)} ms), drawn by the second frame in ` +
-    `${median(all.map((t) => t.drawn)).toFixed(1)} ms (idle frame interval here ${median(idleFrames).toFixed(1)} ms); ` +
-    `budget ${options.budget} ms — ${handled <= options.budget ? "within budget" : "OVER BUDGET"}`,
+const handledP90 = percentile(
+  all.map((t) => t.handled),
+  0.9,
 );
-process.exitCode = handled <= options.budget ? 0 : 2;
+console.log(
+  `\ntyping "${options.query}" over ${options.notes} notes: handled in ${handledP90.toFixed(1)} ms per keystroke ` +
+    `(p90; median ${handled.toFixed(1)} ms), drawn by the second frame in ` +
+    `${median(all.map((t) => t.drawn)).toFixed(1)} ms (idle frame interval here ${median(idleFrames).toFixed(1)} ms); ` +
+    `budget ${options.budget} ms at p90 — ${handledP90 <= options.budget ? "within budget" : "OVER BUDGET"}`,
+);
+process.exitCode = handledP90 <= options.budget ? 0 : 2;
 console.log(`load average at the end: ${await loadAverage()}`);

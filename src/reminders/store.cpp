@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "json_reader.hpp"
 #include "lib/log.hpp"
 #include "text.hpp"
+#include "workspace/rooted.hpp"
 
 namespace plumea_lib::reminders {
 namespace {
@@ -63,44 +63,33 @@ Result<std::vector<TaskReminderRecord>> read_records(JsonCursor& cursor) {
   }
 }
 
-// The whole file as UTF-8 text, or the system's reason it cannot be read.
-Result<std::string> read_text_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
-  std::string text;
-  std::array<char, 65536> buffer;
-  while (true) {
-    const auto n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail(os_error_text(error));
-    }
-    if (n == 0) break;
-    text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
-  return text;
+// Every file of the store lives in the workspace's sidecar folder and is reached through
+// the workspace root's descriptor, never through a link: a `.plumea` or a file in it that
+// was swapped for a link cannot lead a read or a write outside the workspace.
+const fs::path sidecar_folder = ".plumea";
+const fs::path store_file = sidecar_folder / "reminders.json";
+const fs::path temporary_file = sidecar_folder / "reminders.tmp";
+const fs::path kept_file = sidecar_folder / "reminders.json.bad";
+
+Result<workspace::RootedDir> open_root(const fs::path& root) {
+  auto dir = workspace::RootedDir::open(root);
+  if (!dir) return fail(os_error_text(dir.error()));
+  return std::move(*dir);
 }
 
-Result<void> write_whole_file(const fs::path& path, std::string_view text) {
-  // A link planted at the temporary name must not redirect the write to another file.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return fail(os_error_text(errno));
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const auto n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail(os_error_text(error));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(os_error_text(errno));
+// The whole file as UTF-8 text, or the system's reason it cannot be read.
+Result<std::string> read_text_file(const workspace::RootedDir& root, const fs::path& relative) {
+  auto text = root.read_file(relative);
+  if (!text) return fail(os_error_text(text.error()));
+  if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  return std::move(*text);
+}
+
+Result<void> write_whole_file(const workspace::RootedDir& root, const fs::path& relative, std::string_view text) {
+  auto file = root.open_file(relative, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!file) return fail(os_error_text(file.error()));
+  if (auto written = workspace::sys::write_all(file->get(), text); !written) return fail(os_error_text(written.error()));
+  if (auto closed = file->close(); !closed) return fail(os_error_text(closed.error()));
   return {};
 }
 
@@ -155,10 +144,21 @@ Result<ReminderStoreData> parse_store_text(std::string_view text) {
 LoadedStore load_store_checked(const fs::path& root) {
   const auto path = store_path(root);
   const ReminderStoreData empty{1, {}};
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {empty, false};
+  auto dir = workspace::RootedDir::open(root);
+  if (!dir && dir.error() == ENOENT) return {empty, false};
+  if (!dir) {
+    log::warn(store_log_target, "Failed to read reminders.json at {}: {}", display_path(path),
+              os_error_text(dir.error()));
+    return {empty, true};
+  }
+  if (auto info = dir->status(store_file); !info) {
+    if (info.error() == ENOENT || info.error() == ENOTDIR) return {empty, false};
+    log::warn(store_log_target, "Failed to read reminders.json at {}: {}", display_path(path),
+              os_error_text(info.error()));
+    return {empty, true};
+  }
 
-  auto text = read_text_file(path);
+  auto text = read_text_file(*dir, store_file);
   if (!text) {
     log::warn(store_log_target, "Failed to read reminders.json at {}: {}", display_path(path), text.error());
     return {empty, true};
@@ -172,33 +172,32 @@ LoadedStore load_store_checked(const fs::path& root) {
 }
 
 Result<void> save_store(const fs::path& root, const ReminderStoreData& store) {
-  const auto path = store_path(root);
-  std::error_code ignored;
-  fs::create_directories(path.parent_path(), ignored);
+  auto dir = open_root(root);
+  if (!dir) return fail(fmt::format("Failed to write temporary reminders file: {}", dir.error()));
+  // A failure here shows at the temporary file, with the system's reason.
+  (void)dir->create_directories(sidecar_folder);
 
   const auto text = store_text(store);
-  auto temporary = path;
-  temporary.replace_extension("tmp");
-  if (auto written = write_whole_file(temporary, text); !written) {
+  if (auto written = write_whole_file(*dir, temporary_file, text); !written) {
     return fail(fmt::format("Failed to write temporary reminders file: {}", written.error()));
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    return fail(fmt::format("Failed to replace reminders file: {}", os_error_text(errno)));
+  if (auto renamed = dir->rename(temporary_file, store_file); !renamed) {
+    return fail(fmt::format("Failed to replace reminders file: {}", os_error_text(renamed.error())));
   }
   return {};
 }
 
 Result<std::optional<fs::path>> keep_unusable_store(const fs::path& root) {
-  const auto path = store_path(root);
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::optional<fs::path>{};
-  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return std::optional<fs::path>{};
-  const auto kept = kept_store_path(root);
-  if (::rename(path.c_str(), kept.c_str()) != 0) {
-    return fail(fmt::format("Failed to keep {} as {}: {}", display_path(path), display_path(kept),
-                            os_error_text(errno)));
+  auto dir = open_root(root);
+  if (!dir) return fail(fmt::format("Failed to keep {}: {}", display_path(store_path(root)), dir.error()));
+  const auto info = dir->status(store_file);
+  if (!info) return std::optional<fs::path>{};
+  if (!S_ISREG(info->st_mode) && !S_ISLNK(info->st_mode)) return std::optional<fs::path>{};
+  if (auto renamed = dir->rename(store_file, kept_file); !renamed) {
+    return fail(fmt::format("Failed to keep {} as {}: {}", display_path(store_path(root)),
+                            display_path(kept_store_path(root)), os_error_text(renamed.error())));
   }
-  return std::optional<fs::path>{kept};
+  return std::optional<fs::path>{kept_store_path(root)};
 }
 
 }  // namespace plumea_lib::reminders

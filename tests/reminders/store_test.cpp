@@ -100,9 +100,45 @@ TEST(StoreLoading, MissingFileOrSidecarIsTheEmptyStoreWithoutWarning) {
   LogCapture log;
   EXPECT_EQ(load_store(workspace.path()), (ReminderStoreData{1, {}}));
   std::filesystem::create_directory(workspace.sidecar());
-  std::filesystem::create_symlink(workspace.path() / "nowhere", workspace.store());
   EXPECT_EQ(load_store(workspace.path()), (ReminderStoreData{1, {}}));
   EXPECT_TRUE(log.entries().empty());
+}
+
+// The store is reached through the workspace root, never through a link: neither the
+// sidecar folder nor the file itself can lead Plumea to a file outside the workspace.
+TEST(StoreLinks, ALinkAtTheStoreIsNeverFollowedAndIsKeptAsideAsUnusable) {
+  TempDir workspace;
+  TempDir elsewhere;
+  const auto outside = elsewhere.path() / "reminders.json";
+  write_file(outside, "{\"version\": 1, \"reminders\": []}");
+  std::filesystem::create_directory(workspace.sidecar());
+  std::filesystem::create_symlink(outside, workspace.store());
+  LogCapture log;
+  EXPECT_TRUE(load_store_checked(workspace.path()).unusable);
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_NE(log.entries()[0].message.find("(os error 40)"), std::string::npos) << log.entries()[0].message;
+  auto kept = keep_unusable_store(workspace.path());
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_TRUE(std::filesystem::is_symlink(kept_store_path(workspace.path())));
+  EXPECT_EQ(read_file(outside), "{\"version\": 1, \"reminders\": []}");
+}
+
+TEST(StoreLinks, ASidecarFolderSwappedForALinkLeadsNoReadOrWriteOutside) {
+  TempDir workspace;
+  TempDir elsewhere;
+  write_file(elsewhere.path() / "reminders.json", "{\"version\": 1, \"reminders\": []}");
+  std::filesystem::create_directory_symlink(elsewhere.path(), workspace.sidecar());
+  LogCapture log;
+  EXPECT_TRUE(load_store_checked(workspace.path()).unusable);
+  auto saved = save_store(workspace.path(), ReminderStoreData{1, {make_record("a", "1", ReminderDeliveryState::scheduled)}});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Failed to write temporary reminders file: Too many levels of symbolic links (os error 40)");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "reminders.tmp"));
+  EXPECT_EQ(read_file(elsewhere.path() / "reminders.json"), "{\"version\": 1, \"reminders\": []}");
+  auto kept = keep_unusable_store(workspace.path());
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(*kept);
+  EXPECT_TRUE(std::filesystem::exists(elsewhere.path() / "reminders.json"));
 }
 
 TEST(StoreLoading, FolderAtTheStorePathWarnsOnLoadAndFailsTheSaveAtTheRename) {

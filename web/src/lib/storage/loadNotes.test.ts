@@ -3,13 +3,12 @@ import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/mem
 import { loadWorkspaceNotes, NOTE_BATCH_SIZE, NOTE_BATCHES_IN_FLIGHT } from "./loadNotes";
 import { createNotesLoadProgress, notesLoadText } from "./loadProgress";
 import { readNoteWithRevision } from "./noteFiles";
-import { scanWorkspace } from "./scan";
+import { scanByListing, scanWorkspace } from "./scan";
 import type { DesktopRoot } from "./types";
 
 let shell: MemoryShell;
 const root: DesktopRoot = { kind: "desktop", name: "ws", path: "/ws", source: "workspace" };
 // The same folder listed through the shell's file operations, one folder at a time.
-const listedRoot: DesktopRoot = { ...root, source: "app-data" };
 
 beforeEach(async () => {
   shell = installMemoryShell();
@@ -103,7 +102,7 @@ describe("loading an approved folder", () => {
       shell.writeOutside(`${deep}/n.md`, "x");
     }
     const native = await scanWorkspace(root);
-    const listed = await scanWorkspace(listedRoot);
+    const listed = await scanByListing(root);
     expect(native).toEqual(listed);
     expect(native.truncated).toBe(true);
     expect(shell.calls.filter((call) => call.name === "scan_workspace_notes")).toHaveLength(1);

@@ -62,7 +62,7 @@ export async function loadWorkspaceNotes(
       notes.push(markedLossy(noteFromFile(read.path, read.contents, read.revision, resolver), read));
     else failures.push({ path: read.path, message: read.message });
   };
-  if (root.kind === "desktop" && root.source === "workspace") {
+  if (root.kind === "desktop") {
     await readInBatches(
       scan.files.map((file) => file.path),
       (batch) => batch.forEach(take),

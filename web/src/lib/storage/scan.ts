@@ -40,16 +40,21 @@ function titleOf(name: string): string {
 }
 
 /**
- * Walks the root's folders depth first, down to 12 levels. An approved desktop folder
- * is walked natively in one call; other roots are listed folder by folder, the
- * folders of one level at once.
+ * Walks the root's folders depth first, down to 12 levels. A desktop root (a chosen folder
+ * or app storage, both approved natively) is walked natively in one call; a browser folder
+ * is listed folder by folder.
  */
 export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
-  if (root.kind === "desktop" && root.source === "workspace") {
+  if (root.kind === "desktop") {
     const scan = await scanWorkspaceNotes();
     const files = scan.files.map((path) => scannedFile(path, parentLabel(path)));
     return finishScan(root, scan.folders, files, scan.truncated);
   }
+  return scanByListing(root);
+}
+
+/** The folder-by-folder walk, the folders of one level at once. */
+export async function scanByListing(root: StorageRoot): Promise<WorkspaceScan> {
   const backend = backendFor(root);
   const folders: string[] = [];
   const files: ScannedFile[] = [];
