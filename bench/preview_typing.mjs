@@ -17,6 +17,8 @@ const options = parseOptions(process.argv.slice(2), {
   pace: 120,
   pause: 1500,
   target: 1.2,
+  // How long to wait for the notes and for the first preview (a busy machine needs minutes).
+  wait: 120_000,
 });
 
 /** A README-like note: headings, paragraphs with inline markup, lists, code, tables, footnotes. */
@@ -79,7 +81,7 @@ try {
   const openNote = async () => {
     await app.driver.wait(
       () => app.driver.executeScript(`return performance.getEntriesByName("plumea:notes-loaded").length > 0`),
-      120_000,
+      options.wait,
     );
     await app.driver.executeScript(`document.querySelector("[data-note] button").click()`);
     await app.driver.wait(
@@ -100,7 +102,7 @@ try {
     if (label === "Split") {
       await app.driver.wait(
         () => app.driver.executeScript(`return document.querySelectorAll(".markdown-content h2").length > 100`),
-        120_000,
+        options.wait,
       );
     }
     figures[label] = await app.driver.executeAsyncScript(

@@ -157,7 +157,7 @@ Result<std::string> keep_as_conflict_copy(const RootedDir& dir, const fs::path& 
     if (moved) {
       auto slash = note_label.rfind('/');
       std::string folder = slash == std::string_view::npos ? "" : std::string(note_label.substr(0, slash + 1));
-      return folder + lossy_utf8(copy.filename().native());
+      return folder + name_text(copy.filename().native());
     }
     if (moved.error() != EEXIST || n >= 1000) {
       return fail(fmt::format("Unable to keep the version from outside of {}: {}", note_label,

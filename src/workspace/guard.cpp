@@ -54,17 +54,22 @@ Result<fs::path> below_root(const RootedDir& root, const fs::path& resolved) {
   return std::move(*relative);
 }
 
-Result<std::vector<std::string_view>> label_names(std::string_view relative) {
-  if (relative.find('\0') != std::string_view::npos) return fail("Path contains an invalid character.");
+Result<std::vector<std::string>> label_names(std::string_view relative) {
+  constexpr const char* invalid_character = "Path contains an invalid character.";
+  if (relative.find('\0') != std::string_view::npos) return fail(invalid_character);
   if (relative.starts_with('/')) return fail("Path must be relative to the workspace.");
-  std::vector<std::string_view> names;
+  std::vector<std::string> names;
   std::size_t start = 0;
   while (start <= relative.size()) {
     std::size_t end = relative.find('/', start);
     if (end == std::string_view::npos) end = relative.size();
     std::string_view piece = relative.substr(start, end - start);
     if (piece == "..") return fail(R"(Path may not contain "..".)");
-    if (!piece.empty() && piece != ".") names.push_back(piece);
+    if (!piece.empty() && piece != ".") {
+      auto name = name_bytes(piece);
+      if (!name) return fail(invalid_character);
+      names.push_back(std::move(*name));
+    }
     start = end + 1;
   }
   return names;
@@ -75,7 +80,7 @@ Result<fs::path> resolve_within(const fs::path& root, std::string_view relative)
   PLUMEA_TRY(names, label_names(relative));
 
   fs::path candidate = canonical;
-  for (auto name : names) candidate /= fs::path(std::string(name));
+  for (auto& name : names) candidate /= fs::path(std::move(name));
 
   // Walk up to the deepest ancestor that exists; whatever fails on the way (missing,
   // dangling link, no permission, a file where a folder should be) is a missing name.
@@ -109,7 +114,7 @@ Result<std::string> relative_label(const fs::path& root, const fs::path& path) {
   for (std::size_t i = outer.size(); i < inner.size(); ++i) {
     if (inner[i] == "..") continue;
     if (!label.empty()) label += '/';
-    label += lossy_utf8(inner[i]);
+    label += name_text(inner[i]);
   }
   return label;
 }

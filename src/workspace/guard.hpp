@@ -23,8 +23,9 @@ inline constexpr const char* escapes_root_message = "Path escapes the workspace 
 Result<fs::path> canonical_root(const fs::path& root);
 
 // The names of the page's relative path (split at "/" only; "" and "." pieces
-// dropped), or the guard's refusal of it: a NUL, a leading "/", a ".." piece.
-Result<std::vector<std::string_view>> label_names(std::string_view relative);
+// dropped) as the bytes on disk (see name_bytes), or the guard's refusal of it: a NUL,
+// a leading "/", a ".." piece, a piece that is no name's text.
+Result<std::vector<std::string>> label_names(std::string_view relative);
 
 // The page's relative path (split at "/" only) as an absolute path inside the root.
 // The existing part is canonical; names that do not exist yet follow unchanged.

@@ -92,7 +92,7 @@ NoteReadOutcome read_through_guard(const RootedDir& root, std::string_view relat
 NoteReadOutcome read_note_at(const RootedDir& root, std::string_view relative, const ScopeCheck& allowed) {
   PLUMEA_TRY(names, label_names(relative));
   std::string inner;
-  for (auto name : names) {
+  for (const auto& name : names) {
     if (!inner.empty()) inner += '/';
     inner += name;
   }
@@ -136,7 +136,7 @@ Result<void> walk(const RootedDir& root, const fs::path& below, const std::strin
   };
   std::vector<Child> folders;
   for (auto& entry : *entries) {
-    std::string text = lossy_utf8(entry.name);
+    std::string text = name_text(entry.name);
     std::string child = label.empty() ? text : label + "/" + text;
     if (entry.type == sys::EntryType::directory) {
       if (is_skipped_folder(text, depth)) continue;

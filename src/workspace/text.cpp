@@ -51,6 +51,34 @@ Decoded decode_one(std::string_view s) {
   return {need + 1, true, code};
 }
 
+// The escapes of name_text: U+10FE80..U+10FEFF, encoded F4 8F BA 80 .. F4 8F BB BF.
+constexpr char32_t escape_base = 0x10FE00;
+constexpr bool is_escape(char32_t code) { return code >= escape_base + 0x80 && code <= escape_base + 0xFF; }
+
+void append_escape(std::string& out, std::uint8_t byte) {
+  const char32_t code = escape_base + byte;
+  out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+  out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+  out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+  out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+}
+
+// Every escape starts with this byte; text without it needs no decoding.
+constexpr char escape_lead = '\xF4';
+
+bool well_formed(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    Decoded d = decode_one(text.substr(pos));
+    if (!d.valid) return false;
+    pos += d.length;
+  }
+  return true;
+}
+
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -87,6 +115,62 @@ std::string lossy_utf8(std::string_view bytes, bool& replaced) {
     run_start = pos;
   }
   out.append(bytes.substr(run_start));
+  return out;
+}
+
+std::string name_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t run_start = 0, pos = 0;
+  while (pos < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    Decoded d = decode_one(bytes.substr(pos));
+    if (d.valid && !is_escape(d.code)) {
+      pos += d.length;
+      continue;
+    }
+    out.append(bytes.substr(run_start, pos - run_start));
+    for (std::size_t i = 0; i < d.length; ++i) append_escape(out, static_cast<std::uint8_t>(bytes[pos + i]));
+    pos += d.length;
+    run_start = pos;
+  }
+  out.append(bytes.substr(run_start));
+  return out;
+}
+
+bool has_escaped_bytes(std::string_view text) {
+  for (std::size_t pos = text.find(escape_lead); pos != std::string_view::npos;
+       pos = text.find(escape_lead, pos + 1)) {
+    Decoded d = decode_one(text.substr(pos));
+    if (d.valid && is_escape(d.code)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> name_bytes(std::string_view text) {
+  if (text.find(escape_lead) == std::string_view::npos) {
+    // Without escapes the name is the text itself, when that is UTF-8.
+    if (!well_formed(text)) return std::nullopt;
+    return std::string(text);
+  }
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    Decoded d = decode_one(text.substr(pos));
+    if (!d.valid) return std::nullopt;
+    if (is_escape(d.code)) {
+      out.push_back(static_cast<char>(d.code - escape_base));
+    } else {
+      out.append(text.substr(pos, d.length));
+    }
+    pos += d.length;
+  }
+  // Escapes that spell a sequence name_text keeps as itself would be a second text for it.
+  if (name_text(out) != text) return std::nullopt;
   return out;
 }
 

@@ -2,6 +2,7 @@
 // Turning path bytes into the texts that replies and messages carry.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,21 @@ std::string lossy_utf8(std::string_view bytes);
 // The same, telling whether anything was replaced.
 std::string lossy_utf8(std::string_view bytes, bool& replaced);
 
-// A path's text for messages and replies.
+// Names as labels carry them, so that every name the disk holds has a text the page can
+// hand back for exactly that name. Valid UTF-8 stays as it is. Each byte that is not
+// part of a well-formed sequence (always 0x80..0xFF) becomes the private-use character
+// U+10FE00 + byte. A name that really holds one of those 128 characters has that
+// character's four bytes escaped the same way, so no two names share a text. Escaped
+// bytes are never "/", "." or NUL: a label's pieces keep their meaning.
+std::string name_text(std::string_view bytes);
+// The bytes `text` stands for, or nothing when `text` is not what name_text makes of
+// any bytes (not UTF-8, or escapes that spell well-formed UTF-8 the name would carry
+// as itself), so every name is reached by one text only.
+std::optional<std::string> name_bytes(std::string_view text);
+// Whether `text` holds an escaped byte.
+bool has_escaped_bytes(std::string_view text);
+
+// A path's text for messages (lossy: for people, not for finding the path again).
 std::string display(const std::filesystem::path& path);
 
 // The text without Unicode White_Space characters at either end. The input is UTF-8.

@@ -143,7 +143,7 @@ TEST_F(FsOpsTest, ListRemoveRenameAndJoin) {
   EXPECT_EQ(by_name["a.md"], (Json{{"name", "a.md"}, {"isFile", true}, {"isDirectory", false}, {"isSymlink", false}}));
   EXPECT_EQ(by_name["Folder"]["isDirectory"], true);
   EXPECT_EQ(by_name["alias.md"]["isSymlink"], true);
-  EXPECT_TRUE(by_name.count("bad\xEF\xBF\xBD.md"));
+  EXPECT_TRUE(by_name.count("bad\xF4\x8F\xBB\xBF.md"));  // the byte escaped, as labels carry it
 
   EXPECT_TRUE(refusal("shell.fs.remove", {{"path", (notes() / "Folder").native()}}).starts_with("Unable to remove"));
   ASSERT_TRUE(run("shell.fs.remove", {{"path", (notes() / "Folder").native()}, {"recursive", true}}));
@@ -159,6 +159,38 @@ TEST_F(FsOpsTest, ListRemoveRenameAndJoin) {
   EXPECT_EQ(run("shell.path.join", {{"paths", {"/w/Notes", ".plumea", "todos.json"}}}).value(), "/w/Notes/.plumea/todos.json");
   EXPECT_EQ(refusal("shell.fs.exists", Json::object()),
             "invalid args `path` for command `shell.fs.exists`: command shell.fs.exists missing required key path");
+}
+
+// A listed name that is not UTF-8 comes back to exactly that file, beside the valid
+// names that look like it, and a text that is no listed name reaches nothing.
+TEST_F(FsOpsTest, NamesThatAreNotUtf8ComeBackToTheirOwnFile) {
+  const std::string latin1 = "caf\xE9.md", utf8 = "caf\xC3\xA9.md", replaced = "caf\xEF\xBF\xBD.md";
+  for (const auto& name : {latin1, utf8, replaced}) write_file(notes() / name, name);
+  std::string label;
+  const Json listed = run("shell.fs.read_dir", {{"path", notes().native()}}).value();
+  for (const auto& entry : listed) {
+    const std::string name = entry["name"];
+    if (name != utf8 && name != replaced) label = name;
+  }
+  ASSERT_EQ(label, "caf\xF4\x8F\xBB\xA9.md");
+  const std::string path = (notes() / label).native();
+  EXPECT_EQ(run("shell.fs.exists", {{"path", path}}).value(), true);
+  EXPECT_EQ(run("shell.fs.read_file", {{"path", path}}).value(), "Y2Fm6S5tZA==");  // the Latin-1 file (it holds its name)
+  ASSERT_TRUE(run("shell.fs.write_text_file", {{"path", path}, {"contents", "new"}}));
+  EXPECT_EQ(read_file(notes() / latin1), "new");
+  ASSERT_TRUE(run("shell.fs.rename", {{"oldPath", path}, {"newPath", (notes() / "moved.md").native()}}));
+  EXPECT_EQ(read_file(notes() / "moved.md"), "new");
+  ASSERT_TRUE(run("shell.fs.rename", {{"oldPath", (notes() / "moved.md").native()}, {"newPath", path}}));
+  ASSERT_TRUE(run("shell.fs.remove", {{"path", path}}));
+  EXPECT_FALSE(fs::exists(notes() / latin1));
+  EXPECT_EQ(read_file(notes() / utf8), utf8);
+  EXPECT_EQ(read_file(notes() / replaced), replaced);
+
+  // Escapes spelling é are a second text for café.md: refused, not resolved to it.
+  const std::string second = (notes() / "caf\xF4\x8F\xBB\x83\xF4\x8F\xBA\xA9.md").native();
+  EXPECT_TRUE(refusal("shell.fs.read_text_file", {{"path", second}}).starts_with("forbidden path: "));
+  EXPECT_TRUE(refusal("shell.fs.remove", {{"path", second}}).starts_with("forbidden path: "));
+  EXPECT_EQ(read_file(notes() / utf8), utf8);
 }
 
 // Another letter case is another folder: a grant of Notes never reaches notes.

@@ -109,8 +109,11 @@ TEST_F(GuardTest, Labels) {
   EXPECT_EQ(relative_label(root(), root() / "a/b/c").value(), "a/b/c");
   EXPECT_EQ(relative_label(root(), root() / "a/b/").value(), "a/b");
   EXPECT_EQ(relative_label(root(), *resolve_within(root(), "inside/b")).value(), "a/b");
-  // Invalid UTF-8 bytes become U+FFFD, one per ill-formed sequence.
-  EXPECT_EQ(relative_label(root(), root() / "bad\xff\xfe.md").value(), "bad\xEF\xBF\xBD\xEF\xBF\xBD.md");
+  // Bytes that are not UTF-8 are escaped one by one (U+10FE00 + byte), so the label
+  // resolves to the same name again.
+  const std::string escaped = "bad\xF4\x8F\xBB\xBF\xF4\x8F\xBB\xBE.md";
+  EXPECT_EQ(relative_label(root(), root() / "bad\xff\xfe.md").value(), escaped);
+  EXPECT_EQ(resolve_within(root(), escaped).value(), root() / "bad\xff\xfe.md");
 
   EXPECT_EQ(relative_label(root(), temp / "rootx").error(), "Path escapes the workspace root.");
   EXPECT_EQ(relative_label(root(), temp.path()).error(), "Path escapes the workspace root.");

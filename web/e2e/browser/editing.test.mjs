@@ -41,8 +41,7 @@ for (const mode of ["midnight", "light"]) {
     await page.getByLabel("Find text").fill("beta");
     await page.getByText("1 of 3").first().waitFor();
 
-    const seen = await page.evaluate(findTextContrast);
-    assert.ok(seen, "no match was drawn");
+    const seen = await (await page.waitForFunction(findTextContrast)).jsonValue();
     assert.equal(seen.marks.length, 3);
     // 4.5 is the usual floor for body text.
     assert.ok(seen.text >= 4.5, `the text around the matches has a contrast of ${seen.text}`);

@@ -778,11 +778,25 @@ export async function act(
 export function pageActions(getDriver) {
   const on = (target, action, options) => act(getDriver(), target, action, options);
   const isShown = async (target) => Boolean(await firstShown(await locateAll(getDriver(), target), true));
+  // A trigger that says its popup is open (aria-expanded, or Radix's data-state) is still drawing
+  // it: on a busy machine the opening animation's first frame can take seconds, and until then
+  // the popup is not displayed. A second click would close it again.
+  const saysOpen = async (target) => {
+    try {
+      const element = await firstShown(await locateAll(getDriver(), target), true);
+      if (!element) return false;
+      const expanded = await element.getAttribute("aria-expanded");
+      return expanded === "true" || (await element.getAttribute("data-state")) === "open";
+    } catch (error) {
+      if (RETRIED_ERRORS.has(error?.name)) return true; // drawn again meanwhile: look next round
+      throw error;
+    }
+  };
   const openUntil = (trigger, shown, timeout) =>
     waitFor(
       async () => {
         if (await isShown(shown)) return true;
-        await on(trigger, (element) => element.click());
+        if (!(await saysOpen(trigger))) await on(trigger, (element) => element.click());
         return waitFor(() => isShown(shown), { timeout: 3_000 }).catch(() => false);
       },
       { timeout, message: `${describeTarget(trigger)} never showed ${describeTarget(shown)}` },

@@ -4,13 +4,16 @@
 /**
  * How readable the note's text is while the find bar marks matches: the contrast ratio
  * (1 to 21) of the plain text and of each match's text against what lies behind them,
- * read from the computed colours. Null while no match is drawn.
+ * read from the computed colours. Null while no match is drawn, and while a colour is still on
+ * its way: with animations turned off every style change is still a 0.01 ms transition, and a
+ * busy page may not have drawn its first frame yet (the computed colour is then the old one).
  */
 export function findTextContrast() {
   const area = document.querySelector("textarea[aria-label='Note content']");
   const marks = [...document.querySelectorAll("[data-match-index]")];
   if (!area || marks.length === 0) return null;
   const layer = marks[0].parentElement;
+  if ([area, layer, ...marks].some((element) => element.getAnimations().length > 0)) return null;
 
   const canvas = document.createElement("canvas");
   canvas.width = 1;

@@ -94,7 +94,10 @@ enum class Access { read, create, destroy };
 Result<JudgedPath> allowed_path(const Call& call, std::string_view key, const std::optional<fs::path>& base,
                                 Access access) {
   PLUMEA_TRY(text, call.args.text(key));
-  PLUMEA_TRY(path, judge_path(text, base));
+  // The page names files as listings and labels do: escaped bytes stand for the name's own.
+  auto bytes = plumea_lib::workspace::name_bytes(text);
+  if (!bytes) return fail(forbidden_path(fs::path(text)));
+  PLUMEA_TRY(path, judge_path(*bytes, base));
   bool refused = !call.scope.allows(path.judged) || names_a_key_file(path.given);
   if (access == Access::create && path.through_dangling_link) refused = true;
   // Removing and renaming act on the entry itself, which must be in scope as well.
@@ -240,7 +243,7 @@ Outcome read_dir(const Call& call) {
   if (!entries) return refuse(system_failure("read", path.given, entries.error()));
   Json list = Json::array();
   for (const auto& entry : *entries) {
-    list.push_back(Json{{"name", plumea_lib::workspace::lossy_utf8(entry.name)},
+    list.push_back(Json{{"name", plumea_lib::workspace::name_text(entry.name)},
                         {"isFile", entry.type == sys::EntryType::file},
                         {"isDirectory", entry.type == sys::EntryType::directory},
                         {"isSymlink", entry.type == sys::EntryType::symlink}});

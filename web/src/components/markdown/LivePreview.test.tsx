@@ -24,6 +24,11 @@ describe("preview blocks", () => {
     expect(strip(rebuilt)).toBe(strip(markdownTree(after).children));
   }, 30_000);
 
+  it("sends no position data", () => {
+    const update = new PreviewSender().update(1, markdownTree(big(20) + "\n\n- a\n- [b](https://example.org)"));
+    expect(JSON.stringify(update)).not.toContain('"position"');
+  });
+
   it("keys repeated blocks apart", () => {
     const keys = previewBlocks(markdownTree("same\n\n".repeat(100))).map(([key]) => key);
     expect(new Set(keys).size).toBe(keys.length);

@@ -54,13 +54,24 @@ export function previewBlocks(tree: Root): [key: string, nodes: RootContent[]][]
   return blocks;
 }
 
-/** Keeps what one preview client already holds, so each update sends only new blocks. */
+// Positions are of no use to the page and are a large share of each node: leaving them out
+// makes an update much smaller to copy across to the page.
+function dropPositions(node: RootContent) {
+  delete node.position;
+  if ("children" in node) for (const child of node.children) dropPositions(child);
+}
+
+/**
+ * Keeps what one preview client already holds, so each update sends only new blocks. The
+ * blocks it sends lose their position data (the tree it is given is changed).
+ */
 export class PreviewSender {
   private held = new Set<string>();
 
   update(id: number, tree: Root): PreviewUpdate {
     const blocks = previewBlocks(tree);
     const fresh = blocks.filter(([key]) => !this.held.has(key));
+    for (const [, nodes] of fresh) nodes.forEach(dropPositions);
     this.held = new Set(blocks.map(([key]) => key));
     return { id, order: blocks.map(([key]) => key), fresh };
   }

@@ -13,7 +13,15 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip
 import { toast } from "@/components/ui/use-toast";
 import { useEditorSettings } from "@/lib/editor-settings";
 import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
-import { lossyNoteText, messageOr, PIN_LIMIT, useNotes, type Note, type Tag } from "@/lib/storage";
+import {
+  lossyNoteText,
+  messageOr,
+  PIN_LIMIT,
+  readableName,
+  useNotes,
+  type Note,
+  type Tag,
+} from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { ConflictDialog } from "./ConflictDialog";
 import { isEditorDirty } from "./dirty";
@@ -266,7 +274,7 @@ export function NoteEditor({
       setTitle((current) => (current === taken.title ? copy.title : current));
       setIsPinned(copy.isPinned);
       setIsStarred(copy.isStarred);
-      toast({ title: "Copy saved", description: `Written to ${copy.path}.` });
+      toast({ title: "Copy saved", description: `Written to ${readableName(copy.path)}.` });
       onSave?.(copy);
     } catch (error) {
       console.error("Failed to save a copy", error);

@@ -16,7 +16,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
-import { useWorkspace } from "@/lib/storage";
+import { readableName, useWorkspace } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { IncrementalList } from "./IncrementalList";
 import type { NoteFolder, TreeNote } from "./noteTree";
@@ -62,12 +62,12 @@ export function FolderRow<N extends TreeNote>({
             className={cn("size-4 shrink-0 transition-transform", expanded && "rotate-90")}
           />
           <Folder aria-hidden className="size-4 shrink-0 text-muted-foreground" />
-          <span className="truncate font-medium">{folder.name}</span>
+          <span className="truncate font-medium">{readableName(folder.name)}</span>
           <span className="ml-auto pl-2 text-xs text-muted-foreground tabular-nums">{folder.noteCount}</span>
         </button>
         <DropdownMenu>
           <DropdownMenuTrigger
-            aria-label={`Folder actions for ${folder.name}`}
+            aria-label={`Folder actions for ${readableName(folder.name)}`}
             className="mr-1 rounded p-1 text-muted-foreground opacity-70 hover:bg-accent hover:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100"
           >
             <MoreHorizontal className="size-4" aria-hidden />
@@ -104,7 +104,7 @@ export function FolderRow<N extends TreeNote>({
       {expanded ? (
         <>
           {folder.folders.length > 0 ? (
-            <ul role="group" aria-label={folder.name}>
+            <ul role="group" aria-label={readableName(folder.name)}>
               {folder.folders.map((child) => (
                 <FolderRow
                   key={child.path}
@@ -121,7 +121,7 @@ export function FolderRow<N extends TreeNote>({
             <IncrementalList
               items={folder.notes}
               role="group"
-              label={`Notes in ${folder.name}`}
+              label={`Notes in ${readableName(folder.name)}`}
               render={(note) => <li key={note.id}>{renderNote(note, depth + 1)}</li>}
             />
           ) : null}

@@ -1,4 +1,4 @@
-import type { NoteFailure } from "@/lib/storage";
+import { readableName, type NoteFailure } from "@/lib/storage";
 
 /**
  * A quiet line under the list when some notes could not be read; the names and the
@@ -19,7 +19,7 @@ export function ReadFailures({
       <ul aria-label="Notes that could not be read" className="mt-1 max-h-40 space-y-1 overflow-y-auto">
         {failures.map((failure) => (
           <li key={failure.path} className="break-words">
-            <span className="font-medium text-foreground">{failure.path}</span>: {failure.message}
+            <span className="font-medium text-foreground">{readableName(failure.path)}</span>: {failure.message}
           </li>
         ))}
       </ul>

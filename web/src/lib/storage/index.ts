@@ -142,3 +142,4 @@ export {
   type NoteMetadata,
 } from "./format/noteFile";
 export { noteFileName, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
+export { readableName } from "./paths";

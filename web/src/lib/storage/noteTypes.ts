@@ -1,3 +1,5 @@
+import { readableName } from "./paths";
+
 export interface Tag {
   id: string;
   name: string;
@@ -26,7 +28,7 @@ export interface Note {
 
 /** Why a note read with `lossy` is never saved. */
 export function lossyNoteText(path: string): string {
-  return `${path} is not UTF-8 text, so Plumea opened it read-only: saving would replace the characters it could not read. The file is unchanged.`;
+  return `${readableName(path)} is not UTF-8 text, so Plumea opened it read-only: saving would replace the characters it could not read. The file is unchanged.`;
 }
 
 /** Refusal to rewrite a note whose file turned into text that is not UTF-8 after it was opened. */

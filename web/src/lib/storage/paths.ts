@@ -27,6 +27,16 @@ export function labelSegments(label: string): readonly string[] {
   return checkSegments(splitLabel(label));
 }
 
+// Desktop labels carry each byte of a file name that is not UTF-8 as a private-use
+// character (U+10FE80 to U+10FEFF), so that the label leads back to exactly that file.
+// People see U+FFFD there, as in the native side's messages.
+const ESCAPED_BYTE = /[\u{10FE80}-\u{10FEFF}]/gu;
+
+/** A label or a name as people read it: escaped bytes shown as U+FFFD. */
+export function readableName(text: string): string {
+  return text.replace(ESCAPED_BYTE, "\uFFFD");
+}
+
 export const MARKDOWN_NAME = /\.(md|markdown)$/i;
 
 export function isMarkdownName(name: string): boolean {

@@ -1,5 +1,6 @@
 import { scanWorkspaceNotes } from "@/lib/bridge";
 import { backendFor } from "./directoryStore";
+import { noteTitleFromPath } from "./format/noteFile";
 import { isMarkdownName, joinLabel, parentLabel, splitLabel } from "./paths";
 import type { StorageRoot } from "./types";
 
@@ -32,11 +33,6 @@ const byName = new Intl.Collator(undefined, { sensitivity: "base" }).compare;
 
 export function isSkippedFolder(name: string, depth: number): boolean {
   return name.startsWith(".") || name === "node_modules" || (depth === 0 && name === "data");
-}
-
-function titleOf(name: string): string {
-  const title = name.replace(/\.(md|markdown)$/i, "");
-  return title === "" ? name : title;
 }
 
 /**
@@ -89,7 +85,7 @@ function scannedFile(
   directory: string,
   name = path.slice(path.lastIndexOf("/") + 1),
 ): ScannedFile {
-  return { path, name, title: titleOf(name), directory };
+  return { path, name, title: noteTitleFromPath(name), directory };
 }
 
 function finishScan(

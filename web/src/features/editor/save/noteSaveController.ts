@@ -2,6 +2,7 @@ import {
   isNoteConflictError,
   isNoteRemovedError,
   messageOr,
+  readableName,
   type Note,
   type NoteChanges,
   type NoteInput,
@@ -197,7 +198,7 @@ export class NoteSaveController {
       const path = this.target?.path;
       this.deps.toast({
         title: "Note saved",
-        description: path ? `Written to ${path}.` : "The note was written.",
+        description: path ? `Written to ${readableName(path)}.` : "The note was written.",
       });
     }
   }
@@ -224,7 +225,7 @@ export class NoteSaveController {
       this.errorMessage = null;
       this.deps.toast({
         title: "Your version was kept",
-        description: `Written to ${this.target?.path ?? ""}. The previous file is in .plumea/backups.`,
+        description: `Written to ${readableName(this.target?.path ?? "")}. The previous file is in .plumea/backups.`,
       });
     } catch (error) {
       if (!this.mounted) return;

@@ -1,6 +1,7 @@
 import { v4 as uuidv4 } from "uuid";
 import type { Note, Tag } from "../noteTypes";
 import { NEW_TAG_COLOR } from "../noteTypes";
+import { readableName } from "../paths";
 import {
   dominantEnding,
   findEntry,
@@ -88,9 +89,12 @@ export function noteMetadataOf(
   };
 }
 
-/** The title a label shows: the last name without its Markdown ending. */
+/**
+ * The title a label shows: the last name without its Markdown ending, readable. The
+ * label, not the title, names the file, so a title left as it is never renames it.
+ */
 export function noteTitleFromPath(label: string): string {
-  const name = label.split("/").filter(Boolean).pop() ?? label;
+  const name = readableName(label.split("/").filter(Boolean).pop() ?? label);
   const title = name.replace(/\.(md|markdown)$/i, "");
   return title === "" ? name : title;
 }
