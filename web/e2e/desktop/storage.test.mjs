@@ -132,10 +132,11 @@ test("an empty folder chosen in the dialog gets the welcome notes and the page's
   );
   await app.open("/");
 
-  await waitFor(() => exists(path.join(folder, ".plumea/workspace.json")), {
-    timeout: 20_000,
-    message: "the open folders file",
-  });
+  // The welcome notes and the open folders file are written by separate steps, in no set order.
+  const firstFiles = [".plumea/workspace.json", "Welcome to Plumea.md", "Markdown Cheat Sheet.md"];
+  for (const file of firstFiles) {
+    await waitFor(() => exists(path.join(folder, file)), { timeout: 20_000, message: `${file} was not written` });
+  }
   // Other parts of the program keep files here too (reminders, to-do lists); these are the storage layer's.
   const tree = await listTree(folder);
   const expected = [
