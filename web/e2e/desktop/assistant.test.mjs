@@ -73,10 +73,14 @@ describe("the assistant in the real program", () => {
     ]);
     await ask("Where did I write about milk?");
 
-    await waitFor(async () => (await panelText()).includes("Plan.md mentions milk."), {
-      message: "the streamed answer did not appear",
-    });
-    assert.match(await panelText(), /Searched notes for "milk", 1 match/);
+    // The streamed text shows first; the finished turn, with its lookup line, replaces it.
+    await waitFor(
+      async () => {
+        const text = await panelText();
+        return text.includes("Plan.md mentions milk.") && /Searched notes for "milk", 1 match/.test(text);
+      },
+      { message: "the answer and its lookup line did not appear" },
+    );
 
     const [first, second] = await bodies();
     assert.equal(first.stream, true);
