@@ -1,3 +1,4 @@
+import { BlockedFileNotice } from "@/components/storage/storage-notices";
 import { useMemo, useState, type FormEvent } from "react";
 import { Plus } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
@@ -12,7 +13,7 @@ import {
 } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { usePublishWorkspaceFocus } from "@/lib/focus";
-import { useFileSystem, useNotes } from "@/lib/storage";
+import { useNotes } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { VisionBoardCanvas } from "./VisionBoardCanvas";
 
@@ -62,11 +63,9 @@ function CreateBoardDialog({
 
 export function VisionBoardPage() {
   const { visionBoards, addVisionBoard } = useNotes();
-  const { blockedFiles } = useFileSystem();
   // The selection keeps its id: a reloaded board list may no longer hold it.
   const [selectedId, setSelectedId] = useState<string | null>(() => visionBoards[0]?.id ?? null);
   const [creating, setCreating] = useState(false);
-  const blocked = blockedFiles.find((file) => file.group === "notes-bundle");
   // The assistant reads the shown board when the user asks about "this board".
   const focus = useMemo(
     () => (selectedId === null ? null : { kind: "vision-board" as const, boardId: selectedId }),
@@ -89,11 +88,7 @@ export function VisionBoardPage() {
             New Vision Board
           </Button>
         </div>
-        {blocked ? (
-          <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm">
-            {blocked.file} could not be read, so board changes are not saved until it loads: {blocked.reason}
-          </p>
-        ) : null}
+        <BlockedFileNotice group="notes-bundle" changes="board changes" />
         <div role="group" aria-label="Vision boards" className="flex gap-2 overflow-x-auto pb-1">
           {visionBoards.map((board) => (
             <Button

@@ -1,3 +1,4 @@
+import { NotesWarningNotice } from "@/components/storage/storage-notices";
 import { useEffect, useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import { useNavigate, useParams } from "react-router";
@@ -93,6 +94,7 @@ export function NotePage() {
             <ArrowLeft aria-hidden /> Back
           </Button>
         </div>
+        <NotesWarningNotice />
         <div className="min-h-0 flex-1">
           {note ? (
             <NoteEditor

@@ -1,3 +1,4 @@
+import { NotesWarningNotice } from "@/components/storage/storage-notices";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { FilePlus } from "lucide-react";
 import { useBlocker, useLocation, useNavigate } from "react-router";
@@ -181,6 +182,7 @@ export function NotesPage() {
     <AppLayout>
       {/* The list and the editor carry the page's visible headings; this names the page itself. */}
       <h1 className="sr-only">Notes</h1>
+      <NotesWarningNotice />
       {paneWidth.ready ? (
         <ListDetailLayout
           listLabel="Notes"

@@ -1,3 +1,4 @@
+import { BlockedFileNotice } from "@/components/storage/storage-notices";
 import { useState, type FormEvent } from "react";
 import { Pencil, Plus, Trash2 } from "lucide-react";
 import { useNavigate } from "react-router";
@@ -201,6 +202,9 @@ export function TagsPage() {
           <Button onClick={() => setCreateOpen(true)}>
             <Plus aria-hidden /> New Tag
           </Button>
+        </div>
+        <div className="mb-4 empty:hidden">
+          <BlockedFileNotice group="notes-bundle" changes="tag changes" />
         </div>
         {tags.length === 0 ? (
           <div className="flex flex-col items-center gap-3 py-12 text-muted-foreground">

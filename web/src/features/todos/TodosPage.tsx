@@ -1,3 +1,4 @@
+import { BlockedFileNotice } from "@/components/storage/storage-notices";
 import { useMemo, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
@@ -128,6 +129,9 @@ export function TodosPage() {
           <Plus aria-hidden />
           Add List
         </Button>
+      </div>
+      <div className="p-2 empty:hidden">
+        <BlockedFileNotice group="todos" changes="to-do changes" />
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto p-2">
         {todoLists.length === 0 ? (

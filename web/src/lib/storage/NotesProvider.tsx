@@ -111,6 +111,7 @@ export interface NotesContextValue {
   noteFailures: NoteFailure[];
   /** Set when a moved note's old file could not be removed: the store follows the new file. */
   notesWarning: string | null;
+  dismissNotesWarning(): void;
   /** How many notes the current load has read, for a progress line. */
   notesLoadProgress: NotesLoadProgress;
   reloadNotes(): void;
@@ -386,6 +387,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         if (bundle) {
           setTags(bundle.tags.length > 0 ? bundle.tags : defaultTags());
           setVisionBoards(bundle.visionBoards.length > 0 ? bundle.visionBoards : defaultVisionBoards());
+        } else if (fileSystem.sidecar.blockedFiles(readyRoot).some((block) => block.group === "notes-bundle")) {
+          // A file that exists but cannot be read: the lists stay as they are, and its saves wait.
+          console.error("Failed to load tags and vision boards", fileSystem.lastError);
         } else {
           setTags(defaultTags());
           setVisionBoards(defaultVisionBoards());
@@ -747,6 +751,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   }, [rootRef, scanRef, pendingRef, refresh]);
 
   const dismissMigration = useCallback(() => setPendingMigration(null), []);
+  const dismissNotesWarning = useCallback(() => setNotesWarning(null), []);
 
   const getCurrentBundle = useCallback(
     () => ({ notes: notesRef.current, tags: tagsRef.current, visionBoards: boardsRef.current }),
@@ -771,6 +776,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       notesError,
       noteFailures,
       notesWarning,
+      dismissNotesWarning,
       notesLoadProgress,
       reloadNotes,
       pendingMigration,
@@ -805,6 +811,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       notesError,
       noteFailures,
       notesWarning,
+      dismissNotesWarning,
       notesLoadProgress,
       reloadNotes,
       pendingMigration,

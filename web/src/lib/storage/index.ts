@@ -105,6 +105,7 @@ export {
   FILES,
   pruneConversations,
   type BlockedFile,
+  type BlockGroup,
   type ConversationEnvelope,
   type ConversationMap,
   type StoredConversation,

@@ -131,9 +131,7 @@ describe("changing the folder", () => {
     });
     await act(() => forgot);
     expect(seen.flat()).not.toContain("Old plan.md");
-    await act(() =>
-      expect(view.notes.updateNote("Old plan.md", { content: "ghost" })).resolves.toBeNull(),
-    );
+    await act(() => expect(view.notes.updateNote("Old plan.md", { content: "ghost" })).resolves.toBeNull());
     expect(shell.read(ws("Old plan.md"))).toBe("x");
   });
 
@@ -224,12 +222,12 @@ describe("scans that overlap", () => {
     await act(() => view.workspace.refresh());
     write.release();
     await waitFor(() =>
-      expect(view.notes.notes.map((note) => note.path)).toEqual(["Markdown Cheat Sheet.md", "Welcome to Plumea.md"]),
+      expect(view.notes.notes.map((note) => note.path)).toEqual([
+        "Markdown Cheat Sheet.md",
+        "Welcome to Plumea.md",
+      ]),
     );
-    expect(shell.fileNames(folder)).toEqual([
-      "Markdown Cheat Sheet.md",
-      "Welcome to Plumea.md",
-    ]);
+    expect(shell.fileNames(folder)).toEqual(["Markdown Cheat Sheet.md", "Welcome to Plumea.md"]);
   });
 });
 
@@ -400,6 +398,26 @@ describe("notes", () => {
     act(() => void view.notes.addTag({ name: "New", color: "" }));
     await waitFor(() => expect(view.fs.lastError).toContain("could not read data/notes/tags.json"));
     expect(shell.read(ws("data/notes/tags.json"))).toBe("[{broken");
+  });
+
+  it("keeps the lists as they are when the tag list stops being readable, and saves nothing over it", async () => {
+    const tags = [{ id: "t1", name: "Garden", color: "#10B981" }];
+    const view = await openApproved({ "a.md": "x", "data/notes/tags.json": JSON.stringify(tags) });
+    await waitFor(() => expect(view.notes.tags.map((tag) => tag.name)).toEqual(["Garden"]));
+    shell.writeOutside(ws("data/notes/tags.json"), "[{half written");
+    // A save meets the unreadable file, then "Try again" reads it again.
+    act(() => void view.notes.addTag({ name: "Roses", color: "" }));
+    await waitFor(() => expect(view.fs.blockedFiles).toHaveLength(1));
+    const tagReads = () =>
+      shell.calls.filter((call) => String(call.args.path ?? "").endsWith("data/notes/tags.json")).length;
+    const before = tagReads();
+    act(() => view.notes.reloadNotes());
+    await waitFor(() => expect(tagReads()).toBeGreaterThan(before));
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    expect(view.notes.tags.map((tag) => tag.name)).toEqual(["Garden", "Roses"]);
+    expect(view.notes.visionBoards.map((board) => board.name)).toEqual(["My Vision Board"]);
+    expect(view.fs.blockedFiles[0]).toMatchObject({ file: "data/notes/tags.json" });
+    expect(shell.read(ws("data/notes/tags.json"))).toBe("[{half written");
   });
 });
 
