@@ -801,6 +801,22 @@ export function pageActions(getDriver) {
       },
       { timeout, message: `${describeTarget(trigger)} never showed ${describeTarget(shown)}` },
     );
+  // A popup can close again before its choice is clicked (a re-render right after the program
+  // starts, as the first notes arrive): then it is opened again, within the same time limit.
+  const openAndChoose = (trigger, choice, timeout) =>
+    waitFor(
+      async () => {
+        await openUntil(trigger, choice, timeout);
+        try {
+          await on(choice, (element) => element.click(), { timeout: 3_000 });
+          return true;
+        } catch (error) {
+          if (/ was not found within | stayed hidden within /.test(error?.message ?? "")) return false;
+          throw error;
+        }
+      },
+      { timeout, message: `${describeTarget(choice)} in ${describeTarget(trigger)} could not be chosen` },
+    );
   return {
     act: on,
     /** Waits until `target` is there (and visible). */
@@ -840,15 +856,10 @@ export function pageActions(getDriver) {
      */
     openUntil: (trigger, shown, { timeout = 20_000 } = {}) => openUntil(trigger, shown, timeout),
     /** Opens `trigger` (see openUntil) and clicks `choice` in what it opened. */
-    openAndChoose: async (trigger, choice, { timeout = 20_000 } = {}) => {
-      await openUntil(trigger, choice, timeout);
-      await on(choice, (element) => element.click());
-    },
+    openAndChoose: (trigger, choice, { timeout = 20_000 } = {}) => openAndChoose(trigger, choice, timeout),
     /** Opens the menu bar's `menu` and chooses `item` in it (see openAndChoose). */
-    chooseFromMenu: async (menu, item, { timeout = 20_000 } = {}) => {
-      await openUntil(by.menu(menu), by.menuItem(item), timeout);
-      await on(by.menuItem(item), (element) => element.click());
-    },
+    chooseFromMenu: (menu, item, { timeout = 20_000 } = {}) =>
+      openAndChoose(by.menu(menu), by.menuItem(item), timeout),
     /** Sends keys to whatever has the focus (Escape, shortcuts). */
     press: (...keys) =>
       on(By.css("body"), async () => (await getDriver().switchTo().activeElement()).sendKeys(...keys), {

@@ -115,8 +115,9 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
   assert.equal(await read(".plumea", "backups", "Plan.md.bak"), "changed outside\n");
 
   // Use the file on disk takes the outside version into the editor and writes nothing.
-  await writeFile(inWorkspace("Plan.md"), "outside again, longer\n");
+  // Typed first again: after Keep my version the editor is clean and would take the outside text.
   await app.typeAtEnd(editor, "!");
+  await writeFile(inWorkspace("Plan.md"), "outside again, longer\n");
   await saveWithShortcut();
   await app.click([conflict, by.button("Use the file on disk")]);
   await waitFor(async () => (await app.value(editor)) === "outside again, longer\n", {
