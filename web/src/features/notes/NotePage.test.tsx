@@ -10,6 +10,7 @@ import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/stor
 import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { NotePage, notePagePath } from "./NotePage";
+import { muteConsole, stubResizeObserver } from "@/testing/pageStubs";
 
 vi.mock("@/components/layout/app-layout", () => ({
   AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
@@ -23,16 +24,8 @@ let shell: MemoryShell;
 beforeEach(() => {
   shell = installMemoryShell();
   localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  muteConsole();
+  stubResizeObserver();
   shell.mkdirs(FOLDER);
   shell.writeOutside(`${FOLDER}/Plan.md`, "plan text");
   localStorage.setItem(WORKSPACE_PATH_KEY, FOLDER);
@@ -80,7 +73,9 @@ function renderAt(path: string) {
 it("opens a note by its address at start-up, waiting for storage instead of leaving", async () => {
   renderAt(notePagePath("Plan.md"));
   expect(screen.getByText("Loading note...")).toBeTruthy();
-  await waitFor(() => expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe("plan text"));
+  await waitFor(() =>
+    expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe("plan text"),
+  );
   expect(shown.location).toBe(notePagePath("Plan.md"));
 });
 

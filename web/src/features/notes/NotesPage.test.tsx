@@ -11,6 +11,7 @@ import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { NOTE_SEARCH_EVENT } from "./NotesList";
 import { NotesPage } from "./NotesPage";
+import { muteConsole, stubResizeObserver } from "@/testing/pageStubs";
 
 vi.mock("@/components/layout/app-layout", () => ({
   AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
@@ -33,17 +34,9 @@ function resizeWindow(width: number) {
 beforeEach(() => {
   shell = installMemoryShell();
   localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  muteConsole();
   vi.stubGlobal("innerWidth", 500);
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
   widthListeners.clear();
   vi.stubGlobal("matchMedia", () => ({
     matches: window.innerWidth < 768,

@@ -10,6 +10,7 @@ import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { NotesPage } from "./NotesPage";
 import { TagsPage } from "./TagsPage";
+import { muteConsole, stubResizeObserver } from "@/testing/pageStubs";
 
 // Warnings about saves that cannot happen are shown on the pages whose saves they hold back.
 vi.mock("@/components/layout/app-layout", () => ({
@@ -24,16 +25,8 @@ let shell: MemoryShell;
 beforeEach(() => {
   shell = installMemoryShell();
   localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  muteConsole();
+  stubResizeObserver();
   vi.stubGlobal("innerWidth", 500);
   vi.stubGlobal("matchMedia", () => ({ matches: true, addEventListener() {}, removeEventListener() {} }));
   shell.mkdirs(FOLDER);

@@ -10,6 +10,7 @@ import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { TodoProvider, type TodoList } from "@/lib/todos";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 import { TodosPage } from "./TodosPage";
+import { muteConsole, stubResizeObserver } from "@/testing/pageStubs";
 
 // The page's frame (menus, navigation, assistant panel) is not what these tests are about.
 vi.mock("@/components/layout/app-layout", () => ({
@@ -26,18 +27,10 @@ let folderCount = 0;
 beforeEach(() => {
   shell = installMemoryShell();
   localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  muteConsole();
   // A narrow window: the layout shows one pane at a time and needs no measured width.
   vi.stubGlobal("innerWidth", 500);
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
   vi.stubGlobal("matchMedia", () => ({ matches: true, addEventListener() {}, removeEventListener() {} }));
 });
 afterEach(() => {
