@@ -807,13 +807,9 @@ export function pageActions(getDriver) {
     waitFor(
       async () => {
         await openUntil(trigger, choice, timeout);
-        try {
-          await on(choice, (element) => element.click(), { timeout: 3_000 });
-          return true;
-        } catch (error) {
-          if (/ was not found within | stayed hidden within /.test(error?.message ?? "")) return false;
-          throw error;
-        }
+        // A failure here is retried by waitFor, and named in its message if time runs out.
+        await on(choice, (element) => element.click(), { timeout: 3_000 });
+        return true;
       },
       { timeout, message: `${describeTarget(choice)} in ${describeTarget(trigger)} could not be chosen` },
     );
