@@ -1,4 +1,12 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from "react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type RefObject,
+} from "react";
 import { ChevronDown, ChevronUp, X } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
@@ -68,20 +76,29 @@ export function FindReplaceBar({
 
   const latest = useLatest({ mode, onModeChange, isOpen });
 
+  // The focus moves in the commit that shows or hides the bar, never a frame later: on a busy
+  // machine keystrokes typed meanwhile would land elsewhere, or be replaced by a late select().
+  const [focusRequest, setFocusRequest] = useState<{ to: "find" | "note" } | null>(null);
+  useLayoutEffect(() => {
+    if (focusRequest?.to === "find") {
+      findRef.current?.focus();
+      findRef.current?.select();
+    } else if (focusRequest?.to === "note") {
+      textareaRef.current?.focus();
+    }
+  }, [focusRequest, textareaRef]);
+
   useEffect(() => {
     const open = (withReplace: boolean) => {
       if (latest.current.mode === "preview") latest.current.onModeChange("edit");
       setIsOpen(true);
       setShowReplace(withReplace);
       setAnnouncement("");
-      requestAnimationFrame(() => {
-        findRef.current?.focus();
-        findRef.current?.select();
-      });
+      setFocusRequest({ to: "find" });
     };
     const close = () => {
       setIsOpen(false);
-      requestAnimationFrame(() => textareaRef.current?.focus());
+      setFocusRequest({ to: "note" });
     };
     const onFind = (event: Event) => {
       event.preventDefault();

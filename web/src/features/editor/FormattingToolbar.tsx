@@ -88,7 +88,7 @@ function ToolButton({
 /**
  * Formatting actions on the text area's selection. Each edits the text area as typing would, so
  * its own undo takes the change back (the editor's edit path follows from the field's input
- * event), and then, on the next frame, focuses it with the selection the action describes.
+ * event), and then gives it the focus with the selection the action describes.
  */
 export function FormattingToolbar({
   textareaRef,
@@ -120,14 +120,21 @@ export function FormattingToolbar({
     return { text: content, start: area?.selectionStart ?? 0, end: area?.selectionEnd ?? 0 };
   };
 
+  const select = (edit: TextEdit) => {
+    const area = textareaRef.current;
+    if (!area) return;
+    area.focus();
+    area.setSelectionRange(edit.start, edit.end);
+  };
   const apply = (edit: TextEdit) => {
-    if (!editThroughField(textareaRef.current, edit.text, true)) onEdit(edit.text);
-    requestAnimationFrame(() => {
-      const area = textareaRef.current;
-      if (!area) return;
-      area.focus();
-      area.setSelectionRange(edit.start, edit.end);
-    });
+    // Edited as typed, the field holds the new text now: select at once, so keys pressed before
+    // the next frame land where the user sees the selection. Otherwise React writes the text
+    // on its next render, and the selection follows a frame later.
+    if (editThroughField(textareaRef.current, edit.text, true)) select(edit);
+    else {
+      onEdit(edit.text);
+      requestAnimationFrame(() => select(edit));
+    }
   };
 
   const codeBlock = async () => {
