@@ -121,6 +121,33 @@ TEST_F(ScopeTest, GrantsAndChoicesSurviveARestart) {
   EXPECT_FALSE(fresh.was_chosen_by_user(home.path()));
 }
 
+TEST_F(ScopeTest, AFailedSaveIsTriedAgainWhenAHeldGrantIsMadeAgain) {
+  fs::path notes = home / "Notes";
+  fs::path other = home / "Other";
+  fs::create_directories(notes);
+  fs::create_directories(other);
+  FsScope scope = make_scope();
+  scope.restore();
+  scope.allow_directory(notes, true);
+  ASSERT_FALSE(scope.last_save_error());
+
+  // A folder where the record goes: every save fails until it is gone.
+  fs::remove(record());
+  fs::create_directories(record());
+  scope.allow_directory(other, true);
+  EXPECT_TRUE(scope.last_save_error());
+  fs::remove(record());
+
+  // Approving the first folder again must not report the other grant's old failure, and
+  // leaves a record that holds both.
+  scope.allow_directory(notes, true);
+  EXPECT_FALSE(scope.last_save_error()) << *scope.last_save_error();
+  FsScope fresh = make_scope();
+  fresh.restore();
+  EXPECT_TRUE(allows(fresh, notes / "a.md"));
+  EXPECT_TRUE(allows(fresh, other / "a.md"));
+}
+
 TEST_F(ScopeTest, BrokenRecordStartsEmpty) {
   write_file(record(), "{not json");
   FsScope scope = make_scope();

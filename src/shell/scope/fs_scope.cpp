@@ -106,7 +106,12 @@ FsScope::FsScope(std::vector<std::string> global_patterns, std::optional<fs::pat
 
 void FsScope::add_grant_locked(const fs::path& path, GrantKind kind) {
   Grant grant{comparable_form(path), kind};
-  if (!m_grants.insert(grant).second) return;
+  if (!m_grants.insert(grant).second) {
+    // Held already, but perhaps not on disk: a failed save is tried again, so the error the
+    // caller reads is about the record as it stands now, not a save that failed long ago.
+    if (m_save_error) save_locked();
+    return;
+  }
   std::string base = glob_escape(grant.path.native());
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   m_grant_patterns.push_back(base);
@@ -127,7 +132,7 @@ void FsScope::allow_file(const fs::path& file) {
 
 void FsScope::remember_chosen(const fs::path& dir) {
   std::lock_guard lock(m_mutex);
-  if (m_chosen.insert(comparable_form(dir)).second) save_locked();
+  if (m_chosen.insert(comparable_form(dir)).second || m_save_error) save_locked();
 }
 
 bool FsScope::was_chosen_by_user(const fs::path& dir) const {

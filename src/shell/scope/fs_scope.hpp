@@ -58,7 +58,8 @@ class FsScope {
   // exists). Key files are never admitted.
   bool allows(const fs::path& judged) const;
 
-  // The reason the last save failed, if it did (the grant itself still holds).
+  // The reason the last save failed, if it did (the grant itself still holds). Granting
+  // again what is held already retries a failed save.
   std::optional<std::string> last_save_error() const;
 
  private:
