@@ -6,7 +6,16 @@ import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { by, usePlumea, waitFor } from "./harness.mjs";
 
-const app = usePlumea({ label: "frame" });
+// The first start writes the two welcome notes into app storage one after the other; a route
+// opened before both are written would reload the page between them.
+const app = usePlumea({
+  label: "frame",
+  prepare: async (started) => {
+    await started.open("/");
+    await started.find(by.note("Welcome to Plumea"), { timeout: 30_000 });
+    await started.find(by.note("Markdown Cheat Sheet"), { timeout: 30_000 });
+  },
+});
 
 const routes = [
   // The feature pages have headings of their own, checked by their own cases; only

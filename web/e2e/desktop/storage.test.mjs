@@ -277,6 +277,10 @@ test("renamed and moved notes are found by the next scan, and the new folder is 
     (await listTree(folder)).filter((name) => name.endsWith(".md")),
     ["Projects/Cheats.md", "Welcome to Plumea.md"],
   );
-  assert.ok(!(await listTree(folder)).some((name) => name.includes("plumea-tmp")));
+  // A write still under way shows its temporary file for a moment; none may stay behind.
+  await waitFor(async () => !(await listTree(folder)).some((name) => name.includes("plumea-tmp")), {
+    timeout: 10_000,
+    message: "a temporary file stayed in the workspace",
+  });
   await waitForText(app, ["Cheats", "Welcome to Plumea"], "the moved and renamed note in the notes list");
 });
