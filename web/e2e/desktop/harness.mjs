@@ -803,15 +803,24 @@ export function pageActions(getDriver) {
     );
   // A popup can close again before its choice is clicked (a re-render right after the program
   // starts, as the first notes arrive): then it is opened again, within the same time limit.
-  const openAndChoose = (trigger, choice, timeout) =>
+  // A click the driver aimed at a choice that went away meanwhile lands on whatever lies below
+  // and still succeeds: with `shows`, what the choice opens, the choice counts only once that
+  // is there, and is made again otherwise.
+  const openAndChoose = (trigger, choice, timeout, shows) =>
     waitFor(
       async () => {
+        if (shows && (await isShown(shows))) return true;
         await openUntil(trigger, choice, timeout);
         // A failure here is retried by waitFor, and named in its message if time runs out.
         await on(choice, (element) => element.click(), { timeout: 3_000 });
-        return true;
+        return !shows || waitFor(() => isShown(shows), { timeout: 5_000 }).catch(() => false);
       },
-      { timeout, message: `${describeTarget(choice)} in ${describeTarget(trigger)} could not be chosen` },
+      {
+        timeout,
+        message: `${describeTarget(choice)} in ${describeTarget(trigger)} could not be chosen${
+          shows ? ` to show ${describeTarget(shows)}` : ""
+        }`,
+      },
     );
   return {
     act: on,
@@ -851,11 +860,15 @@ export function pageActions(getDriver) {
      * made again; each click gets a few seconds to show its result first.
      */
     openUntil: (trigger, shown, { timeout = 20_000 } = {}) => openUntil(trigger, shown, timeout),
-    /** Opens `trigger` (see openUntil) and clicks `choice` in what it opened. */
-    openAndChoose: (trigger, choice, { timeout = 20_000 } = {}) => openAndChoose(trigger, choice, timeout),
+    /**
+     * Opens `trigger` (see openUntil) and clicks `choice` in what it opened; with `shows`, until
+     * that (the dialog the choice opens, say) is there.
+     */
+    openAndChoose: (trigger, choice, { timeout = 20_000, shows } = {}) =>
+      openAndChoose(trigger, choice, timeout, shows),
     /** Opens the menu bar's `menu` and chooses `item` in it (see openAndChoose). */
     chooseFromMenu: (menu, item, { timeout = 20_000 } = {}) =>
-      openAndChoose(by.menu(menu), by.menuItem(item), timeout),
+      openAndChoose(by.menu(menu), by.menuItem(item), timeout, undefined),
     /** Sends keys to whatever has the focus (Escape, shortcuts). */
     press: (...keys) =>
       on(By.css("body"), async () => (await getDriver().switchTo().activeElement()).sendKeys(...keys), {

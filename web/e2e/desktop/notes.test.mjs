@@ -127,7 +127,7 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // Rename with characters a file name cannot hold.
   const rename = by.dialog("Rename note");
-  await app.openAndChoose(by.label("Actions for Plan"), by.menuItem("Rename"));
+  await app.openAndChoose(by.label("Actions for Plan"), by.menuItem("Rename"), { shows: rename });
   await app.retype([rename, by.css("input")], "a/b: c?");
   await app.find([rename, by.text("Some characters cannot be used in a file name, so they were removed.")]);
   await app.click([rename, by.button("Rename note")]);
@@ -139,7 +139,7 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // Move into a folder (the list shows the title the file name holds).
   const move = by.dialog("Move note");
-  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Move to..."));
+  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Move to..."), { shows: move });
   await app.openAndChoose([move, by.label("Destination folder")], by.option(`${workspaceName()}/Projects`));
   await app.click([move, by.button("Move note")]);
   await waitFor(async () => (await exists("Projects", "a b c.md")) && !(await exists("a b c.md")), {
@@ -148,36 +148,39 @@ test("notes: pick, edit, save, autosave, conflicts, rename, move, delete", async
 
   // Delete it.
   await dialogsGone();
-  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Delete"));
-  await app.click([by.dialog("Delete this note?"), by.button("Delete note")]);
+  const remove = by.dialog("Delete this note?");
+  await app.openAndChoose(by.label("Actions for a b c"), by.menuItem("Delete"), { shows: remove });
+  await app.click([remove, by.button("Delete note")]);
   await waitFor(async () => !(await exists("Projects", "a b c.md")), { message: "the note was not deleted" });
 });
 
 test("folders: create, rename, move and delete with the preview counts", async () => {
   await app.open("/");
   const create = by.dialog("New folder");
-  await app.click(by.label("New folder in the workspace root"));
+  await app.openUntil(by.label("New folder in the workspace root"), create);
   await app.type([create, by.css("input")], "Ideas");
   await app.click([create, by.button("Create folder")]);
   await waitFor(() => exists("Ideas"), { message: "the folder was not created" });
   await dialogsGone();
 
   const rename = by.dialog("Rename");
-  await app.openAndChoose(by.label("Folder actions for Ideas"), by.menuItem("Rename"));
+  await app.openAndChoose(by.label("Folder actions for Ideas"), by.menuItem("Rename"), { shows: rename });
   await app.retype([rename, by.css("input")], "Ideas 2");
   await app.click([rename, by.button("Rename")]);
   await waitFor(() => exists("Ideas 2"), { message: "the folder was not renamed" });
   await dialogsGone();
 
   const move = by.dialog("Move folder");
-  await app.openAndChoose(by.label("Folder actions for Ideas 2"), by.menuItem("Move to..."));
+  await app.openAndChoose(by.label("Folder actions for Ideas 2"), by.menuItem("Move to..."), {
+    shows: move,
+  });
   await app.openAndChoose([move, by.label("Destination")], by.option(`${workspaceName()}/Projects`));
   await app.click([move, by.button("Move folder")]);
   await waitFor(() => exists("Projects", "Ideas 2"), { message: "the folder was not moved" });
   await dialogsGone();
 
   const remove = by.dialog("Delete folder");
-  await app.openAndChoose(by.label("Folder actions for Projects"), by.menuItem("Delete"));
+  await app.openAndChoose(by.label("Folder actions for Projects"), by.menuItem("Delete"), { shows: remove });
   const preview = [remove, by.css("[data-testid=deletion-preview]")];
   await waitFor(async () => (await app.text(preview)) === "Contains 1 file and 1 folder.", {
     message: "the deletion preview did not count one file and one folder",
