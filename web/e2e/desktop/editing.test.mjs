@@ -2,7 +2,7 @@
 // marks, toolbar changes are undone with the field's own undo, the keyboard reaches the
 // editor, and a board picture that cannot load shows the program's own substitute.
 import assert from "node:assert/strict";
-import { writeFile } from "node:fs/promises";
+import { utimes, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
@@ -15,8 +15,14 @@ const app = usePlumea(async () => {
   workspace = await tempFolder("editing");
   await writeFile(path.join(workspace, "Plan.md"), "alpha beta gamma\nbeta again and beta\n");
   await writeFile(path.join(workspace, "Draft.md"), "make it bold\nsecond line\n");
+  // The list draws the newest notes first, a page at a time: the 300 fillers are older, one
+  // second apart, so the two notes the cases open come first and "Note 299" right after them.
+  const fillersFrom = Date.now() - 3_600_000;
   for (let index = 0; index < 300; index++) {
-    await writeFile(path.join(workspace, `Note ${String(index).padStart(3, "0")}.md`), `text ${index}\n`);
+    const file = path.join(workspace, `Note ${String(index).padStart(3, "0")}.md`);
+    const time = new Date(fillersFrom + index * 1000);
+    await writeFile(file, `text ${index}\n`);
+    await utimes(file, time, time);
   }
   return {
     pick: workspace,
