@@ -7,7 +7,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { findTextContrast } from "../shared/readability.mjs";
-import { by, PAGE_ORIGIN, tempFolder, usePlumea, waitFor } from "./harness.mjs";
+import { by, openWithNotesLoaded, PAGE_ORIGIN, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
 
@@ -30,7 +30,7 @@ const app = usePlumea(async () => {
       await started.open("/");
       await started.chooseFromMenu("File", "Choose Workspace...");
       await started.press(Key.ESCAPE);
-      await started.find(by.note("Plan"));
+      await started.find(by.note("Plan"), { timeout: 60_000 });
     },
   };
 });
@@ -62,7 +62,7 @@ function storeTheme(mode) {
 for (const mode of ["midnight", "light"]) {
   test(`the note's text stays readable under the find bar's marks (${mode})`, async () => {
     await storeTheme(mode);
-    await app.open("/");
+    await openWithNotesLoaded(app, "/");
     await openNote("Plan");
     await app.type(editor, Key.chord(Key.CONTROL, "f"));
     await app.type(by.label("Find text"), "beta");
@@ -116,7 +116,7 @@ async function undoFromMenu() {
 }
 
 test("toolbar changes are undone with Edit > Undo", async () => {
-  await app.open("/");
+  await openWithNotesLoaded(app, "/");
   await openNote("Draft");
   await selectInEditor("bold");
   await app.click(by.label("Bold"));
@@ -140,7 +140,7 @@ const focusedName = () =>
   });
 
 test("from the top, the keyboard reaches the editor in a few presses with 300 notes", async () => {
-  await app.open("/");
+  await openWithNotesLoaded(app, "/");
   await app.find(by.note("Note 299"));
   await app.press(Key.TAB);
   assert.equal(await focusedName(), "Skip to editor");

@@ -496,11 +496,13 @@ export async function chooseWorkspace(app) {
 /**
  * Opens `route` and waits until the note store has loaded the folder the page restores
  * on every load (its "plumea:notes-loaded" mark): an entry added before then has no
- * folder to go to.
+ * folder to go to. The bound is generous: a folder of hundreds of notes read again after
+ * every reload takes tens of seconds on a machine other suites load.
  */
-export async function openWithNotesLoaded(app, route) {
+export async function openWithNotesLoaded(app, route, { timeout = 60_000 } = {}) {
   await app.open(route);
   await waitFor(() => app.evaluate(() => performance.getEntriesByName("plumea:notes-loaded").length > 0), {
+    timeout,
     message: "the workspace's notes never loaded",
   });
 }
