@@ -24,7 +24,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const onHighlightChange = (_state: FindHighlight) => undefined;
+const onHighlightChange: (state: FindHighlight) => void = () => undefined;
 
 function Editor({ initial }: { initial: string }) {
   const [content, setContent] = useState(initial);
