@@ -70,7 +70,8 @@ describe("settings page", () => {
     await act(() => router.navigate("/settings"));
     fireEvent.click(screen.getByRole("button", { name: "Save Changes" }));
     fireEvent.click(screen.getByRole("button", { name: "Save Changes" }));
-    await waitFor(() => expect(router.state.location.pathname).toBe("/todos"));
+    // The second press starts the one-second wait again, so going back takes at least that long.
+    await waitFor(() => expect(router.state.location.pathname).toBe("/todos"), { timeout: 5_000 });
     await act(() => new Promise((resolve) => setTimeout(resolve, 1300)));
     expect(router.state.location.pathname).toBe("/todos");
   });
