@@ -5,7 +5,6 @@ import { TooltipProvider } from "@/components/ui/tooltip";
 import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
 import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
-import { muteConsole } from "@/testing/pageStubs";
 import { SettingsPage } from "./settings-page";
 
 configure({ asyncUtilTimeout: 15_000 });
@@ -14,7 +13,8 @@ vi.setConfig({ testTimeout: 30_000 });
 beforeEach(() => {
   localStorage.clear();
   window.history.replaceState(null, "", "/");
-  muteConsole();
+  for (const level of ["error", "warn", "info"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
 });
 afterEach(() => {
   cleanup();
