@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
@@ -6,7 +6,7 @@ import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
 import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
 import { TodoProvider } from "@/lib/todos";
-import { installMemoryShell, removeShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { appRoutes } from "./routes";
 
 // The calendar page's code arrives only when the test lets it, like a chunk on a slow load.
@@ -21,18 +21,10 @@ vi.mock("@/features/calendar", async () => {
 });
 
 beforeEach(() => {
-  installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  startShellCase();
   vi.stubGlobal("matchMedia", () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 describe("pages that load on demand", () => {
   it("move the address at once and show a loading line until the page arrives", async () => {

@@ -1,4 +1,7 @@
+import type { ReactNode } from "react";
+import { cleanup } from "@testing-library/react";
 import { vi } from "vitest";
+import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
 
 /** Silences the page's console for a case whose failures are asserted, not logged. */
 export function muteConsole(): void {
@@ -17,3 +20,24 @@ export function stubResizeObserver(): void {
     },
   );
 }
+
+/** Starts a case on a fresh memory shell, empty local storage and a quiet console. */
+export function startShellCase(): MemoryShell {
+  const shell = installMemoryShell();
+  localStorage.clear();
+  muteConsole();
+  return shell;
+}
+
+/** Ends a case: the page unmounts while its shell is still there, then stubs and spies go. */
+export function endShellCase(): void {
+  cleanup();
+  removeShell();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+}
+
+/** The app's frame (menus, navigation, assistant panel) as a bare pass-through, for `vi.mock`. */
+export const bareAppLayout = {
+  AppLayout: ({ children }: { children: ReactNode }) => children,
+};

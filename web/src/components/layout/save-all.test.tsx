@@ -2,10 +2,11 @@ import { configure, render, waitFor } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getToasts, resetToastsForTests } from "@/components/ui/use-toast";
-import { FileSystemProvider, NotesProvider, WorkspaceProvider, useFileSystem } from "@/lib/storage";
-import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
+import { useFileSystem } from "@/lib/storage";
 import { MIRROR_KEY, TodoProvider } from "@/lib/todos";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { useAppCommands, type AppCommands } from "./use-app-commands";
 
 configure({ asyncUtilTimeout: 15_000 });
@@ -15,23 +16,14 @@ let shell: MemoryShell;
 let count = 0;
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
+  shell = startShellCase();
   resetToastsForTests();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 async function open(todos: string) {
   const folder = `/home/user/Save all ${++count}`;
-  shell.mkdirs(folder);
-  shell.writeOutside(`${folder}/note.md`, "A note");
-  shell.writeOutside(`${folder}/.plumea/todos.json`, todos);
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  rememberWorkspace(shell, folder, { "note.md": "A note", ".plumea/todos.json": todos });
   const latest: { commands?: AppCommands; ready?: boolean } = {};
   function Probe() {
     latest.commands = useAppCommands({ startImport: () => undefined, toggleAssistant: () => undefined });
@@ -39,17 +31,13 @@ async function open(todos: string) {
     return null;
   }
   render(
-    <FileSystemProvider>
-      <WorkspaceProvider>
-        <NotesProvider>
-          <TodoProvider>
-            <MemoryRouter>
-              <Probe />
-            </MemoryRouter>
-          </TodoProvider>
-        </NotesProvider>
-      </WorkspaceProvider>
-    </FileSystemProvider>,
+    <StorageProviders>
+      <TodoProvider>
+        <MemoryRouter>
+          <Probe />
+        </MemoryRouter>
+      </TodoProvider>
+    </StorageProviders>,
   );
   await waitFor(() => expect(latest.ready).toBe(true));
   await waitFor(() => expect(shell.read(`${folder}/.plumea/vision-boards.json`)).not.toBeNull());

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { FolderOpen, HardDrive, ShieldAlert } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
@@ -24,6 +24,41 @@ const pill = "inline-flex h-8 items-center gap-1.5 rounded-full border px-3 text
 
 function ChipWords({ children, className }: { children: string; className?: string }) {
   return <span className={cn("max-sm:sr-only", className)}>{children}</span>;
+}
+
+/** A chip that asks for the folder: its icon gives way to the spinner while the request runs. */
+function ChipAction({
+  status,
+  label,
+  busy,
+  busyText,
+  icon,
+  words,
+  onClick,
+}: {
+  status: string;
+  label: string;
+  busy: boolean;
+  busyText: string;
+  icon: ReactNode;
+  words: string;
+  onClick: () => void;
+}) {
+  return (
+    <Button
+      data-slot="storage-chip"
+      data-status={status}
+      variant="outline"
+      size="sm"
+      aria-label={label}
+      busy={busy}
+      busyText={busyText}
+      onClick={onClick}
+    >
+      {busy ? null : icon}
+      <ChipWords>{words}</ChipWords>
+    </Button>
+  );
 }
 
 export function StorageStatusChip() {
@@ -74,23 +109,19 @@ export function StorageStatusChip() {
     }
     case "needs-permission":
       return (
-        <Button
-          data-slot="storage-chip"
-          data-status={status}
-          variant="outline"
-          size="sm"
-          aria-label="Re-authorize folder access"
+        <ChipAction
+          status={status}
+          label="Re-authorize folder access"
           busy={busy}
           busyText="Re-authorizing folder access"
+          icon={<ShieldAlert aria-hidden="true" />}
+          words="Re-authorize"
           onClick={() =>
             runBusy(reconnectToPersisted, () =>
               toast({ title: "Storage reconnected", description: "Folder permissions restored." }),
             )
           }
-        >
-          {busy ? null : <ShieldAlert aria-hidden="true" />}
-          <ChipWords>Re-authorize</ChipWords>
-        </Button>
+        />
       );
     case "error":
       return (
@@ -113,14 +144,13 @@ export function StorageStatusChip() {
       );
     default:
       return (
-        <Button
-          data-slot="storage-chip"
-          data-status={status}
-          variant="outline"
-          size="sm"
-          aria-label="Choose workspace folder"
+        <ChipAction
+          status={status}
+          label="Choose workspace folder"
           busy={busy}
           busyText="Opening folder picker"
+          icon={<FolderOpen aria-hidden="true" />}
+          words="Choose folder"
           onClick={() =>
             runBusy(selectDirectory, () =>
               toast({
@@ -129,10 +159,7 @@ export function StorageStatusChip() {
               }),
             )
           }
-        >
-          {busy ? null : <FolderOpen aria-hidden="true" />}
-          <ChipWords>Choose folder</ChipWords>
-        </Button>
+        />
       );
   }
 }

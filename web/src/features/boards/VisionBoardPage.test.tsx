@@ -1,5 +1,4 @@
-import type { ReactNode } from "react";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Toaster } from "@/components/ui/toaster";
@@ -8,16 +7,13 @@ import { getToasts, resetToastsForTests } from "@/components/ui/use-toast";
 import { MemoryRouter } from "react-router";
 import { WorkspaceFocusProvider, useWorkspaceFocus } from "@/lib/focus";
 import { COLOR_FILTERS_KEY, type BoardItem, type VisionBoard } from "@/lib/boards";
-import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
-import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { IMAGE_FALLBACK_URL } from "./BoardItemCard";
 import { VisionBoardPage } from "./VisionBoardPage";
 
-// The page's frame (menus, navigation, assistant panel) is not what these tests are about.
-vi.mock("@/components/layout/app-layout", () => ({
-  AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
-}));
+vi.mock("@/components/layout/app-layout", async () => (await import("@/testing/pageStubs")).bareAppLayout);
 
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
@@ -27,17 +23,10 @@ let folder = "";
 let folderCount = 0;
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
+  shell = startShellCase();
   resetToastsForTests();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 function FocusProbe() {
   const { target } = useWorkspaceFocus();
@@ -47,18 +36,14 @@ function FocusProbe() {
 function renderPage() {
   return render(
     <TooltipProvider>
-      <FileSystemProvider>
-        <WorkspaceProvider>
-          <NotesProvider>
-            <MemoryRouter initialEntries={["/vision-board"]}>
-              <WorkspaceFocusProvider>
-                <FocusProbe />
-                <VisionBoardPage />
-              </WorkspaceFocusProvider>
-            </MemoryRouter>
-          </NotesProvider>
-        </WorkspaceProvider>
-      </FileSystemProvider>
+      <StorageProviders>
+        <MemoryRouter initialEntries={["/vision-board"]}>
+          <WorkspaceFocusProvider>
+            <FocusProbe />
+            <VisionBoardPage />
+          </WorkspaceFocusProvider>
+        </MemoryRouter>
+      </StorageProviders>
       <Toaster />
     </TooltipProvider>,
   );
@@ -67,10 +52,7 @@ function renderPage() {
 /** Opens the page on a fresh approved folder holding `files`, once its boards have loaded. */
 async function openBoardPage(files: Record<string, string> = {}) {
   folder = `/home/user/Boards ${++folderCount}`;
-  shell!.mkdirs(folder);
-  shell!.writeOutside(`${folder}/note.md`, "A note");
-  for (const [path, text] of Object.entries(files)) shell!.writeOutside(`${folder}/${path}`, text);
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  rememberWorkspace(shell!, folder, { "note.md": "A note", ...files });
   const view = renderPage();
   await waitFor(() => expect(shell!.read(`${folder}/.plumea/vision-boards.json`)).not.toBeNull());
   return view;

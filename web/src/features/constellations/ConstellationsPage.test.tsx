@@ -1,18 +1,17 @@
 import type { ReactNode } from "react";
-import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, Route, Routes, useParams } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getToasts, resetToastsForTests } from "@/components/ui/use-toast";
-import { FileSystemProvider, NotesProvider, useNotes, WorkspaceProvider } from "@/lib/storage";
-import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { useNotes } from "@/lib/storage";
+import type { MemoryShell } from "@/testing/memoryShell";
 import { noteText } from "@/testing/noteFactories";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { ConstellationsPage } from "./ConstellationsPage";
 
-vi.mock("@/components/layout/app-layout", () => ({
-  AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
-}));
+vi.mock("@/components/layout/app-layout", async () => (await import("@/testing/pageStubs")).bareAppLayout);
 
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
@@ -21,19 +20,12 @@ let shell: MemoryShell;
 let folderCount = 0;
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
+  shell = startShellCase();
   resetToastsForTests();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
   // No offsets, so every node's place is known: untagged notes sit in the middle.
   vi.spyOn(Math, "random").mockReturnValue(0.5);
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 function OpenedNote() {
   return <p>Opened {useParams().id}</p>;
@@ -45,29 +37,23 @@ function NotesReady({ children }: { children: ReactNode }) {
 
 async function openMap(files: Record<string, string>) {
   const folder = `/home/user/Stars ${++folderCount}`;
-  shell.mkdirs(folder);
-  for (const [path, text] of Object.entries(files)) shell.writeOutside(`${folder}/${path}`, text);
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  rememberWorkspace(shell, folder, files);
   render(
-    <FileSystemProvider>
-      <WorkspaceProvider>
-        <NotesProvider>
-          <MemoryRouter initialEntries={["/constellations"]}>
-            <Routes>
-              <Route
-                path="/constellations"
-                element={
-                  <NotesReady>
-                    <ConstellationsPage />
-                  </NotesReady>
-                }
-              />
-              <Route path="/note/:id" element={<OpenedNote />} />
-            </Routes>
-          </MemoryRouter>
-        </NotesProvider>
-      </WorkspaceProvider>
-    </FileSystemProvider>,
+    <StorageProviders>
+      <MemoryRouter initialEntries={["/constellations"]}>
+        <Routes>
+          <Route
+            path="/constellations"
+            element={
+              <NotesReady>
+                <ConstellationsPage />
+              </NotesReady>
+            }
+          />
+          <Route path="/note/:id" element={<OpenedNote />} />
+        </Routes>
+      </MemoryRouter>
+    </StorageProviders>,
   );
   return screen.findByRole("img", { name: "Map of notes and tags" });
 }

@@ -1,13 +1,5 @@
-import { AlertTriangle } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "@/components/ui/dialog";
+import { OutsideChangeDialog } from "./OutsideChangeDialog";
 
 /** Asked when the open note's file was deleted elsewhere (another device, a file manager). */
 export function RemovedNoteDialog({
@@ -24,19 +16,14 @@ export function RemovedNoteDialog({
   onLetGo: () => void;
 }) {
   return (
-    <Dialog open={open}>
-      <DialogContent showCloseButton={false} onEscapeKeyDown={(event) => event.preventDefault()}>
-        <DialogHeader>
-          <DialogTitle>This note was removed outside Plumea</DialogTitle>
-          <DialogDescription>
-            Something else deleted this file after you opened it, so nothing has been written.
-          </DialogDescription>
-        </DialogHeader>
-        <div className="flex items-start gap-2 rounded-md border border-border bg-muted/50 p-3 font-mono text-sm break-all">
-          <AlertTriangle className="mt-0.5 size-4 shrink-0 text-destructive" aria-hidden />
-          {path}
-        </div>
-        <div className="grid gap-2 text-sm">
+    <OutsideChangeDialog
+      open={open}
+      onEscapeKeyDown={(event) => event.preventDefault()}
+      title="This note was removed outside Plumea"
+      description="Something else deleted this file after you opened it, so nothing has been written."
+      path={path}
+      choices={
+        <>
           <p>
             <strong>Keep the note</strong> writes it again with the text in the editor and everything else its
             file held.
@@ -44,16 +31,18 @@ export function RemovedNoteDialog({
           <p>
             <strong>Let it go</strong> closes the note and leaves the file deleted.
           </p>
-        </div>
-        <DialogFooter>
+        </>
+      }
+      actions={
+        <>
           <Button variant="outline" disabled={busy} onClick={onLetGo}>
             Let it go
           </Button>
           <Button busy={busy} onClick={onKeep}>
             Keep the note
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    />
   );
 }

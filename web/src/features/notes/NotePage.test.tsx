@@ -1,20 +1,14 @@
-import { useEffect, type ReactNode } from "react";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useEffect } from "react";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { TooltipProvider } from "@/components/ui/tooltip";
 import { SAVE_NOTE_AS_EVENT } from "@/features/editor";
-import { EditorSettingsProvider } from "@/lib/editor-settings";
-import { WorkspaceFocusProvider } from "@/lib/focus";
-import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
-import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase, stubResizeObserver } from "@/testing/pageStubs";
+import { NotesPageProviders, rememberWorkspace } from "@/testing/renderStorage";
 import { NotePage, notePagePath } from "./NotePage";
-import { muteConsole, stubResizeObserver } from "@/testing/pageStubs";
 
-vi.mock("@/components/layout/app-layout", () => ({
-  AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
-}));
+vi.mock("@/components/layout/app-layout", async () => (await import("@/testing/pageStubs")).bareAppLayout);
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 90_000 });
 
@@ -22,20 +16,11 @@ const FOLDER = "/home/user/One note";
 let shell: MemoryShell;
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  muteConsole();
+  shell = startShellCase();
   stubResizeObserver();
-  shell.mkdirs(FOLDER);
-  shell.writeOutside(`${FOLDER}/Plan.md`, "plan text");
-  localStorage.setItem(WORKSPACE_PATH_KEY, FOLDER);
+  rememberWorkspace(shell, FOLDER, { "Plan.md": "plan text" });
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 const shown = { location: "" };
 function Where() {
@@ -50,22 +35,12 @@ function renderAt(path: string) {
   render(
     <MemoryRouter initialEntries={[path]}>
       <Where />
-      <WorkspaceFocusProvider>
-        <TooltipProvider>
-          <EditorSettingsProvider>
-            <FileSystemProvider>
-              <WorkspaceProvider>
-                <NotesProvider>
-                  <Routes>
-                    <Route path="/" element={<p>Home</p>} />
-                    <Route path="/note/:id" element={<NotePage />} />
-                  </Routes>
-                </NotesProvider>
-              </WorkspaceProvider>
-            </FileSystemProvider>
-          </EditorSettingsProvider>
-        </TooltipProvider>
-      </WorkspaceFocusProvider>
+      <NotesPageProviders>
+        <Routes>
+          <Route path="/" element={<p>Home</p>} />
+          <Route path="/note/:id" element={<NotePage />} />
+        </Routes>
+      </NotesPageProviders>
     </MemoryRouter>,
   );
 }

@@ -1,21 +1,14 @@
-import type { ReactNode } from "react";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, configure, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { createMemoryRouter, Outlet, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { TooltipProvider } from "@/components/ui/tooltip";
-import { EDITOR_SETTINGS_KEY, EditorSettingsProvider } from "@/lib/editor-settings";
-import { WorkspaceFocusProvider } from "@/lib/focus";
-import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
-import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { EDITOR_SETTINGS_KEY } from "@/lib/editor-settings";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase, stubResizeObserver } from "@/testing/pageStubs";
+import { rememberWorkspace, renderPageAt } from "@/testing/renderStorage";
 import { NOTE_SEARCH_EVENT } from "./NotesList";
 import { NotesPage } from "./NotesPage";
-import { muteConsole, stubResizeObserver } from "@/testing/pageStubs";
 
-vi.mock("@/components/layout/app-layout", () => ({
-  AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
-}));
+vi.mock("@/components/layout/app-layout", async () => (await import("@/testing/pageStubs")).bareAppLayout);
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 90_000 });
 
@@ -32,9 +25,7 @@ function resizeWindow(width: number) {
 }
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  muteConsole();
+  shell = startShellCase();
   vi.stubGlobal("innerWidth", 500);
   stubResizeObserver();
   widthListeners.clear();
@@ -49,45 +40,11 @@ beforeEach(() => {
     releasePointerCapture: () => undefined,
     scrollIntoView: () => undefined,
   });
-  shell.mkdirs(FOLDER);
-  shell.writeOutside(`${FOLDER}/A.md`, "text of A");
-  shell.writeOutside(`${FOLDER}/Imported.md`, "imported text");
-  localStorage.setItem(WORKSPACE_PATH_KEY, FOLDER);
+  rememberWorkspace(shell, FOLDER, { "A.md": "text of A", "Imported.md": "imported text" });
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
-function renderNotesPage() {
-  const router = createMemoryRouter(
-    [
-      {
-        element: (
-          <WorkspaceFocusProvider>
-            <TooltipProvider>
-              <EditorSettingsProvider>
-                <FileSystemProvider>
-                  <WorkspaceProvider>
-                    <NotesProvider>
-                      <Outlet />
-                    </NotesProvider>
-                  </WorkspaceProvider>
-                </FileSystemProvider>
-              </EditorSettingsProvider>
-            </TooltipProvider>
-          </WorkspaceFocusProvider>
-        ),
-        children: [{ path: "/", element: <NotesPage /> }],
-      },
-    ],
-    { initialEntries: ["/"] },
-  );
-  render(<RouterProvider router={router} />);
-  return router;
-}
+const renderNotesPage = () => renderPageAt("/", <NotesPage />);
 
 /** Opens A from the list and types into it; resolves to the text area. */
 async function editA(text: string): Promise<HTMLTextAreaElement> {

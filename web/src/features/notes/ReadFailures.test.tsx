@@ -1,10 +1,11 @@
-import { cleanup, configure, render, screen, within } from "@testing-library/react";
+import { configure, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
 import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { StorageProviders } from "@/testing/renderStorage";
 import { NotesList } from "./NotesList";
 
 configure({ asyncUtilTimeout: 15_000 });
@@ -12,16 +13,9 @@ vi.setConfig({ testTimeout: 30_000 });
 
 let shell: MemoryShell;
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 it("shows notes that could not be read in a quiet line under the list, their names on demand", async () => {
   const folder = "/home/user/Failing";
@@ -37,20 +31,16 @@ it("shows notes that could not be read in a quiet line under the list, their nam
   const noop = () => undefined;
   render(
     <TooltipProvider>
-      <FileSystemProvider>
-        <WorkspaceProvider>
-          <NotesProvider>
-            <NotesList
-              activeNoteId={null}
-              onSelectNote={noop}
-              onRenameNote={noop}
-              onMoveNote={noop}
-              onDeleteNote={noop}
-              onCreateNote={noop}
-            />
-          </NotesProvider>
-        </WorkspaceProvider>
-      </FileSystemProvider>
+      <StorageProviders>
+        <NotesList
+          activeNoteId={null}
+          onSelectNote={noop}
+          onRenameNote={noop}
+          onMoveNote={noop}
+          onDeleteNote={noop}
+          onCreateNote={noop}
+        />
+      </StorageProviders>
     </TooltipProvider>,
   );
 

@@ -1,8 +1,9 @@
 import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { FileSystemProvider, NotesProvider, useNotes, WorkspaceProvider, type Note } from "@/lib/storage";
-import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { useNotes, type Note } from "@/lib/storage";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { RenameNoteDialog } from "./NoteDialogs";
 
 let shell: MemoryShell;
@@ -10,15 +11,9 @@ configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 /** The dialog on the note as the list held it when the dialog opened. */
 let opened: Note | null = null;
@@ -29,19 +24,13 @@ function RenameFromList({ onClose }: { onClose: () => void }) {
 }
 
 it("a rename refused over an outside edit offers the file on disk, and renames that", async () => {
-  shell.mkdirs("/home/user/Notes");
-  shell.writeOutside("/home/user/Notes/Plan.md", "the plan");
-  localStorage.setItem(WORKSPACE_PATH_KEY, "/home/user/Notes");
+  rememberWorkspace(shell, "/home/user/Notes", { "Plan.md": "the plan" });
   opened = null;
   const onClose = vi.fn();
   render(
-    <FileSystemProvider>
-      <WorkspaceProvider>
-        <NotesProvider>
-          <RenameFromList onClose={onClose} />
-        </NotesProvider>
-      </WorkspaceProvider>
-    </FileSystemProvider>,
+    <StorageProviders>
+      <RenameFromList onClose={onClose} />
+    </StorageProviders>,
   );
   const title = await screen.findByLabelText("Title");
   shell.writeOutside("/home/user/Notes/Plan.md", "the plan, edited on the laptop");

@@ -222,6 +222,40 @@ function KeyControls() {
   );
 }
 
+function ModelSelect({
+  id,
+  label,
+  placeholder,
+  models,
+  value,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  placeholder: string;
+  models: readonly string[];
+  value: string;
+  onChange: (model: string) => void;
+}) {
+  return (
+    <div className="space-y-2">
+      <Label htmlFor={id}>{label}</Label>
+      <Select value={value} onValueChange={onChange}>
+        <SelectTrigger id={id} className="font-mono">
+          <SelectValue placeholder={placeholder} />
+        </SelectTrigger>
+        <SelectContent>
+          {models.map((model) => (
+            <SelectItem key={model} value={model} className="font-mono">
+              {model}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </div>
+  );
+}
+
 function ModelChoice() {
   const [models, setModels] = useState<ModelSettings>(() => loadModelSettings());
 
@@ -241,36 +275,22 @@ function ModelChoice() {
         </p>
       </div>
       <div className="grid gap-4 sm:grid-cols-2">
-        <div className="space-y-2">
-          <Label htmlFor="openai-text-model">Text model</Label>
-          <Select value={models.textModel} onValueChange={(textModel) => choose({ textModel })}>
-            <SelectTrigger id="openai-text-model" className="font-mono">
-              <SelectValue placeholder="Select a text model" />
-            </SelectTrigger>
-            <SelectContent>
-              {TEXT_MODELS.map((model) => (
-                <SelectItem key={model} value={model} className="font-mono">
-                  {model}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
-        </div>
-        <div className="space-y-2">
-          <Label htmlFor="openai-image-model">Image model</Label>
-          <Select value={models.imageModel} onValueChange={(imageModel) => choose({ imageModel })}>
-            <SelectTrigger id="openai-image-model" className="font-mono">
-              <SelectValue placeholder="Select an image model" />
-            </SelectTrigger>
-            <SelectContent>
-              {IMAGE_MODELS.map((model) => (
-                <SelectItem key={model} value={model} className="font-mono">
-                  {model}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
-        </div>
+        <ModelSelect
+          id="openai-text-model"
+          label="Text model"
+          placeholder="Select a text model"
+          models={TEXT_MODELS}
+          value={models.textModel}
+          onChange={(textModel) => choose({ textModel })}
+        />
+        <ModelSelect
+          id="openai-image-model"
+          label="Image model"
+          placeholder="Select an image model"
+          models={IMAGE_MODELS}
+          value={models.imageModel}
+          onChange={(imageModel) => choose({ imageModel })}
+        />
       </div>
       <p className="text-xs text-muted-foreground">
         GPT Image models need a verified OpenAI organization. Plumea reports that plainly if a request is

@@ -1,21 +1,17 @@
-import type { ReactNode } from "react";
-import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { WorkspaceFocusProvider, useWorkspaceFocus } from "@/lib/focus";
 import { FileSystemProvider } from "@/lib/storage";
-import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { TodoProvider, type TodoList } from "@/lib/todos";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase, stubResizeObserver } from "@/testing/pageStubs";
+import { rememberWorkspace } from "@/testing/renderStorage";
 import { TodosPage } from "./TodosPage";
-import { muteConsole, stubResizeObserver } from "@/testing/pageStubs";
 
-// The page's frame (menus, navigation, assistant panel) is not what these tests are about.
-vi.mock("@/components/layout/app-layout", () => ({
-  AppLayout: ({ children }: { children: ReactNode }) => <>{children}</>,
-}));
+vi.mock("@/components/layout/app-layout", async () => (await import("@/testing/pageStubs")).bareAppLayout);
 
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
@@ -25,20 +21,13 @@ let folder = "";
 let folderCount = 0;
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  muteConsole();
+  shell = startShellCase();
   // A narrow window: the layout shows one pane at a time and needs no measured width.
   vi.stubGlobal("innerWidth", 500);
   stubResizeObserver();
   vi.stubGlobal("matchMedia", () => ({ matches: true, addEventListener() {}, removeEventListener() {} }));
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 function FocusProbe() {
   return <output data-testid="focus">{JSON.stringify(useWorkspaceFocus().target)}</output>;
@@ -46,8 +35,7 @@ function FocusProbe() {
 
 async function openPage() {
   folder = `/home/user/Todo page ${++folderCount}`;
-  shell.mkdirs(folder);
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+  rememberWorkspace(shell, folder);
   render(
     <MemoryRouter initialEntries={["/todos"]}>
       <WorkspaceFocusProvider>

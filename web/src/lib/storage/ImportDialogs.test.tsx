@@ -1,12 +1,11 @@
 import { configure, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
-import { FileSystemProvider } from "./FileSystemProvider";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { StorageProviders } from "@/testing/renderStorage";
 import { LegacyImportDialog } from "./ImportDialogs";
 import { WORKSPACE_PATH_KEY } from "./localStore";
-import { NotesProvider } from "./NotesProvider";
-import { WorkspaceProvider } from "./WorkspaceProvider";
 
 let shell: MemoryShell;
 // Loads and the debounced saves run through many small async steps; give a busy machine room.
@@ -14,15 +13,9 @@ configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 it("offers older notes with their sources and count, imports them and reports the outcome", async () => {
   shell.mkdirs("/ws");
@@ -34,13 +27,9 @@ it("offers older notes with their sources and count, imports them and reports th
   localStorage.setItem(WORKSPACE_PATH_KEY, "/ws");
   const onToast = vi.fn();
   render(
-    <FileSystemProvider>
-      <WorkspaceProvider>
-        <NotesProvider>
-          <LegacyImportDialog onToast={onToast} />
-        </NotesProvider>
-      </WorkspaceProvider>
-    </FileSystemProvider>,
+    <StorageProviders>
+      <LegacyImportDialog onToast={onToast} />
+    </StorageProviders>,
   );
   expect(await screen.findByRole("dialog", { name: "Import 10 older notes?" })).toHaveTextContent(
     "Plumea found notes in the old notes file in this folder and your browser storage. Importing writes them into your workspace folder as Markdown files. Nothing is removed from the old storage.",

@@ -1,6 +1,7 @@
 import { act, configure, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { renderStorage } from "@/testing/renderStorage";
 import { ReadFailures } from "@/features/notes/ReadFailures";
 import { WORKSPACE_PATH_KEY } from "./localStore";
@@ -15,15 +16,9 @@ const escaped = (byte: number) => String.fromCodePoint(0x10fe00 + byte);
 
 let shell: MemoryShell;
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 it.each([
   ["a Latin-1 name", `caf${escaped(0xe9)}.md`, "caf\uFFFD"],

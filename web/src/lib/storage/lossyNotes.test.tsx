@@ -1,7 +1,8 @@
 import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { noteFixtureBytes } from "@/testing/noteFixtures";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { renderStorage } from "@/testing/renderStorage";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 import { lossyNoteText, lossyRewriteText } from "./noteTypes";
@@ -11,15 +12,9 @@ vi.setConfig({ testTimeout: 30_000 });
 
 let shell: MemoryShell;
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 it("a note that is not UTF-8 is marked, and nothing the store does writes over it", async () => {
   const folder = "/home/user/Latin";

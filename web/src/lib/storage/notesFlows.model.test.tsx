@@ -10,7 +10,8 @@
 import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { NoteSaveController, type SaveSnapshot } from "@/features/editor/save/noteSaveController";
-import { installMemoryShell, removeShell, DATA_DIR, type MemoryShell } from "@/testing/memoryShell";
+import { DATA_DIR, type MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
 import { onBeforeRootChange } from "./beforeRootChange";
 import { WORKSPACE_PATH_KEY } from "./localStore";
@@ -53,16 +54,12 @@ let shell: MemoryShell;
 let unguards: (() => void)[] = [];
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
 afterEach(() => {
   for (const unguard of unguards) unguard();
   unguards = [];
-  removeShell();
-  vi.restoreAllMocks();
+  endShellCase();
 });
 
 async function runModel(seed: number): Promise<void> {

@@ -1,7 +1,13 @@
 import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DATA_DIR, installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
-import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
+import { DATA_DIR, type MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import {
+  rememberWorkspace,
+  renderStorage,
+  renderStorageLoaded,
+  type StorageHandles,
+} from "@/testing/renderStorage";
 import { NoteConflictError } from "./errors";
 import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
 import { WORKSPACE_PATH_KEY } from "./localStore";
@@ -15,26 +21,16 @@ configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 async function openApproved(files: Record<string, string> = {}): Promise<StorageHandles> {
   // A folder of its own per test: writes still under way from an earlier test reach
   // the page's current shell, and must not land in this test's folder.
   folder = `/home/user/Notes ${++folderCount}`;
-  shell.mkdirs(folder);
-  for (const [path, text] of Object.entries(files)) shell.writeOutside(`${folder}/${path}`, text);
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
-  const view = renderStorage();
-  await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
-  return view;
+  rememberWorkspace(shell, folder, files);
+  return renderStorageLoaded();
 }
 
 // The open folders are saved half a second after they settle; allow a busy machine more.

@@ -3,9 +3,9 @@
 // renamed or moved before its next save, whether or not the reload that follows has ended.
 import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
-import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
-import { WORKSPACE_PATH_KEY } from "./localStore";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { rememberWorkspace, renderStorageLoaded, type StorageHandles } from "@/testing/renderStorage";
 
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
@@ -17,24 +17,14 @@ const at = (label: string) => `${folder}/${label}`;
 const body = (label: string) => shell.read(at(label))?.replace(/^---\n[\s\S]*?\n---\n/, "") ?? null;
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 async function open(files: Record<string, string>): Promise<StorageHandles> {
   folder = `/home/user/Races ${++count}`;
-  shell.mkdirs(folder);
-  for (const [label, text] of Object.entries(files)) shell.writeOutside(at(label), text);
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
-  const view = renderStorage();
-  await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
-  return view;
+  rememberWorkspace(shell, folder, files);
+  return renderStorageLoaded();
 }
 
 const called = (name: string) => shell.calls.filter((call) => call.name === name).length;

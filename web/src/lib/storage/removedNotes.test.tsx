@@ -1,9 +1,9 @@
 import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
-import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { rememberWorkspace, renderStorageLoaded, type StorageHandles } from "@/testing/renderStorage";
 import { NoteConflictError, NoteRemovedError } from "./errors";
-import { WORKSPACE_PATH_KEY } from "./localStore";
 
 let shell: MemoryShell;
 let folderCount = 0;
@@ -12,26 +12,17 @@ configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 const ws = (path: string) => `${folder}/${path}`;
 const planText = "---\nauthor: Sam\ntags: [Travel]\n---\nthe plan";
 
 async function openApproved(): Promise<StorageHandles> {
   folder = `/home/user/Synced ${++folderCount}`;
-  shell.mkdirs(folder);
-  shell.writeOutside(ws("Plan.md"), planText);
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
-  const view = renderStorage();
-  await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+  rememberWorkspace(shell, folder, { "Plan.md": planText });
+  const view = await renderStorageLoaded();
   await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toContain("Plan.md"));
   return view;
 }

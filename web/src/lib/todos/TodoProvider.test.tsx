@@ -2,6 +2,7 @@ import { act, configure, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FileSystemProvider, useFileSystem, type FileSystemContextValue } from "@/lib/storage";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { muteConsole } from "@/testing/pageStubs";
 import { MIRROR_KEY, type TodoList } from "./model";
 import { TodoProvider, useTodo, type TodoContextValue } from "./TodoProvider";
 
@@ -13,8 +14,7 @@ let folderCount = 0;
 
 beforeEach(() => {
   localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
+  muteConsole();
 });
 afterEach(() => {
   removeShell();

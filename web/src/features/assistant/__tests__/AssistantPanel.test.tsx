@@ -1,21 +1,17 @@
 import { useEffect } from "react";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PageRoot } from "@/app/routes";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
 import type { ImageResult } from "@/lib/bridge";
-import {
-  FileSystemProvider,
-  NotesProvider,
-  WorkspaceProvider,
-  useFileSystem,
-  type FileSystemContextValue,
-} from "@/lib/storage";
+import { useFileSystem, type FileSystemContextValue } from "@/lib/storage";
 import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { TodoProvider } from "@/lib/todos";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { StorageProviders } from "@/testing/renderStorage";
 import { AssistantPanel } from "../AssistantPanel";
 import { CONVERSATIONS_STORAGE_KEY } from "../conversations";
 import type { Proposal } from "../proposals/types";
@@ -40,20 +36,12 @@ let count = 0;
 const image: ImageResult = { base64: "iVBORw0KGgo=", mimeType: "image/png", model: "gpt-image-1", requestId: null };
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
+  shell = startShellCase();
   images.calls.length = 0;
   images.keySaved = true;
-  for (const level of ["error", "warn", "info"] as const)
-    vi.spyOn(console, level).mockImplementation(() => undefined);
   vi.stubGlobal("matchMedia", () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
 });
-afterEach(() => {
-  cleanup();
-  removeShell();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 const panel: AssistantPanelState = {
   isOpen: true,
@@ -130,16 +118,12 @@ async function open(messages: unknown[]): Promise<Opened> {
   );
   render(
     <TooltipProvider>
-      <FileSystemProvider>
-        <WorkspaceProvider>
-          <NotesProvider>
-            <TodoProvider>
-              <Probe />
-              <RouterProvider router={router} />
-            </TodoProvider>
-          </NotesProvider>
-        </WorkspaceProvider>
-      </FileSystemProvider>
+      <StorageProviders>
+        <TodoProvider>
+          <Probe />
+          <RouterProvider router={router} />
+        </TodoProvider>
+      </StorageProviders>
     </TooltipProvider>,
   );
   const conversationFile = (at = folder) =>

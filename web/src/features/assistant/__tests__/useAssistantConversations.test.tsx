@@ -2,9 +2,11 @@ import { act, configure, render, waitFor } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WorkspaceFocusProvider } from "@/lib/focus";
-import { FileSystemProvider, NOTE_PATH_CHANGED, NotesProvider, WorkspaceProvider } from "@/lib/storage";
+import { NOTE_PATH_CHANGED } from "@/lib/storage";
 import { TodoProvider } from "@/lib/todos";
-import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import type { MemoryShell } from "@/testing/memoryShell";
+import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { AssistantProvider } from "../AssistantProvider";
 import { CONVERSATIONS_STORAGE_KEY } from "../conversations";
 import { useAssistantConversations, type AssistantConversations } from "../useAssistantConversations";
@@ -17,41 +19,30 @@ let count = 0;
 const question = (id: string, content: string) => ({ id, role: "user" as const, content, createdAt: 1 });
 
 beforeEach(() => {
-  shell = installMemoryShell();
-  localStorage.clear();
-  for (const level of ["error", "warn", "info"] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+  shell = startShellCase();
 });
-afterEach(() => {
-  removeShell();
-  vi.restoreAllMocks();
-});
+afterEach(endShellCase);
 
 function open(files: Record<string, string>) {
   const folder = `/home/user/Chat ${++count}`;
-  shell.mkdirs(folder);
-  for (const [path, text] of Object.entries(files)) shell.writeOutside(`${folder}/${path}`, text);
-  localStorage.setItem("plumea-workspace-path", folder);
+  rememberWorkspace(shell, folder, files);
   const latest: { current?: AssistantConversations } = {};
   function Probe() {
     latest.current = useAssistantConversations();
     return null;
   }
   const view = render(
-    <FileSystemProvider>
-      <WorkspaceProvider>
-        <NotesProvider>
-          <TodoProvider>
-            <MemoryRouter initialEntries={["/tags"]}>
-              <WorkspaceFocusProvider>
-                <AssistantProvider>
-                  <Probe />
-                </AssistantProvider>
-              </WorkspaceFocusProvider>
-            </MemoryRouter>
-          </TodoProvider>
-        </NotesProvider>
-      </WorkspaceProvider>
-    </FileSystemProvider>,
+    <StorageProviders>
+      <TodoProvider>
+        <MemoryRouter initialEntries={["/tags"]}>
+          <WorkspaceFocusProvider>
+            <AssistantProvider>
+              <Probe />
+            </AssistantProvider>
+          </WorkspaceFocusProvider>
+        </MemoryRouter>
+      </TodoProvider>
+    </StorageProviders>,
   );
   return { folder, chat: () => latest.current!, unmount: view.unmount };
 }
