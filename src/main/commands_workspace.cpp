@@ -128,6 +128,24 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     return list;
   });
 
+  // The page's own data files (to-dos, boards, tags, view state), written against the
+  // revision read with them, as notes are.
+  table.add("read_workspace_file", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    auto read = ws::read_data_file(root, relative, allowed);
+    if (!read) return refused(std::move(read).error());
+    return ws::to_json(*read);
+  });
+
+  table.add("write_workspace_file", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(contents, args.text("contents"));
+    PLUMEA_READ(expected, args.optional_text("expectedRevision"));
+    return reply(ws::write_workspace_file(workspace, relative, contents, expected));
+  });
+
   table.add("create_workspace_directory", RunMode::sync, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relative, args.text("relativePath"));
     return reply(ws::create_workspace_directory(workspace, relative));

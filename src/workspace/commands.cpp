@@ -87,6 +87,13 @@ Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspa
   return note_revision(root, relative);
 }
 
+Result<WrittenFile> write_workspace_file(const ApprovedWorkspace& workspace, std::string_view relative,
+                                         std::string_view contents,
+                                         const std::optional<std::string>& expected_revision) {
+  PLUMEA_TRY(root, workspace.require());
+  return write_data_file(root, relative, contents, expected_revision);
+}
+
 Result<std::string> create_workspace_directory(const ApprovedWorkspace& workspace, std::string_view relative) {
   PLUMEA_TRY(root, workspace.require());
   return workspace::create_directory(root, relative);

@@ -1,5 +1,5 @@
 #pragma once
-// The nine workspace commands, as typed functions. src/main reads the page's
+// The workspace commands, as typed functions. src/main reads the page's
 // arguments, calls these and turns the results into replies with the `to_json`
 // helpers. All run on the main thread.
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "data_files.hpp"
 #include "dirs.hpp"
 #include "files.hpp"
 #include "lib/app_handle.hpp"
@@ -37,6 +38,9 @@ Result<NoteWriteResult> write_workspace_note(const ApprovedWorkspace& workspace,
                                              const std::optional<std::string>& expected_revision);
 Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspace& workspace,
                                                            std::string_view relative);
+Result<WrittenFile> write_workspace_file(const ApprovedWorkspace& workspace, std::string_view relative,
+                                         std::string_view contents,
+                                         const std::optional<std::string>& expected_revision);
 Result<std::string> create_workspace_directory(const ApprovedWorkspace& workspace, std::string_view relative);
 Result<std::string> rename_workspace_entry(const ApprovedWorkspace& workspace, std::string_view relative,
                                            std::string_view new_name);

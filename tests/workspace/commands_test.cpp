@@ -237,6 +237,7 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   const std::string none = "No workspace folder has been chosen yet.";
   EXPECT_EQ(write_workspace_note(workspace, "a.md", "x", std::nullopt).error(), none);
   EXPECT_EQ(workspace_note_revision(workspace, "a.md").error(), none);
+  EXPECT_EQ(write_workspace_file(workspace, ".plumea/a.json", "[]", std::nullopt).error(), none);
   EXPECT_EQ(create_workspace_directory(workspace, "a").error(), none);
   EXPECT_EQ(rename_workspace_entry(workspace, "a", "b").error(), none);
   EXPECT_EQ(move_workspace_entry(workspace, "a", "").error(), none);
@@ -248,6 +249,9 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(to_json(*written), (Json{{"path", "a.md"}, {"revision", written->revision}}));
   EXPECT_EQ(workspace_note_revision(workspace, "a.md").value(), written->revision);
+  auto data = write_workspace_file(workspace, ".plumea/a.json", "[]", std::string());
+  ASSERT_TRUE(data) << data.error();
+  EXPECT_EQ(to_json(*data), (Json{{"path", ".plumea/a.json"}, {"revision", data->revision}}));
   EXPECT_EQ(to_json(preview_workspace_deletion(workspace, "a.md").value()),
             (Json{{"isDirectory", false}, {"fileCount", 1}, {"directoryCount", 0}}));
 
