@@ -57,6 +57,22 @@ Result<std::vector<std::string>> texts(const Args& args, std::string_view key) {
   return out;
 }
 
+// A folder the page names: an absolute path, or one below the data folder with
+// `baseDir` "data" (the page names its app-storage folder without knowing where it lies).
+Result<std::filesystem::path> folder_meant(const Args& args, std::string_view key) {
+  PLUMEA_TRY(path, args.text(key));
+  PLUMEA_TRY(base, args.optional_text("baseDir"));
+  if (args.app() == nullptr) return fail("The application is not ready yet.");
+  if (!base) return std::filesystem::path(path);
+  if (*base != "data") {
+    return fail(bridge::argument_refusal(args.command(), "baseDir",
+                                         fmt::format("unknown folder `{}`, expected data", *base)));
+  }
+  auto data = args.app()->user_dir(UserDir::data);
+  if (!data) return fail(fmt::format("Unable to find the data folder: {}", data.error()));
+  return *data / path;
+}
+
 #define PLUMEA_READ(var, expr)                                        \
   auto var##_read = (expr);                                           \
   if (!var##_read) return refused(std::move(var##_read).error());     \
@@ -68,18 +84,8 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
   ws::ApprovedWorkspace& workspace = state.workspace;
 
   table.add("approve_workspace", RunMode::sync, [&workspace](const Args& args) -> Outcome {
-    PLUMEA_READ(path, args.text("path"));
-    PLUMEA_READ(base, args.optional_text("baseDir"));
-    if (args.app() == nullptr) return refused("The application is not ready yet.");
-    if (!base) return reply(ws::approve_workspace(*args.app(), workspace, path));
-    // Only the data folder: the page names its app-storage folder without knowing where it lies.
-    if (*base != "data") {
-      return refused(bridge::argument_refusal("approve_workspace", "baseDir",
-                                              fmt::format("unknown folder `{}`, expected data", *base)));
-    }
-    auto data = args.app()->user_dir(UserDir::data);
-    if (!data) return refused(fmt::format("Unable to find the data folder: {}", data.error()));
-    return reply(ws::approve_workspace(*args.app(), workspace, (*data / path).string()));
+    PLUMEA_READ(path, folder_meant(args, "path"));
+    return reply(ws::approve_workspace(*args.app(), workspace, path.string()));
   });
 
   // Arguments sent with it are ignored; it never fails, and the grants stay.
@@ -126,6 +132,25 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     Json list = Json::array();
     for (const auto& outcome : ws::read_notes(root, relatives, allowed)) list.push_back(ws::to_json(outcome));
     return list;
+  });
+
+  // The page's own data files (to-dos, boards, tags, view state), written against the
+  // revision read with them, as notes are.
+  table.add("read_workspace_file", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(meant, folder_meant(args, "root"));
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(allowed, page_scope(args));
+    auto read = ws::read_workspace_file(workspace, meant, relative, allowed);
+    if (!read) return refused(std::move(read).error());
+    return ws::to_json(*read);
+  });
+
+  table.add("write_workspace_file", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(meant, folder_meant(args, "root"));
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(contents, args.text("contents"));
+    PLUMEA_READ(expected, args.optional_text("expectedRevision"));
+    return reply(ws::write_workspace_file(workspace, meant, relative, contents, expected));
   });
 
   table.add("create_workspace_directory", RunMode::sync, [&workspace](const Args& args) -> Outcome {

@@ -1,5 +1,5 @@
 #pragma once
-// The nine workspace commands in the command table.
+// The workspace commands in the command table.
 
 #include "app_state.hpp"
 #include "lib/bridge/command_table.hpp"

@@ -37,6 +37,16 @@ bool is_app_storage(const AppHandle& app, const fs::path& root) {
   return canonical && *canonical == root;
 }
 
+// The approved root, when it is the folder the page means (compared canonical).
+Result<fs::path> require_meant_root(const ApprovedWorkspace& workspace, const fs::path& meant) {
+  PLUMEA_TRY(root, workspace.require());
+  auto canonical = canonical_root(meant);
+  if (!canonical || *canonical != root) {
+    return fail(fmt::format("{} is not the open workspace folder.", display(meant)));
+  }
+  return root;
+}
+
 }  // namespace
 
 Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorkspace& workspace,
@@ -85,6 +95,20 @@ Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspa
                                                            std::string_view relative) {
   PLUMEA_TRY(root, workspace.require());
   return note_revision(root, relative);
+}
+
+Result<std::optional<DataFileRead>> read_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
+                                                        std::string_view relative,
+                                                        const std::function<bool(const fs::path&)>& allowed) {
+  PLUMEA_TRY(root, require_meant_root(workspace, meant));
+  return read_data_file(root, relative, allowed);
+}
+
+Result<WrittenFile> write_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
+                                         std::string_view relative, std::string_view contents,
+                                         const std::optional<std::string>& expected_revision) {
+  PLUMEA_TRY(root, require_meant_root(workspace, meant));
+  return write_data_file(root, relative, contents, expected_revision);
 }
 
 Result<std::string> create_workspace_directory(const ApprovedWorkspace& workspace, std::string_view relative) {

@@ -1,5 +1,5 @@
 #pragma once
-// The nine workspace commands, as typed functions. src/main reads the page's
+// The workspace commands, as typed functions. src/main reads the page's
 // arguments, calls these and turns the results into replies with the `to_json`
 // helpers. All run on the main thread.
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "data_files.hpp"
 #include "dirs.hpp"
 #include "files.hpp"
 #include "lib/app_handle.hpp"
@@ -37,6 +38,15 @@ Result<NoteWriteResult> write_workspace_note(const ApprovedWorkspace& workspace,
                                              const std::optional<std::string>& expected_revision);
 Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspace& workspace,
                                                            std::string_view relative);
+// The page's data files of the folder it means (`meant`): refused unless that is the
+// approved root, so a write still queued for a folder the page has left never lands
+// in the one it opened since ("{meant} is not the open workspace folder.").
+Result<std::optional<DataFileRead>> read_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
+                                                        std::string_view relative,
+                                                        const std::function<bool(const fs::path&)>& allowed);
+Result<WrittenFile> write_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
+                                         std::string_view relative, std::string_view contents,
+                                         const std::optional<std::string>& expected_revision);
 Result<std::string> create_workspace_directory(const ApprovedWorkspace& workspace, std::string_view relative);
 Result<std::string> rename_workspace_entry(const ApprovedWorkspace& workspace, std::string_view relative,
                                            std::string_view new_name);

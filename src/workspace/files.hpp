@@ -9,19 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "checked_write.hpp"
 #include "lib/result.hpp"
 
 namespace plumea_lib::workspace {
 
 namespace fs = std::filesystem;
 
-struct NoteWriteResult {
-  std::string path;      // the note's workspace label
-  std::string revision;  // the note's revision after the write
-};
+// The note's label and its revision after the write.
+using NoteWriteResult = WrittenFile;
 
-// Writes a note: guard, conflict check, parent folders, backup, then a temporary file
-// beside the note that is synced and swapped with it in one step. A failure before
+// Writes a note: guard, conflict check, backup, then the checked replacement of
+// checked_write.hpp (parent folders, a synced temporary file swapped with the note). A failure before
 // the swap leaves the note as it was. With an expected revision, a note that changed
 // is a conflict ("… changed outside Plumea …"), and a non-empty revision for a note
 // that no longer exists is refused ("… was removed outside Plumea …") with nothing
@@ -36,10 +35,6 @@ Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relati
 
 // The note's revision, or none when nothing is at the path.
 Result<std::optional<std::string>> note_revision(const fs::path& root, std::string_view relative);
-
-// "{mtime ns}-{size}-{ctime ns}" of a file's status, each time in nanoseconds since
-// 1970 and 0 before. The page reads the first part as the modification time.
-std::string revision_from_status(const struct stat& st);
 
 // The revision of the file the path leads to (links followed).
 Result<std::string> revision_of(const fs::path& path);

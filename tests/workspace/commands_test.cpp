@@ -11,6 +11,7 @@
 namespace plumea_lib::workspace {
 namespace {
 
+using plumea_test::read_file;
 using plumea_test::TempDir;
 using plumea_test::write_file;
 
@@ -237,6 +238,7 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   const std::string none = "No workspace folder has been chosen yet.";
   EXPECT_EQ(write_workspace_note(workspace, "a.md", "x", std::nullopt).error(), none);
   EXPECT_EQ(workspace_note_revision(workspace, "a.md").error(), none);
+  EXPECT_EQ(write_workspace_file(workspace, folder(), ".plumea/a.json", "[]", std::nullopt).error(), none);
   EXPECT_EQ(create_workspace_directory(workspace, "a").error(), none);
   EXPECT_EQ(rename_workspace_entry(workspace, "a", "b").error(), none);
   EXPECT_EQ(move_workspace_entry(workspace, "a", "").error(), none);
@@ -248,6 +250,12 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(to_json(*written), (Json{{"path", "a.md"}, {"revision", written->revision}}));
   EXPECT_EQ(workspace_note_revision(workspace, "a.md").value(), written->revision);
+  auto data = write_workspace_file(workspace, folder(), ".plumea/a.json", "[]", std::string());
+  ASSERT_TRUE(data) << data.error();
+  EXPECT_EQ(to_json(*data), (Json{{"path", ".plumea/a.json"}, {"revision", data->revision}}));
+  auto anywhere = [](const fs::path&) { return true; };
+  EXPECT_EQ(to_json(read_workspace_file(workspace, folder() / ".", ".plumea/a.json", anywhere).value()),
+            (Json{{"text", "[]"}, {"revision", data->revision}}));
   EXPECT_EQ(to_json(preview_workspace_deletion(workspace, "a.md").value()),
             (Json{{"isDirectory", false}, {"fileCount", 1}, {"directoryCount", 0}}));
 
@@ -255,6 +263,22 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   EXPECT_EQ(forgotten, 1);
   EXPECT_EQ(write_workspace_note(workspace, "a.md", "x", std::nullopt).error(), none);
   EXPECT_EQ(app.grants.size(), 2u);  // grants stay
+}
+
+// A save queued for the folder the page has left must not land in the one open now.
+TEST_F(CommandsTest, DataFilesOfAnotherFolderThanTheOpenOneAreRefused) {
+  ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
+  const fs::path left = temp / "Left";
+  fs::create_directories(left / ".plumea");
+  write_file(folder() / ".plumea/todos.json", "open");
+  const std::string refusal = left.string() + " is not the open workspace folder.";
+  EXPECT_EQ(write_workspace_file(workspace, left, ".plumea/todos.json", "left", std::nullopt).error(), refusal);
+  EXPECT_EQ(read_workspace_file(workspace, left, ".plumea/todos.json", [](const fs::path&) { return true; }).error(),
+            refusal);
+  EXPECT_EQ(write_workspace_file(workspace, temp / "Missing", ".plumea/todos.json", "x", std::nullopt).error(),
+            (temp / "Missing").string() + " is not the open workspace folder.");
+  EXPECT_EQ(read_file(folder() / ".plumea/todos.json"), "open");
+  EXPECT_FALSE(fs::exists(left / ".plumea/todos.json"));
 }
 
 }  // namespace

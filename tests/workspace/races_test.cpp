@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_workspace.hpp"
+#include "workspace/data_files.hpp"
 #include "workspace/dirs.hpp"
 #include "workspace/files.hpp"
 #include "workspace/sys.hpp"
@@ -125,6 +126,59 @@ TEST(ReplacementRaceTest, EverySaveConflictsOrKeepsWhatItReplaced) {
   EXPECT_TRUE(lost.empty()) << lost.size() << " of " << made << " outside versions lost, the first: " << lost.front()
                             << " (" << saves << " saves, " << conflicts << " conflicts)";
   EXPECT_GT(saves, 0);
+}
+
+// The same sync against the page's data files: each write expects the revision its
+// read came with, as the page's merge loop does. A write either is refused with
+// nothing written or keeps what it caught in place of the file it read.
+TEST(ReplacementRaceTest, EveryDataFileWriteIsRefusedOrKeepsWhatItReplaced) {
+  constexpr int rounds = 300;
+  constexpr const char* file = ".plumea/todos.json";
+  TempDir root;
+  write_file(root / file, "mine start");
+  std::atomic<int> outside_versions{0};
+  std::thread sync([&] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < rounds && std::chrono::steady_clock::now() < deadline;) {
+      if (!read_file(root / file).starts_with("mine")) continue;
+      write_file(root / ".plumea/.incoming", outside_text(i));
+      fs::rename(root / ".plumea/.incoming", root / file);
+      outside_versions = ++i;
+    }
+    outside_versions = rounds;
+  });
+
+  std::set<std::string> merged;  // outside versions a write had read, so took over
+  int writes = 0;
+  int refusals = 0;
+  auto anywhere = [](const fs::path&) { return true; };
+  while (outside_versions.load() < rounds) {
+    auto read = read_data_file(root.path(), file, anywhere);
+    ASSERT_TRUE(read) << read.error();
+    if (!*read) continue;
+    auto written = write_data_file(root.path(), file, "mine " + std::to_string(writes), (*read)->revision);
+    if (written) {
+      ++writes;
+      merged.insert((*read)->text);
+    } else {
+      ASSERT_NE(written.error().find("changed outside Plumea"), std::string::npos) << written.error();
+      ++refusals;
+    }
+  }
+  sync.join();
+
+  std::set<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(root / ".plumea")) {
+    if (entry.is_regular_file()) kept.insert(read_file(entry.path()));
+  }
+  std::vector<int> lost;
+  for (int i = 0; i < rounds; ++i) {
+    std::string text = outside_text(i);
+    if (!kept.count(text) && !merged.count(text)) lost.push_back(i);
+  }
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of " << rounds << " outside versions lost, the first: "
+                            << lost.front() << " (" << writes << " writes, " << refusals << " refusals)";
+  EXPECT_GT(writes, 0);
 }
 
 }  // namespace

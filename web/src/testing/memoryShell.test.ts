@@ -42,3 +42,77 @@ describe("MemoryShell note writes", () => {
     await expect(write("z", "")).resolves.toMatchObject({ path: "n.md" });
   });
 });
+
+// The same table as the native data-file write's refusals (tests/workspace/data_files_test.cpp).
+describe("MemoryShell data-file writes", () => {
+  let shell: MemoryShell;
+  const write = (relativePath: string, expectedRevision: string | null, root = "/ws") =>
+    shell.invoke("write_workspace_file", { root, relativePath, contents: "mine", expectedRevision });
+
+  beforeEach(async () => {
+    shell = new MemoryShell();
+    shell.mkdirs("/ws/folder.json");
+    shell.mkdirs("/left");
+    await shell.invoke("approve_workspace", { path: "/ws" });
+    shell.writeOutside("/ws/.plumea/todos.json", "theirs");
+  });
+
+  it("reads the text with the revision a write then checks", async () => {
+    const read = (await shell.invoke("read_workspace_file", {
+      root: "/ws",
+      relativePath: ".plumea/todos.json",
+    })) as { text: string; revision: string };
+    expect(read.text).toBe("theirs");
+    await expect(write(".plumea/todos.json", read.revision)).resolves.toMatchObject({
+      path: ".plumea/todos.json",
+    });
+    expect(shell.read("/ws/.plumea/todos.json")).toBe("mine");
+    expect(shell.tree("/ws/.plumea/backups")).toEqual([]);
+    expect(
+      await shell.invoke("read_workspace_file", { root: "/ws", relativePath: "data/notes/tags.json" }),
+    ).toBeNull();
+  });
+
+  it.each([
+    ["the root", "", null, "The workspace root cannot be changed from inside Plumea."],
+    [
+      "the backups",
+      ".plumea/backups/todos.json",
+      null,
+      ".plumea holds Plumea's own files and cannot be changed here.",
+    ],
+    ["a note", "plan.md", null, "Plumea keeps its data only in files named *.json."],
+    ["a folder", "folder.json", null, "/ws/folder.json is a folder."],
+    [
+      "a stale revision",
+      ".plumea/todos.json",
+      "1-6-1",
+      ".plumea/todos.json changed outside Plumea since it was opened.",
+    ],
+    [
+      "a file that must not exist",
+      ".plumea/todos.json",
+      "",
+      ".plumea/todos.json changed outside Plumea since it was opened.",
+    ],
+    [
+      "a file removed since",
+      "data/notes/tags.json",
+      "1-2-3",
+      "data/notes/tags.json was removed outside Plumea since it was opened.",
+    ],
+  ])("refuses %s and writes nothing", async (_name, relativePath, expected, refusal) => {
+    const before = shell.tree("/ws");
+    await expect(write(relativePath, expected)).rejects.toBe(refusal);
+    expect(shell.tree("/ws")).toEqual(before);
+    expect(shell.read("/ws/.plumea/todos.json")).toBe("theirs");
+  });
+
+  it("refuses a folder other than the open one", async () => {
+    await expect(write(".plumea/todos.json", null, "/left")).rejects.toBe(
+      "/left is not the open workspace folder.",
+    );
+    expect(shell.read("/left/.plumea/todos.json")).toBeNull();
+    expect(shell.read("/ws/.plumea/todos.json")).toBe("theirs");
+  });
+});

@@ -324,6 +324,10 @@ export class MemoryShell implements PlumeaShell {
         return this.scanNotes();
       case "write_workspace_note":
         return this.writeNote(args);
+      case "read_workspace_file":
+        return this.readDataFile(args);
+      case "write_workspace_file":
+        return this.writeDataFile(args);
       case "create_workspace_directory": {
         const { absolute, label } = this.workspacePath(args.relativePath);
         if (this.nodes.has(this.key(absolute))) throw `${label} already exists.`;
@@ -378,6 +382,47 @@ export class MemoryShell implements PlumeaShell {
     } catch {
       return { text: decoder.decode(node.bytes), revision, lossy: true };
     }
+  }
+
+  /** The guard of the page's data files: a `.json` name, directly in .plumea or outside it. */
+  private dataFilePath(args: Record<string, unknown>): { absolute: string; label: string } {
+    const path = this.workspacePath(args.relativePath);
+    const meant = this.resolveBase(String(args.root), args.baseDir);
+    if (this.key(meant) !== this.key(this.approved!)) throw `${meant} is not the open workspace folder.`;
+    const names = path.label.split("/");
+    if (path.label === "") throw "The workspace root cannot be changed from inside Plumea.";
+    if (names[0] === ".plumea" && names.length !== 2)
+      throw ".plumea holds Plumea's own files and cannot be changed here.";
+    const name = names[names.length - 1];
+    if (!(name.endsWith(".json") && name.length > ".json".length))
+      throw "Plumea keeps its data only in files named *.json.";
+    if (this.isDirectory(path.absolute)) throw `${path.absolute} is a folder.`;
+    return path;
+  }
+
+  private readDataFile(args: Record<string, unknown>): unknown {
+    const { absolute } = this.dataFilePath(args);
+    const node = this.nodes.get(this.key(absolute));
+    if (!node) return null;
+    try {
+      return { text: strictDecoder.decode(this.requireFile(absolute).bytes), revision: this.revisionOf(absolute) };
+    } catch {
+      throw `Unable to read ${absolute}: the file is not UTF-8 text.`;
+    }
+  }
+
+  /** As the note write's revision check, without a backup. */
+  private writeDataFile(args: Record<string, unknown>): unknown {
+    const { absolute, label } = this.dataFilePath(args);
+    const expected = args.expectedRevision;
+    const exists = this.nodes.has(this.key(absolute));
+    if (typeof expected === "string" && exists && this.revisionOf(absolute) !== expected)
+      throw `${label} changed outside Plumea since it was opened.`;
+    if (typeof expected === "string" && expected !== "" && !exists)
+      throw `${label} was removed outside Plumea since it was opened.`;
+    this.mkdirs(parentOf(absolute));
+    this.putFile(absolute, encoder.encode(String(args.contents)));
+    return { path: label, revision: this.revisionOf(absolute) };
   }
 
   private scanNotes(): unknown {

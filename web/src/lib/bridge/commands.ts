@@ -1,6 +1,7 @@
 import { Channel } from "./channel";
 import { requireShell } from "./shell";
 import type {
+  BaseDirectory,
   DeletionPreview,
   ImageResult,
   NoteBatchEntry,
@@ -13,6 +14,7 @@ import type {
   TaskReminderRecord,
   TextResult,
   WorkspaceApprovalResult,
+  WorkspaceFileRead,
   WorkspaceNoteScan,
 } from "./types";
 
@@ -42,6 +44,20 @@ export interface CommandMap {
   scan_workspace_notes: { args: NoArgs; reply: WorkspaceNoteScan };
   read_workspace_note: { args: { relativePath: string }; reply: NoteReadResult };
   read_workspace_notes: { args: { relativePaths: string[] }; reply: NoteBatchEntry[] };
+  read_workspace_file: {
+    args: { root: string; baseDir?: BaseDirectory; relativePath: string };
+    reply: WorkspaceFileRead | null;
+  };
+  write_workspace_file: {
+    args: {
+      root: string;
+      baseDir?: BaseDirectory;
+      relativePath: string;
+      contents: string;
+      expectedRevision?: string | null;
+    };
+    reply: NoteWriteResult;
+  };
   create_workspace_directory: { args: { relativePath: string }; reply: string };
   rename_workspace_entry: { args: { relativePath: string; newName: string }; reply: string };
   move_workspace_entry: { args: { relativePath: string; destinationDirectory: string }; reply: string };

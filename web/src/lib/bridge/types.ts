@@ -19,6 +19,12 @@ export interface NoteReadResult {
 }
 
 /** A note of a batched read: its text, or the message its own read failed with. */
+/** One of the page's data files as the native read gives it: its text and the revision of those bytes. */
+export interface WorkspaceFileRead {
+  text: string;
+  revision: string;
+}
+
 export type NoteBatchEntry = NoteReadResult | { error: string };
 
 /** The note files and folders of the approved workspace, as labels, in no particular order. */

@@ -1,10 +1,12 @@
 import { invoke } from "./commands";
 import type {
+  BaseDirectory,
   DeletionPreview,
   NoteBatchEntry,
   NoteReadResult,
   NoteWriteResult,
   WorkspaceApprovalResult,
+  WorkspaceFileRead,
   WorkspaceNoteScan,
 } from "./types";
 
@@ -53,3 +55,33 @@ export const writeWorkspaceNote = (
   contents: string,
   expectedRevision: string | null,
 ): Promise<NoteWriteResult> => invoke("write_workspace_note", { relativePath, contents, expectedRevision });
+
+/**
+ * The folder a data-file command means: the approved workspace's path, or "workspace"
+ * below the data folder for app storage. Any other folder is refused, so a write meant
+ * for a folder the page has left never lands in the open one.
+ */
+export interface WorkspaceFolder {
+  root: string;
+  /** Only "data" is accepted. */
+  baseDir?: BaseDirectory;
+}
+
+/** One of the page's data files (a `.json` name) with its revision; null when missing. */
+export const readWorkspaceFile = (
+  folder: WorkspaceFolder,
+  relativePath: string,
+): Promise<WorkspaceFileRead | null> => invoke("read_workspace_file", { ...folder, relativePath });
+
+/**
+ * Writes a data file against the revision it was read with: null replaces whatever is
+ * there, "" creates it only where nothing is. A change since is refused with
+ * "… changed outside Plumea …" (or kept beside the file when it landed during the write).
+ */
+export const writeWorkspaceFile = (
+  folder: WorkspaceFolder,
+  relativePath: string,
+  contents: string,
+  expectedRevision: string | null,
+): Promise<NoteWriteResult> =>
+  invoke("write_workspace_file", { ...folder, relativePath, contents, expectedRevision });

@@ -119,6 +119,26 @@ export const directoryStore = {
     return backendFor(root).writeTextAtomic(root, checkSegments(segments), JSON.stringify(value, null, 2));
   },
 
+  /** A page data file's JSON with the revision a write of it checks against; `value` null when missing. */
+  async readDataJSON<T = unknown>(
+    root: StorageRoot,
+    segments: readonly string[],
+  ): Promise<{ value: T | null; revision: string | null }> {
+    const { text, revision } = await backendFor(root).readDataFile(root, checkSegments(segments));
+    return { value: text === null ? null : (JSON.parse(text) as T), revision };
+  },
+
+  /** As writeJSON, unless the file changed since it was read at `revision` (DataFileChangedError). */
+  async writeDataJSON(
+    root: StorageRoot,
+    segments: readonly string[],
+    value: unknown,
+    revision: string | null,
+  ): Promise<void> {
+    const text = JSON.stringify(value, null, 2);
+    return backendFor(root).writeDataFile(root, checkSegments(segments), text, revision);
+  },
+
   async writeBlob(root: StorageRoot, segments: readonly string[], blob: Blob): Promise<void> {
     const bytes = new Uint8Array(await blob.arrayBuffer());
     return backendFor(root).writeBytes(root, checkSegments(segments), bytes);

@@ -20,6 +20,21 @@ export class NoteRemovedError extends Error {
   }
 }
 
+/** A page data file changed on disk since it was read for a write: read it again and merge. */
+export class DataFileChangedError extends Error {
+  readonly path: string;
+
+  constructor(path: string, message: string) {
+    super(message);
+    this.name = "DataFileChangedError";
+    this.path = path;
+  }
+}
+
+export function isDataFileChangedError(value: unknown): value is DataFileChangedError {
+  return value instanceof Error && value.name === "DataFileChangedError";
+}
+
 export function isNoteRemovedError(value: unknown): value is NoteRemovedError {
   return value instanceof Error && value.name === "NoteRemovedError";
 }

@@ -17,6 +17,8 @@ const root: DesktopRoot = { kind: "desktop", name: "ws", path: "/ws", source: "w
 beforeEach(() => {
   shell = installMemoryShell();
   shell.mkdirs("/ws");
+  // The data-file commands act on the approved workspace, as every desktop root is.
+  shell.approved = "/ws";
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   vi.spyOn(console, "info").mockImplementation(() => undefined);
 });
@@ -131,6 +133,7 @@ describe("unreadable page files are never replaced by defaults", () => {
     shell.writeOutside("/ws/.plumea/todos.json", "[oops");
     await expect(files.loadTodos(root)).rejects.toThrow();
     await expect(files.saveTodos(root, [])).rejects.toThrow(".plumea/todos.json");
+    shell.approved = "/other";
     await files.saveTodos(other, [1]);
     expect(shell.read("/ws/.plumea/todos.json")).toBe("[oops");
     expect(shell.read("/other/.plumea/todos.json")).toBe("[\n  1\n]");

@@ -1,5 +1,5 @@
 import { directoryStore } from "./directoryStore";
-import { errorText } from "./errors";
+import { errorText, isDataFileChangedError } from "./errors";
 import { LatestWinsWriter } from "./latestWinsWriter";
 import type { Tag, VisionBoard } from "./noteTypes";
 import { mergeRecords, recordsOfArray, recordsOfObject, sameJSON, type KeyedRecord } from "./recordMerge";
@@ -62,6 +62,10 @@ export interface BlockedFile {
 }
 
 export type BlockGroup = "notes-bundle" | "todos";
+
+// A sync that keeps replacing the file while it is written: give up loudly after this many merges.
+const MERGE_ROUNDS = 5;
+const KEPT_CHANGING = "It kept changing outside Plumea while it was saved, so this save did not finish.";
 
 const MAX_CONVERSATIONS = 100;
 const MAX_MESSAGES = 200;
@@ -261,23 +265,48 @@ export class SidecarFiles {
     const key = this.fileKey(root, segments);
     const ours = snapshot(value);
     return this.writer.write(key, async () => {
-      const onDisk = await this.readForMerge(root, segments, group);
-      const base = this.bases.get(key);
-      let next = ours;
-      if (onDisk !== null && !sameJSON(onDisk, base) && !sameJSON(onDisk, ours)) {
-        const merge = mergeRecords(
-          base === undefined ? [] : shape.records(base),
-          shape.records(ours),
-          shape.records(onDisk),
-        );
-        if (merge.conflicts.length > 0)
-          await this.keepConflictCopy(root, segments, shape.build(merge.conflicts));
-        next = shape.build(merge.records);
+      for (let round = 1; ; round++) {
+        try {
+          await this.mergeAndWrite(root, segments, key, ours, shape, group);
+          break;
+        } catch (error) {
+          if (!isDataFileChangedError(error)) throw error;
+          if (round >= MERGE_ROUNDS) throw new Error(`${errorText(error)} ${KEPT_CHANGING}`);
+        }
       }
-      if (onDisk === null || !sameJSON(onDisk, next)) await directoryStore.writeJSON(root, segments, next);
       // This side's own state is the base: what the merge took from the other side stays theirs.
       this.bases.set(key, ours);
     });
+  }
+
+  /**
+   * One round of a write: the file as it is now, merged with this side's state, written
+   * back unless it changed since that read (then DataFileChangedError: the caller reads
+   * and merges again).
+   */
+  private async mergeAndWrite(
+    root: StorageRoot,
+    segments: readonly string[],
+    key: string,
+    ours: unknown,
+    shape: FileShape,
+    group?: BlockGroup,
+  ): Promise<void> {
+    const { value: onDisk, revision } = await this.readForMerge(root, segments, group);
+    const base = this.bases.get(key);
+    let next = ours;
+    if (onDisk !== null && !sameJSON(onDisk, base) && !sameJSON(onDisk, ours)) {
+      const merge = mergeRecords(
+        base === undefined ? [] : shape.records(base),
+        shape.records(ours),
+        shape.records(onDisk),
+      );
+      if (merge.conflicts.length > 0)
+        await this.keepConflictCopy(root, segments, shape.build(merge.conflicts));
+      next = shape.build(merge.records);
+    }
+    if (onDisk === null || !sameJSON(onDisk, next))
+      await directoryStore.writeDataJSON(root, segments, next, revision);
   }
 
   /** The file as it is now; one that cannot be read holds back saves of its group and is replaced otherwise. */
@@ -285,11 +314,11 @@ export class SidecarFiles {
     root: StorageRoot,
     segments: readonly string[],
     group?: BlockGroup,
-  ): Promise<unknown | null> {
+  ): Promise<{ value: unknown | null; revision: string | null }> {
     try {
-      return await directoryStore.readJSON(root, segments);
+      return await directoryStore.readDataJSON(root, segments);
     } catch (error) {
-      if (!group) return null;
+      if (!group) return { value: null, revision: null };
       const file = fileLabel(segments);
       const block = { group, file, reason: blockedReason(file, error) };
       this.setBlock(root, group, block);

@@ -10,6 +10,8 @@ const root: DesktopRoot = { kind: "desktop", name: "ws", path: "/ws", source: "w
 beforeEach(() => {
   shell = installMemoryShell();
   shell.mkdirs("/ws");
+  // The data-file commands act on the approved workspace, as every desktop root is.
+  shell.approved = "/ws";
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
 });
 afterEach(() => {
@@ -234,6 +236,29 @@ const SCENARIOS: Scenario[] = [
   },
 ];
 
+/**
+ * Replaces `path` from outside as a sync engine does (renamed over, the modification time
+ * carried over) right after a read of it by the page is answered, before the page has the
+ * answer: in the gap between a save's read and its write. `times` reads are hit this way.
+ */
+function replaceAfterRead(path: string, texts: () => string, times = 1): { reads: () => number } {
+  const invoke = shell.invoke.bind(shell);
+  let reads = 0;
+  vi.spyOn(shell, "invoke").mockImplementation((name, args) => {
+    const reply = invoke(name, args);
+    const readsIt =
+      (name === "read_workspace_file" && `/ws/${String(args.relativePath)}` === path) ||
+      (name === "shell.fs.read_text_file" && args.path === path);
+    if (!readsIt || reads >= times) return reply;
+    reads++;
+    return reply.then((value) => {
+      shell.replaceKeepingModificationTime(path, texts());
+      return value;
+    });
+  });
+  return { reads: () => reads };
+}
+
 const sorted = (records: Rec[]) => [...records].sort(([a], [b]) => a.localeCompare(b));
 
 function conflictCopies(page: PageFile): Rec[][] {
@@ -281,6 +306,18 @@ describe.each(PAGE_FILES)("a save of the $name after the file changed outside", 
     ]);
   });
 
+  it("keeps the other side's record that lands between its read and its write", async () => {
+    shell.writeOutside(path, page.text(base));
+    const files = new SidecarFiles();
+    await page.load(files);
+    replaceAfterRead(path, () => page.text([...base, ["c", "1"]]));
+
+    await page.save(files, [...base, ["d", "1"]]);
+
+    expect(sorted(page.parse(shell.read(path)!))).toEqual([...base, ["c", "1"], ["d", "1"]]);
+    expect(conflictCopies(page)).toEqual([]);
+  });
+
   it("keeps the other side's records when it saves before ever reading the file", async () => {
     shell.writeOutside(path, page.text([["c", "1"]]));
     await page.save(new SidecarFiles(), base);
@@ -305,6 +342,24 @@ describe("the writer of the page's files", () => {
     await expect(files.saveTodos(root, [{ id: "a" }])).rejects.toThrow("could not read .plumea/todos.json");
     expect(shell.read("/ws/.plumea/todos.json")).toBe("[half a");
     expect(files.blockedFiles(root).map((block) => block.file)).toEqual([".plumea/todos.json"]);
+  });
+
+  it("gives up loudly on a file replaced after every read, leaving the other side's last version", async () => {
+    shell.writeOutside("/ws/.plumea/todos.json", "[]");
+    const files = new SidecarFiles();
+    await files.loadTodos(root);
+    let version = 0;
+    const sync = replaceAfterRead(
+      "/ws/.plumea/todos.json",
+      () => JSON.stringify([{ id: `theirs-${++version}` }]),
+      Infinity,
+    );
+
+    await expect(files.saveTodos(root, [{ id: "mine" }])).rejects.toThrow(
+      ".plumea/todos.json changed outside Plumea since it was opened. It kept changing outside Plumea",
+    );
+    expect(sync.reads()).toBe(5);
+    expect(JSON.parse(shell.read("/ws/.plumea/todos.json")!)).toEqual([{ id: "theirs-5" }]);
   });
 
   it("places the other side's additions beside their neighbours", () => {

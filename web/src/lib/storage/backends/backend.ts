@@ -14,6 +14,14 @@ export interface NoteText {
   lossy?: true;
 }
 
+/** A page data file as read for a write against it. */
+export interface DataFileText {
+  /** Null when the file is missing. */
+  text: string | null;
+  /** What a write checks the file against ("" for a missing file); null where the back end keeps none. */
+  revision: string | null;
+}
+
 /**
  * What each back end does for a root of its kind. Segments are checked by the
  * caller; a missing file or folder is null (or []), every other failure rejects.
@@ -30,6 +38,20 @@ export interface StorageBackend<R extends StorageRoot> {
   remove(root: R, segments: readonly string[], recursive: boolean): Promise<void>;
   requestReadWritePermission(root: R): Promise<PermissionAnswer>;
   directoryExists(root: R): Promise<boolean>;
+
+  /** A page data file with the revision of the text read. */
+  readDataFile(root: R, segments: readonly string[]): Promise<DataFileText>;
+  /**
+   * Replaces a data file unless it changed since it was read at `expectedRevision`
+   * (null: no check); rejects with DataFileChangedError then. A back end without
+   * revisions writes without a check.
+   */
+  writeDataFile(
+    root: R,
+    segments: readonly string[],
+    text: string,
+    expectedRevision: string | null,
+  ): Promise<void>;
 
   readNoteWithRevision(root: R, label: string, segments: readonly string[]): Promise<NoteText>;
   readNoteRevision(root: R, label: string, segments: readonly string[]): Promise<string | null>;

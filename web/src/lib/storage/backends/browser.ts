@@ -80,6 +80,15 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
     return orNull(async () => (await textOf(await (await fileAt(root, segments, false)).getFile())).text);
   },
 
+  // No compare-and-swap here: the write follows the read without a check, as it always did.
+  async readDataFile(root, segments) {
+    return { text: await browserBackend.readText(root, segments), revision: null };
+  },
+
+  async writeDataFile(root, segments, text) {
+    await browserBackend.writeTextAtomic(root, segments, text);
+  },
+
   async readBytes(root, segments) {
     return orNull(
       async () => new Uint8Array(await (await (await fileAt(root, segments, false)).getFile()).arrayBuffer()),

@@ -1,16 +1,23 @@
 import {
   fs,
+  readWorkspaceFile,
   readWorkspaceNote,
   workspaceNoteRevision,
+  writeWorkspaceFile,
   writeWorkspaceNote,
   type FsOptions,
+  type WorkspaceFolder,
 } from "@/lib/bridge";
-import { errorText, NoteConflictError, NoteRemovedError } from "../errors";
+import { DataFileChangedError, errorText, NoteConflictError, NoteRemovedError } from "../errors";
 import type { DesktopRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
 
 function options(root: DesktopRoot): FsOptions {
   return root.baseDir ? { baseDir: root.baseDir } : {};
+}
+
+function folderOf(root: DesktopRoot): WorkspaceFolder {
+  return root.baseDir ? { root: root.path, baseDir: root.baseDir } : { root: root.path };
 }
 
 // Joined here rather than through the shell's join: the names are already checked
@@ -85,6 +92,24 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
 
   async directoryExists(root) {
     return fs.exists(root.path, options(root));
+  },
+
+  async readDataFile(root, segments) {
+    // One native read: the revision describes exactly the text that came back.
+    return (await readWorkspaceFile(folderOf(root), segments.join("/"))) ?? { text: null, revision: "" };
+  },
+
+  async writeDataFile(root, segments, text, expectedRevision) {
+    const label = segments.join("/");
+    try {
+      await writeWorkspaceFile(folderOf(root), label, text, expectedRevision);
+    } catch (error) {
+      const message = errorText(error);
+      // Refused with nothing written, or written with what landed meanwhile kept beside it.
+      if (message.includes("changed outside Plumea") || message.includes("was removed outside Plumea"))
+        throw new DataFileChangedError(label, message);
+      throw new Error(message);
+    }
   },
 
   async readNoteWithRevision(_root, label) {

@@ -1,0 +1,214 @@
+#include "checked_write.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "names.hpp"
+#include "text.hpp"
+
+namespace plumea_lib::workspace {
+
+namespace {
+
+__extension__ using u128 = unsigned __int128;
+
+std::string decimal(u128 value) {
+  if (value == 0) return "0";
+  std::string digits;
+  while (value > 0) {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    value /= 10;
+  }
+  return digits;
+}
+
+// Nanoseconds since 1970 as decimal text, "0" for any time before.
+std::string nanoseconds_text(const timespec& time) {
+  if (time.tv_sec < 0) return "0";
+  return decimal(static_cast<u128>(time.tv_sec) * 1'000'000'000u + static_cast<u128>(time.tv_nsec));
+}
+
+std::string changed_outside(std::string_view label) {
+  return fmt::format("{} changed outside Plumea since it was opened.", label);
+}
+
+std::string removed_outside(std::string_view label) {
+  return fmt::format("{} was removed outside Plumea since it was opened.", label);
+}
+
+// The file as it is now; none when nothing (or only a dangling link) is there.
+Result<std::optional<ExistingFile>> open_existing(const WriteTarget& target) {
+  auto unreadable = [&](sys::Errno err) {
+    return fail(fmt::format("Unable to read {}: {}", display(target.path), sys::error_text(err)));
+  };
+  // O_NONBLOCK: a pipe planted at the name must not hang the save.
+  auto file = target.dir.open_file(target.below, O_RDONLY | O_NONBLOCK);
+  if (!file) {
+    if (file.error() == ENOENT || file.error() == ELOOP || file.error() == ENOTDIR) {
+      return std::optional<ExistingFile>{};
+    }
+    return unreadable(file.error());
+  }
+  auto st = sys::file_status(file->get());
+  if (!st) return unreadable(st.error());
+  if (!S_ISREG(st->st_mode)) return unreadable(EINVAL);
+  return std::optional<ExistingFile>(ExistingFile{std::move(*file), *st});
+}
+
+// Whether `now` is still the file `before` described: the same file, not written
+// since. The change time is left out, since the rename that swapped it sets it anew.
+bool same_file(const struct stat& before, const struct stat& now) {
+  return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
+         before.st_mtim.tv_sec == now.st_mtim.tv_sec && before.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
+}
+
+// Moves what the exchange swapped out to a free "(conflict n)" name beside the file;
+// yields its label.
+Result<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& swapped_out) {
+  std::string name = target.below.filename().native();
+  for (unsigned n = 1;; ++n) {
+    fs::path copy = target.below.parent_path() / conflict_copy_name(name, n);
+    auto moved = target.dir.rename(swapped_out, copy, RootedDir::RenameMode::no_replace);
+    if (moved) {
+      auto slash = target.label.rfind('/');
+      std::string folder = slash == std::string::npos ? "" : target.label.substr(0, slash + 1);
+      return folder + name_text(copy.filename().native());
+    }
+    if (moved.error() != EEXIST || n >= 1000) {
+      return fail(fmt::format("Unable to keep the version from outside of {}: {}", target.label,
+                              sys::error_text(moved.error())));
+    }
+  }
+}
+
+// Puts the written temporary file at the target. With a file there, the two are
+// swapped in one step and what came out is checked against what the write judged:
+// anything else landed in between (a sync, say) and is kept beside the file.
+Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
+                          const std::optional<ExistingFile>& existing, bool expects_revision) {
+  const RootedDir& dir = target.dir;
+  auto save_failure = [&](sys::Errno err) {
+    (void)dir.remove_file(temp.below);
+    return fail(fmt::format("Unable to save {}: {}", target.label, sys::error_text(err)));
+  };
+  if (!existing) {
+    // Nothing was there: a file that appeared since is a conflict, unless the write
+    // overrides whatever is there.
+    auto mode = expects_revision ? RootedDir::RenameMode::no_replace : RootedDir::RenameMode::replace;
+    auto placed = dir.rename(temp.below, target.below, mode);
+    if (placed) return {};
+    if (placed.error() == EEXIST) {
+      (void)dir.remove_file(temp.below);
+      return fail(changed_outside(target.label));
+    }
+    return save_failure(placed.error());
+  }
+
+  auto swapped = dir.rename(temp.below, target.below, RootedDir::RenameMode::exchange);
+  if (!swapped && swapped.error() == ENOENT) {
+    // The file went away since the check.
+    if (expects_revision) {
+      (void)dir.remove_file(temp.below);
+      return fail(removed_outside(target.label));
+    }
+    auto placed = dir.rename(temp.below, target.below, RootedDir::RenameMode::no_replace);
+    return placed ? Result<void>{} : save_failure(placed.error());
+  }
+  if (!swapped && swapped.error() == EINVAL) {
+    // A file system without atomic exchange: replace as rename(2) does.
+    auto placed = dir.rename(temp.below, target.below);
+    return placed ? Result<void>{} : save_failure(placed.error());
+  }
+  if (!swapped) return save_failure(swapped.error());
+
+  // temp.below now names what was at the target.
+  auto out = dir.status(temp.below);
+  if (out && S_ISREG(out->st_mode) && same_file(existing->status, *out)) {
+    (void)dir.remove_file(temp.below);
+    return {};
+  }
+  PLUMEA_TRY(copy, keep_as_conflict_copy(target, temp.below));
+  if (!expects_revision) return {};
+  return fail(fmt::format("{} The version from outside was kept as {}.", changed_outside(target.label), copy));
+}
+
+}  // namespace
+
+std::string revision_from_status(const struct stat& st) {
+  // The change time comes last: sync engines carry the other device's modification
+  // time over, but nothing can set the change time back, so a file replaced by one of
+  // the same size and modification time still gets a new revision.
+  return fmt::format("{}-{}-{}", nanoseconds_text(st.st_mtim), static_cast<unsigned long long>(st.st_size),
+                     nanoseconds_text(st.st_ctim));
+}
+
+sys::SysResult<Temporary> create_temporary(const RootedDir& dir, const fs::path& folder, std::string_view name,
+                                           std::optional<mode_t> exact_mode) {
+  for (std::uint64_t attempt = 0;; ++attempt) {
+    fs::path below = folder / temporary_name(name, sys::now_nanoseconds() + attempt);
+    // open() applies the umask, so exact bits are set again below.
+    auto file = dir.open_file(below, O_WRONLY | O_CREAT | O_EXCL, exact_mode.value_or(0666));
+    if (!file) {
+      if (file.error() == EEXIST && attempt < 16) continue;
+      return tl::unexpected<sys::Errno>(file.error());
+    }
+    Temporary temp{std::move(*file), std::move(below)};
+    if (exact_mode) {
+      if (auto changed = sys::change_mode(temp.file.get(), *exact_mode); !changed) {
+        (void)dir.remove_file(temp.below);
+        return tl::unexpected<sys::Errno>(changed.error());
+      }
+    }
+    return temp;
+  }
+}
+
+Result<std::optional<ExistingFile>> check_expected_revision(const WriteTarget& target,
+                                                            const std::optional<std::string>& expected_revision) {
+  PLUMEA_TRY(existing, open_existing(target));
+  if (!expected_revision) return existing;
+  if (existing) {
+    if (revision_from_status(existing->status) != *expected_revision) return fail(changed_outside(target.label));
+  } else if (!expected_revision->empty()) {
+    // The writer saw this file, so it was deleted since (by another device, say):
+    // writing it again would undo that delete without a word.
+    return fail(removed_outside(target.label));
+  }
+  return existing;
+}
+
+Result<std::string> replace_checked(const WriteTarget& target, std::string_view contents,
+                                    const std::optional<ExistingFile>& existing, bool expects_revision) {
+  const RootedDir& dir = target.dir;
+  fs::path folder = target.below.parent_path();
+  if (auto made = dir.create_directories(folder); !made) {
+    return fail(fmt::format("Unable to create {}: {}", display(target.path.parent_path()),
+                            sys::error_text(made.error())));
+  }
+  // An existing file's permission bits are kept exactly.
+  std::optional<mode_t> mode;
+  if (existing) mode = existing->status.st_mode & permission_bits;
+  auto temp = create_temporary(dir, folder, target.below.filename().native(), mode);
+  if (!temp) return fail(fmt::format("Unable to write {}: {}", target.label, sys::error_text(temp.error())));
+  auto written = sys::write_all(temp->file.get(), contents);
+  if (written) written = sys::sync_file(temp->file.get());
+  if (!written) {
+    (void)dir.remove_file(temp->below);
+    return fail(fmt::format("Unable to write {}: {}", target.label, sys::error_text(written.error())));
+  }
+  PLUMEA_TRY_VOID(put_in_place(target, *temp, existing, expects_revision));
+
+  // The file is written from here on: a folder that cannot be synced does not turn
+  // the write into a failure. The revision is taken after the rename, which sets the
+  // change time, from the written file itself.
+  (void)dir.sync_directory(folder);
+  auto st = sys::file_status(temp->file.get());
+  if (!st) return fail(fmt::format("Unable to read {}: {}", display(target.path), sys::error_text(st.error())));
+  (void)temp->file.close();
+  return revision_from_status(*st);
+}
+
+}  // namespace plumea_lib::workspace
