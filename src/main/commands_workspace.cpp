@@ -140,7 +140,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     PLUMEA_READ(meant, folder_meant(args, "root"));
     PLUMEA_READ(relative, args.text("relativePath"));
     PLUMEA_READ(allowed, page_scope(args));
-    auto read = ws::read_workspace_file(workspace, meant, relative, allowed);
+    auto read = ws::read_workspace_file(*args.app(), workspace, meant, relative, allowed);
     if (!read) return refused(std::move(read).error());
     return ws::to_json(*read);
   });
@@ -150,7 +150,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     PLUMEA_READ(relative, args.text("relativePath"));
     PLUMEA_READ(contents, args.text("contents"));
     PLUMEA_READ(expected, args.optional_text("expectedRevision"));
-    return reply(ws::write_workspace_file(workspace, meant, relative, contents, expected));
+    return reply(ws::write_workspace_file(*args.app(), workspace, meant, relative, contents, expected));
   });
 
   table.add("create_workspace_directory", RunMode::sync, [&workspace](const Args& args) -> Outcome {

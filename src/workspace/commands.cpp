@@ -37,14 +37,17 @@ bool is_app_storage(const AppHandle& app, const fs::path& root) {
   return canonical && *canonical == root;
 }
 
-// The approved root, when it is the folder the page means (compared canonical).
-Result<fs::path> require_meant_root(const ApprovedWorkspace& workspace, const fs::path& meant) {
-  PLUMEA_TRY(root, workspace.require());
+// The folder the page means, canonical: the open one, or one that approval would take
+// (picked by the user in this or an earlier run, or app storage). A save still queued for
+// a folder the page has just left then lands in that folder, never in the one open now,
+// and no other folder is reached.
+Result<fs::path> require_meant_root(const AppHandle& app, const ApprovedWorkspace& workspace,
+                                    const fs::path& meant) {
   auto canonical = canonical_root(meant);
-  if (!canonical || *canonical != root) {
-    return fail(fmt::format("{} is not the open workspace folder.", display(meant)));
-  }
-  return root;
+  auto open = workspace.require();
+  if (canonical && open && *canonical == *open) return *canonical;
+  if (canonical && (app.was_chosen_by_user(*canonical) || is_app_storage(app, *canonical))) return *canonical;
+  return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", display(meant)));
 }
 
 }  // namespace
@@ -97,17 +100,17 @@ Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspa
   return note_revision(root, relative);
 }
 
-Result<std::optional<DataFileRead>> read_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
-                                                        std::string_view relative,
+Result<std::optional<DataFileRead>> read_workspace_file(const AppHandle& app, const ApprovedWorkspace& workspace,
+                                                        const fs::path& meant, std::string_view relative,
                                                         const std::function<bool(const fs::path&)>& allowed) {
-  PLUMEA_TRY(root, require_meant_root(workspace, meant));
+  PLUMEA_TRY(root, require_meant_root(app, workspace, meant));
   return read_data_file(root, relative, allowed);
 }
 
-Result<WrittenFile> write_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
-                                         std::string_view relative, std::string_view contents,
+Result<WrittenFile> write_workspace_file(const AppHandle& app, const ApprovedWorkspace& workspace,
+                                         const fs::path& meant, std::string_view relative, std::string_view contents,
                                          const std::optional<std::string>& expected_revision) {
-  PLUMEA_TRY(root, require_meant_root(workspace, meant));
+  PLUMEA_TRY(root, require_meant_root(app, workspace, meant));
   return write_data_file(root, relative, contents, expected_revision);
 }
 

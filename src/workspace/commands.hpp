@@ -38,14 +38,15 @@ Result<NoteWriteResult> write_workspace_note(const ApprovedWorkspace& workspace,
                                              const std::optional<std::string>& expected_revision);
 Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspace& workspace,
                                                            std::string_view relative);
-// The page's data files of the folder it means (`meant`): refused unless that is the
-// approved root, so a write still queued for a folder the page has left never lands
-// in the one it opened since ("{meant} is not the open workspace folder.").
-Result<std::optional<DataFileRead>> read_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
-                                                        std::string_view relative,
+// The page's data files of the folder it means (`meant`): the open workspace, or a folder
+// approval would take (one the user picked, or app storage), so a write still queued for
+// a folder the page has left lands there, never in the one it opened since. Any other
+// folder: "{meant} was not chosen as a workspace folder in Plumea."
+Result<std::optional<DataFileRead>> read_workspace_file(const AppHandle& app, const ApprovedWorkspace& workspace,
+                                                        const fs::path& meant, std::string_view relative,
                                                         const std::function<bool(const fs::path&)>& allowed);
-Result<WrittenFile> write_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
-                                         std::string_view relative, std::string_view contents,
+Result<WrittenFile> write_workspace_file(const AppHandle& app, const ApprovedWorkspace& workspace,
+                                         const fs::path& meant, std::string_view relative, std::string_view contents,
                                          const std::optional<std::string>& expected_revision);
 Result<std::string> create_workspace_directory(const ApprovedWorkspace& workspace, std::string_view relative);
 Result<std::string> rename_workspace_entry(const ApprovedWorkspace& workspace, std::string_view relative,

@@ -238,7 +238,6 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   const std::string none = "No workspace folder has been chosen yet.";
   EXPECT_EQ(write_workspace_note(workspace, "a.md", "x", std::nullopt).error(), none);
   EXPECT_EQ(workspace_note_revision(workspace, "a.md").error(), none);
-  EXPECT_EQ(write_workspace_file(workspace, folder(), ".plumea/a.json", "[]", std::nullopt).error(), none);
   EXPECT_EQ(create_workspace_directory(workspace, "a").error(), none);
   EXPECT_EQ(rename_workspace_entry(workspace, "a", "b").error(), none);
   EXPECT_EQ(move_workspace_entry(workspace, "a", "").error(), none);
@@ -250,11 +249,11 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(to_json(*written), (Json{{"path", "a.md"}, {"revision", written->revision}}));
   EXPECT_EQ(workspace_note_revision(workspace, "a.md").value(), written->revision);
-  auto data = write_workspace_file(workspace, folder(), ".plumea/a.json", "[]", std::string());
+  auto data = write_workspace_file(app, workspace, folder(), ".plumea/a.json", "[]", std::string());
   ASSERT_TRUE(data) << data.error();
   EXPECT_EQ(to_json(*data), (Json{{"path", ".plumea/a.json"}, {"revision", data->revision}}));
   auto anywhere = [](const fs::path&) { return true; };
-  EXPECT_EQ(to_json(read_workspace_file(workspace, folder() / ".", ".plumea/a.json", anywhere).value()),
+  EXPECT_EQ(to_json(read_workspace_file(app, workspace, folder() / ".", ".plumea/a.json", anywhere).value()),
             (Json{{"text", "[]"}, {"revision", data->revision}}));
   EXPECT_EQ(to_json(preview_workspace_deletion(workspace, "a.md").value()),
             (Json{{"isDirectory", false}, {"fileCount", 1}, {"directoryCount", 0}}));
@@ -266,19 +265,32 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
 }
 
 // A save queued for the folder the page has left must not land in the one open now.
-TEST_F(CommandsTest, DataFilesOfAnotherFolderThanTheOpenOneAreRefused) {
+TEST_F(CommandsTest, DataFilesGoToTheFolderNamedOnlyWhereApprovalWouldTakeIt) {
   ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
+  write_file(folder() / ".plumea/todos.json", "open");
+  auto anywhere = [](const fs::path&) { return true; };
+
+  // A folder the user picked before: a save still queued for it when the page moved on lands there.
   const fs::path left = temp / "Left";
   fs::create_directories(left / ".plumea");
-  write_file(folder() / ".plumea/todos.json", "open");
-  const std::string refusal = left.string() + " is not the open workspace folder.";
-  EXPECT_EQ(write_workspace_file(workspace, left, ".plumea/todos.json", "left", std::nullopt).error(), refusal);
-  EXPECT_EQ(read_workspace_file(workspace, left, ".plumea/todos.json", [](const fs::path&) { return true; }).error(),
-            refusal);
-  EXPECT_EQ(write_workspace_file(workspace, temp / "Missing", ".plumea/todos.json", "x", std::nullopt).error(),
-            (temp / "Missing").string() + " is not the open workspace folder.");
+  app.chosen.insert(left);
+  auto late = write_workspace_file(app, workspace, left, ".plumea/todos.json", "left", std::nullopt);
+  ASSERT_TRUE(late) << late.error();
+  EXPECT_EQ(read_file(left / ".plumea/todos.json"), "left");
+  EXPECT_EQ(read_workspace_file(app, workspace, left, ".plumea/todos.json", anywhere).value()->text, "left");
+
+  // Any other folder is out of reach, and so is one that does not exist.
+  const fs::path stranger = temp / "Stranger";
+  fs::create_directories(stranger / ".plumea");
+  for (const fs::path& meant : {stranger, temp / "Missing"}) {
+    SCOPED_TRACE(meant.string());
+    const std::string refusal = meant.string() + " was not chosen as a workspace folder in Plumea.";
+    EXPECT_EQ(write_workspace_file(app, workspace, meant, ".plumea/todos.json", "x", std::nullopt).error(), refusal);
+    EXPECT_EQ(read_workspace_file(app, workspace, meant, ".plumea/todos.json", anywhere).error(), refusal);
+  }
+  EXPECT_FALSE(fs::exists(stranger / ".plumea/todos.json"));
+  EXPECT_FALSE(fs::exists(temp / "Missing"));
   EXPECT_EQ(read_file(folder() / ".plumea/todos.json"), "open");
-  EXPECT_FALSE(fs::exists(left / ".plumea/todos.json"));
 }
 
 }  // namespace

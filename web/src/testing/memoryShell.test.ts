@@ -108,11 +108,17 @@ describe("MemoryShell data-file writes", () => {
     expect(shell.read("/ws/.plumea/todos.json")).toBe("theirs");
   });
 
-  it("refuses a folder other than the open one", async () => {
+  it("reaches a folder approved before, and no other", async () => {
     await expect(write(".plumea/todos.json", null, "/left")).rejects.toBe(
-      "/left is not the open workspace folder.",
+      "/left was not chosen as a workspace folder in Plumea.",
     );
     expect(shell.read("/left/.plumea/todos.json")).toBeNull();
+
+    // A save still queued for the folder the page has left lands there, not in the open one.
+    await shell.invoke("approve_workspace", { path: "/left" });
+    await shell.invoke("approve_workspace", { path: "/ws" });
+    await write(".plumea/todos.json", null, "/left");
+    expect(shell.read("/left/.plumea/todos.json")).toBe("mine");
     expect(shell.read("/ws/.plumea/todos.json")).toBe("theirs");
   });
 });

@@ -25,6 +25,8 @@ export class MemoryShell implements PlumeaShell {
   private readonly nodes = new Map<string, Node>();
   private clock = 1_700_000_000_000_000_000n;
   approved: string | null = null;
+  /** Every folder approved so far: data files may still be written to one the page has left. */
+  private readonly everApproved = new Set<string>();
   /** What the next open dialogs answer, in order; the default is a cancelled dialog. */
   dialogAnswers: (string | string[] | null)[] = [];
   /** Every call, for tests that check what reached the shell. */
@@ -185,9 +187,13 @@ export class MemoryShell implements PlumeaShell {
 
   private workspacePath(relative: unknown): { absolute: string; label: string } {
     if (!this.approved) throw NO_WORKSPACE;
+    return this.pathBelow(this.approved, relative);
+  }
+
+  private pathBelow(root: string, relative: unknown): { absolute: string; label: string } {
     const label = String(relative).split("/").filter(Boolean).join("/");
     if (label.split("/").includes("..")) throw "Path escapes the workspace root.";
-    return { absolute: normalize(`${this.approved}/${label}`), label };
+    return { absolute: normalize(`${root}/${label}`), label };
   }
 
   // ---- the shell's object ----
@@ -292,6 +298,7 @@ export class MemoryShell implements PlumeaShell {
         for (const folder of [".plumea", ".plumea/backups", ".plumea/media"])
           this.mkdirs(`${path}/${folder}`);
         this.approved = path;
+        this.everApproved.add(this.key(path));
         return { path, name: path.split("/").pop() || path, sidecarPath: `${path}/.plumea` };
       }
       case "forget_workspace":
@@ -386,9 +393,11 @@ export class MemoryShell implements PlumeaShell {
 
   /** The guard of the page's data files: a `.json` name, directly in .plumea or outside it. */
   private dataFilePath(args: Record<string, unknown>): { absolute: string; label: string } {
-    const path = this.workspacePath(args.relativePath);
     const meant = this.resolveBase(String(args.root), args.baseDir);
-    if (this.key(meant) !== this.key(this.approved!)) throw `${meant} is not the open workspace folder.`;
+    const open = this.approved !== null && this.key(meant) === this.key(this.approved);
+    if (!(open || this.everApproved.has(this.key(meant))) || !this.isDirectory(meant))
+      throw `${meant} was not chosen as a workspace folder in Plumea.`;
+    const path = this.pathBelow(meant, args.relativePath);
     const names = path.label.split("/");
     if (path.label === "") throw "The workspace root cannot be changed from inside Plumea.";
     if (names[0] === ".plumea" && names.length !== 2)

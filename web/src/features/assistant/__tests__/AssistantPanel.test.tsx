@@ -208,7 +208,7 @@ describe("applying from the assistant panel", () => {
     await waitFor(() => expect(cardNamed("A lighthouse")).toBeDefined());
     fireEvent.click(button(cardNamed("A lighthouse"), "Cancel"));
     // A to-do save that fails within the conversation's save delay.
-    shell.failures.set("shell.fs.write_text_file", () => "The disk is full.");
+    shell.failures.set("write_workspace_file", () => "The disk is full.");
     await act(async () => {
       await page.fs().saveTodos([{ id: "l1", title: "Groceries", items: [] }]).catch(() => undefined);
     });
@@ -231,7 +231,11 @@ describe("applying from the assistant panel", () => {
     const slowRead = new Promise<void>((resolve) => (release = resolve));
     const invoke = shell.invoke.bind(shell);
     vi.spyOn(shell, "invoke").mockImplementation(async (name, args) => {
-      if (name === "shell.fs.read_text_file" && String(args.path).includes(`${next}/.plumea/ai-conversations`))
+      if (
+        name === "read_workspace_file" &&
+        args.root === next &&
+        String(args.relativePath).includes(".plumea/ai-conversations")
+      )
         await slowRead;
       return invoke(name, args);
     });
