@@ -107,12 +107,28 @@ function editorBecomes(expected) {
   });
 }
 
-async function undoFromMenu() {
-  await app.openAndChoose(
-    by.menu("Edit"),
-    by.xpath("//*[@role='menuitem'][starts-with(normalize-space(), 'Undo')]"),
-  );
-  await app.press(Key.ESCAPE);
+/**
+ * Edit > Undo until the note's text turns from `before` into `after`. A choice whose click
+ * landed as the menu redrew never reaches the page and leaves the text as it was: only
+ * then is it made again, so an undo is never done twice.
+ */
+async function undoFromMenu(before, after) {
+  await waitFor(
+    async () => {
+      if ((await app.value(editor)) === before) {
+        await app.openAndChoose(
+          by.menu("Edit"),
+          by.xpath("//*[@role='menuitem'][starts-with(normalize-space(), 'Undo')]"),
+        );
+        await app.press(Key.ESCAPE);
+      }
+      return waitFor(async () => (await app.value(editor)) === after, { timeout: 3_000 }).catch(() => false);
+    },
+    { timeout: 20_000, message: `Edit > Undo never turned the note's text into ${JSON.stringify(after)}` },
+  ).catch(async (error) => {
+    error.message += `; it is ${JSON.stringify(await app.value(editor))}`;
+    throw error;
+  });
 }
 
 test("toolbar changes are undone with Edit > Undo", async () => {
@@ -123,14 +139,12 @@ test("toolbar changes are undone with Edit > Undo", async () => {
   await editorBecomes("make it **bold**\nsecond line\n");
   // Under the driver WebKit takes no key binding (Ctrl+Z does not undo typed text either), so
   // the field's history is reached through the menu's undo here; the browser suite presses Ctrl+Z.
-  await undoFromMenu();
-  await editorBecomes("make it bold\nsecond line\n");
+  await undoFromMenu("make it **bold**\nsecond line\n", "make it bold\nsecond line\n");
 
   await selectInEditor("second");
   await app.openAndChoose(by.label("Block style"), by.menuItem("Bulleted list"));
   await editorBecomes("make it bold\n- second line\n");
-  await undoFromMenu();
-  await editorBecomes("make it bold\nsecond line\n");
+  await undoFromMenu("make it bold\n- second line\n", "make it bold\nsecond line\n");
 });
 
 const focusedName = () =>
