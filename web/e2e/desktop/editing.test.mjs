@@ -108,28 +108,35 @@ function editorBecomes(expected) {
 }
 
 /**
- * Edit > Undo until the note's text turns from `before` into `after`. A choice whose click
- * landed as the menu redrew never reaches the page and leaves the text as it was: only
- * then is it made again, so an undo is never done twice.
+ * Opens `menu` and chooses `item` until the note's text turns from `before` into `after`,
+ * after `prepare` (a selection, say) each time. A choice whose click landed as the menu
+ * redrew never reaches the page and leaves the text as it was: only then is it made again,
+ * so an edit or an undo is never done twice.
  */
-async function undoFromMenu(before, after) {
+async function chooseUntilText(menu, item, before, after, prepare = async () => undefined) {
   await waitFor(
     async () => {
       if ((await app.value(editor)) === before) {
-        await app.openAndChoose(
-          by.menu("Edit"),
-          by.xpath("//*[@role='menuitem'][starts-with(normalize-space(), 'Undo')]"),
-        );
+        await prepare();
+        await app.openAndChoose(menu, item);
         await app.press(Key.ESCAPE);
       }
       return waitFor(async () => (await app.value(editor)) === after, { timeout: 3_000 }).catch(() => false);
     },
-    { timeout: 20_000, message: `Edit > Undo never turned the note's text into ${JSON.stringify(after)}` },
+    { timeout: 20_000, message: `the menu never turned the note's text into ${JSON.stringify(after)}` },
   ).catch(async (error) => {
     error.message += `; it is ${JSON.stringify(await app.value(editor))}`;
     throw error;
   });
 }
+
+const undoFromMenu = (before, after) =>
+  chooseUntilText(
+    by.menu("Edit"),
+    by.xpath("//*[@role='menuitem'][starts-with(normalize-space(), 'Undo')]"),
+    before,
+    after,
+  );
 
 test("toolbar changes are undone with Edit > Undo", async () => {
   await openWithNotesLoaded(app, "/");
@@ -141,9 +148,13 @@ test("toolbar changes are undone with Edit > Undo", async () => {
   // the field's history is reached through the menu's undo here; the browser suite presses Ctrl+Z.
   await undoFromMenu("make it **bold**\nsecond line\n", "make it bold\nsecond line\n");
 
-  await selectInEditor("second");
-  await app.openAndChoose(by.label("Block style"), by.menuItem("Bulleted list"));
-  await editorBecomes("make it bold\n- second line\n");
+  await chooseUntilText(
+    by.label("Block style"),
+    by.menuItem("Bulleted list"),
+    "make it bold\nsecond line\n",
+    "make it bold\n- second line\n",
+    () => selectInEditor("second"),
+  );
   await undoFromMenu("make it bold\n- second line\n", "make it bold\nsecond line\n");
 });
 
