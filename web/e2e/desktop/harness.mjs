@@ -840,10 +840,15 @@ export function pageActions(getDriver) {
     click: (target, options) => on(target, (element) => element.click(), options),
     /** Types into `target` as the user would (selenium's `Key` values allowed). */
     type: (target, ...keys) => on(target, (element) => element.sendKeys(...keys)),
-    /** Replaces the text of an input with `text`, as clearing and typing would. */
+    /**
+     * Replaces the text of an input with `text`: selects it all and types over it. The
+     * driver's clear() empties the field without an input event, so the page's state keeps
+     * the old text, and any redraw before the first key puts it back (the typing then lands
+     * after it). Typed over a selection, every change reaches the page as the user's would.
+     */
     retype: (target, text) =>
       on(target, async (element) => {
-        await element.clear();
+        await getDriver().executeScript("arguments[0].focus(); arguments[0].select();", element);
         await element.sendKeys(text);
       }),
     /** Clicks a text field, puts the caret at its end and types there. */
