@@ -72,6 +72,21 @@ async function fileMenu(item) {
   }
 }
 
+const rememberedPath = () => app.evaluate(() => localStorage.getItem("plumea-workspace-path"));
+
+// A menu choice whose click a redraw sent elsewhere never happened: it is made again until
+// `done` holds, and never once it does.
+async function fileMenuUntil(item, done) {
+  await waitFor(
+    async () => {
+      if (await done()) return true;
+      await fileMenu(item);
+      return waitFor(done, { timeout: 5_000 }).catch(() => false);
+    },
+    { timeout: 45_000, message: `File > ${item} never took effect` },
+  );
+}
+
 const start = (label, pick) => startPlumea({ label, dirs, bus, pick });
 
 test("first start: the welcome notes, no error, and a new note saved into app storage", async () => {
@@ -143,7 +158,7 @@ test("choosing a folder moves there; disconnecting brings the app-storage notes 
   await app.close();
   app = await start("app-storage-choose", picked);
   await openWithNotesLoaded(app, "/");
-  await fileMenu("Choose Workspace...");
+  await fileMenuUntil("Choose Workspace...", async () => (await rememberedPath()) === picked);
   await listed("Chosen folder note");
   // A new load restores the chosen folder (and a menu bar the native dialog left untouched).
   await openWithNotesLoaded(app, "/");
@@ -151,7 +166,7 @@ test("choosing a folder moves there; disconnecting brings the app-storage notes 
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), picked);
   assert.equal(await app.present(noteRow("First thoughts"), { visible: false }), false);
 
-  await fileMenu("Disconnect Folder");
+  await fileMenuUntil("Disconnect Folder", async () => (await rememberedPath()) === null);
   await listed("First thoughts");
   await app.find(by.label("Storage: App storage"));
   assert.equal(await app.evaluate(() => localStorage.getItem("plumea-workspace-path")), null);
