@@ -106,16 +106,20 @@ export function revisionTime(revision: string): string | undefined {
   return new Date(nanos / 1_000_000).toISOString();
 }
 
+/** How a tag name is matched: without letter case and without the blanks around it. */
+const tagKey = (name: string) => name.trim().toLowerCase();
+
 /**
  * Resolves tag names against the known tags, case-insensitively; unknown names
- * become new tags, reused for later names in the same call.
+ * become new tags, reused for later names in the same call. A known tag whose
+ * name has blanks around it (the Tags page keeps them) is still found.
  */
 export class TagResolver {
   private readonly byName = new Map<string, Tag>();
   readonly created: Tag[] = [];
 
   constructor(known: readonly Tag[]) {
-    for (const tag of known) this.byName.set(tag.name.toLowerCase(), tag);
+    for (const tag of known) this.byName.set(tagKey(tag.name), tag);
   }
 
   resolve(names: readonly string[]): Tag[] {
@@ -123,10 +127,10 @@ export class TagResolver {
     for (const raw of names) {
       const name = raw.trim();
       if (name === "") continue;
-      let tag = this.byName.get(name.toLowerCase());
+      let tag = this.byName.get(tagKey(name));
       if (!tag) {
         tag = { id: uuidv4(), name, color: NEW_TAG_COLOR };
-        this.byName.set(name.toLowerCase(), tag);
+        this.byName.set(tagKey(name), tag);
         this.created.push(tag);
       }
       tags.push(tag);

@@ -3,15 +3,67 @@ import { withoutEnding, type FrontMatterEntry } from "./frontMatter";
 // A deliberately small reading of YAML: single-line scalars and flow or block
 // lists of tags, which is all the page manages.
 
-/** The text after the key's colon, trimmed, with a trailing comment cut unless it is quoted. */
+/**
+ * The text after the key's colon, trimmed, with a trailing comment cut unless it is quoted.
+ * In a flow list (`[...]`) only a "#" outside the list's quoted items starts a comment, so
+ * `["Issue #5"] # mine` keeps its item whole.
+ */
 export function firstLineValue(entry: FrontMatterEntry): string {
   const line = withoutEnding(entry.lines[0]);
-  let value = line.slice(line.indexOf(":") + 1).trim();
-  if (!value.startsWith('"') && !value.startsWith("'")) {
-    const comment = /\s#/.exec(value);
-    if (comment) value = value.slice(0, comment.index).trim();
+  const value = line.slice(line.indexOf(":") + 1).trim();
+  if (value.startsWith('"') || value.startsWith("'")) return value;
+  const comment = value.startsWith("[") ? flowCommentStart(value) : /\s#/.exec(value)?.index;
+  return comment === undefined ? value : value.slice(0, comment).trim();
+}
+
+/** Where an item of a flow list may open a quoted scalar: at its start, blanks aside. */
+const opensItem = (char: string) => char === "[" || char === "," || char === "{";
+
+/**
+ * Walks a flow list's text the way a YAML reader does: a quote opens a quoted item only at
+ * the start of an item (an apostrophe inside a word such as Mom's is a letter), a double-quoted
+ * item ends at an unescaped ", a single-quoted one at a ' that is not doubled.
+ */
+function scanFlow(text: string, visit: (index: number, quoted: boolean) => boolean | void): void {
+  let quote: '"' | "'" | null = null;
+  let itemStart = true;
+  for (let i = 0; i < text.length; i++) {
+    const char = text[i];
+    if (quote === '"') {
+      if (char === "\\") {
+        if (visit(i, true)) return;
+        i++;
+      } else if (char === '"') quote = null;
+      if (visit(i, true)) return;
+      continue;
+    }
+    if (quote === "'") {
+      if (char === "'" && text[i + 1] === "'") {
+        if (visit(i, true)) return;
+        i++;
+      } else if (char === "'") quote = null;
+      if (visit(i, true)) return;
+      continue;
+    }
+    if ((char === '"' || char === "'") && itemStart) {
+      quote = char;
+      itemStart = false;
+      if (visit(i, true)) return;
+      continue;
+    }
+    if (opensItem(char)) itemStart = true;
+    else if (!/\s/.test(char)) itemStart = false;
+    if (visit(i, false)) return;
   }
-  return value;
+}
+
+function flowCommentStart(value: string): number | undefined {
+  let found: number | undefined;
+  scanFlow(value, (i, quoted) => {
+    if (!quoted && value[i] === "#" && i > 0 && /\s/.test(value[i - 1])) found = i;
+    return found !== undefined;
+  });
+  return found;
 }
 
 export function unquote(value: string): string {
@@ -47,28 +99,17 @@ export function readDate(entry: FrontMatterEntry | undefined): string | undefine
   return Number.isFinite(time) ? new Date(time).toISOString() : undefined;
 }
 
+/** The items of a flow list's inner text, split on the commas that lie outside quoted items. */
 function splitOutsideQuotes(text: string): string[] {
   const pieces: string[] = [];
-  let current = "";
-  let quote: '"' | "'" | null = null;
-  for (let i = 0; i < text.length; i++) {
-    const char = text[i];
-    if (quote === '"' && char === "\\" && i + 1 < text.length) {
-      current += char + text[++i];
-      continue;
+  let start = 0;
+  scanFlow(text, (i, quoted) => {
+    if (!quoted && text[i] === ",") {
+      pieces.push(text.slice(start, i));
+      start = i + 1;
     }
-    if (quote) {
-      if (char === quote) quote = null;
-    } else if (char === '"' || char === "'") {
-      quote = char;
-    } else if (char === ",") {
-      pieces.push(current);
-      current = "";
-      continue;
-    }
-    current += char;
-  }
-  pieces.push(current);
+  });
+  pieces.push(text.slice(start));
   return pieces;
 }
 
@@ -110,10 +151,15 @@ export function formatYamlScalar(value: string): string {
   return NEEDS_QUOTES.some((pattern) => pattern.test(value)) ? doubleQuoted(value) : value;
 }
 
+/**
+ * A flow list of tag names that reads back as the same names. Besides the scalar rules, an
+ * item holding a comma, a bracket, a brace or an apostrophe is double-quoted: the first end
+ * or nest the list, and a bare apostrophe is read as an opening quote by simpler readers.
+ */
 export function formatTagList(tags: readonly string[]): string {
   const written = tags.map((tag) => {
     const scalar = formatYamlScalar(tag);
-    return scalar === tag && /[,[\]{}]/.test(tag) ? doubleQuoted(tag) : scalar;
+    return scalar === tag && /[,[\]{}']/.test(tag) ? doubleQuoted(tag) : scalar;
   });
   return `[${written.join(", ")}]`;
 }
