@@ -12,3 +12,8 @@ export function noteFixtureBytes(name: string): Uint8Array {
 export function noteFixtureText(name: string): string {
   return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(noteFixtureBytes(name));
 }
+
+/** A page data file (tag list, to-do lists) kept under fixtures/data, as text. */
+export function dataFixtureText(name: string): string {
+  return readFileSync(join(import.meta.dirname, "fixtures", "data", name), "utf-8");
+}

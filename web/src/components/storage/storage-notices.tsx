@@ -4,12 +4,20 @@ import { useFileSystem, useNotes, type BlockGroup } from "@/lib/storage";
 const NOTICE = "rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm";
 
 /** Shown on a page whose saves wait because a file they write exists but could not be read. */
-export function BlockedFileNotice({ group, changes }: { group: BlockGroup; changes: string }) {
+export function BlockedFileNotice({
+  group,
+  changes,
+  className,
+}: {
+  group: BlockGroup;
+  changes: string;
+  className?: string;
+}) {
   const { blockedFiles } = useFileSystem();
   const blocked = blockedFiles.find((file) => file.group === group);
   if (!blocked) return null;
   return (
-    <p role="alert" className={NOTICE}>
+    <p role="alert" className={className ? `${NOTICE} ${className}` : NOTICE}>
       {blocked.file} could not be read, so {changes} are not saved until it loads: {blocked.reason}
     </p>
   );

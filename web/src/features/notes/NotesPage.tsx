@@ -1,4 +1,4 @@
-import { NotesWarningNotice } from "@/components/storage/storage-notices";
+import { BlockedFileNotice, NotesWarningNotice } from "@/components/storage/storage-notices";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { FilePlus } from "lucide-react";
 import { useBlocker, useLocation, useNavigate } from "react-router";
@@ -183,6 +183,8 @@ export function NotesPage() {
       {/* The list and the editor carry the page's visible headings; this names the page itself. */}
       <h1 className="sr-only">Notes</h1>
       <NotesWarningNotice />
+      {/* Notes carry tags: a new tag name met while the tag list is held back is not saved. */}
+      <BlockedFileNotice group="notes-bundle" changes="tag changes" className="m-2" />
       {paneWidth.ready ? (
         <ListDetailLayout
           listLabel="Notes"

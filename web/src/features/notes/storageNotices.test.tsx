@@ -1,6 +1,7 @@
 import { configure, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import type { MemoryShell } from "@/testing/memoryShell";
+import { dataFixtureText } from "@/testing/noteFixtures";
 import { endShellCase, startShellCase, stubResizeObserver } from "@/testing/pageStubs";
 import { rememberWorkspace, renderPageAt } from "@/testing/renderStorage";
 import { NotesPage } from "./NotesPage";
@@ -29,6 +30,17 @@ it("the tags page says that an unreadable tag list holds its changes back", asyn
   const alert = await screen.findByRole("alert");
   expect(alert.textContent).toContain("data/notes/tags.json could not be read, so tag changes are not saved");
   expect(shell.read(`${FOLDER}/data/notes/tags.json`)).toBe("[{broken");
+});
+
+it("the notes page says that a tag list that is not a list holds tag changes back", async () => {
+  const text = dataFixtureText("tags-not-a-list.json");
+  shell.writeOutside(`${FOLDER}/data/notes/tags.json`, text);
+  renderPageAt("/", <NotesPage />);
+  const alert = await screen.findByRole("alert");
+  expect(alert.textContent).toContain("data/notes/tags.json could not be read, so tag changes are not saved");
+  expect(alert.textContent).toContain("holds JSON that is not a list");
+  await screen.findByText("A", { selector: "[data-note] span" });
+  expect(shell.read(`${FOLDER}/data/notes/tags.json`)).toBe(text);
 });
 
 it("the notes page says when a renamed note's old file could not be removed", async () => {

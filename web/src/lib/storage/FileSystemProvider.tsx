@@ -18,6 +18,7 @@ import {
   type BlockedFile,
   type ConversationMap,
   type ImageSaveOptions,
+  type LoadedNotesBundle,
   type NotesBundle,
 } from "./sidecarFiles";
 import type { StorageRoot, StorageStatus } from "./types";
@@ -38,7 +39,7 @@ export interface FileSystemContextValue {
   /** False when the folder stayed because the open note's edits could not be written first. */
   forgetDirectory(): Promise<boolean>;
   saveNotesBundle(bundle: NotesBundle): Promise<void>;
-  loadNotesBundle(): Promise<NotesBundle | null>;
+  loadNotesBundle(): Promise<LoadedNotesBundle | null>;
   saveTodos(lists: unknown[]): Promise<void>;
   loadTodos<T = unknown>(): Promise<T[] | null>;
   saveAiConversations(map: ConversationMap): Promise<void>;

@@ -1,6 +1,7 @@
 import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DATA_DIR, type MemoryShell } from "@/testing/memoryShell";
+import { dataFixtureText } from "@/testing/noteFixtures";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import {
   rememberWorkspace,
@@ -394,6 +395,39 @@ describe("notes", () => {
     act(() => void view.notes.addTag({ name: "New", color: "" }));
     await waitFor(() => expect(view.fs.lastError).toContain("could not read data/notes/tags.json"));
     expect(shell.read(ws("data/notes/tags.json"))).toBe("[{broken");
+  });
+
+  it("loads the notes over a tag list of plain names, which stay in the file", async () => {
+    const view = await openApproved({
+      "a.md": "---\ntags: [Travel]\n---\nTrip",
+      "data/notes/tags.json": dataFixtureText("tags-plain-names.json"),
+    });
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    expect(view.notes.notes.map((note) => note.tags.map((tag) => tag.name))).toEqual([["Travel"]]);
+    // The file's entries are the user's: no default tags are added beside them.
+    expect(view.notes.tags.map((tag) => tag.name)).toEqual(["Travel"]);
+    await waitFor(() =>
+      expect(JSON.parse(shell.read(ws("data/notes/tags.json"))!)).toEqual([
+        "Travel",
+        "Work",
+        { id: view.notes.tags[0].id, name: "Travel", color: "#9b87f5" },
+      ]),
+    );
+    expect(view.fs.blockedFiles).toEqual([]);
+  });
+
+  it("leaves a tag list that is not a list as it is, and holds back its saves", async () => {
+    const text = dataFixtureText("tags-not-a-list.json");
+    const view = await openApproved({ "a.md": "x", "data/notes/tags.json": text });
+    await waitFor(() => expect(view.fs.blockedFiles).toHaveLength(1));
+    expect(view.fs.blockedFiles[0]).toMatchObject({
+      file: "data/notes/tags.json",
+      reason: expect.stringContaining("holds JSON that is not a list"),
+    });
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    act(() => void view.notes.addTag({ name: "New", color: "" }));
+    await waitFor(() => expect(view.fs.lastError).toContain("could not read data/notes/tags.json"));
+    expect(shell.read(ws("data/notes/tags.json"))).toBe(text);
   });
 
   it("keeps the lists as they are when the tag list stops being readable, and saves nothing over it", async () => {

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DATA_DIR, installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
+import { dataFixtureText } from "@/testing/noteFixtures";
 import { LatestWinsWriter } from "./latestWinsWriter";
 import { directoryStore } from "./directoryStore";
 import {
@@ -21,6 +22,7 @@ beforeEach(() => {
   shell.approved = "/ws";
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   vi.spyOn(console, "info").mockImplementation(() => undefined);
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
 });
 afterEach(() => {
   removeShell();
@@ -126,6 +128,41 @@ describe("unreadable page files are never replaced by defaults", () => {
     expect(shell.read(path)).toBe("[]");
   });
 
+  it.each([
+    ["a tag list", "/ws/data/notes/tags.json", "data/notes/tags.json"],
+    ["a boards file", "/ws/.plumea/vision-boards.json", ".plumea/vision-boards.json"],
+  ])(
+    "%s that parses but is not a list blocks both bundle saves and stays as it is",
+    async (_name, path, label) => {
+      const files = new SidecarFiles();
+      const text = dataFixtureText("tags-not-a-list.json");
+      shell.writeOutside(path, text);
+      await expect(files.loadNotesBundle(root)).rejects.toThrow(`${label} holds JSON that is not a list`);
+      expect(files.blockedFiles(root)).toEqual([
+        {
+          group: "notes-bundle",
+          file: label,
+          reason: expect.stringMatching(new RegExp(`could not read ${label}.*not a list`)),
+        },
+      ]);
+      const defaults = { tags: [{ id: "1", name: "Personal", color: "#9b87f5" }], visionBoards: [] };
+      await expect(files.saveNotesBundle(root, defaults)).rejects.toThrow(label);
+      expect(shell.read(path)).toBe(text);
+    },
+  );
+
+  it("a tag list replaced by something that is not a list while the page runs is not saved over", async () => {
+    const files = new SidecarFiles();
+    shell.writeOutside("/ws/data/notes/tags.json", "[]");
+    await files.loadNotesBundle(root);
+    shell.writeOutside("/ws/data/notes/tags.json", '{"tags":[]}');
+    await expect(
+      files.saveNotesBundle(root, { tags: [{ id: "t", name: "New", color: "#000000" }], visionBoards: [] }),
+    ).rejects.toThrow("data/notes/tags.json holds JSON that is not a list");
+    expect(shell.read("/ws/data/notes/tags.json")).toBe('{"tags":[]}');
+    expect(files.blockedFiles(root).map((block) => block.file)).toEqual(["data/notes/tags.json"]);
+  });
+
   it("a broken to-do file blocks to-do saves for that root only", async () => {
     const files = new SidecarFiles();
     const other: DesktopRoot = { ...root, path: "/other" };
@@ -140,23 +177,55 @@ describe("unreadable page files are never replaced by defaults", () => {
   });
 });
 
+describe("entries of the tag list that are not tags", () => {
+  const travel = { id: "t1", name: "Travel", color: "#10B981" };
+
+  it("are left out of the loaded list and counted", async () => {
+    shell.writeOutside(
+      "/ws/data/notes/tags.json",
+      JSON.stringify(["Travel", travel, { id: 2, name: "x" }, null, { name: "Work" }]),
+    );
+    expect(await new SidecarFiles().loadNotesBundle(root)).toEqual({
+      tags: [travel],
+      visionBoards: [],
+      otherTagEntries: 4,
+    });
+    expect(console.warn).toHaveBeenCalledWith(
+      "data/notes/tags.json holds 4 entries that are not tags; they stay in the file",
+    );
+  });
+
+  it("stay in the file, in their place, when the page saves its tags", async () => {
+    const files = new SidecarFiles();
+    shell.writeOutside("/ws/data/notes/tags.json", dataFixtureText("tags-plain-names.json"));
+    expect((await files.loadNotesBundle(root))?.tags).toEqual([]);
+    await files.saveNotesBundle(root, { tags: [travel], visionBoards: [] });
+    expect(JSON.parse(shell.read("/ws/data/notes/tags.json")!)).toEqual(["Travel", "Work", travel]);
+    await files.saveNotesBundle(root, { tags: [], visionBoards: [] });
+    expect(JSON.parse(shell.read("/ws/data/notes/tags.json")!)).toEqual(["Travel", "Work"]);
+  });
+});
+
 describe("loadNotesBundle", () => {
   it.each([
     ["nothing", {}, null],
     [
       "only the old bundle",
-      { "/ws/data/notes-bundle.json": '{"tags":[{"id":"t"}],"visionBoards":[]}' },
-      { tags: [{ id: "t" }], visionBoards: [] },
+      {
+        "/ws/data/notes-bundle.json":
+          '{"tags":[{"id":"t","name":"T","color":"#000000"},"plain"],"visionBoards":[]}',
+      },
+      { tags: [{ id: "t", name: "T", color: "#000000" }], visionBoards: [], otherTagEntries: 0 },
     ],
     [
       "an old notes file",
       { "/ws/data/notes/notes.json": '{"notes":[]}', "/ws/data/notes-bundle.json": '{"tags":[1]}' },
-      { tags: [], visionBoards: [] },
+      { tags: [], visionBoards: [], otherTagEntries: 0 },
     ],
     [
       "old boards only",
       { "/ws/data/vision-boards/vision-boards.json": '[{"id":"b"}]' },
-      { tags: [], visionBoards: [{ id: "b" }] },
+      { tags: [], visionBoards: [{ id: "b" }], otherTagEntries: 0 },
     ],
   ])("with %s", async (_name, present: Record<string, string>, expected) => {
     for (const [path, text] of Object.entries(present)) shell.writeOutside(path, text);

@@ -35,6 +35,27 @@ export interface NotesBundle {
   visionBoards: VisionBoard[];
 }
 
+/** The tag list and boards as loaded. */
+export interface LoadedNotesBundle extends NotesBundle {
+  /** Entries of the tag list that are not tag records: they stay in the file and are not shown. */
+  otherTagEntries: number;
+}
+
+/** A tag record as the page uses it: an id, a name and a colour, all texts. */
+export function isTagRecord(value: unknown): value is Tag {
+  if (!value || typeof value !== "object" || Array.isArray(value)) return false;
+  const { id, name, color } = value as Record<string, unknown>;
+  return typeof id === "string" && typeof name === "string" && typeof color === "string";
+}
+
+/** A file that parses but holds something other than the list it should: read, but not usable. */
+export class NotAListError extends Error {
+  constructor(file: string) {
+    super(`${file} holds JSON that is not a list`);
+    this.name = "NotAListError";
+  }
+}
+
 export interface StoredConversation {
   updatedAt: number;
   messages: unknown[];
@@ -173,12 +194,22 @@ export function blockedReason(file: string, error: unknown): string {
 interface FileShape {
   records(value: unknown): KeyedRecord[];
   build(records: readonly KeyedRecord[]): unknown;
+  /** Whether a parsed file has this shape at all; one that has not is never merged into. */
+  holds?(value: unknown): boolean;
 }
 
 const LIST_FILE: FileShape = {
   records: recordsOfArray,
   build: (records) => records.map(([, value]) => value),
+  holds: Array.isArray,
 };
+
+/** An outcome whose file parsed but is not a list counts as a failure to read it. */
+function asList<T>(outcome: Outcome<T>, file: readonly string[]): Outcome<T> {
+  if (outcome.ok && outcome.value !== null && !Array.isArray(outcome.value))
+    return { ok: false, error: new NotAListError(fileLabel(file)) };
+  return outcome;
+}
 
 const CONVERSATION_FILE: FileShape = {
   records: (value) => recordsOfObject((value as Partial<ConversationEnvelope> | null)?.conversations),
@@ -292,7 +323,7 @@ export class SidecarFiles {
     shape: FileShape,
     group?: BlockGroup,
   ): Promise<void> {
-    const { value: onDisk, revision } = await this.readForMerge(root, segments, group);
+    const { value: onDisk, revision } = await this.readForMerge(root, segments, shape, group);
     const base = this.bases.get(key);
     let next = ours;
     if (onDisk !== null && !sameJSON(onDisk, base) && !sameJSON(onDisk, ours)) {
@@ -313,10 +344,14 @@ export class SidecarFiles {
   private async readForMerge(
     root: StorageRoot,
     segments: readonly string[],
+    shape: FileShape,
     group?: BlockGroup,
   ): Promise<{ value: unknown | null; revision: string | null }> {
     try {
-      return await directoryStore.readDataJSON(root, segments);
+      const read = await directoryStore.readDataJSON(root, segments);
+      if (group && read.value !== null && shape.holds && !shape.holds(read.value))
+        throw new NotAListError(fileLabel(segments));
+      return read;
     } catch (error) {
       if (!group) return { value: null, revision: null };
       const file = fileLabel(segments);
@@ -338,16 +373,22 @@ export class SidecarFiles {
     );
   }
 
-  async loadNotesBundle(root: StorageRoot): Promise<NotesBundle | null> {
-    const [notes, tags, boards] = await Promise.all([
+  async loadNotesBundle(root: StorageRoot): Promise<LoadedNotesBundle | null> {
+    const [notes, readTags, boards] = await Promise.all([
       attempt(directoryStore.readJSON(root, FILES.legacyNotes)),
-      attempt(directoryStore.readJSON<Tag[]>(root, FILES.tags)),
-      attempt(directoryStore.readJSON<VisionBoard[]>(root, FILES.visionBoards)),
+      attempt(directoryStore.readJSON<unknown[]>(root, FILES.tags)),
+      attempt(directoryStore.readJSON<VisionBoard[]>(root, FILES.visionBoards)).then((outcome) =>
+        asList(outcome, FILES.visionBoards),
+      ),
     ]);
+    const tags = asList(readTags, FILES.tags);
     let boardsOutcome = boards;
     let boardsFile: readonly string[] = FILES.visionBoards;
     if (boards.ok && boards.value === null) {
-      boardsOutcome = await attempt(directoryStore.readJSON<VisionBoard[]>(root, FILES.legacyVisionBoards));
+      boardsOutcome = asList(
+        await attempt(directoryStore.readJSON<VisionBoard[]>(root, FILES.legacyVisionBoards)),
+        FILES.legacyVisionBoards,
+      );
       boardsFile = FILES.legacyVisionBoards;
     }
     // Neither list reaches the store when one fails, so both saves wait until both load.
@@ -364,11 +405,19 @@ export class SidecarFiles {
         throw outcome.error;
       }
     }
-    if (tags.ok) this.remember(root, FILES.tags, tags.value);
+    // Entries that are not tags stay out of the page's list; with only the tags as the base,
+    // every write's merge counts them as the file's own and keeps them.
+    const tagList = tags.ok && tags.value ? tags.value.filter(isTagRecord) : null;
+    const otherTagEntries = tags.ok && tags.value ? tags.value.length - (tagList?.length ?? 0) : 0;
+    if (otherTagEntries > 0)
+      console.warn(
+        `${fileLabel(FILES.tags)} holds ${otherTagEntries} entries that are not tags; they stay in the file`,
+      );
+    this.remember(root, FILES.tags, tagList);
     if (boards.ok) this.remember(root, FILES.visionBoards, boards.value);
     // An unreadable old notes file still counts as present: it only decides whether older files apply.
     const notesExists = !notes.ok || notes.value !== null;
-    let result: NotesBundle | null;
+    let result: LoadedNotesBundle | null;
     if (!notesExists && tags.ok && tags.value === null && boardsOutcome.ok && boardsOutcome.value === null) {
       const legacy = await attempt(directoryStore.readJSON<Partial<NotesBundle>>(root, FILES.legacyBundle));
       if (!legacy.ok) {
@@ -382,14 +431,16 @@ export class SidecarFiles {
       }
       result = legacy.value
         ? {
-            tags: Array.isArray(legacy.value.tags) ? legacy.value.tags : [],
+            tags: Array.isArray(legacy.value.tags) ? legacy.value.tags.filter(isTagRecord) : [],
             visionBoards: Array.isArray(legacy.value.visionBoards) ? legacy.value.visionBoards : [],
+            otherTagEntries: 0,
           }
         : null;
     } else {
       result = {
-        tags: (tags.ok && tags.value) || [],
+        tags: tagList ?? [],
         visionBoards: (boardsOutcome.ok && boardsOutcome.value) || [],
+        otherTagEntries,
       };
     }
     this.setBlock(root, "notes-bundle", null);

@@ -37,6 +37,11 @@ interface PageFile {
 const listText = (records: Rec[]) => JSON.stringify(records.map(([id, text]) => ({ id, text })));
 const listParse = (text: string) =>
   (JSON.parse(text) as { id: string; text: string }[]).map(({ id, text }) => [id, text] as Rec);
+// Tags are read only when they are whole tag records.
+const tagText = (records: Rec[]) =>
+  JSON.stringify(records.map(([id, name]) => ({ id, name, color: "#000000" })));
+const tagParse = (text: string) =>
+  (JSON.parse(text) as { id: string; name: string }[]).map(({ id, name }) => [id, name] as Rec);
 const conversationMap = (records: Rec[]) =>
   Object.fromEntries(records.map(([id, text]) => [id, { updatedAt: id.charCodeAt(0), messages: [text] }]));
 
@@ -56,11 +61,11 @@ const PAGE_FILES: PageFile[] = [
     folder: "/ws/data/notes",
     file: "tags.json",
     changes: true,
-    text: listText,
-    parse: listParse,
+    text: tagText,
+    parse: tagParse,
     load: (files) => files.loadNotesBundle(root),
     save: (files, records) =>
-      files.saveNotesBundle(root, { tags: JSON.parse(listText(records)), visionBoards: [] }),
+      files.saveNotesBundle(root, { tags: JSON.parse(tagText(records)), visionBoards: [] }),
   },
   {
     name: "vision boards",
