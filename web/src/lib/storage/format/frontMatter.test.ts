@@ -80,6 +80,17 @@ describe("writing the managed keys", () => {
     expect(serializeFrontMatter({ ...doc, body: "text" })).toBe("---\na: 1\nb: 2\n---\ntext");
   });
 
+  it("keeps a replaced entry's own ending and gives an added one the ending of the line before it", () => {
+    const written = rewriteNoteText(
+      "---\ncreated: 2020-01-01\r\ntitle: x\n---\nbody",
+      meta({ created: "2024-03-01T10:00:00.000Z" }),
+      "body",
+    );
+    expect(written).toBe(
+      "---\ncreated: 2024-03-01T10:00:00.000Z\r\ntitle: x\nupdated: 2024-03-02T10:00:00.000Z\n---\nbody",
+    );
+  });
+
   it("drops a block that lost every entry", () => {
     expect(rewriteNoteText("---\ntags: [a]\n---\nbody", meta({ created: null, updated: null }), "body")).toBe(
       "body",

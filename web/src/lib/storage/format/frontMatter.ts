@@ -143,12 +143,23 @@ export function serializeFrontMatter(doc: FrontMatterDocument): string {
   );
 }
 
+/** The block's last line so far: where an added entry goes after. */
+function lastBlockLine(doc: FrontMatterDocument): string {
+  return doc.entries.at(-1)?.lines.at(-1) ?? doc.preamble.at(-1) ?? doc.openDelimiter;
+}
+
+/**
+ * Sets one entry to a single line. A replaced entry keeps its line's own ending, an added one
+ * takes the ending of the line before it, so a block that mixes endings keeps them.
+ */
 export function setFrontMatterEntry(
   doc: FrontMatterDocument,
   key: string,
   value: string,
 ): FrontMatterDocument {
-  const entry: FrontMatterEntry = { key, lines: [`${key}: ${value}${doc.eol}`] };
+  const index = doc.hasFrontmatter ? doc.entries.findIndex((existing) => existing.key === key) : -1;
+  const neighbour = index >= 0 ? doc.entries[index].lines[0] : doc.hasFrontmatter ? lastBlockLine(doc) : "";
+  const entry: FrontMatterEntry = { key, lines: [`${key}: ${value}${endingOf(neighbour) ?? doc.eol}`] };
   if (!doc.hasFrontmatter) {
     return {
       ...doc,
@@ -159,7 +170,6 @@ export function setFrontMatterEntry(
       entries: [entry],
     };
   }
-  const index = doc.entries.findIndex((existing) => existing.key === key);
   const entries = [...doc.entries];
   if (index < 0) entries.push(entry);
   else entries[index] = entry;

@@ -13,6 +13,7 @@ import {
   withLineEndings,
   withLineFeeds,
 } from "./frontMatter";
+import { hasMixedEndings, restoreLineEndings } from "./lineEndings";
 import { formatTagList, formatYamlScalar, readBoolean, readDate, readTags } from "./yamlValues";
 
 /** The values the page manages in a note's front matter. */
@@ -38,11 +39,14 @@ export function readNoteMetadata(doc: FrontMatterDocument): NoteMetadata {
  * The body to write for `body` (as the editor holds it, with LF) into the file `doc` was
  * read from. The page edits bodies with LF; the file keeps the ending its body was written
  * with (the one most of its lines use, else the front matter's), and an unchanged body
- * keeps every byte, mixed endings included.
+ * keeps every byte. A body that mixes endings keeps each untouched line's own, and its new
+ * lines take their neighbours'.
  */
 function bodyInFileEndings(doc: FrontMatterDocument, body: string): string {
   if (withLineFeeds(doc.body) === withLineFeeds(body)) return doc.body;
-  return withLineEndings(body, dominantEnding(doc.body) ?? doc.eol);
+  const fallback = dominantEnding(doc.body) ?? doc.eol;
+  if (hasMixedEndings(doc.body)) return restoreLineEndings(doc.body, withLineFeeds(body), fallback);
+  return withLineEndings(body, fallback);
 }
 
 /** Rewrites the five managed keys and the body; every other byte of the block stays. */
