@@ -20,7 +20,7 @@ import {
   rewriteNoteText,
   TagResolver,
 } from "./format/noteFile";
-import { uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
+import { uniqueNamePath, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 import {
   detectLegacyNotes,
   runLegacyImport,
@@ -521,9 +521,13 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       if (!note) return null;
       // Its text holds U+FFFD for what could not be read: writing it would destroy the rest.
       if (note.lossy) throw new Error(lossyNoteText(note.path));
+      // A title counts as changed only when its words changed: the blanks around a file's
+      // name (" leading space.md") are part of the name, not an edit.
+      const typedTitle = changes.title?.trim() ?? "";
+      const titleChanged = typedTitle !== "" && typedTitle !== note.title.trim();
       const merged: Note = {
         ...note,
-        title: changes.title?.trim() || note.title,
+        title: titleChanged ? typedTitle : note.title,
         content: changes.content ?? note.content,
         tags: changes.tags ?? note.tags,
         isPinned: changes.isPinned ?? note.isPinned,
@@ -544,10 +548,12 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const others = notesRef.current
         .filter((candidate) => candidate.id !== note.id)
         .map((candidate) => candidate.path);
-      const target =
-        merged.title === note.title && folder === currentFolder
-          ? note.path
-          : uniqueNotePath(folder, merged.title, others);
+      // Only a new title renames. A move keeps the file's own name, which may hold what a
+      // title's file name never gets (a colon, a question mark, blanks at its ends).
+      const ownName = note.path.split("/").pop() ?? note.path;
+      const freePath = () =>
+        titleChanged ? uniqueNotePath(folder, merged.title, others) : uniqueNamePath(folder, ownName, others);
+      const target = !titleChanged && folder === currentFolder ? note.path : freePath();
       const outcome = await saveNoteAt(
         root,
         note.path,
@@ -556,7 +562,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         options.recreate ? "" : options.force ? null : (options.expectedRevision ?? note.revision),
         (existing) => {
           others.push(existing);
-          return uniqueNotePath(folder, merged.title, others);
+          return freePath();
         },
       );
       // The title a scan reads from the file name, so the editor, the list and the next load agree.

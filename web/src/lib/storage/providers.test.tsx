@@ -329,6 +329,32 @@ describe("notes", () => {
     expect(shell.read(ws("Projects/Plan.md"))).toBe("not mine");
   });
 
+  it.each([" leading space.md", "trailing space .md", "Q3: plan?.md"])(
+    "keeps the name %j when only the text changes, with the title the editor sends",
+    async (name) => {
+      const view = await openApproved({ [name]: "old" });
+      const title = view.notes.notes[0].title;
+      const saved = await act(() => view.notes.updateNote(name, { title, content: "new" }));
+      expect(saved).toMatchObject({ path: name, title });
+      expect([shell.read(ws(name)), view.notes.notes.map((note) => note.path)]).toEqual([
+        expect.stringMatching(/new$/),
+        [name],
+      ]);
+    },
+  );
+
+  it.each([
+    ["Q3: plan?.md", {}, "Projects/Q3: plan?.md"],
+    [" leading space.md", {}, "Projects/ leading space.md"],
+    ["notes.markdown", {}, "Projects/notes.markdown"],
+    ["Q3: plan?.md", { "Projects/q3: plan?.md": "taken" }, "Projects/Q3: plan? 2.md"],
+  ])("moves %j into a folder under its own name", async (name, present: Record<string, string>, expected) => {
+    const view = await openApproved({ [name]: "text", "Projects/keep.md": "k", ...present });
+    const moved = await act(() => view.notes.moveNote(name, "Projects"));
+    expect(moved?.path).toBe(expected);
+    expect([shell.read(ws(name)), shell.read(ws(expected))]).toEqual([null, expect.stringMatching(/text$/)]);
+  });
+
   it("adds notes with unique names and refuses a proposal whose path is taken", async () => {
     const view = await openApproved({ "Plan.md": "a" });
     const note = await act(() => view.notes.addNote({ title: "  plan ", content: "c", isStarred: true }));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { noteTitleFromPath } from "./noteFile";
-import { noteFileName, uniqueNotePath, uniqueNotePaths } from "./noteNames";
+import { noteFileName, uniqueNamePath, uniqueNotePath, uniqueNotePaths } from "./noteNames";
 
 describe("noteFileName", () => {
   it.each([
@@ -37,6 +37,14 @@ describe("uniqueNotePath", () => {
       "Projects/Plan 3.md",
     );
     expect(uniqueNotePath("", "Plan", ["Other/Plan.md"])).toBe("Plan.md");
+  });
+
+  it.each([
+    ["Q3: plan?.md", [], "Projects/Q3: plan?.md"],
+    [" lead.markdown", ["projects/ lead.markdown"], "Projects/ lead 2.markdown"],
+    ["a.MD", ["Projects/a.md", "Projects/a 2.MD"], "Projects/a 3.MD"],
+  ])("keeps the file's own name %j in a folder, numbered when taken", (name, taken, expected) => {
+    expect(uniqueNamePath("Projects", name, taken)).toBe(expected);
   });
 
   it("counts each result as taken for the next title", () => {

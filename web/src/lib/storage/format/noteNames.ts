@@ -56,3 +56,19 @@ export function uniqueNotePaths(
     return path;
   });
 }
+
+/**
+ * The first free path in a folder for a file that keeps its own name (a note moved without a
+ * new title): the name itself, else the name with " 2", " 3" and so on before its extension.
+ */
+export function uniqueNamePath(folder: string, fileName: string, existing: Iterable<string>): string {
+  const taken = new Set([...existing].map((path) => path.toLowerCase()));
+  const ending = MARKDOWN_ENDING.exec(fileName);
+  const stem = ending ? fileName.slice(0, ending.index) : fileName;
+  const extension = ending ? ending[0] : "";
+  for (let n = 1; ; n++) {
+    const name = n === 1 ? fileName : `${stem} ${n}${extension}`;
+    const path = folder ? `${folder}/${name}` : name;
+    if (!taken.has(path.toLowerCase())) return path;
+  }
+}
