@@ -108,6 +108,22 @@ describe("loading an approved folder", () => {
     expect(shell.calls.filter((call) => call.name === "scan_workspace_notes")).toHaveLength(1);
   });
 
+  it.each([
+    ["natively", scanWorkspace],
+    ["folder by folder", scanByListing],
+  ])(
+    "passes over note files whose names begin with a dot, as over dot folders, scanning %s",
+    async (_how, scan) => {
+      for (const label of [".hidden.md", ".md", "Sub/.draft.markdown", "Sub/kept.md", "visible.md"])
+        shell.writeOutside(`/ws/${label}`, "x");
+      const found = await scan(root);
+      expect(found.files.map((file) => file.path)).toEqual(["Sub/kept.md", "visible.md"]);
+      expect(found.root.totalFiles).toBe(2);
+      const loaded = await loadWorkspaceNotes(root, found, []);
+      expect([loaded.notes.length, loaded.failures]).toEqual([2, []]);
+    },
+  );
+
   it("gives a single note's lossy mark with its text and revision", async () => {
     shell.writeOutside("/ws/bad.md", new Uint8Array([0x61, 0xff, 0x62]));
     shell.writeOutside("/ws/good.md", "fine");

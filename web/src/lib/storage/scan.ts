@@ -36,6 +36,17 @@ export function isSkippedFolder(name: string, depth: number): boolean {
 }
 
 /**
+ * A note file the scan lists: a Markdown name that does not begin with a dot. Dot names are
+ * passed over as dot folders are, since the file-system scope never lets the page read them
+ * (`.hidden.md`, and `.md` itself).
+ */
+export function isListedNoteName(name: string): boolean {
+  return !name.startsWith(".") && isMarkdownName(name);
+}
+
+const lastName = (path: string) => path.slice(path.lastIndexOf("/") + 1);
+
+/**
  * Walks the root's folders depth first, down to 12 levels. A desktop root (a chosen folder
  * or app storage, both approved natively) is walked natively in one call; a browser folder
  * is listed folder by folder.
@@ -43,7 +54,9 @@ export function isSkippedFolder(name: string, depth: number): boolean {
 export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
   if (root.kind === "desktop") {
     const scan = await scanWorkspaceNotes();
-    const files = scan.files.map((path) => scannedFile(path, parentLabel(path)));
+    const files = scan.files
+      .filter((path) => isListedNoteName(lastName(path)))
+      .map((path) => scannedFile(path, parentLabel(path)));
     return finishScan(root, scan.folders, files, scan.truncated);
   }
   return scanByListing(root);
@@ -70,7 +83,7 @@ export async function scanByListing(root: StorageRoot): Promise<WorkspaceScan> {
         const child = joinLabel(label, entry.name);
         folders.push(child);
         below.push(walk(child, depth + 1));
-      } else if (entry.isFile && isMarkdownName(entry.name)) {
+      } else if (entry.isFile && isListedNoteName(entry.name)) {
         files.push(scannedFile(joinLabel(label, entry.name), label, entry.name));
       }
     }
@@ -80,11 +93,7 @@ export async function scanByListing(root: StorageRoot): Promise<WorkspaceScan> {
   return finishScan(root, folders, files, truncated);
 }
 
-function scannedFile(
-  path: string,
-  directory: string,
-  name = path.slice(path.lastIndexOf("/") + 1),
-): ScannedFile {
+function scannedFile(path: string, directory: string, name = lastName(path)): ScannedFile {
   return { path, name, title: noteTitleFromPath(name), directory };
 }
 
