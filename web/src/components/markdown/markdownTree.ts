@@ -6,6 +6,7 @@ import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import remarkRehype from "remark-rehype";
 import { unified } from "unified";
+import { rehypeKeepCodeLeadingBreaks } from "./codeNewlines";
 import { rehypeUnnestBlocks } from "./paragraphBlocks";
 import { markdownSanitizeSchema, URL_PROPERTIES } from "./sanitizeSchema";
 import { rehypeLowercaseSchemes } from "./urlSchemes";
@@ -17,6 +18,7 @@ const processor = unified()
   .use(remarkParse)
   .use(remarkGfm)
   .use(remarkRehype, { allowDangerousHtml: true, clobberPrefix: "" })
+  .use(rehypeKeepCodeLeadingBreaks)
   .use(rehypeRaw)
   .use(rehypeSlug)
   .use(rehypeLowercaseSchemes(URL_PROPERTIES))
