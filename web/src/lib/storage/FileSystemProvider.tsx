@@ -78,6 +78,14 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
     setBlockedFiles(sidecar.blockedFiles(rootHandle));
   }, [sidecar, rootHandle]);
 
+  // Another device may have changed the lists, tags or boards while the window was in the background.
+  useEffect(() => {
+    if (status !== "ready" || !rootHandle) return;
+    const onFocus = () => void sidecar.refreshSharedFiles(rootHandle);
+    window.addEventListener("focus", onFocus);
+    return () => window.removeEventListener("focus", onFocus);
+  }, [sidecar, status, rootHandle]);
+
   const activate = useCallback(async (root: StorageRoot): Promise<boolean> => {
     try {
       if (root.kind === "browser") {

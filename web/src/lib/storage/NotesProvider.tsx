@@ -174,7 +174,7 @@ async function firstOpen(root: StorageRoot, empty: boolean): Promise<Awaited<Fir
 
 export function NotesProvider({ children }: { children: ReactNode }) {
   const fileSystem = useFileSystem();
-  const { status: storageStatus, rootHandle, loadNotesBundle, saveNotesBundle } = fileSystem;
+  const { status: storageStatus, rootHandle, loadNotesBundle, saveNotesBundle, sidecar } = fileSystem;
   const { scan, scanStatus, refresh, noteJournal } = useWorkspace();
   const ready = storageStatus === "ready" && rootHandle !== null;
   const readyRoot = ready ? rootHandle : null;
@@ -322,6 +322,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             return;
           }
         }
+        // Another device may have added tags with the notes that carry them: its list is merged in
+        // first, so a name it knows resolves to its tag rather than to a second one.
+        await sidecar.refreshSharedFiles(readyRoot);
+        if (stale) return;
         const loaded = await loadWorkspaceNotes(readyRoot, scan, tagsRef.current, (done, total) => {
           if (!stale) notesLoadProgress.report({ done, total });
         });
@@ -369,7 +373,29 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     tagsRef,
     notesLoadProgress,
     noteJournal,
+    sidecar,
   ]);
+
+  // Once this folder's lists are loaded, the other side's changes to them are merged in as found.
+  useEffect(() => {
+    if (!readyRoot || bundleRoot !== readyRoot) return;
+    const detachTags = sidecar.attachStore(readyRoot, "tags", {
+      current: () => tagsRef.current,
+      adopt: (merge) => {
+        // The ref first: a load that resolves tag names right after this uses the merged list.
+        tagsRef.current = merge(tagsRef.current) as Tag[];
+        setTags((current) => merge(current) as Tag[]);
+      },
+    });
+    const detachBoards = sidecar.attachStore(readyRoot, "visionBoards", {
+      current: () => boardsRef.current,
+      adopt: (merge) => setVisionBoards((current) => merge(current) as VisionBoard[]),
+    });
+    return () => {
+      detachTags();
+      detachBoards();
+    };
+  }, [readyRoot, bundleRoot, sidecar, tagsRef, boardsRef]);
 
   // Tag list and boards: loaded per root before anything is saved to it.
   useEffect(() => {

@@ -13,6 +13,16 @@ interface Waiting {
 export class LatestWinsWriter {
   private readonly running = new Map<string, { waiting: Waiting | null }>();
 
+  /** Whether a write of `key` runs or waits. */
+  isBusy(key: string): boolean {
+    return this.running.has(key);
+  }
+
+  /** Whether a newer write of `key` waits behind the one that runs. */
+  hasWaiting(key: string): boolean {
+    return (this.running.get(key)?.waiting ?? null) !== null;
+  }
+
   write(key: string, job: () => Promise<void>): Promise<void> {
     const slot = this.running.get(key);
     if (!slot) {

@@ -442,6 +442,36 @@ describe("notes", () => {
     expect(view.fs.blockedFiles).toEqual([]);
   });
 
+  it.each([
+    ["the window's focus", () => void window.dispatchEvent(new Event("focus"))],
+    ["a rescan", (view: StorageHandles) => void view.workspace.refresh()],
+  ])(
+    "resolves a tag another device added, with a note that carries it, to that device's tag after %s",
+    async (_when, rescan) => {
+      const view = await openApproved({ "a.md": "---\ntags: [Work]\n---\nx" });
+      await waitFor(() => expect(shell.read(ws("data/notes/tags.json"))).toContain('"Important"'));
+      // The other device's list: Work and its own Travel, and a note tagged Travel.
+      shell.writeOutside(ws("data/notes/tags.json"), dataFixtureText("tags-from-other-device.json"));
+      shell.writeOutside(ws("Trip.md"), "---\ntags: [travel]\n---\nPacking");
+      shell.writeOutside(
+        ws(".plumea/vision-boards.json"),
+        JSON.stringify([
+          { id: "1", name: "My Vision Board", items: [] },
+          { id: "b2", name: "Garden", items: [] },
+        ]),
+      );
+      act(() => rescan(view));
+      await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toEqual(["a.md", "Trip.md"]));
+      const trip = view.notes.notes.find((note) => note.path === "Trip.md")!;
+      expect(trip.tags.map((tag) => tag.id)).toEqual(["travel-laptop"]);
+      expect(view.notes.tags.filter((tag) => tag.name === "Travel")).toHaveLength(1);
+      expect(view.notes.visionBoards.map((board) => board.name)).toEqual(["My Vision Board", "Garden"]);
+      await act(() => view.notes.persistBundle());
+      const stored = JSON.parse(shell.read(ws("data/notes/tags.json"))!) as { name: string }[];
+      expect(stored.filter((tag) => tag.name === "Travel")).toHaveLength(1);
+    },
+  );
+
   it("leaves a tag list that is not a list as it is, and holds back its saves", async () => {
     const text = dataFixtureText("tags-not-a-list.json");
     const view = await openApproved({ "a.md": "x", "data/notes/tags.json": text });

@@ -222,6 +222,54 @@ const VIEW_STATE_FILE: FileShape = {
   build: (records) => viewStateOf(records.map(([label]) => label)),
 };
 
+/** The page's data files that another device may change while the page shows them. */
+export type SharedFile = "tags" | "visionBoards" | "todos";
+
+interface SharedFileSpec {
+  segments: readonly string[];
+  group: BlockGroup;
+  /** The file's content as its store holds it. */
+  view(value: unknown): unknown;
+}
+
+const SHARED_FILES: Record<SharedFile, SharedFileSpec> = {
+  // Entries that are not tags stay out of the store (and of the base), so merges keep them as the file's.
+  tags: {
+    segments: FILES.tags,
+    group: "notes-bundle",
+    view: (value) => (value as unknown[]).filter(isTagRecord),
+  },
+  visionBoards: { segments: FILES.visionBoards, group: "notes-bundle", view: (value) => value },
+  todos: { segments: FILES.todos, group: "todos", view: (value) => value },
+};
+
+const sharedSpecOf = (segments: readonly string[]): SharedFileSpec | undefined =>
+  Object.values(SHARED_FILES).find((spec) => fileLabel(spec.segments) === fileLabel(segments));
+
+/**
+ * A page store that shows one data file's records: the other side's changes, found by a
+ * write's merge or by reading the file again, are merged into what it holds now.
+ */
+export interface DataFileStore {
+  /** The records the store holds now (as last drawn; used to keep a conflicting version aside). */
+  current(): unknown;
+  /**
+   * Takes the other side's changes: `merge` turns what the store holds when it applies them into
+   * the merged records, and gives back the same value when nothing changes.
+   */
+  adopt(merge: (current: unknown) => unknown): void;
+}
+
+/** What the other side changed from `before` to `after`, applied to whatever a store holds. */
+function otherSideChanges(before: unknown, after: unknown): (current: unknown) => unknown {
+  return (current) => {
+    const merged = LIST_FILE.build(
+      mergeRecords(LIST_FILE.records(before), LIST_FILE.records(current), LIST_FILE.records(after)).records,
+    );
+    return sameJSON(merged, current) ? current : merged;
+  };
+}
+
 /** The name of the copy kept beside `todos.json`, e.g. `todos.conflict-2026-12-16T14-40-00-000Z.json`. */
 export function conflictCopyName(name: string, now: Date): string {
   const stamp = now.toISOString().replace(/[:.]/g, "-");
@@ -250,6 +298,9 @@ export class SidecarFiles {
   private readonly listeners = new Set<() => void>();
   /** Per file: the state this side last read from it or wrote to it, the base of the next merge. */
   private readonly bases = new Map<string, unknown>();
+  /** Per file: the store that shows it, told of the other side's changes. */
+  private readonly stores = new Map<string, DataFileStore>();
+  private readonly refreshing = new Map<string, Promise<void>>();
 
   subscribe(listener: () => void): () => void {
     this.listeners.add(listener);
@@ -296,14 +347,24 @@ export class SidecarFiles {
     const key = this.fileKey(root, segments);
     const ours = snapshot(value);
     return this.writer.write(key, async () => {
+      let written: unknown;
       for (let round = 1; ; round++) {
         try {
-          await this.mergeAndWrite(root, segments, key, ours, shape, group);
+          written = await this.mergeAndWrite(root, segments, key, ours, shape, group);
           break;
         } catch (error) {
           if (!isDataFileChangedError(error)) throw error;
           if (round >= MERGE_ROUNDS) throw new Error(`${errorText(error)} ${KEPT_CHANGING}`);
         }
+      }
+      const store = this.stores.get(key);
+      const spec = sharedSpecOf(segments);
+      const after = spec?.view(written);
+      // A newer write that waits carries this side's newer state, and merges and tells again.
+      if (store && spec && !sameJSON(after, ours) && !this.writer.hasWaiting(key)) {
+        this.bases.set(key, after);
+        store.adopt(otherSideChanges(ours, after));
+        return;
       }
       // This side's own state is the base: what the merge took from the other side stays theirs.
       this.bases.set(key, ours);
@@ -311,9 +372,71 @@ export class SidecarFiles {
   }
 
   /**
+   * Lets `store` follow the data file `file` of `root`: what another device changed in it reaches
+   * the store after a write's merge and whenever the file is read again. Until then (and after the
+   * returned detach) the file's merges keep the other side's records only in the file.
+   */
+  attachStore(root: StorageRoot, file: SharedFile, store: DataFileStore): () => void {
+    const key = this.fileKey(root, SHARED_FILES[file].segments);
+    this.stores.set(key, store);
+    return () => {
+      if (this.stores.get(key) === store) this.stores.delete(key);
+    };
+  }
+
+  /** Reads the shared data files again and merges what changed into their stores. */
+  async refreshSharedFiles(root: StorageRoot): Promise<void> {
+    await Promise.all(
+      (Object.keys(SHARED_FILES) as SharedFile[]).map((file) => this.refreshFile(root, file)),
+    );
+  }
+
+  private refreshFile(root: StorageRoot, file: SharedFile): Promise<void> {
+    const key = this.fileKey(root, SHARED_FILES[file].segments);
+    const running = this.refreshing.get(key);
+    if (running) return running;
+    const done = this.refreshNow(root, file, key).finally(() => this.refreshing.delete(key));
+    this.refreshing.set(key, done);
+    return done;
+  }
+
+  private async refreshNow(root: StorageRoot, file: SharedFile, key: string): Promise<void> {
+    const spec = SHARED_FILES[file];
+    const store = this.stores.get(key);
+    // A write under way reads the file itself and tells the store; a held-back group waits for its load.
+    if (!store || this.writer.isBusy(key) || this.blocks.get(rootKey(root))?.has(spec.group)) return;
+    let value: unknown;
+    try {
+      ({ value } = await directoryStore.readDataJSON(root, spec.segments));
+    } catch (error) {
+      // The next save meets the same failure and holds the group back, with the reason shown.
+      console.warn(`Could not read ${fileLabel(spec.segments)} again`, error);
+      return;
+    }
+    if (value === null || !LIST_FILE.holds?.(value)) return;
+    if (this.writer.isBusy(key) || this.stores.get(key) !== store) return;
+    const after = spec.view(value);
+    const base = this.bases.get(key);
+    if (sameJSON(after, base)) return;
+    const before = base ?? [];
+    const { conflicts } = mergeRecords(
+      LIST_FILE.records(before),
+      LIST_FILE.records(store.current()),
+      LIST_FILE.records(after),
+    );
+    this.bases.set(key, after);
+    store.adopt(otherSideChanges(before, after));
+    // Where both sides changed a record this side's version stays; the other's is kept beside the file.
+    if (conflicts.length > 0)
+      await this.keepConflictCopy(root, spec.segments, LIST_FILE.build(conflicts)).catch((error) =>
+        console.error(`Failed to keep the other side's version of ${fileLabel(spec.segments)}`, error),
+      );
+  }
+
+  /**
    * One round of a write: the file as it is now, merged with this side's state, written
    * back unless it changed since that read (then DataFileChangedError: the caller reads
-   * and merges again).
+   * and merges again). Resolves to what the file holds after it.
    */
   private async mergeAndWrite(
     root: StorageRoot,
@@ -322,7 +445,7 @@ export class SidecarFiles {
     ours: unknown,
     shape: FileShape,
     group?: BlockGroup,
-  ): Promise<void> {
+  ): Promise<unknown> {
     const { value: onDisk, revision } = await this.readForMerge(root, segments, shape, group);
     const base = this.bases.get(key);
     let next = ours;
@@ -338,6 +461,7 @@ export class SidecarFiles {
     }
     if (onDisk === null || !sameJSON(onDisk, next))
       await directoryStore.writeDataJSON(root, segments, next, revision);
+    return next;
   }
 
   /** The file as it is now; one that cannot be read holds back saves of its group and is replaced otherwise. */

@@ -1,6 +1,15 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { v4 as uuidv4 } from "uuid";
-import { useFileSystem } from "@/lib/storage";
+import { useFileSystem, type StorageRoot } from "@/lib/storage";
 import { readMirror, writeMirror } from "./mirror";
 import { DEFAULT_TIME, readStoredLists, todayLocal, type TodoItem, type TodoList } from "./model";
 import { syncTodoReminders } from "./sync";
@@ -68,6 +77,12 @@ export function TodoProvider({ children }: { children: ReactNode }) {
   const loadedGeneration = useRef(-1);
   // A file that holds something other than lists is left as it is rather than saved over.
   const fileUnusable = useRef(false);
+  // The storage root whose file the shown lists were loaded from, when they were.
+  const [listsRoot, setListsRoot] = useState<StorageRoot | null>(null);
+  const listsRef = useRef(todoLists);
+  useEffect(() => {
+    listsRef.current = todoLists;
+  });
 
   useEffect(() => {
     if (status === "uninitialized") return;
@@ -76,6 +91,7 @@ export function TodoProvider({ children }: { children: ReactNode }) {
     void (async () => {
       let lists: TodoList[];
       let unusable = false;
+      let fromFile = false;
       if (status === "ready") {
         try {
           const stored = await fsRef.current.loadTodos();
@@ -85,6 +101,7 @@ export function TodoProvider({ children }: { children: ReactNode }) {
             throw new Error("The to-do file does not hold a list of to-do lists.");
           }
           lists = read;
+          fromFile = true;
         } catch (error) {
           console.error("Falling back to local storage after todo FS load failure", error);
           lists = readMirror();
@@ -96,9 +113,20 @@ export function TodoProvider({ children }: { children: ReactNode }) {
       loadedGeneration.current = generation;
       fileUnusable.current = unusable;
       setTodoLists(lists);
+      setListsRoot(fromFile ? rootHandle : null);
       setLoaded(true);
     })();
   }, [status, rootHandle]);
+
+  // Lists loaded from the folder's file take in what another device changes there, as it is found;
+  // the save that follows hands the reminder engine their reminders.
+  useEffect(() => {
+    if (!listsRoot || listsRoot !== rootHandle) return;
+    return fsRef.current.sidecar.attachStore(listsRoot, "todos", {
+      current: () => listsRef.current,
+      adopt: (merge) => setTodoLists((current) => merge(current) as TodoList[]),
+    });
+  }, [listsRoot, rootHandle]);
 
   useEffect(() => {
     if (!loaded || loadedGeneration.current !== loadGeneration.current) return;
@@ -149,7 +177,9 @@ export function TodoProvider({ children }: { children: ReactNode }) {
 
   const updateTodoItem = useCallback((listId: string, itemId: string, patch: Partial<TodoItem>) => {
     setTodoLists((lists) =>
-      mapItems(lists, listId, (items) => items.map((item) => (item.id === itemId ? { ...item, ...patch } : item))),
+      mapItems(lists, listId, (items) =>
+        items.map((item) => (item.id === itemId ? { ...item, ...patch } : item)),
+      ),
     );
   }, []);
 
