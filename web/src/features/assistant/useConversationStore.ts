@@ -51,6 +51,8 @@ export function useConversationStore(): ConversationStore {
   const loadedGeneration = useRef(-1);
   const loadedRoot = useRef<StorageRoot | null>(null);
   const pending = useRef<(() => void) | null>(null);
+  // The folder whose conversation file the loaded conversations follow.
+  const [fileRoot, setFileRoot] = useState<StorageRoot | null>(null);
 
   const started = status !== "uninitialized";
   useEffect(() => {
@@ -76,6 +78,7 @@ export function useConversationStore(): ConversationStore {
       loadedRoot.current = rootHandle;
       current.current = result;
       setConversations(result);
+      setFileRoot(fsRef.current.status === "ready" ? rootHandle : null);
       setLoaded(true);
     });
   }, [started, rootHandle, fsRef]);
@@ -96,6 +99,23 @@ export function useConversationStore(): ConversationStore {
     const timer = window.setTimeout(write, SAVE_DELAY_MS);
     return () => window.clearTimeout(timer);
   }, [conversations, loaded, status, fsRef]);
+
+  // Conversations another device added or continued in this folder's file come in as it is read again.
+  useEffect(() => {
+    if (!fileRoot || fileRoot !== rootHandle) return;
+    const envelope = (map: ConversationsMap) => ({ version: 1, conversations: map });
+    return fsRef.current.sidecar.attachStore(fileRoot, "aiConversations", {
+      current: () => envelope(current.current),
+      adopt: (merge) =>
+        setConversations((map) => {
+          const stored = envelope(map);
+          const merged = merge(stored);
+          if (merged === stored) return map;
+          current.current = readConversations(merged);
+          return current.current;
+        }),
+    });
+  }, [fileRoot, rootHandle, fsRef]);
 
   // Changes still waiting go to their own folder before another one is chosen, and before the page goes.
   useEffect(

@@ -106,6 +106,7 @@ export {
   pruneConversations,
   type BlockedFile,
   type BlockGroup,
+  type DataFileStore,
   type ConversationEnvelope,
   type ConversationMap,
   type StoredConversation,

@@ -214,6 +214,10 @@ function asList<T>(outcome: Outcome<T>, file: readonly string[]): Outcome<T> {
 const CONVERSATION_FILE: FileShape = {
   records: (value) => recordsOfObject((value as Partial<ConversationEnvelope> | null)?.conversations),
   build: (records) => pruneConversations(Object.fromEntries(records) as ConversationMap),
+  holds: (value) => {
+    const conversations = (value as { conversations?: unknown } | null)?.conversations;
+    return typeof conversations === "object" && conversations !== null && !Array.isArray(conversations);
+  },
 };
 
 // The open folders are a set of labels: each one is a record of its own.
@@ -223,24 +227,29 @@ const VIEW_STATE_FILE: FileShape = {
 };
 
 /** The page's data files that another device may change while the page shows them. */
-export type SharedFile = "tags" | "visionBoards" | "todos";
+export type SharedFile = "tags" | "visionBoards" | "todos" | "aiConversations";
 
 interface SharedFileSpec {
   segments: readonly string[];
-  group: BlockGroup;
+  shape: FileShape;
+  group?: BlockGroup;
   /** The file's content as its store holds it. */
   view(value: unknown): unknown;
 }
+
+const asStored = (value: unknown) => value;
 
 const SHARED_FILES: Record<SharedFile, SharedFileSpec> = {
   // Entries that are not tags stay out of the store (and of the base), so merges keep them as the file's.
   tags: {
     segments: FILES.tags,
+    shape: LIST_FILE,
     group: "notes-bundle",
     view: (value) => (value as unknown[]).filter(isTagRecord),
   },
-  visionBoards: { segments: FILES.visionBoards, group: "notes-bundle", view: (value) => value },
-  todos: { segments: FILES.todos, group: "todos", view: (value) => value },
+  visionBoards: { segments: FILES.visionBoards, shape: LIST_FILE, group: "notes-bundle", view: asStored },
+  todos: { segments: FILES.todos, shape: LIST_FILE, group: "todos", view: asStored },
+  aiConversations: { segments: FILES.aiConversations, shape: CONVERSATION_FILE, view: asStored },
 };
 
 const sharedSpecOf = (segments: readonly string[]): SharedFileSpec | undefined =>
@@ -261,10 +270,10 @@ export interface DataFileStore {
 }
 
 /** What the other side changed from `before` to `after`, applied to whatever a store holds. */
-function otherSideChanges(before: unknown, after: unknown): (current: unknown) => unknown {
+function otherSideChanges(shape: FileShape, before: unknown, after: unknown): (current: unknown) => unknown {
   return (current) => {
-    const merged = LIST_FILE.build(
-      mergeRecords(LIST_FILE.records(before), LIST_FILE.records(current), LIST_FILE.records(after)).records,
+    const merged = shape.build(
+      mergeRecords(shape.records(before), shape.records(current), shape.records(after)).records,
     );
     return sameJSON(merged, current) ? current : merged;
   };
@@ -363,7 +372,7 @@ export class SidecarFiles {
       // A newer write that waits carries this side's newer state, and merges and tells again.
       if (store && spec && !sameJSON(after, ours) && !this.writer.hasWaiting(key)) {
         this.bases.set(key, after);
-        store.adopt(otherSideChanges(ours, after));
+        store.adopt(otherSideChanges(shape, ours, after));
         return;
       }
       // This side's own state is the base: what the merge took from the other side stays theirs.
@@ -404,7 +413,8 @@ export class SidecarFiles {
     const spec = SHARED_FILES[file];
     const store = this.stores.get(key);
     // A write under way reads the file itself and tells the store; a held-back group waits for its load.
-    if (!store || this.writer.isBusy(key) || this.blocks.get(rootKey(root))?.has(spec.group)) return;
+    const held = spec.group !== undefined && this.blocks.get(rootKey(root))?.has(spec.group);
+    if (!store || held || this.writer.isBusy(key)) return;
     let value: unknown;
     try {
       ({ value } = await directoryStore.readDataJSON(root, spec.segments));
@@ -413,22 +423,23 @@ export class SidecarFiles {
       console.warn(`Could not read ${fileLabel(spec.segments)} again`, error);
       return;
     }
-    if (value === null || !LIST_FILE.holds?.(value)) return;
+    const { shape } = spec;
+    if (value === null || !shape.holds?.(value)) return;
     if (this.writer.isBusy(key) || this.stores.get(key) !== store) return;
     const after = spec.view(value);
     const base = this.bases.get(key);
     if (sameJSON(after, base)) return;
     const before = base ?? [];
     const { conflicts } = mergeRecords(
-      LIST_FILE.records(before),
-      LIST_FILE.records(store.current()),
-      LIST_FILE.records(after),
+      shape.records(before),
+      shape.records(store.current()),
+      shape.records(after),
     );
     this.bases.set(key, after);
-    store.adopt(otherSideChanges(before, after));
+    store.adopt(otherSideChanges(shape, before, after));
     // Where both sides changed a record this side's version stays; the other's is kept beside the file.
     if (conflicts.length > 0)
-      await this.keepConflictCopy(root, spec.segments, LIST_FILE.build(conflicts)).catch((error) =>
+      await this.keepConflictCopy(root, spec.segments, shape.build(conflicts)).catch((error) =>
         console.error(`Failed to keep the other side's version of ${fileLabel(spec.segments)}`, error),
       );
   }

@@ -50,10 +50,35 @@ function open(files: Record<string, string>) {
 const envelope = (conversations: Record<string, unknown>) => JSON.stringify({ version: 1, conversations });
 const stored = (text: string | null) => (text ? JSON.parse(text).conversations : null);
 
+describe("conversations another device changes", () => {
+  it("shows a conversation another device continued when the window comes back", async () => {
+    const mine = { "note:a.md": { updatedAt: 2, messages: [question("n", "About a")] } };
+    const { folder, chat } = open({ ".plumea/ai-conversations.json": envelope(mine) });
+    await waitFor(() => expect(chat().key).toBe("section:tags"));
+    // Loaded and saved once: the local copy is written with the file.
+    await waitFor(() => expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))).toEqual(mine));
+    const theirs = { updatedAt: 9, messages: [question("t", "Asked on the laptop")] };
+    shell.writeOutside(
+      `${folder}/.plumea/ai-conversations.json`,
+      envelope({ ...mine, "section:tags": theirs }),
+    );
+    act(() => void window.dispatchEvent(new Event("focus")));
+    await waitFor(() => expect(chat().messages.map((m) => m.content)).toEqual(["Asked on the laptop"]));
+    await waitFor(() =>
+      expect(Object.keys(stored(shell.read(`${folder}/.plumea/ai-conversations.json`))).sort()).toEqual([
+        "note:a.md",
+        "section:tags",
+      ]),
+    );
+  });
+});
+
 describe("stored conversations", () => {
   it("loads the workspace file, and writes each change to the file and to local storage", async () => {
     const { folder, chat } = open({
-      ".plumea/ai-conversations.json": envelope({ "section:tags": { updatedAt: 3, messages: [question("a", "Old")] } }),
+      ".plumea/ai-conversations.json": envelope({
+        "section:tags": { updatedAt: 3, messages: [question("a", "Old")] },
+      }),
     });
     await waitFor(() => expect(chat().messages.map((m) => m.content)).toEqual(["Old"]));
     expect(chat().key).toBe("section:tags");
@@ -61,7 +86,9 @@ describe("stored conversations", () => {
 
     act(() => chat().setMessages([...chat().messages, question("b", "New")]));
     await waitFor(() =>
-      expect(stored(shell.read(`${folder}/.plumea/ai-conversations.json`))["section:tags"].messages).toHaveLength(2),
+      expect(
+        stored(shell.read(`${folder}/.plumea/ai-conversations.json`))["section:tags"].messages,
+      ).toHaveLength(2),
     );
     expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages).toHaveLength(2);
 
@@ -72,14 +99,23 @@ describe("stored conversations", () => {
   it("falls back to the local copy when the workspace has none, and follows a renamed note", async () => {
     localStorage.setItem(
       CONVERSATIONS_STORAGE_KEY,
-      envelope({ "note:old.md": { updatedAt: 1, messages: [question("a", "About old")] }, "section:tags": { messages: [question("t", "Tags?")] } }),
+      envelope({
+        "note:old.md": { updatedAt: 1, messages: [question("a", "About old")] },
+        "section:tags": { messages: [question("t", "Tags?")] },
+      }),
     );
     const { folder, chat } = open({});
     await waitFor(() => expect(chat().messages.map((m) => m.content)).toEqual(["Tags?"]));
     act(() => {
-      window.dispatchEvent(new CustomEvent(NOTE_PATH_CHANGED, { detail: { from: "old.md", to: "Ideas/new.md" } }));
+      window.dispatchEvent(
+        new CustomEvent(NOTE_PATH_CHANGED, { detail: { from: "old.md", to: "Ideas/new.md" } }),
+      );
     });
-    await waitFor(() => expect(Object.keys(stored(shell.read(`${folder}/.plumea/ai-conversations.json`)) ?? {})).toContain("note:Ideas/new.md"));
+    await waitFor(() =>
+      expect(Object.keys(stored(shell.read(`${folder}/.plumea/ai-conversations.json`)) ?? {})).toContain(
+        "note:Ideas/new.md",
+      ),
+    );
     expect(Object.keys(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)))).not.toContain("note:old.md");
   });
 
@@ -88,6 +124,8 @@ describe("stored conversations", () => {
     await waitFor(() => expect(chat().loaded).toBe(true));
     act(() => chat().setMessages([question("q", "Last words")]));
     unmount();
-    expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages[0].content).toBe("Last words");
+    expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages[0].content).toBe(
+      "Last words",
+    );
   });
 });
