@@ -71,10 +71,8 @@ async function openDesktop(files: Record<string, string> = {}): Promise<{ view: 
 }
 
 const syncCalls = () => shell!.calls.filter((call) => call.name === "sync_todo_reminders");
-const lastSyncedIds = () =>
-  (syncCalls().at(-1)?.args.items as { taskId: string }[]).map((item) => item.taskId);
-const storedLists = (folder: string): TodoList[] =>
-  JSON.parse(shell!.read(`${folder}/.plumea/todos.json`) ?? "null");
+const lastSyncedIds = () => (syncCalls().at(-1)?.args.items as { taskId: string }[]).map((item) => item.taskId);
+const storedLists = (folder: string): TodoList[] => JSON.parse(shell!.read(`${folder}/.plumea/todos.json`) ?? "null");
 
 describe("to-do lists another device changes", () => {
   it("shows the lists another device added when the window comes back, and sends their reminders", async () => {
@@ -113,21 +111,12 @@ describe("to-do lists on the desktop", () => {
       itemId = view.todo.addTodoItem(listId, { content: "Post", time: "", reminderEnabled: true }).id;
       view.todo.addTodoItem(listId, { content: "Bank", time: "09:15" });
     });
-    act(() =>
-      view.todo.updateTodoItem(listId, itemId, {
-        subItems: [{ id: "s", content: "stamp", checked: false, time: "" }],
-      }),
-    );
+    act(() => view.todo.updateTodoItem(listId, itemId, { subItems: [{ id: "s", content: "stamp", checked: false, time: "" }] }));
 
     await waitFor(() => expect(storedLists(folder)[0]?.items).toHaveLength(2));
     const [list] = storedLists(folder);
     expect(list).toMatchObject({ id: listId, title: "Errands", date: "2026-01-05", time: "12:00" });
-    expect(list.items[0]).toMatchObject({
-      content: "Post",
-      time: "12:00",
-      reminderEnabled: true,
-      checked: false,
-    });
+    expect(list.items[0]).toMatchObject({ content: "Post", time: "12:00", reminderEnabled: true, checked: false });
     expect(JSON.parse(localStorage.getItem(MIRROR_KEY)!)).toEqual(view.todo.todoLists);
     // Sub-tasks never reach the reminder engine.
     expect(lastSyncedIds()).toEqual([itemId, list.items[1].id]);
@@ -161,34 +150,15 @@ describe("to-do lists on the desktop", () => {
     });
     await waitFor(() => expect(JSON.parse(localStorage.getItem(MIRROR_KEY)!)).toHaveLength(2));
     expect(shell!.read(`${folder}/.plumea/todos.json`)).toBe(text);
-    expect(console.error).toHaveBeenCalledWith(
-      "Falling back to local storage after todo FS load failure",
-      expect.anything(),
-    );
+    expect(console.error).toHaveBeenCalledWith("Falling back to local storage after todo FS load failure", expect.anything());
   });
 
   it("replaces the shown lists with the new folder's before writing or syncing anything there", async () => {
-    const first = [
-      {
-        id: "old",
-        title: "Old",
-        date: "2026-01-01",
-        time: "12:00",
-        items: [{ id: "old-task", content: "a", checked: false, time: "10:00", reminderEnabled: true }],
-      },
-    ];
+    const first = [{ id: "old", title: "Old", date: "2026-01-01", time: "12:00", items: [{ id: "old-task", content: "a", checked: false, time: "10:00", reminderEnabled: true }] }];
     const { view } = await openDesktop({ ".plumea/todos.json": JSON.stringify(first) });
     await waitFor(() => expect(view.todo.todoLists).toEqual(first));
 
-    const second = [
-      {
-        id: "new",
-        title: "New",
-        date: "2026-01-02",
-        time: "12:00",
-        items: [{ id: "new-task", content: "b", checked: false, time: "11:00" }],
-      },
-    ];
+    const second = [{ id: "new", title: "New", date: "2026-01-02", time: "12:00", items: [{ id: "new-task", content: "b", checked: false, time: "11:00" }] }];
     const next = newFolder({ ".plumea/todos.json": JSON.stringify(second) });
     const before = shell!.calls.length;
     shell!.dialogAnswers.push(next);

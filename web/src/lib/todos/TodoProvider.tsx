@@ -1,13 +1,4 @@
-import {
-  createContext,
-  useCallback,
-  useContext,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-} from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { v4 as uuidv4 } from "uuid";
 import { useFileSystem, type StorageRoot } from "@/lib/storage";
 import { readMirror, writeMirror } from "./mirror";
@@ -177,9 +168,7 @@ export function TodoProvider({ children }: { children: ReactNode }) {
 
   const updateTodoItem = useCallback((listId: string, itemId: string, patch: Partial<TodoItem>) => {
     setTodoLists((lists) =>
-      mapItems(lists, listId, (items) =>
-        items.map((item) => (item.id === itemId ? { ...item, ...patch } : item)),
-      ),
+      mapItems(lists, listId, (items) => items.map((item) => (item.id === itemId ? { ...item, ...patch } : item))),
     );
   }, []);
 

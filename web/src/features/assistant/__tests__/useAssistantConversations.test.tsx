@@ -76,9 +76,7 @@ describe("conversations another device changes", () => {
 describe("stored conversations", () => {
   it("loads the workspace file, and writes each change to the file and to local storage", async () => {
     const { folder, chat } = open({
-      ".plumea/ai-conversations.json": envelope({
-        "section:tags": { updatedAt: 3, messages: [question("a", "Old")] },
-      }),
+      ".plumea/ai-conversations.json": envelope({ "section:tags": { updatedAt: 3, messages: [question("a", "Old")] } }),
     });
     await waitFor(() => expect(chat().messages.map((m) => m.content)).toEqual(["Old"]));
     expect(chat().key).toBe("section:tags");
@@ -86,9 +84,7 @@ describe("stored conversations", () => {
 
     act(() => chat().setMessages([...chat().messages, question("b", "New")]));
     await waitFor(() =>
-      expect(
-        stored(shell.read(`${folder}/.plumea/ai-conversations.json`))["section:tags"].messages,
-      ).toHaveLength(2),
+      expect(stored(shell.read(`${folder}/.plumea/ai-conversations.json`))["section:tags"].messages).toHaveLength(2),
     );
     expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages).toHaveLength(2);
 
@@ -99,23 +95,14 @@ describe("stored conversations", () => {
   it("falls back to the local copy when the workspace has none, and follows a renamed note", async () => {
     localStorage.setItem(
       CONVERSATIONS_STORAGE_KEY,
-      envelope({
-        "note:old.md": { updatedAt: 1, messages: [question("a", "About old")] },
-        "section:tags": { messages: [question("t", "Tags?")] },
-      }),
+      envelope({ "note:old.md": { updatedAt: 1, messages: [question("a", "About old")] }, "section:tags": { messages: [question("t", "Tags?")] } }),
     );
     const { folder, chat } = open({});
     await waitFor(() => expect(chat().messages.map((m) => m.content)).toEqual(["Tags?"]));
     act(() => {
-      window.dispatchEvent(
-        new CustomEvent(NOTE_PATH_CHANGED, { detail: { from: "old.md", to: "Ideas/new.md" } }),
-      );
+      window.dispatchEvent(new CustomEvent(NOTE_PATH_CHANGED, { detail: { from: "old.md", to: "Ideas/new.md" } }));
     });
-    await waitFor(() =>
-      expect(Object.keys(stored(shell.read(`${folder}/.plumea/ai-conversations.json`)) ?? {})).toContain(
-        "note:Ideas/new.md",
-      ),
-    );
+    await waitFor(() => expect(Object.keys(stored(shell.read(`${folder}/.plumea/ai-conversations.json`)) ?? {})).toContain("note:Ideas/new.md"));
     expect(Object.keys(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)))).not.toContain("note:old.md");
   });
 
@@ -124,8 +111,6 @@ describe("stored conversations", () => {
     await waitFor(() => expect(chat().loaded).toBe(true));
     act(() => chat().setMessages([question("q", "Last words")]));
     unmount();
-    expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages[0].content).toBe(
-      "Last words",
-    );
+    expect(stored(localStorage.getItem(CONVERSATIONS_STORAGE_KEY))["section:tags"].messages[0].content).toBe("Last words");
   });
 });

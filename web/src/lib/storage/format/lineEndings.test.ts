@@ -39,9 +39,7 @@ describe("a note's line endings", () => {
     expect(note.tags.map((tag) => tag.name)).toEqual(["old-mac"]);
     expect(note.content.startsWith("# Classic\n")).toBe(true);
     const written = rewriteNoteText(original, noteMetadataOf({ ...note, isStarred: true }), note.content);
-    expect(written).toMatch(
-      /^---\rtags: \[old-mac\]\rstarred: true\rcreated: .*\rupdated: .*\r---\r# Classic\r/,
-    );
+    expect(written).toMatch(/^---\rtags: \[old-mac\]\rstarred: true\rcreated: .*\rupdated: .*\r---\r# Classic\r/);
   });
 
   it("writes a body typed into an empty CRLF note with the front matter's ending", () => {
