@@ -23,6 +23,40 @@ export function BlockedFileNotice({
   );
 }
 
+/**
+ * Shown on a page whose data file has a conflicting copy beside it (a sync engine's, or Plumea's
+ * own) holding versions the page could not merge on its own.
+ */
+export function ConflictCopyNotice({ group, className }: { group: BlockGroup; className?: string }) {
+  const { conflictCopies, mergeConflictCopy, dismissConflictCopy } = useFileSystem();
+  const copies = conflictCopies.filter((copy) => copy.group === group);
+  if (copies.length === 0) return null;
+  return (
+    <>
+      {copies.map((copy) => (
+        <div
+          key={copy.copy}
+          role="alert"
+          className={`${NOTICE} flex items-start justify-between gap-2 ${className ?? ""}`}
+        >
+          <span>
+            {copy.copy} is a conflicting copy of {copy.main}: {copy.differing} of its records differ from this
+            device&apos;s. Merge keeps both versions; Dismiss leaves the copy in the folder.
+          </span>
+          <span className="flex shrink-0 gap-2">
+            <Button size="sm" onClick={() => void mergeConflictCopy(copy.copy).catch(() => undefined)}>
+              Merge
+            </Button>
+            <Button variant="outline" size="sm" onClick={() => dismissConflictCopy(copy.copy)}>
+              Dismiss
+            </Button>
+          </span>
+        </div>
+      ))}
+    </>
+  );
+}
+
 /** Shown where notes are edited once a moved note's old file could not be removed. */
 export function NotesWarningNotice() {
   const { notesWarning, dismissNotesWarning } = useNotes();

@@ -1,4 +1,4 @@
-import { BlockedFileNotice } from "@/components/storage/storage-notices";
+import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/storage-notices";
 import { useMemo, useState, type FormEvent } from "react";
 import { Plus } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
@@ -89,6 +89,7 @@ export function VisionBoardPage() {
           </Button>
         </div>
         <BlockedFileNotice group="notes-bundle" changes="board changes" />
+        <ConflictCopyNotice group="notes-bundle" />
         <div role="group" aria-label="Vision boards" className="flex gap-2 overflow-x-auto pb-1">
           {visionBoards.map((board) => (
             <Button

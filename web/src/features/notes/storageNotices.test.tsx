@@ -43,6 +43,25 @@ it("the notes page says that a tag list that is not a list holds tag changes bac
   expect(shell.read(`${FOLDER}/data/notes/tags.json`)).toBe(text);
 });
 
+it("the tags page shows a conflicting copy of the tag list, and Merge keeps both versions", async () => {
+  const tags = [{ id: "t1", name: "Travel", color: "#10B981" }];
+  shell.writeOutside(`${FOLDER}/data/notes/tags.json`, JSON.stringify(tags));
+  const copy = `${FOLDER}/data/notes/tags.sync-conflict-20261217-031500-ABCDEF7.json`;
+  shell.writeOutside(copy, JSON.stringify([{ id: "t1", name: "Trips", color: "#10B981" }]));
+  renderPageAt("/tags", <TagsPage />);
+  const alert = await screen.findByRole("alert");
+  expect(alert.textContent).toContain(
+    "data/notes/tags.sync-conflict-20261217-031500-ABCDEF7.json is a conflicting copy of data/notes/tags.json",
+  );
+  fireEvent.click(screen.getByRole("button", { name: "Merge" }));
+  await waitFor(() => expect(shell.read(copy)).toBeNull());
+  const names = (JSON.parse(shell.read(`${FOLDER}/data/notes/tags.json`)!) as { name: string }[]).map(
+    (tag) => tag.name,
+  );
+  expect(names).toEqual(["Travel", "Trips"]);
+  await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+});
+
 it("the notes page says when a renamed note's old file could not be removed", async () => {
   shell.failures.set("shell.fs.remove", () => "Permission denied (os error 13)");
   renderPageAt("/", <NotesPage />);

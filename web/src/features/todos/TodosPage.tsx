@@ -1,4 +1,4 @@
-import { BlockedFileNotice } from "@/components/storage/storage-notices";
+import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/storage-notices";
 import { useMemo, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
@@ -132,6 +132,7 @@ export function TodosPage() {
       </div>
       <div className="p-2 empty:hidden">
         <BlockedFileNotice group="todos" changes="to-do changes" />
+        <ConflictCopyNotice group="todos" />
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto p-2">
         {todoLists.length === 0 ? (

@@ -16,6 +16,7 @@ import {
   prepareRoot,
   SidecarFiles,
   type BlockedFile,
+  type ConflictCopy,
   type ConversationMap,
   type ImageSaveOptions,
   type LoadedNotesBundle,
@@ -34,6 +35,12 @@ export interface FileSystemContextValue {
    * this root until they load, so the defaults never replace them; show `reason`.
    */
   blockedFiles: BlockedFile[];
+  /** Conflict copies of the data files that hold versions the page could not merge on its own. */
+  conflictCopies: ConflictCopy[];
+  /** Adds the copy's versions beside this side's (as records of their own) and removes the copy. */
+  mergeConflictCopy(copy: string): Promise<void>;
+  /** Stops showing the copy while the page runs; it stays in the folder. */
+  dismissConflictCopy(copy: string): void;
   selectDirectory(): Promise<boolean>;
   reconnectToPersisted(): Promise<boolean>;
   /** False when the folder stayed because the open note's edits could not be written first. */
@@ -69,13 +76,19 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
   const restoring = useRef(false);
   const rootRef = useLatest(rootHandle);
 
+  const [conflictCopies, setConflictCopies] = useState<ConflictCopy[]>([]);
   useEffect(
-    () => sidecar.subscribe(() => setBlockedFiles(sidecar.blockedFiles(rootRef.current))),
+    () =>
+      sidecar.subscribe(() => {
+        setBlockedFiles(sidecar.blockedFiles(rootRef.current));
+        setConflictCopies(sidecar.conflictCopies(rootRef.current));
+      }),
     [sidecar, rootRef],
   );
   useEffect(() => {
     // The guard lives outside React; the list shown follows the root.
     setBlockedFiles(sidecar.blockedFiles(rootHandle));
+    setConflictCopies(sidecar.conflictCopies(rootHandle));
   }, [sidecar, rootHandle]);
 
   // Another device may have changed the lists, tags or boards while the window was in the background.
@@ -219,10 +232,23 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
       rootHandle,
       lastError,
       blockedFiles,
+      conflictCopies,
       selectDirectory,
       reconnectToPersisted,
       forgetDirectory,
       sidecar,
+      async mergeConflictCopy(copy) {
+        if (!root) return;
+        try {
+          await sidecar.mergeConflictCopy(root, copy);
+        } catch (error) {
+          failed(`Failed to merge ${copy}`, "Failed to merge the conflicting copy", error);
+          throw error;
+        }
+      },
+      dismissConflictCopy(copy) {
+        if (root) sidecar.dismissConflictCopy(root, copy);
+      },
       async saveNotesBundle(bundle) {
         if (!root) return;
         try {
@@ -295,6 +321,7 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
     rootHandle,
     lastError,
     blockedFiles,
+    conflictCopies,
     selectDirectory,
     reconnectToPersisted,
     forgetDirectory,

@@ -106,6 +106,7 @@ export {
   pruneConversations,
   type BlockedFile,
   type BlockGroup,
+  type ConflictCopy,
   type DataFileStore,
   type ConversationEnvelope,
   type ConversationMap,

@@ -124,3 +124,106 @@ describe("a write that merges the other side's changes", () => {
     expect(store.value).toEqual([a, list("c", "Mine")]);
   });
 });
+
+describe("conflict copies beside the data files", () => {
+  const a = list("a", "Groceries");
+  const b = list("b", "Trip");
+  const SYNCTHING = "/ws/.plumea/todos.sync-conflict-20261217-031500-ABCDEF7.json";
+
+  it("takes back the lists only the copy holds, then removes the copy", async () => {
+    const { files, store } = await loaded([a]);
+    shell.writeOutside(SYNCTHING, JSON.stringify([a, b]));
+    shell.writeOutside("/ws/.plumea/todos.json.bak", JSON.stringify([list("z", "Not a copy")]));
+    await files.refreshSharedFiles(root);
+    expect(store.value).toEqual([a, b]);
+    expect(JSON.parse(shell.read(TODOS)!)).toEqual([a, b]);
+    expect(shell.read(SYNCTHING)).toBeNull();
+    expect(shell.read("/ws/.plumea/todos.json.bak")).not.toBeNull();
+    expect(files.conflictCopies(root)).toEqual([]);
+  });
+
+  it("leaves a version it cannot choose in the copy, says so, and merges it as a list of its own when asked", async () => {
+    const { files, store } = await loaded([a]);
+    const copy = "/ws/.plumea/todos (conflicted copy 2026-12-17 031500).json";
+    shell.writeOutside(copy, JSON.stringify([{ ...a, title: "Food" }, b]));
+    await files.refreshSharedFiles(root);
+    expect(store.value).toEqual([a, b]);
+    expect(JSON.parse(shell.read(copy)!)).toEqual([{ ...a, title: "Food" }]);
+    expect(files.conflictCopies(root)).toEqual([
+      {
+        file: "todos",
+        group: "todos",
+        main: ".plumea/todos.json",
+        copy: ".plumea/todos (conflicted copy 2026-12-17 031500).json",
+        differing: 1,
+      },
+    ]);
+
+    await files.mergeConflictCopy(root, ".plumea/todos (conflicted copy 2026-12-17 031500).json");
+    const titles = (store.value as { id: string; title: string }[]).map((entry) => entry.title);
+    expect(titles).toEqual(["Groceries", "Trip", "Food"]);
+    expect((store.value as { id: string }[])[2].id).not.toBe("a");
+    expect(JSON.parse(shell.read(TODOS)!)).toEqual(store.value);
+    expect(shell.read(copy)).toBeNull();
+    expect(files.conflictCopies(root)).toEqual([]);
+  });
+
+  it("lists the copy the page keeps itself when both sides changed a list", async () => {
+    const { files, store } = await loaded([a]);
+    shell.writeOutside(TODOS, JSON.stringify([{ ...a, title: "Theirs" }]));
+    store.value = [{ ...a, title: "Mine" }];
+    await files.saveTodos(root, store.value);
+    await files.refreshSharedFiles(root);
+    expect(
+      files
+        .conflictCopies(root)
+        .map((copy) => [copy.copy.startsWith(".plumea/todos.conflict-"), copy.differing]),
+    ).toEqual([[true, 1]]);
+  });
+
+  it("dismisses a copy for the session and leaves it in the folder", async () => {
+    const { files } = await loaded([a]);
+    shell.writeOutside(SYNCTHING, JSON.stringify([{ ...a, title: "Food" }]));
+    await files.refreshSharedFiles(root);
+    files.dismissConflictCopy(root, ".plumea/todos.sync-conflict-20261217-031500-ABCDEF7.json");
+    expect(files.conflictCopies(root)).toEqual([]);
+    expect(shell.read(SYNCTHING)).not.toBeNull();
+  });
+
+  it("keeps the newer version of a conversation both changed, and the older in the copy", async () => {
+    const older = { updatedAt: 1, messages: [{ id: "m1", role: "user", content: "Old", createdAt: 1 }] };
+    const newer = { updatedAt: 5, messages: [{ id: "m2", role: "user", content: "New", createdAt: 5 }] };
+    const file = "/ws/.plumea/ai-conversations.json";
+    const copy = "/ws/.plumea/ai-conversations (Jane's conflicted copy 2026-12-17).json";
+    shell.writeOutside(file, JSON.stringify({ version: 1, conversations: { "note:a.md": older } }));
+    const files = new SidecarFiles();
+    await files.loadAiConversations(root);
+    const store = memoryStore([]) as unknown as DataFileStore & { value: unknown };
+    store.value = { version: 1, conversations: { "note:a.md": older } };
+    files.attachStore(root, "aiConversations", store);
+    shell.writeOutside(
+      copy,
+      JSON.stringify({ version: 1, conversations: { "note:a.md": newer, "note:b.md": older } }),
+    );
+    await files.refreshSharedFiles(root);
+    expect(store.value).toEqual({ version: 1, conversations: { "note:a.md": newer, "note:b.md": older } });
+    expect(JSON.parse(shell.read(file)!).conversations).toEqual({ "note:a.md": newer, "note:b.md": older });
+    expect(JSON.parse(shell.read(copy)!).conversations).toEqual({ "note:a.md": older });
+  });
+
+  it("takes back a tag from a copy of the tag list", async () => {
+    const travel = { id: "t", name: "Travel", color: "#10B981" };
+    shell.writeOutside("/ws/data/notes/tags.json", "[]");
+    const files = new SidecarFiles();
+    await files.loadNotesBundle(root);
+    const store = memoryStore([]);
+    files.attachStore(root, "tags", store);
+    shell.writeOutside(
+      "/ws/data/notes/tags (Jane's conflicted copy 2026-12-17).json",
+      JSON.stringify([travel]),
+    );
+    await files.refreshSharedFiles(root);
+    expect(store.value).toEqual([travel]);
+    expect(shell.tree("/ws/data/notes")).toEqual(["tags.json"]);
+  });
+});

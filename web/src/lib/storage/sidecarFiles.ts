@@ -1,3 +1,5 @@
+import { v4 as uuidv4 } from "uuid";
+import { isConflictCopyName, planCopyMerge, withTaken } from "./conflictCopies";
 import { directoryStore } from "./directoryStore";
 import { errorText, isDataFileChangedError } from "./errors";
 import { LatestWinsWriter } from "./latestWinsWriter";
@@ -279,6 +281,24 @@ function otherSideChanges(shape: FileShape, before: unknown, after: unknown): (c
   };
 }
 
+/** A conflict copy of a data file that still holds versions the file does not have. */
+export interface ConflictCopy {
+  file: SharedFile;
+  group?: BlockGroup;
+  /** Root-relative path of the data file. */
+  main: string;
+  /** Root-relative path of the copy. */
+  copy: string;
+  /** How many records of the copy differ from the file's. */
+  differing: number;
+}
+
+/** Of two versions of one conversation, the later updated one is the newer. */
+function newerConversation(mine: unknown, copied: unknown): number {
+  const time = (value: unknown) => Number((value as { updatedAt?: unknown } | null)?.updatedAt) || 0;
+  return time(copied) - time(mine);
+}
+
 /** The name of the copy kept beside `todos.json`, e.g. `todos.conflict-2026-12-16T14-40-00-000Z.json`. */
 export function conflictCopyName(name: string, now: Date): string {
   const stamp = now.toISOString().replace(/[:.]/g, "-");
@@ -310,6 +330,9 @@ export class SidecarFiles {
   /** Per file: the store that shows it, told of the other side's changes. */
   private readonly stores = new Map<string, DataFileStore>();
   private readonly refreshing = new Map<string, Promise<void>>();
+  /** Per root: the conflict copies that still hold versions their file lacks, by the copy's path. */
+  private readonly copies = new Map<string, Map<string, ConflictCopy>>();
+  private readonly dismissed = new Set<string>();
 
   subscribe(listener: () => void): () => void {
     this.listeners.add(listener);
@@ -318,6 +341,31 @@ export class SidecarFiles {
 
   blockedFiles(root: StorageRoot | null): BlockedFile[] {
     return root ? [...(this.blocks.get(rootKey(root))?.values() ?? [])] : [];
+  }
+
+  /** Conflict copies the page could not merge on its own, but those the user dismissed. */
+  conflictCopies(root: StorageRoot | null): ConflictCopy[] {
+    if (!root) return [];
+    const key = rootKey(root);
+    return [...(this.copies.get(key)?.values() ?? [])].filter(
+      (copy) => !this.dismissed.has(`${key}|${copy.copy}`),
+    );
+  }
+
+  /** Stops showing a conflict copy while the page runs; the copy stays as it is. */
+  dismissConflictCopy(root: StorageRoot, copy: string): void {
+    this.dismissed.add(`${rootKey(root)}|${copy}`);
+    this.listeners.forEach((listener) => listener());
+  }
+
+  private setCopy(root: StorageRoot, copy: string, entry: ConflictCopy | null): void {
+    const key = rootKey(root);
+    const known = this.copies.get(key) ?? new Map<string, ConflictCopy>();
+    const before = known.get(copy);
+    if (entry) known.set(copy, entry);
+    else known.delete(copy);
+    this.copies.set(key, known);
+    if (!sameJSON(before, entry ?? undefined)) this.listeners.forEach((listener) => listener());
   }
 
   private setBlock(root: StorageRoot, group: BlockGroup, block: BlockedFile | null): void {
@@ -388,16 +436,133 @@ export class SidecarFiles {
   attachStore(root: StorageRoot, file: SharedFile, store: DataFileStore): () => void {
     const key = this.fileKey(root, SHARED_FILES[file].segments);
     this.stores.set(key, store);
+    void this.reconcileFile(root, file);
     return () => {
       if (this.stores.get(key) === store) this.stores.delete(key);
     };
   }
 
-  /** Reads the shared data files again and merges what changed into their stores. */
+  /**
+   * Reads the shared data files again and merges what changed into their stores, then merges
+   * the conflict copies that sync engines (or this page) left beside them.
+   */
   async refreshSharedFiles(root: StorageRoot): Promise<void> {
     await Promise.all(
-      (Object.keys(SHARED_FILES) as SharedFile[]).map((file) => this.refreshFile(root, file)),
+      (Object.keys(SHARED_FILES) as SharedFile[]).map(async (file) => {
+        await this.refreshFile(root, file);
+        await this.reconcileFile(root, file);
+      }),
     );
+  }
+
+  /** Merges every conflict copy of one data file whose store is attached. */
+  private async reconcileFile(root: StorageRoot, file: SharedFile): Promise<void> {
+    const spec = SHARED_FILES[file];
+    const held = spec.group !== undefined && this.blocks.get(rootKey(root))?.has(spec.group);
+    if (held || !this.stores.has(this.fileKey(root, spec.segments))) return;
+    const folder = spec.segments.slice(0, -1);
+    const name = spec.segments[spec.segments.length - 1];
+    let names: string[];
+    try {
+      names = await directoryStore.listDirectoryEntries(root, folder);
+    } catch (error) {
+      console.warn(`Could not look for conflict copies of ${fileLabel(spec.segments)}`, error);
+      return;
+    }
+    for (const candidate of names.filter((entry) => isConflictCopyName(entry, name))) {
+      try {
+        await this.reconcileCopy(root, file, [...folder, candidate]);
+      } catch (error) {
+        console.error(`Failed to merge ${fileLabel([...folder, candidate])}`, error);
+      }
+    }
+  }
+
+  /**
+   * Takes into the file every record of a conflict copy that it lacks (and newer versions, where
+   * a record tells its time), through the store that shows it; the copy keeps what the file did
+   * not take, and goes only once the file holds every record it held.
+   */
+  private async reconcileCopy(root: StorageRoot, file: SharedFile, copySegments: string[]): Promise<void> {
+    const spec = SHARED_FILES[file];
+    const { shape } = spec;
+    const label = fileLabel(copySegments);
+    const copied = await directoryStore.readJSON(root, copySegments);
+    if (copied === null || !shape.holds?.(copied)) return;
+    const read = async () => {
+      const { value } = await directoryStore.readDataJSON(root, spec.segments);
+      if (value !== null && !shape.holds?.(value)) return null;
+      return shape.records(value === null ? shape.build([]) : spec.view(value));
+    };
+    const main = await read();
+    if (!main) return;
+    const copyRecords = shape.records(spec.view(copied));
+    const plan = planCopyMerge(
+      main,
+      copyRecords,
+      sameJSON,
+      file === "aiConversations" ? newerConversation : undefined,
+    );
+    if (plan.take.length > 0) {
+      const store = this.stores.get(this.fileKey(root, spec.segments));
+      if (!store) return;
+      const take = (current: unknown) => {
+        const next = shape.build(withTaken(shape.records(current), plan.take));
+        return sameJSON(next, current) ? current : next;
+      };
+      await this.write(root, spec.segments, take(store.current()), shape, spec.group);
+      store.adopt(take);
+    }
+    // Only what the file now holds leaves the copy.
+    const now = new Map(await read());
+    const remaining = [...plan.left, ...plan.take.filter(([id, value]) => !sameJSON(now.get(id), value))];
+    if (remaining.length === 0) {
+      await directoryStore.deleteEntry(root, copySegments);
+      this.setCopy(root, label, null);
+      return;
+    }
+    const rest = shape.build(remaining);
+    if (!sameJSON(rest, copied)) await directoryStore.writeJSON(root, copySegments, rest);
+    this.setCopy(root, label, {
+      file,
+      group: spec.group,
+      main: fileLabel(spec.segments),
+      copy: label,
+      differing: remaining.length,
+    });
+  }
+
+  /**
+   * The user's merge of a conflict copy the page could not merge alone: each version the file
+   * lacks joins the list as a record of its own (a new id), so both stay, and the copy goes.
+   */
+  async mergeConflictCopy(root: StorageRoot, copy: string): Promise<void> {
+    const entry = this.copies.get(rootKey(root))?.get(copy);
+    if (!entry || entry.file === "aiConversations") return;
+    const spec = SHARED_FILES[entry.file];
+    const store = this.stores.get(this.fileKey(root, spec.segments));
+    if (!store) throw new Error(`${entry.main} is not loaded, so ${copy} was left as it is.`);
+    const copySegments = copy.split("/");
+    const copied = await directoryStore.readJSON(root, copySegments);
+    if (copied === null || !LIST_FILE.holds?.(copied)) return this.setCopy(root, copy, null);
+    const current = LIST_FILE.records(store.current());
+    const { left } = planCopyMerge(current, LIST_FILE.records(spec.view(copied)), sameJSON);
+    const added = left.map(([, value]) => {
+      const record = value && typeof value === "object" ? { ...(value as object), id: uuidv4() } : value;
+      return [`id:${(record as { id?: string }).id ?? uuidv4()}`, record] as const;
+    });
+    const take = (records: unknown) => {
+      const next = LIST_FILE.build(withTaken(LIST_FILE.records(records), added));
+      return sameJSON(next, records) ? records : next;
+    };
+    await this.write(root, spec.segments, take(store.current()), LIST_FILE, spec.group);
+    store.adopt(take);
+    const { value } = await directoryStore.readDataJSON(root, spec.segments);
+    const held: unknown[] = Array.isArray(value) ? value : [];
+    if (added.every(([, record]) => held.some((kept) => sameJSON(kept, record)))) {
+      await directoryStore.deleteEntry(root, copySegments);
+      this.setCopy(root, copy, null);
+    }
   }
 
   private refreshFile(root: StorageRoot, file: SharedFile): Promise<void> {
@@ -430,18 +595,24 @@ export class SidecarFiles {
     const base = this.bases.get(key);
     if (sameJSON(after, base)) return;
     const before = base ?? [];
+    const merge = otherSideChanges(shape, before, after);
     const { conflicts } = mergeRecords(
       shape.records(before),
       shape.records(store.current()),
       shape.records(after),
     );
-    this.bases.set(key, after);
-    store.adopt(otherSideChanges(shape, before, after));
-    // Where both sides changed a record this side's version stays; the other's is kept beside the file.
-    if (conflicts.length > 0)
-      await this.keepConflictCopy(root, spec.segments, shape.build(conflicts)).catch((error) =>
-        console.error(`Failed to keep the other side's version of ${fileLabel(spec.segments)}`, error),
+    if (conflicts.length > 0) {
+      // Both sides changed a record: this side's version is written now, and the write keeps the
+      // other's in a copy beside the file (never only in memory, where the next save would drop it).
+      const ours = merge(store.current());
+      store.adopt(merge);
+      await this.write(root, spec.segments, ours, shape, spec.group).catch((error) =>
+        console.error(`Failed to keep both versions of ${fileLabel(spec.segments)}`, error),
       );
+      return;
+    }
+    this.bases.set(key, after);
+    store.adopt(merge);
   }
 
   /**
