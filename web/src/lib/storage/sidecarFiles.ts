@@ -1,180 +1,49 @@
-import { v4 as uuidv4 } from "uuid";
-import { isConflictCopyName, planCopyMerge, withTaken } from "./conflictCopies";
+import { ConflictCopyMerger } from "./conflictCopyMerge";
+import {
+  conflictCopyName,
+  CONVERSATION_FILE,
+  fileLabel,
+  LIST_FILE,
+  otherSideChanges,
+  SHARED_FILES,
+  sharedSpecOf,
+  VIEW_STATE_FILE,
+  type ConflictCopy,
+  type DataFileStore,
+  type FileShape,
+  type SharedFile,
+} from "./dataFileShapes";
 import { directoryStore } from "./directoryStore";
 import { errorText, isDataFileChangedError } from "./errors";
 import { LatestWinsWriter } from "./latestWinsWriter";
-import type { Tag, VisionBoard } from "./noteTypes";
-import { mergeRecords, recordsOfArray, recordsOfObject, sameJSON, type KeyedRecord } from "./recordMerge";
+import type { VisionBoard } from "./noteTypes";
+import {
+  FILES,
+  generatedImageName,
+  isTagRecord,
+  NotAListError,
+  pruneConversations,
+  readViewState,
+  viewStateOf,
+  type BlockedFile,
+  type BlockGroup,
+  type ConversationMap,
+  type ImageSaveOptions,
+  type LoadedNotesBundle,
+  type NotesBundle,
+  type WorkspaceViewState,
+} from "./pageFiles";
+import { mergeRecords, sameJSON } from "./recordMerge";
 import { rootKey, type StorageRoot } from "./types";
 
-// Places of the page's own files below a storage root.
-export const FILES = {
-  viewState: [".plumea", "workspace.json"],
-  todos: [".plumea", "todos.json"],
-  visionBoards: [".plumea", "vision-boards.json"],
-  aiConversations: [".plumea", "ai-conversations.json"],
-  importMarker: [".plumea", "notes-migrated.json"],
-  media: [".plumea", "media"],
-  tags: ["data", "notes", "tags.json"],
-  legacyTodos: ["data", "todos", "todos.json"],
-  legacyVisionBoards: ["data", "vision-boards", "vision-boards.json"],
-  legacyMedia: ["data", "media"],
-  legacyBundle: ["data", "notes-bundle.json"],
-  legacyNotes: ["data", "notes", "notes.json"],
-} as const;
-
-export const PREPARED_FOLDERS: readonly (readonly string[])[] = [
-  ["data"],
-  ["data", "notes"],
-  ["data", "settings"],
-  [".plumea"],
-  [".plumea", "backups"],
-  [".plumea", "media"],
-];
-
-export interface NotesBundle {
-  tags: Tag[];
-  visionBoards: VisionBoard[];
-}
-
-/** The tag list and boards as loaded. */
-export interface LoadedNotesBundle extends NotesBundle {
-  /** Entries of the tag list that are not tag records: they stay in the file and are not shown. */
-  otherTagEntries: number;
-}
-
-/** A tag record as the page uses it: an id, a name and a colour, all texts. */
-export function isTagRecord(value: unknown): value is Tag {
-  if (!value || typeof value !== "object" || Array.isArray(value)) return false;
-  const { id, name, color } = value as Record<string, unknown>;
-  return typeof id === "string" && typeof name === "string" && typeof color === "string";
-}
-
-/** A file that parses but holds something other than the list it should: read, but not usable. */
-export class NotAListError extends Error {
-  constructor(file: string) {
-    super(`${file} holds JSON that is not a list`);
-    this.name = "NotAListError";
-  }
-}
-
-export interface StoredConversation {
-  updatedAt: number;
-  messages: unknown[];
-}
-
-export type ConversationMap = Record<string, StoredConversation>;
-
-export interface ConversationEnvelope {
-  version: 1;
-  conversations: ConversationMap;
-}
-
-export interface ImageSaveOptions {
-  fileNamePrefix?: string;
-  mimeType?: string;
-}
-
-/** A file that exists but could not be read: the page does not save over it. */
-export interface BlockedFile {
-  /** Which save is held back: "notes-bundle" (tags and boards) or "todos". */
-  group: BlockGroup;
-  /** Root-relative path of the file that could not be read. */
-  file: string;
-  reason: string;
-}
-
-export type BlockGroup = "notes-bundle" | "todos";
+// The modules this one was split into keep their names reachable from here.
+export * from "./pageFiles";
+export * from "./prepareRoot";
+export { conflictCopyName, type ConflictCopy, type DataFileStore, type SharedFile } from "./dataFileShapes";
 
 // A sync that keeps replacing the file while it is written: give up loudly after this many merges.
 const MERGE_ROUNDS = 5;
 const KEPT_CHANGING = "It kept changing outside Plumea while it was saved, so this save did not finish.";
-
-const MAX_CONVERSATIONS = 100;
-const MAX_MESSAGES = 200;
-
-export function pruneConversations(map: ConversationMap): ConversationEnvelope {
-  const kept = Object.entries(map)
-    .filter(([, conversation]) => Array.isArray(conversation.messages) && conversation.messages.length > 0)
-    .sort(([, a], [, b]) => b.updatedAt - a.updatedAt)
-    .slice(0, MAX_CONVERSATIONS);
-  const conversations: ConversationMap = {};
-  for (const [key, conversation] of kept) {
-    conversations[key] = {
-      updatedAt: conversation.updatedAt,
-      messages: conversation.messages.slice(-MAX_MESSAGES),
-    };
-  }
-  return { version: 1, conversations };
-}
-
-const IMAGE_EXTENSIONS: Record<string, string> = {
-  "image/jpeg": "jpg",
-  "image/png": "png",
-  "image/webp": "webp",
-  "image/gif": "gif",
-};
-
-export function generatedImageName(prefix: string | undefined, mimeType: string, now: number): string {
-  const cleaned =
-    (prefix ?? "ai-image")
-      .toLowerCase()
-      .trim()
-      .replace(/[^a-z0-9]+/g, "-")
-      .replace(/^-+|-+$/g, "") || "image";
-  return `${cleaned}-${now}.${IMAGE_EXTENSIONS[mimeType] ?? "png"}`;
-}
-
-export interface RelocationSummary {
-  todos: boolean;
-  visionBoards: boolean;
-  mediaFiles: number;
-}
-
-async function relocateJSON(
-  root: StorageRoot,
-  from: readonly string[],
-  to: readonly string[],
-): Promise<boolean> {
-  if ((await directoryStore.readJSON(root, to)) !== null) return false;
-  const old = await directoryStore.readJSON(root, from);
-  if (old === null) return false;
-  await directoryStore.writeJSON(root, to, old);
-  return true;
-}
-
-async function relocateMedia(root: StorageRoot): Promise<number> {
-  const old = await directoryStore.listDirectoryEntries(root, FILES.legacyMedia);
-  if (old.length === 0) return 0;
-  const present = new Set(await directoryStore.listDirectoryEntries(root, FILES.media));
-  let copied = 0;
-  for (const name of old) {
-    if (present.has(name)) continue;
-    const blob = await directoryStore.readBlob(root, [...FILES.legacyMedia, name]).catch(() => null);
-    if (!blob) continue;
-    await directoryStore.writeBlob(root, [...FILES.media, name], blob);
-    copied++;
-  }
-  return copied;
-}
-
-/** Creates the page's folders, then copies files of older versions into place (never removing them). */
-export async function prepareRoot(root: StorageRoot): Promise<RelocationSummary | null> {
-  for (const folder of PREPARED_FOLDERS) await directoryStore.ensurePath(root, folder);
-  const summary: RelocationSummary = { todos: false, visionBoards: false, mediaFiles: 0 };
-  try {
-    summary.todos = await relocateJSON(root, FILES.legacyTodos, FILES.todos);
-    summary.visionBoards = await relocateJSON(root, FILES.legacyVisionBoards, FILES.visionBoards);
-    summary.mediaFiles = await relocateMedia(root);
-  } catch (error) {
-    console.error("Failed to relocate Plumea files into .plumea", error);
-  }
-  if (summary.todos || summary.visionBoards || summary.mediaFiles > 0) {
-    console.info("Moved Plumea files into .plumea", summary);
-    return summary;
-  }
-  return null;
-}
 
 type Outcome<T> = { ok: true; value: T | null } | { ok: false; error: unknown };
 
@@ -186,124 +55,15 @@ async function attempt<T>(work: Promise<T | null>): Promise<Outcome<T>> {
   }
 }
 
-const fileLabel = (segments: readonly string[]) => segments.join("/");
-
 export function blockedReason(file: string, error: unknown): string {
   return `Plumea could not read ${file}, so it will not save over it until the file can be read again (${errorText(error)}).`;
 }
-
-/** How a page file splits into records by id and is put together again. */
-interface FileShape {
-  records(value: unknown): KeyedRecord[];
-  build(records: readonly KeyedRecord[]): unknown;
-  /** Whether a parsed file has this shape at all; one that has not is never merged into. */
-  holds?(value: unknown): boolean;
-}
-
-const LIST_FILE: FileShape = {
-  records: recordsOfArray,
-  build: (records) => records.map(([, value]) => value),
-  holds: Array.isArray,
-};
 
 /** An outcome whose file parsed but is not a list counts as a failure to read it. */
 function asList<T>(outcome: Outcome<T>, file: readonly string[]): Outcome<T> {
   if (outcome.ok && outcome.value !== null && !Array.isArray(outcome.value))
     return { ok: false, error: new NotAListError(fileLabel(file)) };
   return outcome;
-}
-
-const CONVERSATION_FILE: FileShape = {
-  records: (value) => recordsOfObject((value as Partial<ConversationEnvelope> | null)?.conversations),
-  build: (records) => pruneConversations(Object.fromEntries(records) as ConversationMap),
-  holds: (value) => {
-    const conversations = (value as { conversations?: unknown } | null)?.conversations;
-    return typeof conversations === "object" && conversations !== null && !Array.isArray(conversations);
-  },
-};
-
-// The open folders are a set of labels: each one is a record of its own.
-const VIEW_STATE_FILE: FileShape = {
-  records: (value) => folderLabels(value).map((label) => [label, true] as const),
-  build: (records) => viewStateOf(records.map(([label]) => label)),
-};
-
-/** The page's data files that another device may change while the page shows them. */
-export type SharedFile = "tags" | "visionBoards" | "todos" | "aiConversations";
-
-interface SharedFileSpec {
-  segments: readonly string[];
-  shape: FileShape;
-  group?: BlockGroup;
-  /** The file's content as its store holds it. */
-  view(value: unknown): unknown;
-}
-
-const asStored = (value: unknown) => value;
-
-const SHARED_FILES: Record<SharedFile, SharedFileSpec> = {
-  // Entries that are not tags stay out of the store (and of the base), so merges keep them as the file's.
-  tags: {
-    segments: FILES.tags,
-    shape: LIST_FILE,
-    group: "notes-bundle",
-    view: (value) => (value as unknown[]).filter(isTagRecord),
-  },
-  visionBoards: { segments: FILES.visionBoards, shape: LIST_FILE, group: "notes-bundle", view: asStored },
-  todos: { segments: FILES.todos, shape: LIST_FILE, group: "todos", view: asStored },
-  aiConversations: { segments: FILES.aiConversations, shape: CONVERSATION_FILE, view: asStored },
-};
-
-const sharedSpecOf = (segments: readonly string[]): SharedFileSpec | undefined =>
-  Object.values(SHARED_FILES).find((spec) => fileLabel(spec.segments) === fileLabel(segments));
-
-/**
- * A page store that shows one data file's records: the other side's changes, found by a
- * write's merge or by reading the file again, are merged into what it holds now.
- */
-export interface DataFileStore {
-  /** The records the store holds now (as last drawn; used to keep a conflicting version aside). */
-  current(): unknown;
-  /**
-   * Takes the other side's changes: `merge` turns what the store holds when it applies them into
-   * the merged records, and gives back the same value when nothing changes.
-   */
-  adopt(merge: (current: unknown) => unknown): void;
-}
-
-/** What the other side changed from `before` to `after`, applied to whatever a store holds. */
-function otherSideChanges(shape: FileShape, before: unknown, after: unknown): (current: unknown) => unknown {
-  return (current) => {
-    const merged = shape.build(
-      mergeRecords(shape.records(before), shape.records(current), shape.records(after)).records,
-    );
-    return sameJSON(merged, current) ? current : merged;
-  };
-}
-
-/** A conflict copy of a data file that still holds versions the file does not have. */
-export interface ConflictCopy {
-  file: SharedFile;
-  group?: BlockGroup;
-  /** Root-relative path of the data file. */
-  main: string;
-  /** Root-relative path of the copy. */
-  copy: string;
-  /** How many records of the copy differ from the file's. */
-  differing: number;
-}
-
-/** Of two versions of one conversation, the later updated one is the newer. */
-function newerConversation(mine: unknown, copied: unknown): number {
-  const time = (value: unknown) => Number((value as { updatedAt?: unknown } | null)?.updatedAt) || 0;
-  return time(copied) - time(mine);
-}
-
-/** The name of the copy kept beside `todos.json`, e.g. `todos.conflict-2026-12-16T14-40-00-000Z.json`. */
-export function conflictCopyName(name: string, now: Date): string {
-  const stamp = now.toISOString().replace(/[:.]/g, "-");
-  const dot = name.lastIndexOf(".");
-  return dot > 0 ? `${name.slice(0, dot)}.conflict-${stamp}${name.slice(dot)}` : `${name}.conflict-${stamp}`;
 }
 
 const snapshot = (value: unknown): unknown =>
@@ -330,9 +90,18 @@ export class SidecarFiles {
   /** Per file: the store that shows it, told of the other side's changes. */
   private readonly stores = new Map<string, DataFileStore>();
   private readonly refreshing = new Map<string, Promise<void>>();
-  /** Per root: the conflict copies that still hold versions their file lacks, by the copy's path. */
-  private readonly copies = new Map<string, Map<string, ConflictCopy>>();
-  private readonly dismissed = new Set<string>();
+  private readonly copyMerger = new ConflictCopyMerger({
+    storeOf: (root, file) => {
+      const { segments, group } = SHARED_FILES[file];
+      if (group !== undefined && this.blocks.get(rootKey(root))?.has(group)) return undefined;
+      return this.stores.get(this.fileKey(root, segments));
+    },
+    write: (root, file, value) => {
+      const { segments, shape, group } = SHARED_FILES[file];
+      return this.write(root, segments, value, shape, group);
+    },
+    changed: () => this.listeners.forEach((listener) => listener()),
+  });
 
   subscribe(listener: () => void): () => void {
     this.listeners.add(listener);
@@ -345,27 +114,20 @@ export class SidecarFiles {
 
   /** Conflict copies the page could not merge on its own, but those the user dismissed. */
   conflictCopies(root: StorageRoot | null): ConflictCopy[] {
-    if (!root) return [];
-    const key = rootKey(root);
-    return [...(this.copies.get(key)?.values() ?? [])].filter(
-      (copy) => !this.dismissed.has(`${key}|${copy.copy}`),
-    );
+    return this.copyMerger.list(root);
   }
 
   /** Stops showing a conflict copy while the page runs; the copy stays as it is. */
   dismissConflictCopy(root: StorageRoot, copy: string): void {
-    this.dismissed.add(`${rootKey(root)}|${copy}`);
-    this.listeners.forEach((listener) => listener());
+    this.copyMerger.dismiss(root, copy);
   }
 
-  private setCopy(root: StorageRoot, copy: string, entry: ConflictCopy | null): void {
-    const key = rootKey(root);
-    const known = this.copies.get(key) ?? new Map<string, ConflictCopy>();
-    const before = known.get(copy);
-    if (entry) known.set(copy, entry);
-    else known.delete(copy);
-    this.copies.set(key, known);
-    if (!sameJSON(before, entry ?? undefined)) this.listeners.forEach((listener) => listener());
+  /**
+   * The user's merge of a conflict copy the page could not merge alone: each version the file
+   * lacks joins the list as a record of its own, and the copy goes.
+   */
+  mergeConflictCopy(root: StorageRoot, copy: string): Promise<void> {
+    return this.copyMerger.merge(root, copy);
   }
 
   private setBlock(root: StorageRoot, group: BlockGroup, block: BlockedFile | null): void {
@@ -436,7 +198,7 @@ export class SidecarFiles {
   attachStore(root: StorageRoot, file: SharedFile, store: DataFileStore): () => void {
     const key = this.fileKey(root, SHARED_FILES[file].segments);
     this.stores.set(key, store);
-    void this.reconcileFile(root, file);
+    void this.copyMerger.reconcile(root, file);
     return () => {
       if (this.stores.get(key) === store) this.stores.delete(key);
     };
@@ -450,119 +212,9 @@ export class SidecarFiles {
     await Promise.all(
       (Object.keys(SHARED_FILES) as SharedFile[]).map(async (file) => {
         await this.refreshFile(root, file);
-        await this.reconcileFile(root, file);
+        await this.copyMerger.reconcile(root, file);
       }),
     );
-  }
-
-  /** Merges every conflict copy of one data file whose store is attached. */
-  private async reconcileFile(root: StorageRoot, file: SharedFile): Promise<void> {
-    const spec = SHARED_FILES[file];
-    const held = spec.group !== undefined && this.blocks.get(rootKey(root))?.has(spec.group);
-    if (held || !this.stores.has(this.fileKey(root, spec.segments))) return;
-    const folder = spec.segments.slice(0, -1);
-    const name = spec.segments[spec.segments.length - 1];
-    let names: string[];
-    try {
-      names = await directoryStore.listDirectoryEntries(root, folder);
-    } catch (error) {
-      console.warn(`Could not look for conflict copies of ${fileLabel(spec.segments)}`, error);
-      return;
-    }
-    for (const candidate of names.filter((entry) => isConflictCopyName(entry, name))) {
-      try {
-        await this.reconcileCopy(root, file, [...folder, candidate]);
-      } catch (error) {
-        console.error(`Failed to merge ${fileLabel([...folder, candidate])}`, error);
-      }
-    }
-  }
-
-  /**
-   * Takes into the file every record of a conflict copy that it lacks (and newer versions, where
-   * a record tells its time), through the store that shows it; the copy keeps what the file did
-   * not take, and goes only once the file holds every record it held.
-   */
-  private async reconcileCopy(root: StorageRoot, file: SharedFile, copySegments: string[]): Promise<void> {
-    const spec = SHARED_FILES[file];
-    const { shape } = spec;
-    const label = fileLabel(copySegments);
-    const copied = await directoryStore.readJSON(root, copySegments);
-    if (copied === null || !shape.holds?.(copied)) return;
-    const read = async () => {
-      const { value } = await directoryStore.readDataJSON(root, spec.segments);
-      if (value !== null && !shape.holds?.(value)) return null;
-      return shape.records(value === null ? shape.build([]) : spec.view(value));
-    };
-    const main = await read();
-    if (!main) return;
-    const copyRecords = shape.records(spec.view(copied));
-    const plan = planCopyMerge(
-      main,
-      copyRecords,
-      sameJSON,
-      file === "aiConversations" ? newerConversation : undefined,
-    );
-    if (plan.take.length > 0) {
-      const store = this.stores.get(this.fileKey(root, spec.segments));
-      if (!store) return;
-      const take = (current: unknown) => {
-        const next = shape.build(withTaken(shape.records(current), plan.take));
-        return sameJSON(next, current) ? current : next;
-      };
-      await this.write(root, spec.segments, take(store.current()), shape, spec.group);
-      store.adopt(take);
-    }
-    // Only what the file now holds leaves the copy.
-    const now = new Map(await read());
-    const remaining = [...plan.left, ...plan.take.filter(([id, value]) => !sameJSON(now.get(id), value))];
-    if (remaining.length === 0) {
-      await directoryStore.deleteEntry(root, copySegments);
-      this.setCopy(root, label, null);
-      return;
-    }
-    const rest = shape.build(remaining);
-    if (!sameJSON(rest, copied)) await directoryStore.writeJSON(root, copySegments, rest);
-    this.setCopy(root, label, {
-      file,
-      group: spec.group,
-      main: fileLabel(spec.segments),
-      copy: label,
-      differing: remaining.length,
-    });
-  }
-
-  /**
-   * The user's merge of a conflict copy the page could not merge alone: each version the file
-   * lacks joins the list as a record of its own (a new id), so both stay, and the copy goes.
-   */
-  async mergeConflictCopy(root: StorageRoot, copy: string): Promise<void> {
-    const entry = this.copies.get(rootKey(root))?.get(copy);
-    if (!entry || entry.file === "aiConversations") return;
-    const spec = SHARED_FILES[entry.file];
-    const store = this.stores.get(this.fileKey(root, spec.segments));
-    if (!store) throw new Error(`${entry.main} is not loaded, so ${copy} was left as it is.`);
-    const copySegments = copy.split("/");
-    const copied = await directoryStore.readJSON(root, copySegments);
-    if (copied === null || !LIST_FILE.holds?.(copied)) return this.setCopy(root, copy, null);
-    const current = LIST_FILE.records(store.current());
-    const { left } = planCopyMerge(current, LIST_FILE.records(spec.view(copied)), sameJSON);
-    const added = left.map(([, value]) => {
-      const record = value && typeof value === "object" ? { ...(value as object), id: uuidv4() } : value;
-      return [`id:${(record as { id?: string }).id ?? uuidv4()}`, record] as const;
-    });
-    const take = (records: unknown) => {
-      const next = LIST_FILE.build(withTaken(LIST_FILE.records(records), added));
-      return sameJSON(next, records) ? records : next;
-    };
-    await this.write(root, spec.segments, take(store.current()), LIST_FILE, spec.group);
-    store.adopt(take);
-    const { value } = await directoryStore.readDataJSON(root, spec.segments);
-    const held: unknown[] = Array.isArray(value) ? value : [];
-    if (added.every(([, record]) => held.some((kept) => sameJSON(kept, record)))) {
-      await directoryStore.deleteEntry(root, copySegments);
-      this.setCopy(root, copy, null);
-    }
   }
 
   private refreshFile(root: StorageRoot, file: SharedFile): Promise<void> {
@@ -814,36 +466,4 @@ export class SidecarFiles {
   saveViewState(root: StorageRoot, expanded: Iterable<string>): Promise<void> {
     return this.write(root, FILES.viewState, viewStateOf(expanded), VIEW_STATE_FILE);
   }
-}
-
-export interface WorkspaceViewState {
-  version: 1;
-  expandedDirectories: string[];
-  lastActiveFile: null;
-}
-
-export async function readViewState(root: StorageRoot): Promise<WorkspaceViewState> {
-  try {
-    const stored = await directoryStore.readJSON(root, FILES.viewState);
-    return { version: 1, expandedDirectories: folderLabels(stored), lastActiveFile: null };
-  } catch (error) {
-    console.error("Failed to read the workspace sidecar state", error);
-    return { version: 1, expandedDirectories: [], lastActiveFile: null };
-  }
-}
-
-function folderLabels(stored: unknown): string[] {
-  const folders = (stored as { expandedDirectories?: unknown } | null)?.expandedDirectories;
-  return Array.isArray(folders) ? folders.filter((item): item is string => typeof item === "string") : [];
-}
-
-export function viewStateOf(expanded: Iterable<string>): WorkspaceViewState {
-  const folders = [...expanded].filter((label) => label !== "").sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  return { version: 1, expandedDirectories: folders, lastActiveFile: null };
-}
-
-export interface ImportMarker {
-  version: 1;
-  migratedAt: string;
-  noteCount: number;
 }
