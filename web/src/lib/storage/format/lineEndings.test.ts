@@ -128,6 +128,12 @@ describe("a body that mixes line endings", () => {
     expect(byLine.filter((_, i) => i !== newLine)).toEqual(others);
   });
 
+  it("gives every line the fallback ending when an edit rewrote thousands of lines", () => {
+    const original = Array.from({ length: 3000 }, (_, i) => `old ${i}${i % 3 === 0 ? "\n" : "\r\n"}`).join("");
+    const edited = Array.from({ length: 3000 }, (_, i) => `new ${i}`).join("\n");
+    expect(endings(restoreLineEndings(original, edited, "\r\n"))).toEqual(["\r\n"]);
+  });
+
   it("keeps the ending of every line a seeded edit leaves alone", () => {
     const ends = ["\n", "\r\n", "\r"] as const;
     for (let seed = 1; seed <= 300; seed++) {

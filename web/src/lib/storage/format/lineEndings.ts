@@ -3,6 +3,9 @@ import type { LineEnding } from "./frontMatter";
 
 const LINE_END = /\r\n|\n|\r/g;
 
+// Beyond this many changed lines a diff costs more than the endings are worth.
+const MAX_EDIT_LINES = 2000;
+
 /** The lines of a text without their endings, and the ending after each (null after the last). */
 function splitLines(text: string): { contents: string[]; endings: (LineEnding | null)[] } {
   const contents: string[] = [];
@@ -48,7 +51,31 @@ export function restoreLineEndings(original: string, edited: string, fallback: L
     removed = [];
     added = [];
   };
-  for (const change of diffArrays(old.contents, lines)) {
+  // Lines alike at both ends are matched directly; only the changed middle is diffed.
+  let head = 0;
+  while (head < old.contents.length && head < lines.length && old.contents[head] === lines[head]) {
+    taken[head] = old.endings[head];
+    head++;
+  }
+  let tail = 0;
+  while (
+    tail < old.contents.length - head &&
+    tail < lines.length - head &&
+    old.contents[old.contents.length - 1 - tail] === lines[lines.length - 1 - tail]
+  ) {
+    taken[lines.length - 1 - tail] = old.endings[old.contents.length - 1 - tail];
+    tail++;
+  }
+  const changes = diffArrays(
+    old.contents.slice(head, old.contents.length - tail),
+    lines.slice(head, lines.length - tail),
+    { maxEditLength: MAX_EDIT_LINES },
+  );
+  // An edit that rewrote most of a long text: every line takes the ending most lines had.
+  if (!changes) return edited.replaceAll("\n", fallback);
+  oldAt = head;
+  newAt = head;
+  for (const change of changes) {
     const count = change.value.length;
     if (change.removed) {
       removed.push(...old.endings.slice(oldAt, oldAt + count));
