@@ -72,7 +72,12 @@ export class ConflictCopyMerger {
       console.warn(`Could not look for conflict copies of ${fileLabel(spec.segments)}`, error);
       return;
     }
-    for (const candidate of names.filter((entry) => isConflictCopyName(entry, name))) {
+    const candidates = names.filter((entry) => isConflictCopyName(entry, name));
+    // A copy removed from the folder meanwhile is no longer shown.
+    for (const known of this.copies.get(rootKey(root))?.values() ?? [])
+      if (known.file === file && !candidates.some((entry) => fileLabel([...folder, entry]) === known.copy))
+        this.setCopy(root, known.copy, null);
+    for (const candidate of candidates) {
       try {
         await this.reconcileCopy(root, file, [...folder, candidate]);
       } catch (error) {

@@ -181,6 +181,16 @@ describe("conflict copies beside the data files", () => {
     ).toEqual([[true, 1]]);
   });
 
+  it("stops showing a copy that was removed from the folder", async () => {
+    const { files } = await loaded([a]);
+    shell.writeOutside(SYNCTHING, JSON.stringify([{ ...a, title: "Food" }]));
+    await files.refreshSharedFiles(root);
+    expect(files.conflictCopies(root)).toHaveLength(1);
+    shell.removeOutside(SYNCTHING);
+    await files.refreshSharedFiles(root);
+    expect(files.conflictCopies(root)).toEqual([]);
+  });
+
   it("dismisses a copy for the session and leaves it in the folder", async () => {
     const { files } = await loaded([a]);
     shell.writeOutside(SYNCTHING, JSON.stringify([{ ...a, title: "Food" }]));
