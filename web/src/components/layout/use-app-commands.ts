@@ -2,7 +2,13 @@ import { useMemo } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { toast } from "@/components/ui/use-toast";
 import { runEditCommand, requestFindInNote } from "./edit-commands";
-import { useFileSystem, useNotes, type StorageRoot } from "@/lib/storage";
+import {
+  settleOpenEditors,
+  UNSAVED_NOTE_KEPT,
+  useFileSystem,
+  useNotes,
+  type StorageRoot,
+} from "@/lib/storage";
 import { useTodo } from "@/lib/todos";
 import type { UserCommand } from "./user-commands";
 
@@ -59,6 +65,11 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
         await saveNotesBundle({ tags, visionBoards });
         // Through the to-do store, which never writes over a file whose lists it could not read.
         await saveTodoLists();
+        // The open note's unsaved text too, autosave on or off; what cannot be written stays in it.
+        if (!(await settleOpenEditors())) {
+          toast({ title: "Some changes were not saved", description: UNSAVED_NOTE_KEPT, variant: "destructive" });
+          return;
+        }
         toast({
           title: "All changes saved",
           description: savedAllText(rootHandle),

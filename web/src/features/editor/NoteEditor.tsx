@@ -24,7 +24,6 @@ import {
 } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { ConflictDialog } from "./ConflictDialog";
-import { isEditorDirty } from "./dirty";
 import { EditorTextArea } from "./EditorTextArea";
 import { FindReplaceBar, type EditorMode, type FindHighlight } from "./FindReplaceBar";
 import { FormattingToolbar } from "./FormattingToolbar";
@@ -48,6 +47,8 @@ export interface NoteEditorProps {
   onSave?: (note: Note) => void;
   onCreateNote: () => void;
   onDirtyChange?: (isDirty: boolean) => void;
+  /** The host's list no longer has the note (a rescan did not find its file): the editor looks. */
+  missingFromList?: boolean;
 }
 
 const CLOSED_FIND: FindHighlight = { isOpen: false, matches: [], currentIndex: -1 };
@@ -100,6 +101,7 @@ export function NoteEditor({
   onSave,
   onCreateNote,
   onDirtyChange,
+  missingFromList = false,
 }: NoteEditorProps) {
   const store = useNotes();
   const { settings } = useEditorSettings();
@@ -118,7 +120,6 @@ export function NoteEditor({
   // A note whose bytes were not UTF-8 is shown, never edited: its text is not the file's.
   const readOnly = existing?.lossy === true;
 
-  const isDirty = isEditorDirty({ title, content, tags }, existing);
   const snapshot = useMemo<SaveSnapshot>(
     () => ({ title, content, tags, isPinned, isStarred }),
     [title, content, tags, isPinned, isStarred],
@@ -128,13 +129,10 @@ export function NoteEditor({
     note: existing,
     isNew,
     directory,
-    isDirty,
     autoSave: settings.autoSave,
+    missingFromList,
     snapshot,
     onSave,
-    reconcileSavedSnapshot: (saved, taken) => {
-      setTitle((current) => (current === taken.title && saved.title !== taken.title ? saved.title : current));
-    },
     replaceWithDiskNote: (disk) => {
       setTitle(disk.title);
       setContent(disk.content);
@@ -149,6 +147,8 @@ export function NoteEditor({
     },
   });
   const { controller } = save;
+  // Dirty by the open-note model: against the text last known on disk, not the host's copy.
+  const isDirty = save.isDirty;
   const saving = save.isSaving || copying;
 
   const editText = useCallback(

@@ -1,3 +1,3 @@
 export { NoteEditor, SAVE_ACTIVE_NOTE_EVENT, SAVE_NOTE_AS_EVENT, type NoteEditorProps } from "./NoteEditor";
-export { flushAllPendingSaves } from "./save/saveRegistry";
+export { installQuitGuard } from "./save/quitGuard";
 export { useLatest } from "./useLatest";

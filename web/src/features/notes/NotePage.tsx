@@ -100,6 +100,7 @@ export function NotePage() {
             <NoteEditor
               key={editorKey}
               note={note}
+              missingFromList={!listed && notesStatus === "ready"}
               onDirtyChange={setDirty}
               onSave={followSaved}
               onCreateNote={() => void navigate("/", { state: { createNote: true } })}

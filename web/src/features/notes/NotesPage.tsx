@@ -126,6 +126,11 @@ export function NotesPage() {
     [setActiveNote],
   );
 
+  // The editor shows the list's copy of the open note, so a rescan reaches it; a note the list
+  // lost (its file removed outside) stays with the copy it had, and the editor looks at the disk.
+  const listedNote = activeNote ? notes.find((note) => note.id === activeNote.id) : undefined;
+  const shownNote = listedNote ?? activeNote;
+
   const discardOpen = waiting !== null || blocker.state === "blocked";
   const keepEditing = () => {
     setWaiting(null);
@@ -152,10 +157,11 @@ export function NotesPage() {
       onCreateNote={() => startNewNote("")}
       onDirtyChange={setIsDirty}
     />
-  ) : activeNote ? (
+  ) : shownNote ? (
     <NoteEditor
       key={editorKey}
-      note={activeNote}
+      note={shownNote}
+      missingFromList={listedNote === undefined && notesStatus === "ready"}
       onSave={onSaved}
       onCreateNote={() => startNewNote("")}
       onDirtyChange={setIsDirty}

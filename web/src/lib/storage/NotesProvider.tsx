@@ -95,7 +95,7 @@ export interface UpdateOptions {
    * front matter it had; a file that appeared at its place since is not replaced.
    */
   recreate?: boolean;
-  /** With `recreate`: the note as the editor knew it, for when a rescan dropped it from the list. */
+  /** The note as the editor knew it, for when a rescan dropped it from the list. */
   restoring?: Note;
 }
 
@@ -539,9 +539,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const updateNoteNow = useCallback(
     async (id: string, changes: NoteChanges, options: UpdateOptions = {}): Promise<Note | null> => {
       const root = requireRoot();
-      // A note written again after its removal may have left the list with a rescan meanwhile.
+      // A note the editor still shows may have left the list with a rescan meanwhile (its file
+      // removed outside): the write then meets the removal instead of finding nothing to save.
       const listed = findNote(id);
-      const note = listed ?? (options.recreate ? options.restoring : undefined);
+      const note = listed ?? options.restoring;
       if (!note) return null;
       // Its text holds U+FFFD for what could not be read: writing it would destroy the rest.
       if (note.lossy) throw new Error(lossyNoteText(note.path));
@@ -634,8 +635,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const reloadNote = useCallback(
     async (id: string): Promise<Note | null> => {
       const root = requireRoot();
-      const note = findNote(id);
-      if (!note) return null;
+      // A note a rescan no longer lists is still read at its label (its id).
+      const note = findNote(id) ?? { id, path: id };
       const read = await readNoteWithRevision(root, note.path);
       knownTexts.current.set(note.path, read.contents);
       const fresh = markedLossy(
@@ -651,11 +652,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const noteRevisionOnDisk = useCallback(
     async (id: string): Promise<string | null | undefined> => {
       const root = requireRoot();
-      const note = findNote(id);
-      if (!note) return undefined;
-      const revision = await readNoteRevision(root, note.path);
-      const read = revision === null ? null : await readNoteForRewrite(root, note.path);
-      if (read && !read.lossy) knownTexts.current.set(note.path, read.contents);
+      // A note a rescan no longer lists is still looked for at its label (its id).
+      const path = findNote(id)?.path ?? id;
+      const revision = await readNoteRevision(root, path);
+      const read = revision === null ? null : await readNoteForRewrite(root, path);
+      if (read && !read.lossy) knownTexts.current.set(path, read.contents);
       return revision;
     },
     [requireRoot, findNote],

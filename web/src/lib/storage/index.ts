@@ -80,6 +80,7 @@ export {
   type PinResult,
 } from "./NotesProvider";
 export { onBeforeRootChange, settleBeforeRootChange, UNWRITTEN_EDITS } from "./beforeRootChange";
+export { registerOpenEditor, settleOpenEditors, UNSAVED_NOTE_KEPT, type OpenEditor } from "./openEditors";
 export { keepOverriddenVersion, keptNameStem, KEPT_PER_NOTE } from "./keptVersions";
 export {
   NOTE_PATH_CHANGED,

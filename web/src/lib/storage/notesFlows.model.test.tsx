@@ -109,7 +109,6 @@ async function runModel(seed: number): Promise<void> {
       note: editor.note,
       isNew: false,
       directory: "",
-      isDirty: editor.content !== editor.note.content || editor.title !== editor.note.title,
       autoSave: editor.autoSave,
       snapshot,
     });
@@ -124,7 +123,6 @@ async function runModel(seed: number): Promise<void> {
         note,
         isNew: false,
         directory: "",
-        isDirty: false,
         autoSave: true,
         snapshot: {
           title: note.title,
@@ -140,9 +138,6 @@ async function runModel(seed: number): Promise<void> {
         reloadNote: (id) => view.notes.reloadNote(id),
         noteRevisionOnDisk: (id) => view.notes.noteRevisionOnDisk(id),
         forgetNote: (id) => view.notes.forgetNote(id),
-        reconcileSavedSnapshot: (saved, taken) => {
-          if (host.editor && host.editor.title === taken.title) host.editor.title = saved.title;
-        },
         onSave: (saved) => {
           if (host.editor) host.editor.note = saved;
         },

@@ -21,7 +21,7 @@ import type { Note, Tag } from "./noteTypes";
 export interface EditorText {
   title: string;
   content: string;
-  tags: readonly Pick<Tag, "id">[];
+  tags: readonly Tag[];
 }
 
 export type OpenNoteStatus = "clean" | "dirty" | "saving" | "conflict" | "removed" | "closed";
@@ -170,9 +170,10 @@ export function canSave(state: OpenNoteState): boolean {
 
 function observe(state: OpenNoteState, disk: Note | null): OpenNoteState {
   const { base } = state;
-  if (!base || state.status === "closed") return state;
   // Our own write's reply decides; a copy read meanwhile is older or the same.
-  if (state.status === "saving") return state;
+  if (state.status === "closed" || state.status === "saving") return state;
+  // An editor that started without a file is handed one.
+  if (!base) return disk ? rebased(state, disk) : state;
   if (disk === null) {
     if (state.status === "removed") return state;
     if (!hasEdits(state) && state.status !== "conflict") return { ...state, status: "closed", asking: false };

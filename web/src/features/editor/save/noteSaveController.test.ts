@@ -91,7 +91,6 @@ function setup(note: Note | undefined, options: { autoSave?: boolean } = {}) {
     ),
     forgetNote: vi.fn((id: string) => void workspace.store.delete(id)),
     onSave: vi.fn(),
-    reconcileSavedSnapshot: vi.fn(),
     replaceWithDiskNote: vi.fn(),
     adoptExternalIdentity: vi.fn(),
     adoptExternalMarks: vi.fn(),
@@ -112,7 +111,6 @@ function setup(note: Note | undefined, options: { autoSave?: boolean } = {}) {
     note,
     isNew: !note,
     directory: "",
-    isDirty: false,
     autoSave: options.autoSave ?? true,
     snapshot: snapshotOf(note?.content ?? ""),
   };
@@ -124,15 +122,12 @@ function setup(note: Note | undefined, options: { autoSave?: boolean } = {}) {
   /** The user types: the editor resumes the controller, then renders with the new text. */
   const type = (text: string) => {
     controller.resumeAfterEdit();
-    render({
-      snapshot: { ...inputs.snapshot, content: text },
-      isDirty: text !== (inputs.note?.content ?? ""),
-    });
+    render({ snapshot: { ...inputs.snapshot, content: text } });
   };
   /** The host shows the note the store now holds (as the notes page does with the active note). */
   const showStoreNote = (id: string) => {
     const shown = workspace.store.get(id);
-    render({ note: shown, isDirty: shown ? inputs.snapshot.content !== shown.content : inputs.isDirty });
+    render({ note: shown });
   };
   return {
     workspace,
@@ -186,7 +181,7 @@ describe("NoteSaveController autosave", () => {
 
   it("saves text typed during a save right after it, and only the newest", async () => {
     const t = setup(undefined);
-    t.render({ snapshot: { ...t.inputs().snapshot, title: "Idea" }, isDirty: true });
+    t.render({ snapshot: { ...t.inputs().snapshot, title: "Idea" } });
     await settle(1500);
     expect(t.workspace.addNote).toHaveBeenCalledTimes(1);
     t.type("a");
@@ -199,12 +194,12 @@ describe("NoteSaveController autosave", () => {
   });
 
   it.each([
-    ["autosave off", { autoSave: false }],
-    ["not dirty", { isDirty: false }],
-  ])("writes nothing with %s", async (_name, changes) => {
+    ["autosave off", (t: ReturnType<typeof openNote>) => t.render({ autoSave: false })],
+    ["the text typed back to the file's", (t: ReturnType<typeof openNote>) => t.type("x")],
+  ])("writes nothing with %s", async (_name, change) => {
     const t = openNote("A.md", "x");
     t.type("changed");
-    t.render(changes);
+    change(t);
     await settle(5000);
     expect(t.workspace.updateNote).not.toHaveBeenCalled();
   });
@@ -219,7 +214,7 @@ describe("NoteSaveController conflicts", () => {
     t.workspace.rescan();
     t.type("mine, edited");
     await settle(1500);
-    expect(t.workspace.updateNote.mock.calls[0][2]).toEqual({ expectedRevision: "r1" });
+    expect(t.workspace.updateNote.mock.calls[0][2]).toMatchObject({ expectedRevision: "r1" });
     expect(t.controller.getView()).toMatchObject({
       status: "conflict",
       hasConflict: true,
@@ -228,19 +223,20 @@ describe("NoteSaveController conflicts", () => {
     expect(t.workspace.disk.get("Plan.md")?.content).toBe("theirs");
   });
 
-  it("after Cancel keeps autosave off until the next edit, which meets the conflict again", async () => {
+  it("after Cancel the conflict stays: nothing autosaves, and Save asks again instead of writing", async () => {
     const { t } = openedNote();
     t.workspace.write("Plan.md", "theirs");
     t.type("mine 2");
     await settle(1500);
     t.controller.cancelConflict();
-    expect(t.controller.getView().status).toBe("unsaved");
+    expect(t.controller.getView()).toMatchObject({ status: "conflict", hasConflict: false });
+    t.type("mine 3");
+    await settle(5000);
+    await t.controller.saveNow();
     await settle(5000);
     expect(t.workspace.updateNote).toHaveBeenCalledTimes(1);
-    t.type("mine 3");
-    await settle(1500);
-    expect(t.workspace.updateNote).toHaveBeenCalledTimes(2);
-    expect(t.controller.getView().status).toBe("conflict");
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("theirs");
+    expect(t.controller.getView()).toMatchObject({ status: "conflict", hasConflict: true });
   });
 
   it("Keep my version backs up the file on disk and overwrites it", async () => {
@@ -254,7 +250,8 @@ describe("NoteSaveController conflicts", () => {
     await kept;
     expect(t.workspace.backups).toEqual(["Plan.md: theirs"]);
     expect(t.workspace.disk.get("Plan.md")?.content).toBe("mine 2");
-    expect(t.workspace.updateNote.mock.calls[1][2]).toEqual({ force: true });
+    // Checked against the version the question showed, so a newer one is asked about again.
+    expect(t.workspace.updateNote.mock.calls[1][2]).toMatchObject({ expectedRevision: "r2" });
     expect(t.deps.toast).toHaveBeenLastCalledWith({
       title: "Your version was kept",
       description: "Written to Plan.md. The previous file is in .plumea/backups.",
@@ -277,6 +274,40 @@ describe("NoteSaveController conflicts", () => {
   });
 });
 
+describe("NoteSaveController and what the disk holds", () => {
+  const openedNote = () => ({ t: openNote("Plan.md", "mine") });
+  it("a touch (same text, new revision) under edits is saved without a question", async () => {
+    const { t } = openedNote();
+    t.type("mine 2");
+    t.workspace.write("Plan.md", "mine");
+    await settle(1500 + RESULT_WAIT_MS);
+    expect(t.controller.getView().status).toBe("saved");
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("mine 2");
+  });
+
+  it("a star from the list landing while a save waits raises no conflict and is kept", async () => {
+    const { t } = openedNote();
+    t.type("mine 2");
+    t.workspace.write("Plan.md", "mine", true);
+    await settle(1500 + RESULT_WAIT_MS);
+    expect(t.controller.getView().status).toBe("saved");
+    expect(t.workspace.disk.get("Plan.md")).toMatchObject({ content: "mine 2", isPinned: true });
+  });
+
+  it("a rescan that finds a new text under edits asks at once and keeps the base", async () => {
+    const { t } = openedNote();
+    t.type("mine 2");
+    t.workspace.write("Plan.md", "theirs");
+    t.workspace.rescan();
+    t.showStoreNote("Plan.md");
+    expect(t.controller.getView()).toMatchObject({ status: "conflict", hasConflict: true });
+    t.controller.cancelConflict();
+    await t.controller.saveNow();
+    expect(t.workspace.updateNote).not.toHaveBeenCalled();
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("theirs");
+  });
+});
+
 describe("NoteSaveController and the note input", () => {
   it("takes over a pin set from the list, so the next save keeps it", async () => {
     const t = openNote("Plan.md", "text");
@@ -294,7 +325,7 @@ describe("NoteSaveController and the note input", () => {
   it("never stalls later saves when the host does not show the renamed note", async () => {
     const t = openNote("Plan.md", "text");
     t.controller.resumeAfterEdit();
-    t.render({ snapshot: { ...t.inputs().snapshot, title: "Renamed" }, isDirty: true });
+    t.render({ snapshot: { ...t.inputs().snapshot, title: "Renamed" } });
     await settle(1500);
     expect(t.workspace.store.has("Renamed.md")).toBe(true);
     t.type("more text");
@@ -337,10 +368,7 @@ describe("NoteSaveController commands", () => {
     expect(t.workspace.addNote).toHaveBeenCalledWith(
       expect.objectContaining({ title: "Untitled", directory: "" }),
     );
-    expect(t.deps.reconcileSavedSnapshot).toHaveBeenCalledWith(
-      expect.objectContaining({ path: "Untitled.md" }),
-      expect.anything(),
-    );
+    expect(t.controller.getModel().base?.path).toBe("Untitled.md");
   });
 
   it("exclusive writes wait for the save in flight and exclude each other", async () => {

@@ -9,7 +9,16 @@ import {
   type Tag,
   type UpdateOptions,
 } from "@/lib/storage";
-import { sameTagSet } from "../dirty";
+import {
+  canSave,
+  hasEdits,
+  openNote,
+  openNoteReducer,
+  sameText,
+  type EditorText,
+  type OpenNoteEvent,
+  type OpenNoteState,
+} from "@/lib/storage/openNote";
 import { AutosaveQueue, type AutosaveState } from "./autosaveQueue";
 
 /** The editor's fields as handed to a save. */
@@ -39,7 +48,6 @@ export interface SaveControllerDeps {
   /** Lets a note removed outside go from the page, writing nothing. */
   forgetNote(id: string): void;
   onSave?(note: Note): void;
-  reconcileSavedSnapshot(saved: Note, snapshot: SaveSnapshot): void;
   replaceWithDiskNote(note: Note): void;
   adoptExternalIdentity(note: Note): void;
   /** Pin and star written elsewhere (the notes list) for the open note. */
@@ -55,7 +63,6 @@ export interface SaveControllerInputs {
   note: Note | undefined;
   isNew: boolean;
   directory: string;
-  isDirty: boolean;
   autoSave: boolean;
   snapshot: SaveSnapshot;
 }
@@ -67,6 +74,8 @@ export interface SaveControllerView {
   conflictPath: string;
   /** The note's file was removed outside: the user keeps the note or lets it go. */
   isRemoved: boolean;
+  /** The editor shows text that is not on disk. */
+  isDirty: boolean;
 }
 
 interface PendingWait {
@@ -84,10 +93,6 @@ interface PendingWait {
 export const RESULT_WAIT_MS = 1000;
 
 const FOLDER_CHANGED = "This note belongs to a folder that is no longer open, so it was not saved.";
-const writeKey = (note: Pick<Note, "id" | "revision">) => `${note.id}\u0000${note.revision}`;
-
-/** How a save meets the file on disk: checked against the revision, forced, or written again after a removal. */
-type SaveMode = "checked" | "force" | "recreate";
 
 function sameSnapshot(a: SaveSnapshot, b: SaveSnapshot | null): boolean {
   return (
@@ -100,28 +105,28 @@ function sameSnapshot(a: SaveSnapshot, b: SaveSnapshot | null): boolean {
   );
 }
 
-function sameText(a: Pick<Note, "content" | "tags">, b: Pick<Note, "content" | "tags">): boolean {
-  return a.content === b.content && sameTagSet(a.tags, b.tags);
-}
+const textOfSnapshot = (snapshot: SaveSnapshot): EditorText => ({
+  title: snapshot.title,
+  content: snapshot.content,
+  tags: snapshot.tags,
+});
 
 /**
  * Every write of the open note goes through one controller per editor: autosave with its queue,
  * save now, the conflict choices, and the locks that keep pin, star and "Save a copy" from
- * overlapping a queued save.
+ * overlapping a queued save. What the editor believes about the file lives in one open-note
+ * model; the controller feeds it every event and carries out the writes it allows.
  */
 export class NoteSaveController {
   private readonly queue: AutosaveQueue<SaveSnapshot>;
   private inputs: SaveControllerInputs;
-  private target: Note | null;
-  private lastSeen: Note | null;
-  /** Revisions this editor wrote or loaded itself; a late echo of one of them changes nothing. */
-  private readonly ownWrites = new Set<string>();
+  private model: OpenNoteState;
+  /** The editor's fields as last handed in, so only a real change counts as typing. */
+  private lastSnapshot: SaveSnapshot;
   private wait: PendingWait | null = null;
   private queueSaving = false;
   private directWrite = false;
   private metadataWrite = false;
-  private conflict = false;
-  private removed = false;
   private checkingDisk = false;
   private paused = false;
   private errorMessage: string | null = null;
@@ -138,11 +143,12 @@ export class NoteSaveController {
     private deps: SaveControllerDeps,
   ) {
     this.inputs = inputs;
-    this.target = inputs.note ?? null;
-    this.lastSeen = inputs.note ?? null;
-    if (inputs.note) this.ownWrites.add(writeKey(inputs.note));
+    this.lastSnapshot = inputs.snapshot;
+    this.model = openNote(inputs.note ?? null, textOfSnapshot(inputs.snapshot));
+    if (inputs.note)
+      this.model = openNoteReducer(this.model, { type: "typed", text: textOfSnapshot(inputs.snapshot) });
     this.queue = new AutosaveQueue<SaveSnapshot>({
-      save: (snapshot) => this.save(snapshot, "checked"),
+      save: () => this.save(),
       onStateChange: (state) => this.onQueueState(state),
       onSaved: () => this.onQueueSaved(),
       onError: (error) => this.onQueueError(error),
@@ -161,6 +167,9 @@ export class NoteSaveController {
 
   getView = (): SaveControllerView => this.view;
 
+  /** The open-note model as it stands (for tests and the hosts' checks). */
+  getModel = (): OpenNoteState => this.model;
+
   setDeps(deps: SaveControllerDeps): void {
     this.deps = deps;
   }
@@ -169,6 +178,13 @@ export class NoteSaveController {
   update(inputs: SaveControllerInputs): void {
     const noteChanged = inputs.note !== this.inputs.note;
     this.inputs = inputs;
+    const snapshot = inputs.snapshot;
+    const before = this.lastSnapshot;
+    this.lastSnapshot = snapshot;
+    if (!sameText(textOfSnapshot(snapshot), textOfSnapshot(before)))
+      this.dispatch({ type: "typed", text: textOfSnapshot(snapshot) });
+    if (snapshot.isPinned !== before.isPinned || snapshot.isStarred !== before.isStarred)
+      this.dispatch({ type: "marked", isPinned: snapshot.isPinned, isStarred: snapshot.isStarred });
     if (noteChanged) this.followNoteInput(inputs.note);
     this.gate();
     this.refresh();
@@ -179,23 +195,33 @@ export class NoteSaveController {
     this.mounted = true;
   }
 
+  /** The editor goes away: an autosave that waits is still written, only nothing is shown for it. */
   dispose(): void {
     this.mounted = false;
-    this.queue.cancel();
     this.releaseWait();
+    if (this.queue.getState().hasPendingChanges)
+      void this.queue
+        .flush()
+        .catch((error: unknown) => console.error("Failed to write the note on leaving", error));
   }
 
   // ---- commands ------------------------------------------------------------------------------
 
   async saveNow(): Promise<void> {
     if (this.directWrite || this.metadataWrite) return;
+    if (this.model.status === "conflict" || this.model.status === "removed") {
+      // The question is answered before anything is written.
+      this.dispatch({ type: "ask" });
+      this.refresh();
+      return;
+    }
     this.paused = false;
     this.errorMessage = null;
     this.scheduleSnapshot(this.inputs.snapshot);
     this.refresh();
     const ok = await this.queue.flush();
     if (ok && this.mounted) {
-      const path = this.target?.path;
+      const path = this.model.base?.path;
       this.deps.toast({
         title: "Note saved",
         description: path ? `Written to ${readableName(path)}.` : "The note was written.",
@@ -210,23 +236,27 @@ export class NoteSaveController {
     this.refresh();
   }
 
+  /** Closes the question; the conflict stays until one of its answers is chosen. */
   cancelConflict(): void {
-    this.conflict = false;
+    this.dispatch({ type: "cancelQuestion" });
     this.refresh();
   }
 
   async keepMine(): Promise<void> {
-    if (!this.target || !(await this.beginDirectWrite())) return;
+    const disk = this.model.disk;
+    if (!this.model.base || !disk || !(await this.beginDirectWrite())) return;
     try {
-      await this.save(this.inputs.snapshot, "force");
+      await this.deps.backUpBeforeOverwrite(disk);
+      this.dispatch({ type: "keepMine" });
+      await this.write();
       if (!this.mounted) return;
-      this.conflict = false;
       this.paused = false;
       this.errorMessage = null;
-      this.deps.toast({
-        title: "Your version was kept",
-        description: `Written to ${readableName(this.target?.path ?? "")}. The previous file is in .plumea/backups.`,
-      });
+      if (this.model.status === "clean" || this.model.status === "dirty")
+        this.deps.toast({
+          title: "Your version was kept",
+          description: `Written to ${readableName(this.model.base?.path ?? "")}. The previous file is in .plumea/backups.`,
+        });
     } catch (error) {
       if (!this.mounted) return;
       this.errorMessage = messageOr(error, "Unable to save the current note.");
@@ -237,18 +267,12 @@ export class NoteSaveController {
   }
 
   async useTheirs(): Promise<void> {
-    const target = this.target;
-    if (!target || !(await this.beginDirectWrite())) return;
+    const base = this.model.base;
+    if (!base || !(await this.beginDirectWrite())) return;
     try {
-      const note = await this.deps.reloadNote(target.id);
+      const note = await this.deps.reloadNote(base.id);
       if (!this.mounted) return;
-      if (note) {
-        this.target = note;
-        this.lastSeen = note;
-        this.ownWrites.add(writeKey(note));
-        this.deps.replaceWithDiskNote(note);
-      }
-      this.conflict = false;
+      if (note) this.dispatch({ type: "useDisk", disk: note });
       this.paused = false;
       this.errorMessage = null;
       this.deps.toast({ title: "Reloaded from disk" });
@@ -266,17 +290,20 @@ export class NoteSaveController {
 
   /** After the file was removed outside: writes the note again, with the front matter it had. */
   async keepRemovedNote(): Promise<void> {
-    if (!this.target || !(await this.beginDirectWrite())) return;
+    if (!this.model.base || !(await this.beginDirectWrite())) return;
     try {
-      await this.save(this.inputs.snapshot, "recreate");
+      this.dispatch({ type: "keepRemoved" });
+      await this.write();
       if (!this.mounted) return;
-      this.removed = false;
       this.paused = false;
       this.errorMessage = null;
-      this.deps.toast({ title: "Note kept", description: `Written again to ${this.target?.path ?? ""}.` });
+      if (this.model.status !== "removed" && this.model.status !== "conflict")
+        this.deps.toast({
+          title: "Note kept",
+          description: `Written again to ${this.model.base?.path ?? ""}.`,
+        });
     } catch (error) {
       if (!this.mounted) return;
-      this.removed = false;
       this.onQueueError(error);
     } finally {
       if (this.mounted) this.endDirectWrite();
@@ -285,51 +312,35 @@ export class NoteSaveController {
 
   /** After the file was removed outside: the page lets the note go as well. */
   letRemovedNoteGo(): void {
-    const target = this.target;
-    this.removed = false;
+    const base = this.model.base;
+    this.dispatch({ type: "letGo" });
     this.paused = true;
     this.queue.cancel();
     this.refresh();
-    if (target) this.deps.forgetNote(target.id);
+    if (base) this.deps.forgetNote(base.id);
   }
 
   /**
-   * Looks at the open note's file (when the window regains focus and when the note opens): a clean
-   * editor takes a newer text from disk; one with edits meets the conflict, or the removal, at once.
+   * Looks at the open note's file (when the window regains focus, when the note opens, and when
+   * a rescan no longer lists it): the model decides whether the editor follows, asks, or closes.
    */
   async checkDisk(): Promise<void> {
-    const target = this.target;
-    if (!target || this.checkingDisk || this.busyWithFile()) return;
+    const base = this.model.base;
+    if (!base || this.checkingDisk || this.busyWithFile()) return;
     this.checkingDisk = true;
     try {
-      const revision = await this.deps.noteRevisionOnDisk(target.id);
-      if (!this.mounted || this.target !== target || this.busyWithFile()) return;
+      const revision = await this.deps.noteRevisionOnDisk(base.id);
+      if (!this.mounted || this.model.base?.id !== base.id || this.busyWithFile()) return;
       if (
         revision === undefined ||
-        revision === target.revision ||
-        this.ownWrites.has(writeKey({ id: target.id, revision: revision ?? "" }))
+        revision === base.revision ||
+        (revision !== null && this.model.known.includes(revision))
       )
         return;
-      const edited = this.hasEditsBeyond(this.lastSeen);
-      if (revision === null) {
-        if (!edited) this.deps.forgetNote(target.id);
-        else this.showRemoved();
-        return;
-      }
-      if (edited) {
-        this.conflict = true;
-        this.paused = true;
-        this.queue.cancel();
-        this.gate();
-        this.refresh();
-        return;
-      }
-      const note = await this.deps.reloadNote(target.id);
-      if (!note || !this.mounted || this.target !== target || this.hasEditsBeyond(this.lastSeen)) return;
-      this.target = note;
-      this.lastSeen = note;
-      this.ownWrites.add(writeKey(note));
-      this.deps.replaceWithDiskNote(note);
+      const disk = revision === null ? null : await this.deps.reloadNote(base.id);
+      if (!this.mounted || this.model.base?.id !== base.id || this.busyWithFile()) return;
+      if (revision !== null && !disk) return;
+      this.observe(disk);
     } catch (error) {
       console.warn("Could not check the open note on disk", error);
     } finally {
@@ -359,9 +370,8 @@ export class NoteSaveController {
 
   /** After "Save a copy": the editor goes on with the copy. */
   adoptDirectTarget(note: Note): void {
-    this.target = note;
-    this.lastSeen = note;
-    this.ownWrites.add(writeKey(note));
+    this.model = openNoteReducer(openNote(note), { type: "typed", text: this.model.editor });
+    this.refresh();
   }
 
   cancelPendingSave(): void {
@@ -369,20 +379,21 @@ export class NoteSaveController {
   }
 
   /**
-   * Before the page leaves this folder: writes a waiting autosave, and tells whether edits stay
-   * unwritten (a failed save, or edits that autosave was never asked to write).
+   * Before the page leaves this folder, quits or saves everything: writes a waiting autosave and
+   * any edits autosave was never asked to write, and tells whether edits stay unwritten (a
+   * conflict, a removal, a read-only note or a failed save keeps them in the editor, marked unsaved).
    */
   async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
-    // Edits autosave was never asked to write (it is off, or a draft) are written now, to this
-    // note's own folder; a conflict or a failure keeps them in the editor, marked unsaved.
-    if (this.inputs.isDirty && !this.queueHoldsWork() && !this.queueSaving) {
-      if (this.conflict || this.directWrite || this.metadataWrite) return "unwritten";
+    if (this.model.status === "closed") return "clean";
+    if (this.hasEdits() && !this.queueHoldsWork() && !this.queueSaving) {
+      if (!canSave(this.model) || this.directWrite || this.metadataWrite || this.inputs.note?.lossy)
+        return "unwritten";
       this.paused = false;
       this.errorMessage = null;
       this.scheduleSnapshot(this.inputs.snapshot);
     }
     const ok = await this.flushPending();
-    return ok ? "clean" : "unwritten";
+    return ok && !this.hasEdits() ? "clean" : "unwritten";
   }
 
   /** Writes whatever waits (a typed-ahead autosave); true when nothing was left unwritten. */
@@ -393,60 +404,155 @@ export class NoteSaveController {
 
   /** A save, a conflict or removal choice, or a pin or star write is under way (a waiting autosave is not). */
   private busyWithFile(): boolean {
-    return this.conflict || this.removed || this.directWrite || this.metadataWrite || this.queueSaving;
+    const { status } = this.model;
+    return (
+      status === "conflict" ||
+      status === "removed" ||
+      status === "saving" ||
+      status === "closed" ||
+      this.directWrite ||
+      this.metadataWrite ||
+      this.queueSaving
+    );
   }
 
-  /** Whether the editor shows anything other than `seen` (the note as it last read or wrote it). */
-  private hasEditsBeyond(seen: Note | null): boolean {
-    const snapshot = this.inputs.snapshot;
-    return !seen || snapshot.title !== seen.title || !sameText(snapshot, seen);
+  private hasEdits(): boolean {
+    return this.model.status !== "closed" && hasEdits(this.model);
   }
 
-  private showRemoved(): void {
-    this.removed = true;
-    this.conflict = false;
-    this.paused = true;
-    this.errorMessage = null;
-    this.queue.cancel();
+  // ---- the model -----------------------------------------------------------------------------
+
+  /** Runs one event through the model and shows the editor what it decided. */
+  private dispatch(event: OpenNoteEvent): void {
+    const before = this.model;
+    this.model = openNoteReducer(before, event);
+    if (this.model === before) return;
+    const { editor, marks, base } = this.model;
+    if (base && this.mounted) {
+      const shown = this.inputs.snapshot;
+      const textMoved = !sameText(editor, before.editor) && !sameText(editor, textOfSnapshot(shown));
+      if (textMoved) {
+        if (editor.content !== shown.content || editor.tags !== shown.tags)
+          this.deps.replaceWithDiskNote({
+            ...base,
+            title: editor.title,
+            content: editor.content,
+            tags: [...editor.tags],
+            ...marks,
+          });
+        else this.deps.adoptExternalIdentity({ ...base, title: editor.title });
+      }
+      const marksMoved =
+        (marks.isPinned !== before.marks.isPinned || marks.isStarred !== before.marks.isStarred) &&
+        (marks.isPinned !== shown.isPinned || marks.isStarred !== shown.isStarred);
+      if (marksMoved && !textMoved) this.deps.adoptExternalMarks({ ...base, ...marks });
+    }
+    if (this.model.status !== "clean" && this.model.status !== "dirty") this.queue.cancel();
+    if (
+      before.status !== "closed" &&
+      this.model.status === "closed" &&
+      event.type === "diskSeen" &&
+      before.base
+    )
+      this.deps.forgetNote(before.base.id);
+  }
+
+  private observe(disk: Note | null): void {
+    this.dispatch({ type: "diskSeen", disk });
     this.gate();
     this.refresh();
   }
 
   // ---- saving --------------------------------------------------------------------------------
 
-  private async save(snapshot: SaveSnapshot, mode: SaveMode): Promise<void> {
+  /** The queue's save: the editor's text as it is now, checked against the base. */
+  private async save(): Promise<void> {
     if (!this.deps.isSameRoot()) throw new Error(FOLDER_CHANGED);
-    const fields = {
-      title: snapshot.title || "Untitled",
-      content: snapshot.content,
-      tags: snapshot.tags,
-      isPinned: snapshot.isPinned,
-      isStarred: snapshot.isStarred,
-    };
-    const target = this.target;
-    let saved: Note | null;
-    if (target) {
-      if (mode === "force") await this.deps.backUpBeforeOverwrite(target);
-      // The editor's own revision, never the store's: a rescan refreshes those from disk.
-      const options: UpdateOptions =
-        mode === "force"
-          ? { force: true }
-          : mode === "recreate"
-            ? { recreate: true, restoring: target }
-            : { expectedRevision: target.revision };
-      saved = await this.deps.updateNote(target.id, fields, options);
-    } else {
-      saved = await this.deps.addNote({ ...fields, directory: this.inputs.directory });
+    if (this.model.status === "conflict" || this.model.status === "removed") return;
+    this.dispatch({ type: "saveStarted" });
+    if (this.status() !== "saving") return;
+    await this.write();
+    // A refusal that only met a touch or a star moved the base: the text is written against it once.
+    if (this.status() === "dirty" && this.retryable) {
+      this.retryable = false;
+      this.dispatch({ type: "saveStarted" });
+      if (this.status() === "saving") await this.write();
     }
-    if (!saved) throw new Error("Nothing to save yet");
-    this.target = saved;
-    this.lastSeen = saved;
-    this.ownWrites.add(writeKey(saved));
+    const after = this.status();
+    if (after === "conflict" || after === "removed") throw this.lastRefusal;
+  }
+
+  private retryable = false;
+  private lastRefusal: unknown = null;
+
+  /** The model's state now (read again after every await). */
+  private status(): OpenNoteState["status"] {
+    return this.model.status;
+  }
+
+  /** Carries out the model's save in flight and feeds it the reply. */
+  private async write(): Promise<void> {
+    const saving = this.model.saving;
+    if (!saving) return;
+    const base = this.model.base;
+    const text = saving.text;
+    const fields = {
+      title: text.title || "Untitled",
+      content: text.content,
+      tags: [...text.tags],
+      isPinned: this.model.marks.isPinned,
+      isStarred: this.model.marks.isStarred,
+    };
+    this.retryable = false;
+    let saved: Note | null;
+    try {
+      if (!this.deps.isSameRoot()) throw new Error(FOLDER_CHANGED);
+      if (base) {
+        const options: UpdateOptions = saving.recreate
+          ? { recreate: true, restoring: base }
+          : { expectedRevision: saving.expected ?? base.revision, restoring: base };
+        saved = await this.deps.updateNote(base.id, fields, options);
+      } else {
+        saved = await this.deps.addNote({ ...fields, directory: this.inputs.directory });
+      }
+      if (!saved) throw new Error("Nothing to save yet");
+    } catch (error) {
+      this.lastRefusal = error;
+      if (isNoteRemovedError(error)) {
+        this.dispatch({ type: "saveRemoved" });
+      } else if (isNoteConflictError(error) && base) {
+        const disk = await this.readDisk(base.id);
+        const before = this.model.base?.revision;
+        this.dispatch({ type: "saveConflicted", disk });
+        this.retryable = this.model.status === "dirty" && this.model.base?.revision !== before;
+        if (this.model.status !== "conflict" && this.model.status !== "removed") {
+          if (!this.retryable) throw error;
+        }
+      } else {
+        this.dispatch({ type: "saveFailed" });
+        throw error;
+      }
+      this.gate();
+      this.refresh();
+      return;
+    }
+    this.dispatch({ type: "saved", note: saved, text });
     if (!this.mounted) return;
-    this.deps.reconcileSavedSnapshot(saved, snapshot);
     const shown = this.waitForResult(saved);
     this.deps.onSave?.(saved);
     await shown;
+  }
+
+  /** The file as it is now, for a refused save: null when it is gone. */
+  private async readDisk(id: string): Promise<Note | null> {
+    try {
+      const revision = await this.deps.noteRevisionOnDisk(id);
+      if (revision === null) return null;
+      return (await this.deps.reloadNote(id)) ?? null;
+    } catch (error) {
+      console.warn("Could not read the open note after a refused save", error);
+      return this.model.disk;
+    }
   }
 
   private waitForResult(saved: Note): Promise<void> {
@@ -493,56 +599,23 @@ export class NoteSaveController {
     if (!input || !this.mounted) return;
     const wait = this.wait;
     if (wait && input.id === wait.id && input.revision === wait.revision) {
-      this.target = input;
-      this.lastSeen = input;
+      this.dispatch({ type: "diskSeen", disk: input });
       wait.release();
       return;
     }
     if (wait) return;
-    // A late echo of an earlier write of ours holds nothing new and may be older than the target.
-    if (this.ownWrites.has(writeKey(input))) return;
-
-    const lastSeen = this.lastSeen;
-    if (lastSeen && lastSeen.id !== input.id) {
-      // The open note got a new title or folder elsewhere.
-      const snapshot = this.inputs.snapshot;
-      if (snapshot.title === lastSeen.title && sameText(snapshot, lastSeen))
-        this.deps.replaceWithDiskNote(input);
-      else if (snapshot.title !== input.title) this.deps.adoptExternalIdentity(input);
-    } else if (
-      lastSeen &&
-      !sameText(lastSeen, input) &&
-      !this.hasEditsBeyond(lastSeen) &&
-      !this.busyWithFile()
-    ) {
-      // New text from disk (a rescan, another device) for an editor without edits: it shows that text.
-      this.queue.cancel();
-      this.target = input;
-      this.lastSeen = input;
-      this.deps.replaceWithDiskNote(input);
-      return;
-    } else if (lastSeen && (lastSeen.isPinned !== input.isPinned || lastSeen.isStarred !== input.isStarred)) {
-      // Pinned or starred from the list: the editor's next save must not write the old marks back.
-      this.deps.adoptExternalMarks(input);
-    }
-    // Only a write that kept the text the editor knows may become the revision it saves against;
-    // otherwise the file changed outside and the next save has to meet the conflict.
-    // A write that leaves the file as this editor shows it (an assistant edit the editor took over) is
-    // safe to save against as well.
-    const keepsKnownText = !lastSeen || sameText(lastSeen, input) || sameText(this.inputs.snapshot, input);
-    this.target = keepsKnownText || !this.target ? input : { ...input, revision: this.target.revision };
-    this.lastSeen = input;
+    // The host's copy is what the page last read or wrote for this note: the model judges it.
+    this.dispatch({ type: "diskSeen", disk: input });
   }
 
   // ---- autosave gating -----------------------------------------------------------------------
 
   private gate(): void {
-    const { autoSave, isDirty, snapshot } = this.inputs;
+    const { autoSave, snapshot } = this.inputs;
     const blocked =
       !autoSave ||
-      !isDirty ||
-      this.conflict ||
-      this.removed ||
+      !this.hasEdits() ||
+      !canSave(this.model) ||
       this.paused ||
       this.metadataWrite ||
       this.directWrite ||
@@ -550,8 +623,9 @@ export class NoteSaveController {
     const last = this.gated;
     if (blocked === last.blocked && (blocked || sameSnapshot(snapshot, last.snapshot))) return;
     this.gated = { blocked, snapshot };
-    if (blocked) this.queue.cancel();
-    else if (!sameSnapshot(snapshot, this.queuedSnapshot) || !this.queueHoldsWork())
+    if (blocked) {
+      if (this.model.status !== "saving") this.queue.cancel();
+    } else if (!sameSnapshot(snapshot, this.queuedSnapshot) || !this.queueHoldsWork())
       this.scheduleSnapshot(snapshot);
   }
 
@@ -579,12 +653,8 @@ export class NoteSaveController {
 
   private onQueueError(error: unknown): void {
     if (!this.mounted) return;
-    if (isNoteRemovedError(error)) {
-      this.showRemoved();
-      return;
-    }
-    if (isNoteConflictError(error)) {
-      this.conflict = true;
+    if (isNoteRemovedError(error) || isNoteConflictError(error)) {
+      // The model holds the question; nothing waits until it is answered.
       this.paused = true;
       this.errorMessage = null;
       this.queue.cancel();
@@ -599,21 +669,23 @@ export class NoteSaveController {
   // ---- view ----------------------------------------------------------------------------------
 
   private computeView(): SaveControllerView {
-    const saving = this.queueSaving || this.directWrite || this.metadataWrite;
-    let status: SaveStatus;
-    if (this.removed) status = "removed";
-    else if (this.conflict) status = "conflict";
-    else if (saving) status = "saving";
-    else if (this.errorMessage !== null) status = "error";
-    else if (this.inputs.isDirty) status = "unsaved";
-    else if (this.inputs.isNew && !this.target) status = "not-saved";
-    else status = "saved";
+    const { status, asking, base } = this.model;
+    const saving = this.queueSaving || this.directWrite || this.metadataWrite || status === "saving";
+    let shown: SaveStatus;
+    if (status === "removed") shown = "removed";
+    else if (status === "conflict") shown = "conflict";
+    else if (saving) shown = "saving";
+    else if (this.errorMessage !== null) shown = "error";
+    else if (this.hasEdits()) shown = "unsaved";
+    else if (this.inputs.isNew && !base) shown = "not-saved";
+    else shown = "saved";
     return {
-      status,
+      status: shown,
       isSaving: saving,
-      hasConflict: this.conflict,
-      conflictPath: this.target?.path ?? this.inputs.note?.path ?? "",
-      isRemoved: this.removed,
+      hasConflict: status === "conflict" && asking,
+      conflictPath: base?.path ?? this.inputs.note?.path ?? "",
+      isRemoved: status === "removed" && asking,
+      isDirty: this.hasEdits(),
     };
   }
 
@@ -625,7 +697,8 @@ export class NoteSaveController {
       next.isSaving === current.isSaving &&
       next.hasConflict === current.hasConflict &&
       next.conflictPath === current.conflictPath &&
-      next.isRemoved === current.isRemoved
+      next.isRemoved === current.isRemoved &&
+      next.isDirty === current.isDirty
     ) {
       return;
     }

@@ -1,5 +1,5 @@
 import { invokeRaw, isDesktopEnvironment, listen } from "@/lib/bridge";
-import { flushAllPendingSaves } from "./saveRegistry";
+import { settleOpenEditors } from "@/lib/storage";
 
 /** Sent by the desktop shell when the user quits from the tray; it waits a bounded time for the answer. */
 export const QUIT_REQUESTED_EVENT = "plumea://quit-requested";
@@ -8,14 +8,18 @@ export const READY_TO_QUIT = "shell.app.ready_to_quit";
 let installed = false;
 
 /**
- * Before the program quits, the autosaves that still wait are written; the answer tells the
- * shell it may end now (it also ends on its own once its wait is over).
+ * Before the program quits, every open editor's unsaved text is written (autosave on or off); the
+ * answer tells the shell it may end now (it also ends on its own once its wait is over). It is
+ * installed when the page starts, so the shell is answered at once when no editor is open.
  */
 export function installQuitGuard(): void {
   if (installed || !isDesktopEnvironment()) return;
   installed = true;
   listen(QUIT_REQUESTED_EVENT, () => {
-    void flushAllPendingSaves()
+    void settleOpenEditors()
+      .then((written) => {
+        if (!written) console.warn("The open note had edits that could not be written before quitting");
+      })
       .catch((error: unknown) => console.error("Failed to write the pending notes before quitting", error))
       .finally(() => {
         invokeRaw(READY_TO_QUIT).catch((error: unknown) =>

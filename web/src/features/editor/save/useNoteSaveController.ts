@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from "reac
 import { toast } from "@/components/ui/use-toast";
 import {
   onBeforeRootChange,
+  registerOpenEditor,
   rootKey,
   UNWRITTEN_EDITS,
   useFileSystem,
@@ -10,18 +11,15 @@ import {
 } from "@/lib/storage";
 import { backUpBeforeOverwrite } from "./browserBackup";
 import { NoteSaveController, type SaveControllerDeps, type SaveSnapshot } from "./noteSaveController";
-import { installQuitGuard } from "./quitGuard";
-import { registerController } from "./saveRegistry";
 
 export interface NoteSaveControllerOptions {
   note: Note | undefined;
   isNew: boolean;
   directory: string;
-  isDirty: boolean;
   autoSave: boolean;
+  missingFromList: boolean;
   snapshot: SaveSnapshot;
   onSave?: (note: Note) => void;
-  reconcileSavedSnapshot: (saved: Note, snapshot: SaveSnapshot) => void;
   replaceWithDiskNote: (note: Note) => void;
   adoptExternalIdentity: (note: Note) => void;
   adoptExternalMarks: (note: Note) => void;
@@ -41,7 +39,6 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     noteRevisionOnDisk,
     forgetNote,
     onSave: options.onSave,
-    reconcileSavedSnapshot: options.reconcileSavedSnapshot,
     replaceWithDiskNote: options.replaceWithDiskNote,
     adoptExternalIdentity: options.adoptExternalIdentity,
     adoptExternalMarks: options.adoptExternalMarks,
@@ -55,7 +52,6 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     note: options.note,
     isNew: options.isNew,
     directory: options.directory,
-    isDirty: options.isDirty,
     autoSave: options.autoSave,
     snapshot: options.snapshot,
   };
@@ -68,9 +64,8 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
   });
 
   useEffect(() => {
-    installQuitGuard();
     controller.activate();
-    const unregister = registerController(controller);
+    const unregister = registerOpenEditor(controller);
     // Before another folder is approved, the open note's edits are written to this one; when they
     // cannot be, the folder stays and the edits stay in the editor.
     const unguard = onBeforeRootChange(async () => {
@@ -93,6 +88,9 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     if (openedId === undefined) return;
     void controller.checkDisk();
   }, [controller, openedId]);
+  useEffect(() => {
+    if (options.missingFromList) void controller.checkDisk();
+  }, [controller, options.missingFromList]);
   useEffect(() => {
     const onFocus = () => void controller.checkDisk();
     window.addEventListener("focus", onFocus);
