@@ -67,7 +67,11 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
         await saveTodoLists();
         // The open note's unsaved text too, autosave on or off; what cannot be written stays in it.
         if (!(await settleOpenEditors())) {
-          toast({ title: "Some changes were not saved", description: UNSAVED_NOTE_KEPT, variant: "destructive" });
+          toast({
+            title: "Some changes were not saved",
+            description: UNSAVED_NOTE_KEPT,
+            variant: "destructive",
+          });
           return;
         }
         toast({

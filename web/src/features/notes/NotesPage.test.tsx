@@ -208,3 +208,42 @@ it("puts the cursor in the title of every new note", async () => {
   await waitFor(() => expect(screen.getByLabelText("Note title")).toHaveFocus());
   expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe("");
 });
+
+describe("the open note and its file on the Notes page", () => {
+  const rescan = () => {
+    switchPane("Notes");
+    fireEvent.click(screen.getByRole("button", { name: "Rescan the workspace folder" }));
+    switchPane("Editor");
+  };
+  const content = () => (screen.getByLabelText("Note content") as HTMLTextAreaElement).value;
+
+  it("Rescan folder shows a clean editor the text another program wrote", async () => {
+    renderNotesPage();
+    await editA("text of A");
+    shell.writeOutside(`${FOLDER}/A.md`, "written outside");
+    rescan();
+    await waitFor(() => expect(content()).toBe("written outside"));
+    expect(screen.getByText("Saved")).toBeTruthy();
+  });
+
+  it("Rescan folder with edits asks about the outside text at once and writes nothing", async () => {
+    renderNotesPage();
+    await editA("typed in A");
+    shell.writeOutside(`${FOLDER}/A.md`, "written outside");
+    rescan();
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText(/A\.md/)).toBeTruthy();
+    expect(content()).toBe("typed in A");
+    expect(shell.read(`${FOLDER}/A.md`)).toBe("written outside");
+  });
+
+  it("a note removed outside, then Rescan folder, with edits: the editor asks whether to keep it", async () => {
+    renderNotesPage();
+    await editA("typed in A");
+    shell.removeOutside(`${FOLDER}/A.md`);
+    rescan();
+    const dialog = await screen.findByRole("dialog");
+    fireEvent.click(within(dialog).getByRole("button", { name: /Keep/ }));
+    await waitFor(() => expect(shell.read(`${FOLDER}/A.md`)).toContain("typed in A"));
+  });
+});

@@ -19,7 +19,8 @@ export function ReadFailures({
       <ul aria-label="Notes that could not be read" className="mt-1 max-h-40 space-y-1 overflow-y-auto">
         {failures.map((failure) => (
           <li key={failure.path} className="break-words">
-            <span className="font-medium text-foreground">{readableName(failure.path)}</span>: {failure.message}
+            <span className="font-medium text-foreground">{readableName(failure.path)}</span>:{" "}
+            {failure.message}
           </li>
         ))}
       </ul>

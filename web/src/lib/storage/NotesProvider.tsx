@@ -414,7 +414,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
           // A list whose entries are all something else than tags is the user's, not empty.
           setTags(bundle.tags.length > 0 || bundle.otherTagEntries > 0 ? bundle.tags : defaultTags());
           setVisionBoards(bundle.visionBoards.length > 0 ? bundle.visionBoards : defaultVisionBoards());
-        } else if (fileSystem.sidecar.blockedFiles(readyRoot).some((block) => block.group === "notes-bundle")) {
+        } else if (
+          fileSystem.sidecar.blockedFiles(readyRoot).some((block) => block.group === "notes-bundle")
+        ) {
           // A file that exists but cannot be read: the lists stay as they are, and its saves wait.
           console.error("Failed to load tags and vision boards", fileSystem.lastError);
         } else {

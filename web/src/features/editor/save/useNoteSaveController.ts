@@ -71,7 +71,11 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     const unguard = onBeforeRootChange(async () => {
       if ((await controller.settleBeforeLeaving()) === "clean") return true;
       console.warn("The open note had unsaved edits when the folder was to change");
-      toast({ title: "Unsaved changes were not written", description: UNWRITTEN_EDITS, variant: "destructive" });
+      toast({
+        title: "Unsaved changes were not written",
+        description: UNWRITTEN_EDITS,
+        variant: "destructive",
+      });
       return false;
     });
     return () => {
