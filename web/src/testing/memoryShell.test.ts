@@ -16,7 +16,7 @@ describe("MemoryShell note writes", () => {
     await shell.invoke("approve_workspace", { path: "/ws" });
   });
 
-  it("gives revisions of modification time, size and change time", async () => {
+  it("gives revisions of modification time, size and file identity", async () => {
     const { revision } = await write("four", null);
     expect(revision).toMatch(/^\d+-4-\d+$/);
   });
@@ -120,5 +120,68 @@ describe("MemoryShell data-file writes", () => {
     await write(".plumea/todos.json", null, "/left");
     expect(shell.read("/left/.plumea/todos.json")).toBe("mine");
     expect(shell.read("/ws/.plumea/todos.json")).toBe("theirs");
+  });
+});
+
+describe("MemoryShell note moves and deletes", () => {
+  let shell: MemoryShell;
+  const revisionOf = (relativePath: string) =>
+    shell.invoke("workspace_note_revision", { relativePath }) as Promise<string | null>;
+  const move = (fromPath: string, toPath: string, expectedRevision: string | null) =>
+    shell.invoke("move_workspace_note", { fromPath, toPath, expectedRevision });
+  const remove = (relativePath: string, expectedRevision: string | null) =>
+    shell.invoke("delete_workspace_note", { relativePath, expectedRevision });
+
+  beforeEach(async () => {
+    shell = new MemoryShell();
+    shell.mkdirs("/ws");
+    await shell.invoke("approve_workspace", { path: "/ws" });
+    shell.writeOutside("/ws/a.md", "a");
+  });
+
+  it("moves a note into a new folder, keeping its revision", async () => {
+    const revision = await revisionOf("a.md");
+    await expect(move("a.md", "x/y/b.md", revision)).resolves.toEqual({ path: "x/y/b.md", revision });
+    expect(shell.read("/ws/a.md")).toBeNull();
+    expect(shell.read("/ws/x/y/b.md")).toBe("a");
+  });
+
+  it.each([
+    [
+      "a changed file",
+      () => shell.writeOutside("/ws/a.md", "changed"),
+      "a.md changed outside Plumea since it was opened.",
+    ],
+    [
+      "a touched file",
+      () => shell.touchOutside("/ws/a.md"),
+      "a.md changed outside Plumea since it was opened.",
+    ],
+    [
+      "a removed file",
+      () => shell.removeOutside("/ws/a.md"),
+      "a.md was removed outside Plumea since it was opened.",
+    ],
+    ["a taken label", () => shell.writeOutside("/ws/b.md", "b"), "b.md already exists."],
+  ])("refuses to move %s, moving nothing", async (_name, change, message) => {
+    const revision = await revisionOf("a.md");
+    change();
+    const before = shell.tree("/ws");
+    await expect(move("a.md", "b.md", revision)).rejects.toBe(message);
+    expect(shell.tree("/ws")).toEqual(before);
+  });
+
+  it("refuses a target that is not Markdown", async () => {
+    await expect(move("a.md", "a.txt", null)).rejects.toBe("Plumea only writes Markdown files.");
+  });
+
+  it("deletes only the version seen; a gone note is success", async () => {
+    const revision = await revisionOf("a.md");
+    shell.writeOutside("/ws/a.md", "newer");
+    await expect(remove("a.md", revision)).rejects.toBe("a.md changed outside Plumea since it was opened.");
+    expect(shell.read("/ws/a.md")).toBe("newer");
+    await remove("a.md", await revisionOf("a.md"));
+    expect(shell.read("/ws/a.md")).toBeNull();
+    await expect(remove("a.md", "1-1-1")).resolves.toBeNull();
   });
 });

@@ -3,9 +3,10 @@ import { base64ToBytes, bytesToBase64 } from "@/lib/bridge";
 
 // An in-memory stand-in for the desktop shell: the shell's file operations
 // and the workspace commands over a small file tree, with the native side's
-// revisions ("{mtimeNs}-{size}-{ctimeNs}"), conflict text, backups and messages.
+// revisions ("{mtimeNs}-{size}-{inode}": a rename keeps a note's revision, a replacement by
+// rename changes it even with the old time), conflict text, backups and messages.
 
-type FileNode = { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint; ctimeNs: bigint };
+type FileNode = { kind: "file"; path: string; bytes: Uint8Array; mtimeNs: bigint; inode: number };
 type Node = { kind: "dir"; path: string } | FileNode;
 
 export const DATA_DIR = "/home/user/.local/share/app.plumea.plumea";
@@ -24,6 +25,7 @@ const SCAN_DEPTH = 12;
 export class MemoryShell implements PlumeaShell {
   private readonly nodes = new Map<string, Node>();
   private clock = 1_700_000_000_000_000_000n;
+  private inodes = 1000;
   approved: string | null = null;
   /** Every folder approved so far: data files may still be written to one the page has left. */
   private readonly everApproved = new Set<string>();
@@ -59,32 +61,37 @@ export class MemoryShell implements PlumeaShell {
     }
   }
 
-  /** Writes a file from outside Plumea (a new time, so a new revision). */
+  /** Writes a file from outside Plumea in place (a new time, so a new revision). */
   writeOutside(path: string, text: string | Uint8Array): void {
     this.mkdirs(parentOf(path));
     const bytes = typeof text === "string" ? encoder.encode(text) : text;
     const existing = this.nodes.get(this.key(path));
-    const now = this.tick();
     this.nodes.set(this.key(path), {
       kind: "file",
       path: existing?.path ?? normalize(path),
       bytes,
-      mtimeNs: now,
-      ctimeNs: now,
+      mtimeNs: this.tick(),
+      inode: existing?.kind === "file" ? existing.inode : this.nextInode(),
     });
+  }
+
+  /** Gives a file a new modification time and nothing else, as `touch` does. */
+  touchOutside(path: string): void {
+    const existing = this.requireFile(path);
+    this.nodes.set(this.key(path), { ...existing, mtimeNs: this.tick() });
   }
 
   /**
    * Replaces a file from outside as a sync engine does: a new file renamed over it
    * that carries the other device's modification time (here: the old file's), so
-   * only the change time tells the revisions apart.
+   * only the new file's identity tells the revisions apart.
    */
   replaceKeepingModificationTime(path: string, text: string): void {
     const existing = this.requireFile(path);
     this.nodes.set(this.key(path), {
       ...existing,
       bytes: encoder.encode(text),
-      ctimeNs: this.tick(),
+      inode: this.nextInode(),
     });
   }
 
@@ -109,6 +116,10 @@ export class MemoryShell implements PlumeaShell {
       .filter((node) => node.path !== base && node.path.startsWith(`${base}/`))
       .map((node) => node.path.slice(base.length + 1) + (node.kind === "dir" ? "/" : ""))
       .sort();
+  }
+
+  private nextInode(): number {
+    return ++this.inodes;
   }
 
   private tick(): bigint {
@@ -148,13 +159,13 @@ export class MemoryShell implements PlumeaShell {
     if (!this.isDirectory(parentOf(path))) throw `No such file or directory (os error 2): ${path}`;
     const existing = this.nodes.get(this.key(path));
     if (existing?.kind === "dir") throw `Is a directory (os error 21): ${path}`;
-    const now = this.tick();
+    // Written through a new file renamed into place, as the native side does.
     this.nodes.set(this.key(path), {
       kind: "file",
       path: existing?.path ?? normalize(path),
       bytes,
-      mtimeNs: now,
-      ctimeNs: now,
+      mtimeNs: this.tick(),
+      inode: this.nextInode(),
     });
   }
 
@@ -171,18 +182,16 @@ export class MemoryShell implements PlumeaShell {
     );
     for (const [key] of moved) this.nodes.delete(key);
     const target = normalize(to);
-    // A rename changes the moved entry's change time, not that of what lies below it.
-    const renamed = this.tick();
-    for (const [key, node] of moved) {
+    // A rename keeps each file's time and identity, so its revision.
+    for (const [, node] of moved) {
       const path = target + node.path.slice(normalize(from).length);
-      const changed = key === fromKey && node.kind === "file" ? { ctimeNs: renamed } : {};
-      this.nodes.set(this.key(path), { ...node, ...changed, path });
+      this.nodes.set(this.key(path), { ...node, path });
     }
   }
 
   private revisionOf(path: string): string {
     const node = this.requireFile(path);
-    return `${node.mtimeNs}-${node.bytes.length}-${node.ctimeNs}`;
+    return `${node.mtimeNs}-${node.bytes.length}-${node.inode}`;
   }
 
   private workspacePath(relative: unknown): { absolute: string; label: string } {
@@ -291,7 +300,8 @@ export class MemoryShell implements PlumeaShell {
         const path = at();
         // As natively: only the data folder's own `workspace` is approved without a pick.
         if (args.baseDir !== undefined) {
-          if (path !== `${DATA_DIR}/workspace`) throw `${path} was not chosen as a workspace folder in Plumea.`;
+          if (path !== `${DATA_DIR}/workspace`)
+            throw `${path} was not chosen as a workspace folder in Plumea.`;
           this.mkdirs(path);
         }
         if (!this.isDirectory(path)) throw `Unable to open ${path}: No such file or directory (os error 2)`;
@@ -312,6 +322,10 @@ export class MemoryShell implements PlumeaShell {
       }
       case "read_workspace_note":
         return this.readNote(args.relativePath);
+      case "move_workspace_note":
+        return this.moveNote(args);
+      case "delete_workspace_note":
+        return this.deleteNote(args);
       case "read_workspace_notes": {
         if (!Array.isArray(args.relativePaths))
           throw "invalid args `relativePaths` for command `read_workspace_notes`: expected an array";
@@ -414,7 +428,10 @@ export class MemoryShell implements PlumeaShell {
     const node = this.nodes.get(this.key(absolute));
     if (!node) return null;
     try {
-      return { text: strictDecoder.decode(this.requireFile(absolute).bytes), revision: this.revisionOf(absolute) };
+      return {
+        text: strictDecoder.decode(this.requireFile(absolute).bytes),
+        revision: this.revisionOf(absolute),
+      };
     } catch {
       throw `Unable to read ${absolute}: the file is not UTF-8 text.`;
     }
@@ -458,6 +475,44 @@ export class MemoryShell implements PlumeaShell {
     };
     walk(absolute, "", 0);
     return { folders, files, truncated };
+  }
+
+  /** The old file's revision check, then one rename that never replaces a file. */
+  private moveNote(args: Record<string, unknown>): unknown {
+    const from = this.workspacePath(args.fromPath);
+    const to = this.workspacePath(args.toPath);
+    for (const { label } of [from, to]) {
+      if (label === "") throw "Plumea cannot write the workspace folder itself.";
+      if (label.split("/")[0] === ".plumea") throw "Plumea does not write notes inside .plumea.";
+    }
+    if (!/\.(md|markdown)$/i.test(to.label)) throw "Plumea only writes Markdown files.";
+    const node = this.nodes.get(this.key(from.absolute));
+    if (!node) throw `${from.label} was removed outside Plumea since it was opened.`;
+    if (node.kind !== "file") throw `${from.absolute} is a folder.`;
+    const expected = args.expectedRevision;
+    if (typeof expected === "string" && this.revisionOf(from.absolute) !== expected)
+      throw `${from.label} changed outside Plumea since it was opened.`;
+    // The same file under a name that differs only in case is no other file.
+    const taken = this.nodes.get(this.key(to.absolute));
+    if (taken && taken !== node) throw `${to.label} already exists.`;
+    this.mkdirs(parentOf(to.absolute));
+    this.nodes.delete(this.key(from.absolute));
+    this.nodes.set(this.key(to.absolute), { ...node, path: to.absolute });
+    return { path: to.label, revision: this.revisionOf(to.absolute) };
+  }
+
+  /** Removes a note only while it is the version the page saw; a note already gone is success. */
+  private deleteNote(args: Record<string, unknown>): unknown {
+    const { absolute, label } = this.workspacePath(args.relativePath);
+    if (label === "" || !/\.(md|markdown)$/i.test(label)) throw "Plumea only writes Markdown files.";
+    const node = this.nodes.get(this.key(absolute));
+    if (!node) return null;
+    if (node.kind !== "file") throw `${absolute} is a folder.`;
+    const expected = args.expectedRevision;
+    if (typeof expected === "string" && this.revisionOf(absolute) !== expected)
+      throw `${label} changed outside Plumea since it was opened.`;
+    this.nodes.delete(this.key(absolute));
+    return null;
   }
 
   private writeNote(args: Record<string, unknown>): unknown {

@@ -247,3 +247,29 @@ describe("the open note and its file on the Notes page", () => {
     await waitFor(() => expect(shell.read(`${FOLDER}/A.md`)).toContain("typed in A"));
   });
 });
+
+it("a new note's draft goes with its folder when the folder is renamed, and never brings the old one back", async () => {
+  const user = userEvent.setup();
+  shell.writeOutside(`${FOLDER}/Projects/Idea.md`, "idea");
+  renderNotesPage();
+  const actions = await screen.findByRole("button", { name: "Folder actions for Projects" });
+  await user.click(actions);
+  await user.click(await screen.findByRole("menuitem", { name: /New note here/ }));
+  await user.type(await screen.findByLabelText("Note title"), "Draft");
+  await user.type(screen.getByLabelText("Note content"), "draft text");
+
+  switchPane("Notes");
+  await user.click(screen.getByRole("button", { name: "Folder actions for Projects" }));
+  await user.click(await screen.findByRole("menuitem", { name: /Rename/ }));
+  const dialog = await screen.findByRole("dialog");
+  const name = within(dialog).getByLabelText("Name");
+  await user.clear(name);
+  await user.type(name, "Work");
+  await user.click(within(dialog).getByRole("button", { name: "Rename" }));
+  await waitFor(() => expect(shell.isDirectory(`${FOLDER}/Work`)).toBe(true));
+
+  switchPane("Editor");
+  fireEvent.click(screen.getByRole("button", { name: "Save" }));
+  await waitFor(() => expect(shell.read(`${FOLDER}/Work/Draft.md`)).toContain("draft text"));
+  expect(shell.isDirectory(`${FOLDER}/Projects`)).toBe(false);
+});

@@ -7,7 +7,7 @@ import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list
 import { Button } from "@/components/ui/button";
 import { NoteEditor, useLatest } from "@/features/editor";
 import { FOLDER_CHANGED_EVENT, type FolderChangedDetail } from "@/features/folders";
-import { rootKey, useFileSystem, useNotes, type Note } from "@/lib/storage";
+import { movedLabel, rootKey, useFileSystem, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { DiscardChangesDialog } from "./DiscardChangesDialog";
 import { DeleteNoteDialog, MoveNoteDialog, RenameNoteDialog } from "./NoteDialogs";
 import { NOTE_SEARCH_EVENT, NotesList } from "./NotesList";
@@ -17,6 +17,7 @@ export function NotesPage() {
   const { activeNote, setActiveNote, notesStatus, notes } = useNotes();
   const activeRef = useLatest(activeNote);
   const { rootHandle } = useFileSystem();
+  const { noteJournal } = useWorkspace();
   const location = useLocation();
   const navigate = useNavigate();
   const paneWidth = useListPaneWidth();
@@ -117,6 +118,21 @@ export function NotesPage() {
     window.addEventListener(FOLDER_CHANGED_EVENT, onFolderChanged);
     return () => window.removeEventListener(FOLDER_CHANGED_EVENT, onFolderChanged);
   }, [activeRef, setActiveNote]);
+
+  // A new note's draft goes with the folder it was started in when that folder gets a new name
+  // or place, so its first save never brings the old folder back.
+  useEffect(
+    () =>
+      noteJournal.onFolderChange((from, to) => {
+        if (to === null) return;
+        setNewNote((draft) => {
+          if (!draft) return draft;
+          const folder = movedLabel(draft.folder, from, to);
+          return folder === draft.folder ? draft : { folder };
+        });
+      }),
+    [noteJournal],
+  );
 
   const onSaved = useCallback(
     (saved: Note) => {

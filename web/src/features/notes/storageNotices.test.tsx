@@ -62,16 +62,18 @@ it("the tags page shows a conflicting copy of the tag list, and Merge keeps both
   await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
 });
 
-it("the notes page says when a renamed note's old file could not be removed", async () => {
-  shell.failures.set("shell.fs.remove", () => "Permission denied (os error 13)");
+it("a rename the folder refuses leaves the note in its old file, with its text saved", async () => {
+  // A rename is one move of the file: it happens whole or not at all, never as a copy and a removal.
+  shell.failures.set("move_workspace_note", () => "Permission denied (os error 13)");
   renderPageAt("/", <NotesPage />);
   const row = await screen.findByText("A", { selector: "[data-note] span" });
   fireEvent.click(row.closest("[data-note]")!.querySelector("button")!);
   const title = (await screen.findByLabelText("Note title")) as HTMLInputElement;
+  const area = (await screen.findByLabelText("Note content")) as HTMLTextAreaElement;
   fireEvent.change(title, { target: { value: "B" } });
+  fireEvent.change(area, { target: { value: "new text" } });
   fireEvent.click(screen.getByRole("button", { name: "Save" }));
-  const alert = await screen.findByRole("alert");
-  expect(alert.textContent).toContain("B.md was saved, but A.md could not be removed");
-  fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
-  await waitFor(() => expect(screen.queryByText(/could not be removed/)).toBeNull());
+  await waitFor(() => expect(shell.read(`${FOLDER}/A.md`)).toContain("new text"));
+  expect(shell.read(`${FOLDER}/B.md`)).toBeNull();
+  expect(shell.calls.some((call) => call.name === "shell.fs.remove")).toBe(false);
 });

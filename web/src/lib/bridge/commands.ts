@@ -41,6 +41,11 @@ export interface CommandMap {
     reply: NoteWriteResult;
   };
   workspace_note_revision: { args: { relativePath: string }; reply: string | null };
+  move_workspace_note: {
+    args: { fromPath: string; toPath: string; expectedRevision: string | null };
+    reply: NoteWriteResult;
+  };
+  delete_workspace_note: { args: { relativePath: string; expectedRevision: string | null }; reply: null };
   scan_workspace_notes: { args: NoArgs; reply: WorkspaceNoteScan };
   read_workspace_note: { args: { relativePath: string }; reply: NoteReadResult };
   read_workspace_notes: { args: { relativePaths: string[] }; reply: NoteBatchEntry[] };

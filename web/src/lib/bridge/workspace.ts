@@ -57,6 +57,29 @@ export const writeWorkspaceNote = (
 ): Promise<NoteWriteResult> => invoke("write_workspace_note", { relativePath, contents, expectedRevision });
 
 /**
+ * Moves one note to another label in one rename that never replaces a file, after checking
+ * that the old file still has `expectedRevision` (null: no check). Refused with nothing moved:
+ * "… changed outside Plumea …", "… was removed outside Plumea …", "{toPath} already exists.".
+ * The reply's revision is the moved file's.
+ */
+export const moveWorkspaceNote = (
+  fromPath: string,
+  toPath: string,
+  expectedRevision: string | null,
+): Promise<NoteWriteResult> => invoke("move_workspace_note", { fromPath, toPath, expectedRevision });
+
+/**
+ * Removes one note only while it still has `expectedRevision` (null: no check); a changed file
+ * stays and the call fails with "… changed outside Plumea …". A note already gone is success.
+ */
+export const deleteWorkspaceNote = async (
+  relativePath: string,
+  expectedRevision: string | null,
+): Promise<void> => {
+  await invoke("delete_workspace_note", { relativePath, expectedRevision });
+};
+
+/**
  * The folder a data-file command means: the approved workspace's path, or "workspace"
  * below the data folder for app storage. Any other folder is refused, so a write meant
  * for a folder the page has left never lands in the open one.

@@ -608,11 +608,6 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         setNotes((current) => [...current.filter((candidate) => candidate.id !== saved.id), saved]);
         if (activeRef.current?.id === note.id) setActiveNote(saved);
       }
-      if (outcome.staleOldPath) {
-        const warning = `${saved.path} was saved, but ${outcome.staleOldPath.path} could not be removed: ${outcome.staleOldPath.message}`;
-        console.warn(warning);
-        setNotesWarning(warning);
-      }
       if (saved.path !== note.path) emitNotePathChanged(note.path, saved.path);
       return saved;
     },
@@ -681,7 +676,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         const root = requireRoot();
         const note = findNote(id);
         if (!note) return;
-        await deleteNoteFile(root, note.path);
+        // Only the version the list shows: a newer one written elsewhere stays, and the delete fails.
+        await deleteNoteFile(root, note.path, note.revision);
         noteJournal.record(rootKey(root), { kind: "note", from: note.path, to: null });
         setNotes((current) => current.filter((candidate) => candidate.id !== note.id));
         if (activeRef.current?.id === note.id) setActiveNote(null);

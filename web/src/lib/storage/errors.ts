@@ -20,6 +20,21 @@ export class NoteRemovedError extends Error {
   }
 }
 
+/** A note could not move to a label because a file is there already; nothing was moved. */
+export class NoteTargetTakenError extends Error {
+  readonly path: string;
+
+  constructor(path: string) {
+    super(`${path} already exists.`);
+    this.name = "NoteTargetTakenError";
+    this.path = path;
+  }
+}
+
+export function isNoteTargetTakenError(value: unknown): value is NoteTargetTakenError {
+  return value instanceof Error && value.name === "NoteTargetTakenError";
+}
+
 /** A page data file changed on disk since it was read for a write: read it again and merge. */
 export class DataFileChangedError extends Error {
   readonly path: string;

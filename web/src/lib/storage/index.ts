@@ -146,3 +146,4 @@ export {
 } from "./format/noteFile";
 export { noteFileName, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 export { readableName } from "./paths";
+export { movedLabel } from "./noteJournal";

@@ -36,7 +36,9 @@ describe("kept versions", () => {
       "Projects_Plan.md.bak",
       "Projects_Plan.md.x.md.20261216T150000000Z.kept",
     ]);
-    expect(shell.read(`${FOLDER}/.plumea/backups/Projects_Plan.md.20261216T150005000Z.kept`)).toBe("outside 5");
+    expect(shell.read(`${FOLDER}/.plumea/backups/Projects_Plan.md.20261216T150005000Z.kept`)).toBe(
+      "outside 5",
+    );
   });
 
   it("never replaces a kept version made in the same instant", async () => {
@@ -46,6 +48,18 @@ describe("kept versions", () => {
     await keepOverriddenVersion(root, "a.md", at(1));
     expect(backups()).toEqual(["a.md.20261216T150001000Z-2.kept", "a.md.20261216T150001000Z.kept"]);
     expect(shell.read(`${FOLDER}/.plumea/backups/a.md.20261216T150001000Z.kept`)).toBe("one");
+  });
+
+  it("keeps the versions of a/b.md and a_b.md apart", async () => {
+    for (let i = 1; i <= KEPT_PER_NOTE; i++) {
+      shell.writeOutside(`${FOLDER}/a/b.md`, `nested ${i}`);
+      await keepOverriddenVersion(root, "a/b.md", at(i));
+    }
+    shell.writeOutside(`${FOLDER}/a_b.md`, "flat");
+    await keepOverriddenVersion(root, "a_b.md", at(10));
+    const nested = backups().filter((name) => name.startsWith("a_b.md."));
+    expect(nested).toHaveLength(KEPT_PER_NOTE);
+    expect(backups()).toContain("a%5Fb.md.20261216T150010000Z.kept");
   });
 
   it("keeps nothing for a file that is gone", async () => {

@@ -27,9 +27,15 @@ function labelHash(label: string): string {
   return hash.toString(16).padStart(8, "0");
 }
 
-/** The label flattened to one name, shortened with its hash when the whole name would not fit. */
+/**
+ * The label flattened to one name, one name per label: "/" becomes "_", and a "_", "%" or "\\"
+ * of the label itself is escaped, so "a/b.md" and "a_b.md" never share kept versions. Shortened
+ * with its hash when the whole name would not fit.
+ */
 export function keptNameStem(label: string): string {
-  const flat = label.replace(/[/\\]/g, "_");
+  const flat = label
+    .replace(/[%_\\]/g, (char) => `%${char.charCodeAt(0).toString(16).toUpperCase()}`)
+    .replace(/\//g, "_");
   // Room for ".<stamp>-<n>.kept": the stamp is 19 bytes, the counter a few.
   const room = NAME_LIMIT - (1 + 19 + 4 + SUFFIX.length);
   if (byteLength(flat) <= room) return flat;

@@ -101,14 +101,28 @@ describe("saveNoteAt", () => {
     expect(saved.path).toBe("new.md");
   });
 
-  it("follows the new file and reports the old one when it cannot be removed", async () => {
+  it("keeps an edit another device writes to the old file between the save and the move: nothing is removed", async () => {
     const { revision } = await writeNoteFile(root, "old.md", "v1", null);
-    shell.failures.set("shell.fs.remove", () => "Permission denied (os error 13)");
-    const saved = await saveNoteAt(root, "old.md", "new.md", "v2", revision);
-    expect(saved).toMatchObject({
-      path: "new.md",
-      staleOldPath: { path: "old.md", message: "Permission denied (os error 13)" },
+    // The other device writes right after the page's save at the old label, before the move.
+    shell.failures.set("move_workspace_note", () => {
+      shell.writeOutside("/ws/old.md", "the other device's edit");
+      return null;
     });
+    const error = await saveNoteAt(root, "old.md", "new.md", "v2", revision).catch((e: unknown) => e);
+    expect(isNoteConflictError(error)).toBe(true);
+    expect(shell.read("/ws/old.md")).toBe("the other device's edit");
+    expect(shell.read("/ws/new.md")).toBeNull();
+  });
+
+  it("moves in one step that keeps the revision the save replied, taking the next label when one is taken", async () => {
+    const { revision } = await writeNoteFile(root, "old.md", "v1", null);
+    shell.writeOutside("/ws/new.md", "another note");
+    const saved = await saveNoteAt(root, "old.md", "new.md", "v2", revision, () => "new 2.md");
+    expect(saved.path).toBe("new 2.md");
+    expect(shell.read("/ws/new.md")).toBe("another note");
+    expect(shell.read("/ws/new 2.md")).toBe("v2");
+    expect(saved.revision).toBe((await readNoteWithRevision(root, "new 2.md")).revision);
+    expect(shell.calls.filter((call) => call.name === "shell.fs.remove")).toEqual([]);
   });
 
   it.each([false, true])(
@@ -138,11 +152,20 @@ describe("deleteNoteFile", () => {
   it("removes one Markdown file and refuses folders and odd labels", async () => {
     shell.writeOutside("/ws/notes.md/inner.md", "x");
     shell.writeOutside("/ws/a.md", "x");
-    await deleteNoteFile(root, "a.md");
+    await deleteNoteFile(root, "a.md", null);
     expect(shell.read("/ws/a.md")).toBeNull();
-    await expect(deleteNoteFile(root, "notes.md")).rejects.toBeTruthy();
+    await expect(deleteNoteFile(root, "notes.md", null)).rejects.toBeTruthy();
     expect(shell.read("/ws/notes.md/inner.md")).toBe("x");
     for (const label of ["", "dir", "../x.md", "a/./b.md"])
-      await expect(deleteNoteFile(root, label)).rejects.toThrow();
+      await expect(deleteNoteFile(root, label, null)).rejects.toThrow();
+  });
+
+  it("removes only the version the page saw; a newer one stays and the delete fails as a conflict", async () => {
+    const { revision } = await writeNoteFile(root, "a.md", "seen", null);
+    shell.writeOutside("/ws/a.md", "written elsewhere");
+    const error = await deleteNoteFile(root, "a.md", revision).catch((e: unknown) => e);
+    expect(isNoteConflictError(error)).toBe(true);
+    expect(shell.read("/ws/a.md")).toBe("written elsewhere");
+    await deleteNoteFile(root, "gone.md", "1-1-1");
   });
 });

@@ -1,7 +1,7 @@
 import type { NoteWriteResult } from "@/lib/bridge";
 import { backendFor } from "./directoryStore";
 import type { NoteText } from "./backends/backend";
-import { isNoteConflictError, NoteConflictError, NoteRemovedError } from "./errors";
+import { isNoteConflictError, isNoteTargetTakenError } from "./errors";
 import { InvalidPathError, isMarkdownName, labelSegments } from "./paths";
 import type { StorageRoot } from "./types";
 
@@ -31,12 +31,53 @@ export async function writeNoteFile(
   return backendFor(root).writeNoteFile(root, label, noteSegments(label), contents, expectedRevision);
 }
 
-/** Removes exactly one Markdown file; a folder is never removed through this. */
-export async function deleteNoteFile(root: StorageRoot, label: string): Promise<void> {
+function markdownSegments(label: string): readonly string[] {
   const segments = noteSegments(label);
   if (segments.length === 0 || !isMarkdownName(segments[segments.length - 1]))
     throw new InvalidPathError(segments);
-  await backendFor(root).remove(root, segments, false);
+  return segments;
+}
+
+/**
+ * Removes exactly one Markdown file, only while it is the version seen at `expectedRevision`
+ * (null: no check); NoteConflictError otherwise, with the file left. A folder is never removed.
+ */
+export async function deleteNoteFile(
+  root: StorageRoot,
+  label: string,
+  expectedRevision: string | null,
+): Promise<void> {
+  await backendFor(root).deleteNoteFile(root, label, markdownSegments(label), expectedRevision);
+}
+
+/**
+ * Moves a note to a free label in one checked step, trying the next free label while one is
+ * taken; the old file must still be the version seen at `expectedRevision`.
+ */
+export async function moveNoteFile(
+  root: StorageRoot,
+  from: string,
+  to: string,
+  expectedRevision: string | null,
+  nextPath?: NextPath,
+): Promise<NoteWriteResult> {
+  const backend = backendFor(root);
+  const fromSegments = markdownSegments(from);
+  let candidate = to;
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return await backend.moveNoteFile(
+        root,
+        from,
+        candidate,
+        { from: fromSegments, to: markdownSegments(candidate) },
+        expectedRevision,
+      );
+    } catch (error) {
+      if (!isNoteTargetTakenError(error) || !nextPath || attempt >= MAX_NAME_ATTEMPTS) throw error;
+      candidate = nextPath(candidate);
+    }
+  }
 }
 
 /** Gives another free label when `taken` turned out to exist on disk already. */
@@ -67,16 +108,15 @@ export async function writeNewNoteFile(
   }
 }
 
-export interface SaveOutcome extends NoteWriteResult {
-  /** Set when the note moved but its old file could not be removed. */
-  staleOldPath?: { path: string; message: string };
-}
+export type SaveOutcome = NoteWriteResult;
 
 const sameIgnoringCase = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
 
 /**
- * Saves a note, possibly under a new label. The old file is checked against
- * `expectedRevision` first; the new one is written, then the old one removed.
+ * Saves a note, possibly under a new label: the text is written at the old label against
+ * `expectedRevision`, then the file moves in one checked step against the revision that write
+ * replied. The old file is never removed by name, so an edit that lands in between is kept:
+ * the move is refused and the note stays where it was, with the text saved.
  */
 export async function saveNoteAt(
   root: StorageRoot,
@@ -86,47 +126,22 @@ export async function saveNoteAt(
   expectedRevision: string | null,
   nextPath?: NextPath,
 ): Promise<SaveOutcome> {
-  if (oldPath === newPath) return writeNoteFile(root, newPath, contents, expectedRevision);
-  const backend = backendFor(root);
+  const written = await writeNoteFile(root, oldPath, contents, expectedRevision);
+  if (oldPath === newPath) return written;
   if (sameIgnoringCase(oldPath, newPath)) {
-    // On a file system that ignores case both labels name one file: writing the
-    // new one and removing the old one would delete the note. Write in place, then rename.
-    const written = await writeNoteFile(root, oldPath, contents, expectedRevision);
+    // On a file system that ignores case both labels name one file: rename through a neutral name.
+    const backend = backendFor(root);
     try {
       await backend.renameNoteCase(root, noteSegments(oldPath), noteSegments(newPath));
     } catch (error) {
       // Another file holds the new name: the note moves to the next free one instead.
       if (!isNoteConflictError(error) || !nextPath) throw error;
-      return moveToNewFile(root, oldPath, nextPath(newPath), contents, nextPath);
+      return moveNoteFile(root, oldPath, nextPath(newPath), written.revision, nextPath);
     }
     const revision = (await readNoteRevision(root, newPath)) ?? written.revision;
     return { path: newPath, revision };
   }
-  if (expectedRevision !== null) {
-    const current = await readNoteRevision(root, oldPath);
-    if (current === null && expectedRevision !== "") throw new NoteRemovedError(oldPath);
-    if (current !== null && current !== expectedRevision) throw new NoteConflictError(oldPath);
-  }
-  return moveToNewFile(root, oldPath, newPath, contents, nextPath);
-}
-
-async function moveToNewFile(
-  root: StorageRoot,
-  oldPath: string,
-  newPath: string,
-  contents: string,
-  nextPath?: NextPath,
-): Promise<SaveOutcome> {
-  const written = await writeNewNoteFile(root, newPath, contents, nextPath);
-  try {
-    await deleteNoteFile(root, oldPath);
-    return written;
-  } catch (error) {
-    return {
-      ...written,
-      staleOldPath: { path: oldPath, message: error instanceof Error ? error.message : String(error) },
-    };
-  }
+  return moveNoteFile(root, oldPath, newPath, written.revision, nextPath);
 }
 
 /**

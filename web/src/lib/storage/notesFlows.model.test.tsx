@@ -299,7 +299,9 @@ async function runModel(seed: number): Promise<void> {
       // The reload lists or reads the folder, then a save (sometimes a rename) completes, then it answers.
       // A chosen folder and app storage alike are listed and read natively, in one call each.
       const points =
-        view.notes.notes.length > 0 ? ["scan_workspace_notes", "read_workspace_notes"] : ["scan_workspace_notes"];
+        view.notes.notes.length > 0
+          ? ["scan_workspace_notes", "read_workspace_notes"]
+          : ["scan_workspace_notes"];
       const point = pick(points);
       const before = shell.calls.filter((call) => call.name === point).length;
       const { release } = shell.holdNext(point);

@@ -98,7 +98,10 @@ export function sameText(a: EditorText, b: EditorText): boolean {
   return a.title === b.title && a.content === b.content && sameTags(a.tags, b.tags);
 }
 
-/** Title and body only: what a file holds for a note read back from it (tags resolved again). */
+/**
+ * Body and tags: what a file holds of the typed text. Its title is its name, which a write that
+ * could not move the file (a refused rename) leaves as it was.
+ */
 function sameBody(a: EditorText, b: EditorText): boolean {
   return a.content === b.content && sameTags(a.tags, b.tags);
 }
@@ -188,13 +191,13 @@ function observe(state: OpenNoteState, disk: Note | null): OpenNoteState {
   if (state.disk && disk.revision === state.disk.revision) return placed;
   const diskText = textOf(disk);
   if (state.status === "conflict" || state.status === "removed") {
-    if (sameText(diskText, state.editor) || sameText(diskText, textOf(base))) return rebased(placed, disk);
+    if (sameBody(diskText, state.editor) || sameText(diskText, textOf(base))) return rebased(placed, disk);
     // The question is now about the newest version.
     return { ...placed, status: "conflict", disk, asking: true };
   }
   // A touch, a list's pin or star, a rename: the text the page knows, under a new revision.
   if (sameBody(diskText, textOf(base)) && disk.path !== base.path) return rebased(placed, disk);
-  if (sameText(diskText, textOf(base)) || sameText(diskText, state.editor)) return rebased(placed, disk);
+  if (sameText(diskText, textOf(base)) || sameBody(diskText, state.editor)) return rebased(placed, disk);
   if (!hasEdits(state)) {
     // A clean editor follows the disk.
     return rebased({ ...placed, editor: diskText }, disk);
@@ -251,7 +254,7 @@ export function openNoteReducer(state: OpenNoteState, event: OpenNoteEvent): Ope
       const diskText = textOf(event.disk);
       // Only the revision or the marks changed (a touch, a star from the list): nothing to ask.
       if (state.base && sameText(diskText, textOf(state.base))) return rebased(back, event.disk);
-      if (sameText(diskText, state.editor)) return rebased(back, event.disk);
+      if (sameBody(diskText, state.editor)) return rebased(back, event.disk);
       return { ...back, status: "conflict", disk: event.disk, asking: true };
     }
     case "saveRemoved":

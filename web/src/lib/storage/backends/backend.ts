@@ -63,6 +63,25 @@ export interface StorageBackend<R extends StorageRoot> {
     contents: string,
     expectedRevision: string | null,
   ): Promise<NoteWriteResult>;
+  /**
+   * Moves a note to another label unless the old file changed since it was seen at
+   * `expectedRevision` (null: no check): NoteConflictError or NoteRemovedError then, with
+   * nothing moved; NoteTargetTakenError when a file holds the new label (never replaced).
+   */
+  moveNoteFile(
+    root: R,
+    from: string,
+    to: string,
+    segments: { from: readonly string[]; to: readonly string[] },
+    expectedRevision: string | null,
+  ): Promise<NoteWriteResult>;
+  /** Removes a note only while it is the version seen at `expectedRevision`; a gone note is success. */
+  deleteNoteFile(
+    root: R,
+    label: string,
+    segments: readonly string[],
+    expectedRevision: string | null,
+  ): Promise<void>;
   /** Moves a note file to a name that differs only in letter case. */
   renameNoteCase(root: R, from: readonly string[], to: readonly string[]): Promise<void>;
 }

@@ -1,4 +1,4 @@
-import { isNotFoundError, NoteConflictError, NoteRemovedError } from "../errors";
+import { isNotFoundError, NoteConflictError, NoteRemovedError, NoteTargetTakenError } from "../errors";
 import { withPermissions, type IterableDirectoryHandle } from "../browserTypes";
 import type { BrowserRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
@@ -153,6 +153,43 @@ export const browserBackend: StorageBackend<BrowserRoot> = {
     const handle = await fileAt(root, segments, true);
     await writeWhole(handle, contents);
     return { path: label, revision: browserRevision(await handle.getFile()) };
+  },
+
+  async moveNoteFile(root, from, to, segments, expectedRevision) {
+    // The File System Access API has no checked rename: the nearest is to check the old file,
+    // write the new one only where nothing is, and check the old file again right before it goes.
+    const check = async () => {
+      if (expectedRevision === null) return;
+      const current = await browserBackend.readNoteRevision(root, from, segments.from);
+      if (current === null) throw new NoteRemovedError(from);
+      if (current !== expectedRevision) throw new NoteConflictError(from);
+    };
+    await check();
+    if ((await browserBackend.readNoteRevision(root, to, segments.to)) !== null)
+      throw new NoteTargetTakenError(to);
+    const bytes = new Uint8Array(
+      await (await (await fileAt(root, segments.from, false)).getFile()).arrayBuffer(),
+    );
+    const target = await fileAt(root, segments.to, true);
+    await writeWhole(target, bytes);
+    try {
+      await check();
+    } catch (error) {
+      // Changed meanwhile: the old file stays with what was written to it, the copy goes.
+      await browserBackend.remove(root, segments.to, false).catch(() => undefined);
+      throw error;
+    }
+    await browserBackend.remove(root, segments.from, false);
+    return { path: to, revision: browserRevision(await target.getFile()) };
+  },
+
+  async deleteNoteFile(root, label, segments, expectedRevision) {
+    if (expectedRevision !== null) {
+      const current = await browserBackend.readNoteRevision(root, label, segments);
+      if (current === null) return;
+      if (current !== expectedRevision) throw new NoteConflictError(label);
+    }
+    await browserBackend.remove(root, segments, false);
   },
 
   async renameNoteCase(root, from, to) {

@@ -1,5 +1,7 @@
 import {
+  deleteWorkspaceNote,
   fs,
+  moveWorkspaceNote,
   readWorkspaceFile,
   readWorkspaceNote,
   workspaceNoteRevision,
@@ -8,7 +10,13 @@ import {
   type FsOptions,
   type WorkspaceFolder,
 } from "@/lib/bridge";
-import { DataFileChangedError, errorText, NoteConflictError, NoteRemovedError } from "../errors";
+import {
+  DataFileChangedError,
+  errorText,
+  NoteConflictError,
+  NoteRemovedError,
+  NoteTargetTakenError,
+} from "../errors";
 import type { DesktopRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
 
@@ -129,6 +137,30 @@ export const desktopBackend: StorageBackend<DesktopRoot> = {
       const text = errorText(error);
       if (text.includes("changed outside Plumea")) throw new NoteConflictError(label);
       if (text.includes("was removed outside Plumea")) throw new NoteRemovedError(label);
+      throw new Error(text);
+    }
+  },
+
+  async moveNoteFile(_root, from, to, _segments, expectedRevision) {
+    // One native step: the old file is checked through the descriptor that is renamed, and the
+    // rename never replaces a file at the new label.
+    try {
+      return await moveWorkspaceNote(from, to, expectedRevision);
+    } catch (error) {
+      const text = errorText(error);
+      if (text.includes("changed outside Plumea")) throw new NoteConflictError(from);
+      if (text.includes("was removed outside Plumea")) throw new NoteRemovedError(from);
+      if (text === `${to} already exists.`) throw new NoteTargetTakenError(to);
+      throw new Error(text);
+    }
+  },
+
+  async deleteNoteFile(_root, label, _segments, expectedRevision) {
+    try {
+      await deleteWorkspaceNote(label, expectedRevision);
+    } catch (error) {
+      const text = errorText(error);
+      if (text.includes("changed outside Plumea")) throw new NoteConflictError(label);
       throw new Error(text);
     }
   },
