@@ -211,8 +211,20 @@ export class MemoryShell implements PlumeaShell {
     return "plumea-channel:1";
   }
 
-  listen(): () => void {
-    return () => undefined;
+  private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
+
+  listen(eventName: string, handler: (payload: unknown) => void): () => void {
+    const handlers = this.listeners.get(eventName) ?? new Set();
+    handlers.add(handler);
+    this.listeners.set(eventName, handlers);
+    return () => {
+      handlers.delete(handler);
+    };
+  }
+
+  /** Sends a native event to the page's listeners, as the shell does (the tray's Quit, for one). */
+  emit(eventName: string, payload: unknown = null): void {
+    for (const handler of this.listeners.get(eventName) ?? []) handler(payload);
   }
 
   /**

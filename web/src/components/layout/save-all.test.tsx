@@ -2,7 +2,7 @@ import { configure, render, waitFor } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getToasts, resetToastsForTests } from "@/components/ui/use-toast";
-import { useFileSystem } from "@/lib/storage";
+import { registerOpenEditor, UNSAVED_NOTE_KEPT, useFileSystem } from "@/lib/storage";
 import { MIRROR_KEY, TodoProvider } from "@/lib/todos";
 import type { MemoryShell } from "@/testing/memoryShell";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
@@ -46,8 +46,30 @@ async function open(todos: string) {
 }
 
 describe("Save All", () => {
+  it("writes the open note's unsaved text, and says so when it cannot be written", async () => {
+    const { saveAll } = await open("[]");
+    let answer: "clean" | "unwritten" = "clean";
+    const settle = vi.fn(async () => answer);
+    const unregister = registerOpenEditor({ settleBeforeLeaving: settle });
+    try {
+      saveAll();
+      await waitFor(() => expect(getToasts()[0]?.title).toBe("All changes saved"));
+      expect(settle).toHaveBeenCalledTimes(1);
+      resetToastsForTests();
+      answer = "unwritten";
+      saveAll();
+      await waitFor(() => expect(getToasts()[0]?.title).toBe("Some changes were not saved"));
+      expect(getToasts()[0]?.description).toBe(UNSAVED_NOTE_KEPT);
+    } finally {
+      unregister();
+    }
+  });
+
   it("leaves a to-do file holding JSON that is not a list as it is, and says the save failed", async () => {
-    localStorage.setItem(MIRROR_KEY, JSON.stringify([{ id: "other", title: "Another folder's list", items: [] }]));
+    localStorage.setItem(
+      MIRROR_KEY,
+      JSON.stringify([{ id: "other", title: "Another folder's list", items: [] }]),
+    );
     const { folder, saveAll } = await open('{"lists": []}');
     saveAll();
     await waitFor(() => expect(getToasts()[0]?.title).toBe("Save failed"));

@@ -5,17 +5,16 @@ import { settleOpenEditors } from "@/lib/storage";
 export const QUIT_REQUESTED_EVENT = "plumea://quit-requested";
 export const READY_TO_QUIT = "shell.app.ready_to_quit";
 
-let installed = false;
+let uninstall: (() => void) | null = null;
 
 /**
  * Before the program quits, every open editor's unsaved text is written (autosave on or off); the
  * answer tells the shell it may end now (it also ends on its own once its wait is over). It is
  * installed when the page starts, so the shell is answered at once when no editor is open.
  */
-export function installQuitGuard(): void {
-  if (installed || !isDesktopEnvironment()) return;
-  installed = true;
-  listen(QUIT_REQUESTED_EVENT, () => {
+export function installQuitGuard(): () => void {
+  if (uninstall || !isDesktopEnvironment()) return uninstall ?? (() => undefined);
+  const stop = listen(QUIT_REQUESTED_EVENT, () => {
     void settleOpenEditors()
       .then((written) => {
         if (!written) console.warn("The open note had edits that could not be written before quitting");
@@ -27,4 +26,9 @@ export function installQuitGuard(): void {
         );
       });
   });
+  uninstall = () => {
+    stop();
+    uninstall = null;
+  };
+  return uninstall;
 }
