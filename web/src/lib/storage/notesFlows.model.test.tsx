@@ -2,25 +2,31 @@
 // state, note store) over the in-memory shell, and the real save controller driven as the
 // editor drives it. Random sequences of typing, saves, autosaves, outside edits, rescans,
 // renames, folder renames and moves (with the note open), reloads that race a save, imports,
-// workspace switches and disconnects; after every step every
-// text the user typed is on disk or still in the editor marked unsaved, no file the user did
-// not ask for changed, and after a rescan the list matches the disk.
+// workspace switches and disconnects, outside appends, touches, replacements that keep the
+// modification time and deletes of the open note, window focus, every answer to the conflict and
+// removed-note questions, and pin, star, rename and move of the open note from the list (some
+// while the editor's own save waits), on both hosts (the Notes page's active note and the
+// one-note page); after every step every text the user typed is on disk or still in the editor
+// marked unsaved, every outside text is in a note, a kept version or the editor, no file the user
+// did not ask for changed, and after a rescan the list matches the disk.
 //
 // CI runs a fixed set of seeds; PLUMEA_MODEL_SEEDS=200 (and PLUMEA_MODEL_STEPS) runs more by hand.
 import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { backUpBeforeOverwrite } from "@/features/editor/save/browserBackup";
 import { NoteSaveController, type SaveSnapshot } from "@/features/editor/save/noteSaveController";
 import { DATA_DIR, type MemoryShell } from "@/testing/memoryShell";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
 import { onBeforeRootChange } from "./beforeRootChange";
 import { WORKSPACE_PATH_KEY } from "./localStore";
+import { NOTE_PATH_CHANGED, type NotePathChangedDetail } from "./noteEvents";
 import type { Note } from "./noteTypes";
 
 configure({ asyncUtilTimeout: 15_000 });
 
-const SEEDS = Number(process.env.PLUMEA_MODEL_SEEDS ?? 4);
-const STEPS = Number(process.env.PLUMEA_MODEL_STEPS ?? 14);
+const SEEDS = Number(process.env.PLUMEA_MODEL_SEEDS ?? 8);
+const STEPS = Number(process.env.PLUMEA_MODEL_STEPS ?? 20);
 vi.setConfig({ testTimeout: 60_000 + SEEDS * STEPS * 3_000 });
 
 /** mulberry32: small, fast and the same on every machine. */
@@ -48,6 +54,10 @@ interface Editor {
   rootFolder: string;
   autoSave: boolean;
   unguard: () => void;
+  /** Which page shows it: the Notes page (the store's active note) or the one-note page (by id). */
+  hostKind: "notes" | "one-note";
+  /** The one-note page's address, which follows a new id. */
+  pageId: string;
 }
 
 let shell: MemoryShell;
@@ -92,6 +102,14 @@ async function runModel(seed: number): Promise<void> {
   };
   /** Typed texts the model promised to keep: each must be on disk or in a dirty editor. */
   const typed = new Set<string>();
+  /** Texts other programs wrote: each must stay in a note, a kept version, or the editor. */
+  const outside = new Set<string>();
+  const followPath = (event: Event) => {
+    const { from, to } = (event as CustomEvent<NotePathChangedDetail>).detail;
+    if (editor?.hostKind === "one-note" && editor.pageId === from) editor.pageId = to;
+  };
+  window.addEventListener(NOTE_PATH_CHANGED, followPath);
+  unguards.push(() => window.removeEventListener(NOTE_PATH_CHANGED, followPath));
 
   const ready = async () => {
     await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
@@ -151,7 +169,9 @@ async function runModel(seed: number): Promise<void> {
         },
         adoptExternalMarks: () => undefined,
         toast: () => undefined,
-        backUpBeforeOverwrite: async () => undefined,
+        backUpBeforeOverwrite: async (target) => {
+          if (view.fs.rootHandle) await backUpBeforeOverwrite(view.fs.rootHandle, target.path);
+        },
         isSameRoot: () => host.editor?.rootFolder === root,
       },
     );
@@ -168,6 +188,8 @@ async function runModel(seed: number): Promise<void> {
       rootFolder: root,
       autoSave,
       unguard,
+      hostKind: next() < 0.5 ? "notes" : "one-note",
+      pageId: note.id,
     };
     editor = host.editor;
     // The host page shows the store's active note: it follows saves and folder changes.
@@ -188,14 +210,68 @@ async function runModel(seed: number): Promise<void> {
   /** The store's current note for the editor, as the host page shows it. */
   const follow = () => {
     if (!editor) return;
-    // The list's copy after a reload; the active note when the note got a new id elsewhere.
-    const shown = view.notes.notes.find((note) => note.id === editor!.note.id) ?? view.notes.activeNote;
-    if (shown) editor.note = shown;
+    const current = editor;
+    // A note whose file went away without edits closes: the host shows no editor for it.
+    if (current.controller.getModel().status === "closed") {
+      current.controller.dispose();
+      current.unguard();
+      editor = null;
+      return;
+    }
+    // The Notes page shows the list's copy of its active note, else the active note it holds; the
+    // one-note page the list's copy at its address, else the copy it last had.
+    const wanted =
+      current.hostKind === "notes" ? (view.notes.activeNote?.id ?? current.note.id) : current.pageId;
+    const listed = view.notes.notes.find((note) => note.id === wanted);
+    const shown = listed ?? (current.hostKind === "notes" ? view.notes.activeNote : null) ?? current.note;
+    if (shown) current.note = shown;
     render();
+    // A note the list lost: the editor looks at its file.
+    if (!listed && view.notes.notesStatus === "ready") void current.controller.checkDisk();
+  };
+  /**
+   * What only a file that another program replaced or removed held is gone by that program's
+   * choice, unless an editor with edits still holds it (a clean one closes with the file).
+   */
+  const dropOutsideOnlyIn = (old: string) => {
+    const texts = bodies();
+    for (const text of [...outside])
+      if (
+        old.includes(text) &&
+        !texts.some((body) => body.includes(text)) &&
+        !(isDirty() && editor?.content.includes(text))
+      )
+        outside.delete(text);
+  };
+  /** After "Use the file on disk" or letting a removed note go, the user chose to drop what was typed. */
+  const dropTypedNotOnDisk = () => {
+    const texts = bodies();
+    for (const text of [...typed]) if (!texts.some((body) => body.includes(text))) typed.delete(text);
+  };
+  /** The open note's file in the current folder, when the editor works there. */
+  const openPath = () => (editor && editor.rootFolder === root ? `${root}/${editor.note.path}` : null);
+  const bodies = (): string[] => {
+    const found: string[] = [];
+    for (const folder of [...FOLDERS, APP_STORAGE])
+      for (const name of shell.tree(folder)) {
+        if (name.endsWith("/")) continue;
+        const kept = name.startsWith(".plumea/backups/") && name.endsWith(".kept");
+        if (name.startsWith(".plumea/") && !kept) continue;
+        const text = shell.read(`${folder}/${name}`);
+        if (text !== null) found.push(text);
+      }
+    return found;
   };
 
   const check = async (step: string) => {
     log.push(step);
+    if (process.env.PLUMEA_MODEL_TRACE)
+      console.log(
+        step,
+        editor?.note.path,
+        editor?.controller.getModel().status,
+        JSON.stringify(editor?.content),
+      );
     follow();
     const where = `seed ${seed} after ${log.join(" → ")}`;
     for (const text of typed) {
@@ -211,6 +287,11 @@ async function runModel(seed: number): Promise<void> {
         true,
       );
       if (onDisk && !(editor?.content.includes(text) && isDirty())) typed.delete(text);
+    }
+    const texts = bodies();
+    for (const text of outside) {
+      const kept = texts.some((body) => body.includes(text)) || (editor?.content.includes(text) ?? false);
+      expect(kept, `${where}: the outside text "${text}" is in no note, kept version or editor`).toBe(true);
     }
     if (editor) edited.add(`${editor.rootFolder}/${editor.note.path}`);
     for (const [path, text] of expected) {
@@ -255,8 +336,10 @@ async function runModel(seed: number): Promise<void> {
       if (notes.length === 0) return;
       const note = editor && next() < 0.5 ? editor.note : pick(notes);
       const text = `outside ${++counter}`;
+      const before = shell.read(`${root}/${note.path}`) ?? "";
       shell.writeOutside(`${root}/${note.path}`, text);
       expected.set(`${root}/${note.path}`, text);
+      dropOutsideOnlyIn(before);
     },
     async rescan() {
       await act(async () => {
@@ -324,6 +407,94 @@ async function runModel(seed: number): Promise<void> {
       follow();
       await listMatchesDisk("a reload that raced a save");
     },
+    async outsideAppend() {
+      const path = openPath();
+      const now = path ? shell.read(path) : null;
+      if (!path || now === null) return;
+      const text = ` appended ${seed}-${++counter}`;
+      shell.writeOutside(path, now + text);
+      outside.add(text.trim());
+    },
+    async outsideTouch() {
+      const path = openPath();
+      if (path && shell.read(path) !== null) shell.touchOutside(path);
+    },
+    async outsideReplaceKeepingTime() {
+      const path = openPath();
+      const now = path ? shell.read(path) : null;
+      if (!path || now === null) return;
+      // A sync engine's replacement: earlier outside texts come along, Plumea's are replaced.
+      const carried = [...outside].filter((text) => now.includes(text));
+      const text = `replaced ${seed}-${++counter}`;
+      shell.replaceKeepingModificationTime(path, [text, ...carried].join(" "));
+      outside.add(text);
+    },
+    async outsideDelete() {
+      const path = openPath();
+      const now = path ? shell.read(path) : null;
+      if (!path || now === null) return;
+      shell.removeOutside(path);
+      expected.delete(path);
+      dropOutsideOnlyIn(now);
+    },
+    async focus() {
+      if (!editor) return;
+      await act(() => editor!.controller.checkDisk());
+    },
+    async answer() {
+      if (!editor) return;
+      const current = editor;
+      const { status } = current.controller.getModel();
+      if (status === "conflict") {
+        const choice = pick(["useTheirs", "keepMine", "cancel"] as const);
+        if (choice === "cancel") act(() => current.controller.cancelConflict());
+        else if (choice === "useTheirs") {
+          await act(() => current.controller.useTheirs());
+          dropTypedNotOnDisk();
+        } else await act(() => current.controller.keepMine());
+      } else if (status === "removed") {
+        if (next() < 0.5) await act(() => current.controller.keepRemovedNote());
+        else {
+          act(() => current.controller.letRemovedNoteGo());
+          dropTypedNotOnDisk();
+          current.controller.dispose();
+          current.unguard();
+          editor = null;
+        }
+      }
+    },
+    async listMark() {
+      if (!editor) return;
+      const id = editor.note.id;
+      // Sometimes while the editor's own save waits for its turn.
+      const racing = next() < 0.5 ? editor.controller.saveNow() : Promise.resolve();
+      const mark = next() < 0.5 ? view.notes.togglePin(id) : view.notes.toggleStar(id).catch(() => undefined);
+      await act(async () => {
+        await Promise.all([racing, mark]);
+      });
+    },
+    async listRename() {
+      if (!editor) return;
+      const id = editor.note.id;
+      const title = `Listed ${++counter}`;
+      await act(async () => {
+        // The Rename dialog; on a conflict it offers "Use the file on disk", which reads the note again.
+        try {
+          await view.notes.updateNote(id, { title });
+        } catch {
+          await view.notes.reloadNote(id).catch(() => null);
+          await view.notes.updateNote(id, { title }).catch(() => null);
+        }
+      });
+    },
+    async listMove() {
+      if (!editor) return;
+      const id = editor.note.id;
+      const folder = id.includes("/") ? "" : "Projects";
+      await act(async () => {
+        await view.notes.moveNote(id, folder).catch(() => null);
+      });
+    },
     async importNote() {
       const title = `Imported ${++counter}`;
       await act(() => view.notes.addNotes([{ title, content: `import ${counter}` }]));
@@ -372,7 +543,9 @@ async function runModel(seed: number): Promise<void> {
 }
 
 describe("the notes road under random sequences", () => {
-  const seeds = Array.from({ length: SEEDS }, (_, i) => 1000 + i * 7919);
+  // PLUMEA_MODEL_SEED runs one seed again, to look at a failure.
+  const one = process.env.PLUMEA_MODEL_SEED;
+  const seeds = one ? [Number(one)] : Array.from({ length: SEEDS }, (_, i) => 1000 + i * 7919);
   it.each(seeds)("seed %i", async (seed) => {
     await runModel(seed);
   });
