@@ -463,6 +463,31 @@ async function runModel(seed: number): Promise<void> {
         }
       }
     },
+    async renameRaced() {
+      // Another device writes the old file as soon as the renamed one is on its way.
+      if (!editor || editor.rootFolder !== root) return;
+      const oldLabel = editor.note.path;
+      const oldPath = `${root}/${oldLabel}`;
+      const text = `raced ${seed}-${++counter}`;
+      let fired = false;
+      const race = (args: Record<string, unknown>) => {
+        const label = args.relativePath ?? args.fromPath;
+        if (fired || (args.relativePath !== undefined && label === oldLabel)) return null;
+        fired = true;
+        if (shell.read(oldPath) === null) return null;
+        shell.writeOutside(oldPath, text);
+        outside.add(text);
+        return null;
+      };
+      for (const name of ["write_workspace_note", "move_workspace_note"]) shell.failures.set(name, race);
+      try {
+        editor.title = `Raced rename ${++counter}`;
+        await steps.type();
+        await act(() => editor!.controller.saveNow());
+      } finally {
+        for (const name of ["write_workspace_note", "move_workspace_note"]) shell.failures.delete(name);
+      }
+    },
     async listMark() {
       if (!editor) return;
       const id = editor.note.id;
