@@ -2,6 +2,7 @@ import { lazy, Suspense, useEffect, useState } from "react";
 import { RouterProvider } from "react-router";
 import { Toaster } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
+import { toast } from "@/components/ui/use-toast";
 import { AssistantPanelSlot } from "@/components/layout/assistant-slot";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
 import { ThemeProvider } from "@/lib/appearance";
@@ -46,7 +47,7 @@ export function App() {
     <TooltipProvider>
       <FileSystemProvider>
         <WorkspaceProvider>
-          <ThemeProvider>
+          <ThemeProvider onNotice={toast}>
             <EditorSettingsProvider>
               <NotesProvider>
                 <TodoProvider>

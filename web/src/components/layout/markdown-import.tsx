@@ -5,9 +5,8 @@ import {
   ImportDestinationDialog,
   LegacyImportDialog,
   useMarkdownImport as useImportFlow,
-  type ImportToast,
-  type Note,
-} from "@/lib/storage";
+} from "@/components/storage/ImportDialogs";
+import type { ImportToast, Note } from "@/lib/storage";
 
 export function showImportToast({ title, description, destructive }: ImportToast) {
   toast({ title, description, variant: destructive ? "destructive" : undefined });

@@ -1,3 +1,3 @@
 export * from "./theme-settings";
-export { ThemeProvider, useTheme, type ThemeContextValue } from "./theme-provider";
+export { ThemeProvider, useTheme, type ThemeContextValue, type ThemeNotice } from "./theme-provider";
 export { loadWebFonts, webFontsUrl } from "./web-fonts";

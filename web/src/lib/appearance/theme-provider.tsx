@@ -4,10 +4,10 @@ import {
   useContext,
   useLayoutEffect,
   useMemo,
+  useRef,
   useState,
   type ReactNode,
 } from "react";
-import { toast } from "@/components/ui/use-toast";
 import {
   accentOptions,
   applyThemeSettings,
@@ -36,9 +36,26 @@ export interface ThemeContextValue {
   availableFonts: typeof fontOptions;
 }
 
+/** What a change of the appearance tells the user; the app shows it (as a toast). */
+export interface ThemeNotice {
+  title: string;
+  description: string;
+}
+
 const ThemeContext = createContext<ThemeContextValue | null>(null);
 
-export function ThemeProvider({ children }: { children: ReactNode }) {
+export function ThemeProvider({
+  children,
+  onNotice,
+}: {
+  children: ReactNode;
+  onNotice?: (notice: ThemeNotice) => void;
+}) {
+  const noticeRef = useRef(onNotice);
+  useLayoutEffect(() => {
+    noticeRef.current = onNotice;
+  });
+  const toast = useCallback((notice: ThemeNotice) => noticeRef.current?.(notice), []);
   const [settings, setSettings] = useState<ThemeSettings>(() => loadThemeSettings());
 
   // Applied and stored after every change, so the normalized settings are written back at start-up too.
@@ -88,7 +105,7 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
       availableAccentColors: accentOptions,
       availableFonts: fontOptions,
     }),
-    [settings, update],
+    [settings, update, toast],
   );
 
   return <ThemeContext.Provider value={value}>{children}</ThemeContext.Provider>;

@@ -29,9 +29,8 @@
  *   import (`pendingMigration`, `runMigration`, `dismissMigration`).
  *   Window events: NOTE_PATH_CHANGED ({ from, to }) and NOTE_DELETED ({ path }).
  *
- * Imports: `LegacyImportDialog` (shown by the layout), `useMarkdownImport` with
- *   `ImportDestinationDialog` (File > Import Markdown...). Both report through
- *   an `onToast` callback of `ImportToast` values.
+ * Imports: the picked files' inputs and the `ImportToast` texts; the dialogs that
+ *   use them live in components/storage.
  *
  * Pure note-file functions: parseFrontMatter, serializeFrontMatter,
  *   writeNoteMetadata, newNoteText, noteFromFile, noteTitleFromPath,
@@ -117,14 +116,19 @@ export {
   type WorkspaceViewState,
 } from "./sidecarFiles";
 export type { PendingMigration, MigrationResult, LegacySource } from "./legacyImport";
-export { pickImportFiles, type ImportSelection, type ImportToast } from "./importFiles";
 export {
-  LegacyImportDialog,
-  ImportDestinationDialog,
-  useMarkdownImport,
-  type ShowToast,
-  type ImportDestinationDialogProps,
-} from "./ImportDialogs";
+  pickImportFiles,
+  importInputs,
+  importWriteFailedToast,
+  migrationFailedToast,
+  migrationToast,
+  nothingReadableToast,
+  pickedImportToast,
+  pickFailedToast,
+  type ImportSelection,
+  type ImportToast,
+} from "./importFiles";
+export { SOURCE_LABELS } from "./legacyImport";
 export * from "./format/frontMatter";
 export {
   formatYamlScalar,

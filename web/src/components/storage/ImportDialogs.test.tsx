@@ -5,7 +5,7 @@ import type { MemoryShell } from "@/testing/memoryShell";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { StorageProviders } from "@/testing/renderStorage";
 import { LegacyImportDialog } from "./ImportDialogs";
-import { WORKSPACE_PATH_KEY } from "./localStore";
+import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 
 let shell: MemoryShell;
 // Loads and the debounced saves run through many small async steps; give a busy machine room.

@@ -15,6 +15,7 @@ import {
   SelectValue,
 } from "@/components/ui";
 import {
+  foldersInTreeOrder,
   importInputs,
   importWriteFailedToast,
   migrationFailedToast,
@@ -23,14 +24,13 @@ import {
   pickedImportToast,
   pickFailedToast,
   pickImportFiles,
+  SOURCE_LABELS,
+  useNotes,
+  useWorkspace,
   type ImportSelection,
   type ImportToast,
-} from "./importFiles";
-import { SOURCE_LABELS } from "./legacyImport";
-import type { Note } from "./noteTypes";
-import { useNotes } from "./NotesProvider";
-import { foldersInTreeOrder } from "./scan";
-import { useWorkspace } from "./WorkspaceProvider";
+  type Note,
+} from "@/lib/storage";
 
 export type ShowToast = (toast: ImportToast) => void;
 
