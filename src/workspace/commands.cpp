@@ -75,7 +75,7 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
   if (auto unsaved = app.grant_save_error()) {
     return fail(fmt::format("Plumea could not remember {} for its next start: {}", display(root), *unsaved));
   }
-  remove_leftover_temporaries(dir);
+  remove_leftover_temporaries(dir, sys::process_started_nanoseconds());
 
   workspace.set(root);
   if (auto hand_off = workspace.hand_off(); hand_off.approved) hand_off.approved(app, root);

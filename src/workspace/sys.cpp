@@ -319,4 +319,11 @@ std::uint64_t now_nanoseconds() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
+namespace {
+// Taken while the program loads, before any file of this run can be written.
+const std::uint64_t process_started = now_nanoseconds();
+}  // namespace
+
+std::uint64_t process_started_nanoseconds() { return process_started; }
+
 }  // namespace plumea_lib::workspace::sys

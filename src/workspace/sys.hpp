@@ -125,4 +125,7 @@ SysResult<void> change_mode(int fd, mode_t mode);
 // Nanoseconds since 1970 of the wall clock, 0 before 1970.
 std::uint64_t now_nanoseconds();
 
+// now_nanoseconds() as the program started.
+std::uint64_t process_started_nanoseconds();
+
 }  // namespace plumea_lib::workspace::sys

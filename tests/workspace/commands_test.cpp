@@ -1,5 +1,9 @@
 #include "workspace/commands.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
@@ -7,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_workspace.hpp"
+#include "workspace/sys.hpp"
 
 namespace plumea_lib::workspace {
 namespace {
@@ -128,27 +133,60 @@ TEST_F(CommandsTest, GrantThatCannotBeSavedFailsTheApproval) {
   EXPECT_FALSE(workspace.require());
 }
 
-// Only files named exactly as an interrupted save names them go.
+// Sets a file's modification time to `ns` nanoseconds since 1970.
+void set_modified_ns(const fs::path& path, std::uint64_t ns) {
+  timespec times[2];
+  times[0] = times[1] = timespec{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Only temporaries that an interrupted save of an earlier run left go: the exact name,
+// a time in it before this run, and a file written when it was named.
 TEST_F(CommandsTest, ApprovalRemovesLeftoverTemporariesAndNothingElse) {
-  const char* ours[] = {".plan.md.1700000000000000000.plumea-tmp", "sub/.a.md.5.plumea-tmp",
-                        ".plumea/backups/.plan.md.bak.42.plumea-tmp"};
+  const std::uint64_t earlier = sys::process_started_nanoseconds() - 3'600'000'000'000ull;
+  const std::string earlier_name = ".plan.md." + std::to_string(earlier) + ".plumea-tmp";
+  const std::string later_name =
+      ".plan.md." + std::to_string(sys::process_started_nanoseconds() + 1'000'000'000ull) + ".plumea-tmp";
+  struct Leftover {
+    std::string name;
+    std::uint64_t written;
+  };
+  const Leftover ours[] = {{".plan.md.1700000000000000000.plumea-tmp", 1'700'000'000'000'000'000ull},
+                           {"sub/.a.md.5.plumea-tmp", 5},
+                           {".plumea/backups/" + earlier_name, earlier + 250'000'000ull}};
+  const Leftover look_alikes[] = {
+      // A version from outside under our name: written long before the name was made.
+      {"kept/" + earlier_name, earlier - 86'400'000'000'000ull},
+      // Named by a save of this run, which may still be under way.
+      {later_name, sys::process_started_nanoseconds() + 1'000'000'000ull},
+  };
   const char* others[] = {"plan.md",
                           ".plan.md.plumea-tmp",
                           ".plan.md.12ab.plumea-tmp",
                           "plan.md.1.plumea-tmp",
                           ".plan.md.1.plumea-tmp.md",
                           ".plan.md.1.tmp",
+                          ".plan.md.99999999999999999999999.plumea-tmp",
                           "sub/.hidden",
                           ".plumea/todos.json"};
-  for (const char* name : ours) write_file(folder() / name, "x");
+  for (const auto& [name, written] : ours) {
+    write_file(folder() / name, "x");
+    set_modified_ns(folder() / name, written);
+  }
+  for (const auto& [name, written] : look_alikes) {
+    write_file(folder() / name, "keep");
+    set_modified_ns(folder() / name, written);
+  }
   for (const char* name : others) write_file(folder() / name, "keep");
   TempDir outside;
   write_file(outside / ".n.md.1.plumea-tmp", "outside");
+  set_modified_ns(outside / ".n.md.1.plumea-tmp", 1);
   fs::create_directory_symlink(outside.path(), folder() / "link");
   fs::create_directories(folder() / ".dir.md.1.plumea-tmp");  // a folder, not ours
 
   ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
-  for (const char* name : ours) EXPECT_FALSE(fs::exists(folder() / name)) << name;
+  for (const auto& leftover : ours) EXPECT_FALSE(fs::exists(folder() / leftover.name)) << leftover.name;
+  for (const auto& kept : look_alikes) EXPECT_EQ(plumea_test::read_file(folder() / kept.name), "keep") << kept.name;
   for (const char* name : others) EXPECT_EQ(plumea_test::read_file(folder() / name), "keep") << name;
   EXPECT_TRUE(fs::exists(outside / ".n.md.1.plumea-tmp"));
   EXPECT_TRUE(fs::is_directory(folder() / ".dir.md.1.plumea-tmp"));
