@@ -13,6 +13,7 @@ import {
 import { mkdtemp, realpath, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
+import { execFileSync } from "node:child_process";
 import { startPlumea } from "../web/e2e/desktop/harness.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
@@ -45,6 +46,26 @@ const SAVES = `
     done((performance.now() - start) / saves);
   })().catch((error) => done({ error: String(error) }));`;
 
+// The bridge's own share: the same number of sequential calls of a trivial command.
+const ROUND_TRIPS = `
+  const [calls, done] = arguments;
+  (async () => {
+    const start = performance.now();
+    for (let i = 0; i < calls; i++) await window.__plumeaShell.invoke("shell.app.get_name", {});
+    done((performance.now() - start) / calls);
+  })().catch((error) => done({ error: String(error) }));`;
+
+// The native half alone (bench/note_save/note_save_native.cpp), beside its own floor.
+function nativeSaves() {
+  const out = execFileSync(
+    "build-bench/bin/note_save_native",
+    [folder, String(options.rounds), String(options.saves), String(options.kb)],
+    { encoding: "utf8" },
+  );
+  const rows = out.trim().split("\n").map((line) => line.split(" ").map(Number));
+  return { save: rows.map((r) => r[0]), floor: rows.map((r) => r[1]) };
+}
+
 // The same bytes the bare way, in node's synchronous calls (one system call each);
 // with `syncFolder` the folder is synced after the rename as well, as a note save does.
 function bareSaves(saves, syncFolder = false) {
@@ -75,6 +96,7 @@ try {
   await app.invoke("create_workspace_directory", { relativePath: "bench" });
 
   const bridge = [];
+  const roundTrips = [];
   const bare = [];
   const bareSynced = [];
   for (let round = 0; round < options.rounds; round++) {
@@ -85,12 +107,16 @@ try {
     );
     if (typeof value !== "number") throw new Error(JSON.stringify(value));
     bridge.push(value);
+    const trip = await app.driver.executeAsyncScript(ROUND_TRIPS, options.saves);
+    if (typeof trip !== "number") throw new Error(JSON.stringify(trip));
+    roundTrips.push(trip);
     bare.push(bareSaves(options.saves));
     bareSynced.push(bareSaves(options.saves, true));
   }
   if (readFileSync(path.join(folder, "bench/plan.md"), "utf8") !== contents)
     throw new Error("the note is wrong");
 
+  const native = nativeSaves();
   const baseline = median(bare);
   const floor = median(bareSynced);
   const row = (subject, values) => [
@@ -106,7 +132,15 @@ try {
       row("bare write+fsync+rename", bare),
       row("bare + folder sync (floor)", bareSynced),
       row("note save via bridge", bridge),
+      row("  of which a trivial call's round trip", roundTrips),
+      row("note save, native half alone", native.save),
+      row("  its own floor, same rounds", native.floor),
     ],
+  );
+  const nativeRatio = median(native.save) / median(native.floor);
+  console.log(
+    `\nnative half: ${nativeRatio.toFixed(2)}× its own floor; the bridge's round trip is ` +
+      `${(median(roundTrips) / floor).toFixed(2)}× the floor by itself`,
   );
   const ratio = median(bridge) / floor;
   console.log(

@@ -259,8 +259,9 @@ Result<std::string> replace_checked(const WriteTarget& target, std::string_view 
   // The file is written from here on: a folder that cannot be synced does not turn
   // the write into a failure. The revision is taken after the rename, which sets the
   // change time, from the written file itself.
+  // The backups folder is not synced: its new entry is a file already on disk, and
+  // until the journal carries the rename the backup before it is still there, whole.
   (void)dir.sync_directory(folder);
-  if (backup && existing) (void)dir.sync_directory(backup->parent_path());
   auto st = sys::file_status(temp->file.get());
   if (!st) return fail(fmt::format("Unable to read {}: {}", display(target.path), sys::error_text(st.error())));
   (void)temp->file.close();
