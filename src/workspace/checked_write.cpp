@@ -32,14 +32,6 @@ std::string nanoseconds_text(const timespec& time) {
   return decimal(static_cast<u128>(time.tv_sec) * 1'000'000'000u + static_cast<u128>(time.tv_nsec));
 }
 
-std::string changed_outside(std::string_view label) {
-  return fmt::format("{} changed outside Plumea since it was opened.", label);
-}
-
-std::string removed_outside(std::string_view label) {
-  return fmt::format("{} was removed outside Plumea since it was opened.", label);
-}
-
 // The file as it is now; none when nothing (or only a dangling link) is there.
 Result<std::optional<ExistingFile>> open_existing(const WriteTarget& target) {
   auto unreadable = [&](sys::Errno err) {
@@ -57,39 +49,6 @@ Result<std::optional<ExistingFile>> open_existing(const WriteTarget& target) {
   if (!st) return unreadable(st.error());
   if (!S_ISREG(st->st_mode)) return unreadable(EINVAL);
   return std::optional<ExistingFile>(ExistingFile{std::move(*file), *st});
-}
-
-// Whether `now` is still the file `before` described: the same file, not written
-// since. The change time is left out, since the rename that swapped it sets it anew.
-bool same_file(const struct stat& before, const struct stat& now) {
-  return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
-         before.st_mtim.tv_sec == now.st_mtim.tv_sec && before.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
-}
-
-// Moves what the exchange swapped out to a free conflict-copy name beside the file:
-// "(conflict n)" while one of the first thousand is free, then one named by the time.
-// Yields its label, or the error of the last rename tried.
-sys::SysResult<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& swapped_out) {
-  const std::string name = target.below.filename().native();
-  auto label_of = [&](const fs::path& copy) {
-    auto slash = target.label.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : target.label.substr(0, slash + 1);
-    return folder + name_text(copy.filename().native());
-  };
-  auto try_name = [&](const std::string& copy_name) -> sys::SysResult<std::string> {
-    fs::path copy = target.below.parent_path() / copy_name;
-    PLUMEA_TRY_VOID(target.dir.rename(swapped_out, copy, RootedDir::RenameMode::no_replace));
-    return label_of(copy);
-  };
-  for (unsigned n = 1; n <= max_numbered_conflict_copies; ++n) {
-    auto kept = try_name(conflict_copy_name(name, std::to_string(n)));
-    if (kept || kept.error() != EEXIST) return kept;
-  }
-  sys::SysResult<std::string> kept = tl::unexpected<sys::Errno>(EEXIST);
-  for (std::uint64_t attempt = 0; attempt < 16 && !kept && kept.error() == EEXIST; ++attempt) {
-    kept = try_name(conflict_copy_name(name, std::to_string(sys::now_nanoseconds() + attempt)));
-  }
-  return kept;
 }
 
 // What the swap took out was not the file the check judged: another version landed in
@@ -189,6 +148,42 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
 }
 
 }  // namespace
+
+std::string changed_outside(std::string_view label) {
+  return fmt::format("{} changed outside Plumea since it was opened.", label);
+}
+
+std::string removed_outside(std::string_view label) {
+  return fmt::format("{} was removed outside Plumea since it was opened.", label);
+}
+
+bool same_file(const struct stat& before, const struct stat& now) {
+  return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
+         before.st_mtim.tv_sec == now.st_mtim.tv_sec && before.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
+}
+
+sys::SysResult<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& swapped_out) {
+  const std::string name = target.below.filename().native();
+  auto label_of = [&](const fs::path& copy) {
+    auto slash = target.label.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.label.substr(0, slash + 1);
+    return folder + name_text(copy.filename().native());
+  };
+  auto try_name = [&](const std::string& copy_name) -> sys::SysResult<std::string> {
+    fs::path copy = target.below.parent_path() / copy_name;
+    PLUMEA_TRY_VOID(target.dir.rename(swapped_out, copy, RootedDir::RenameMode::no_replace));
+    return label_of(copy);
+  };
+  for (unsigned n = 1; n <= max_numbered_conflict_copies; ++n) {
+    auto kept = try_name(conflict_copy_name(name, std::to_string(n)));
+    if (kept || kept.error() != EEXIST) return kept;
+  }
+  sys::SysResult<std::string> kept = tl::unexpected<sys::Errno>(EEXIST);
+  for (std::uint64_t attempt = 0; attempt < 16 && !kept && kept.error() == EEXIST; ++attempt) {
+    kept = try_name(conflict_copy_name(name, std::to_string(sys::now_nanoseconds() + attempt)));
+  }
+  return kept;
+}
 
 std::string revision_from_status(const struct stat& st) {
   // The inode comes last: sync engines carry the other device's modification time

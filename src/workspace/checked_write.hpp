@@ -47,6 +47,21 @@ struct WriteTarget {
 // and 0 before. The page reads the first part as the modification time.
 std::string revision_from_status(const struct stat& st);
 
+// "{label} changed outside Plumea since it was opened." and "{label} was removed
+// outside Plumea since it was opened.": the page takes the first for a conflict.
+std::string changed_outside(std::string_view label);
+std::string removed_outside(std::string_view label);
+
+// Whether `now` is still the file `before` described: the same file, not written
+// since. The change time is left out, since a rename of the file sets it anew.
+bool same_file(const struct stat& before, const struct stat& now);
+
+// Moves a version that must not be lost (`kept`, below the root) to a free
+// conflict-copy name beside the target: "(conflict n)" while one of the first thousand
+// is free, then one named by the time. Yields the copy's label, or the error of the
+// last rename tried.
+sys::SysResult<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& kept);
+
 // The file at the target now, judged against the revision the writer saw: none
 // overrides whatever is there, "" requires that nothing is, anything else must match.
 // A mismatch is "{label} changed outside Plumea since it was opened.", a file gone

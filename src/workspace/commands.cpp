@@ -94,6 +94,18 @@ Result<NoteWriteResult> write_workspace_note(const ApprovedWorkspace& workspace,
   return write_note(root, relative, contents, expected_revision);
 }
 
+Result<NoteWriteResult> move_workspace_note(const ApprovedWorkspace& workspace, std::string_view from,
+                                            std::string_view to, const std::optional<std::string>& expected_revision) {
+  PLUMEA_TRY(root, workspace.require());
+  return move_note(root, from, to, expected_revision);
+}
+
+Result<void> delete_workspace_note(const ApprovedWorkspace& workspace, std::string_view relative,
+                                   const std::optional<std::string>& expected_revision) {
+  PLUMEA_TRY(root, workspace.require());
+  return delete_note(root, relative, expected_revision);
+}
+
 Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspace& workspace,
                                                            std::string_view relative) {
   PLUMEA_TRY(root, workspace.require());

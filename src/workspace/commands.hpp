@@ -12,6 +12,7 @@
 #include "files.hpp"
 #include "lib/app_handle.hpp"
 #include "lib/result.hpp"
+#include "note_moves.hpp"
 #include "state.hpp"
 
 namespace plumea_lib::workspace {
@@ -36,6 +37,11 @@ void forget_workspace(ApprovedWorkspace& workspace);
 Result<NoteWriteResult> write_workspace_note(const ApprovedWorkspace& workspace, std::string_view relative,
                                              std::string_view contents,
                                              const std::optional<std::string>& expected_revision);
+// A note moved or deleted against the revision the page saw (see note_moves.hpp).
+Result<NoteWriteResult> move_workspace_note(const ApprovedWorkspace& workspace, std::string_view from,
+                                            std::string_view to, const std::optional<std::string>& expected_revision);
+Result<void> delete_workspace_note(const ApprovedWorkspace& workspace, std::string_view relative,
+                                   const std::optional<std::string>& expected_revision);
 Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspace& workspace,
                                                            std::string_view relative);
 // The page's data files of the folder it means (`meant`): the open workspace, or a folder
