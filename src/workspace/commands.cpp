@@ -41,12 +41,17 @@ bool is_app_storage(const AppHandle& app, const fs::path& root) {
 // (picked by the user in this or an earlier run, or app storage). A save still queued for
 // a folder the page has just left then lands in that folder, never in the one open now,
 // and no other folder is reached.
-Result<fs::path> require_meant_root(const AppHandle& app, const ApprovedWorkspace& workspace,
-                                    const fs::path& meant) {
-  auto canonical = canonical_root(meant);
+Result<WorkspaceRoot> require_meant_root(const AppHandle& app, const ApprovedWorkspace& workspace,
+                                         const fs::path& meant) {
   auto open = workspace.require();
-  if (canonical && open && *canonical == *open) return *canonical;
-  if (canonical && (app.was_chosen_by_user(*canonical) || is_app_storage(app, *canonical))) return *canonical;
+  // The open workspace by its own path: held by identity, so the guard refuses it once
+  // it was moved or replaced, instead of taking whatever its path leads to now.
+  if (open && same_path(meant.lexically_normal(), open->path)) return std::move(*open);
+  auto canonical = canonical_root(meant);
+  if (canonical && open && *canonical == open->path) return std::move(*open);
+  if (canonical && (app.was_chosen_by_user(*canonical) || is_app_storage(app, *canonical))) {
+    return WorkspaceRoot(std::move(*canonical));
+  }
   return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", display(meant)));
 }
 
@@ -67,6 +72,11 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
   }
   fs::path sidecar = root / sidecar_name;
   PLUMEA_TRY(dir, open_checked_root(root));
+  // From here on the root is this very folder: should it be moved or replaced by a
+  // link later, every operation refuses it instead of following the path.
+  auto identity = identity_of(dir.fd());
+  if (!identity) return fail(fmt::format("Unable to open {}: {}", display(root), sys::error_text(identity.error())));
+  const WorkspaceRoot held(root, *identity);
   // Checked before anything is granted: a sidecar that is a link refuses the folder.
   PLUMEA_TRY_VOID(prepare_sidecar_folders(dir));
   app.allow_directory(root, true);
@@ -77,8 +87,8 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
   }
   remove_leftover_temporaries(dir);
 
-  workspace.set(root);
-  if (auto hand_off = workspace.hand_off(); hand_off.approved) hand_off.approved(app, root);
+  workspace.set(held);
+  if (auto hand_off = workspace.hand_off(); hand_off.approved) hand_off.approved(app, held);
   return WorkspaceApprovalResult{display(root), root_name(root), display(sidecar)};
 }
 

@@ -158,19 +158,19 @@ Result<void> walk(const RootedDir& root, const fs::path& below, const std::strin
 
 }  // namespace
 
-Result<NoteScan> scan_notes(const fs::path& root, const ScopeCheck& allowed) {
+Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed) {
   PLUMEA_TRY(dir, open_checked_root(root));
   NoteScan scan;
   PLUMEA_TRY_VOID(walk(dir, fs::path(), "", 0, allowed, scan));
   return scan;
 }
 
-NoteReadOutcome read_note(const fs::path& root, std::string_view relative, const ScopeCheck& allowed) {
+NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed) {
   PLUMEA_TRY(dir, open_checked_root(root));
   return read_note_at(dir, relative, allowed);
 }
 
-std::vector<NoteReadOutcome> read_notes(const fs::path& root, const std::vector<std::string>& relatives,
+std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed) {
   std::vector<NoteReadOutcome> outcomes;
   outcomes.reserve(relatives.size());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lib/app_handle.hpp"
+#include "guard.hpp"
 #include "lib/result.hpp"
 
 namespace plumea_lib::workspace {
@@ -37,7 +38,7 @@ struct NoteScan {
 // Walks the root: folders named with a leading ".", `node_modules`, and `data` at the
 // root are passed over; links are neither followed nor listed. Fails as a folder
 // listing would (the first folder that cannot be read or is outside the scope).
-Result<NoteScan> scan_notes(const fs::path& root, const ScopeCheck& allowed);
+Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed);
 
 struct NoteRead {
   std::string text;      // the bytes as UTF-8, ill-formed sequences as U+FFFD
@@ -48,11 +49,11 @@ struct NoteRead {
 using NoteReadOutcome = Result<NoteRead>;
 
 // Reads one note as the page's single read does.
-NoteReadOutcome read_note(const fs::path& root, std::string_view relative, const ScopeCheck& allowed);
+NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed);
 
 // Reads the notes in order; a failure stays with its note. When the root itself
 // cannot be opened, every note carries that failure.
-std::vector<NoteReadOutcome> read_notes(const fs::path& root, const std::vector<std::string>& relatives,
+std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed);
 
 Json to_json(const NoteScan& scan);

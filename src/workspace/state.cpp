@@ -2,7 +2,7 @@
 
 namespace plumea_lib::workspace {
 
-void ApprovedWorkspace::set(std::filesystem::path root) {
+void ApprovedWorkspace::set(WorkspaceRoot root) {
   locked([&] { m_root = std::move(root); });
 }
 
@@ -10,7 +10,7 @@ void ApprovedWorkspace::clear() {
   locked([&] { m_root.reset(); });
 }
 
-Result<std::filesystem::path> ApprovedWorkspace::require() const {
+Result<WorkspaceRoot> ApprovedWorkspace::require() const {
   std::lock_guard lock(m_mutex);
   if (m_poisoned) return fail(poisoned_message);
   if (!m_root) return fail(no_workspace_message);

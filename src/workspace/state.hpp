@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "guard.hpp"
 #include "lib/app_handle.hpp"
 #include "lib/result.hpp"
 
@@ -20,19 +21,21 @@ inline constexpr const char* poisoned_message = "The workspace lock is poisoned.
 // workspace module cannot include the reminders module, so src/main connects them.
 struct WorkspaceHandOff {
   // After an approval stored the canonical root. Must not fail the approval.
-  std::function<void(AppHandle& app, const std::filesystem::path& root)> approved;
+  std::function<void(AppHandle& app, const WorkspaceRoot& root)> approved;
   // After the root was forgotten.
   std::function<void()> forgotten;
 };
 
 class ApprovedWorkspace {
  public:
-  // Replaces any previous root. Does nothing once the lock is poisoned.
-  void set(std::filesystem::path root);
+  // Replaces any previous root (held by the identity of the folder approval opened).
+  // Does nothing once the lock is poisoned.
+  void set(WorkspaceRoot root);
   // Forgets the root. Does nothing once the lock is poisoned.
   void clear();
   // A copy of the root; fails when the lock is poisoned (tested first) or no root is set.
-  Result<std::filesystem::path> require() const;
+  // Whether the folder is still there is for the guard to judge, outside the lock.
+  Result<WorkspaceRoot> require() const;
 
   // Set once at start-up, read by the approve and forget commands.
   void set_hand_off(WorkspaceHandOff hand_off);
@@ -57,7 +60,7 @@ class ApprovedWorkspace {
 
   mutable std::mutex m_mutex;
   mutable bool m_poisoned = false;
-  std::optional<std::filesystem::path> m_root;
+  std::optional<WorkspaceRoot> m_root;
   WorkspaceHandOff m_hand_off;
 };
 

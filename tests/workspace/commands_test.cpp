@@ -6,35 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_app.hpp"
 #include "temp_workspace.hpp"
 
 namespace plumea_lib::workspace {
 namespace {
 
+using plumea_test::FakeApp;
 using plumea_test::read_file;
 using plumea_test::TempDir;
 using plumea_test::write_file;
-
-class FakeApp : public AppHandle {
- public:
-  Result<fs::path> user_dir(UserDir which) const override {
-    if (which == UserDir::data && !data.empty()) return data;
-    return fail("no folders in tests");
-  }
-  void emit(std::string_view, Json) override {}
-  void notify(std::string, std::string) override {}
-  void allow_directory(const fs::path& dir, bool recursive) override { grants.push_back({dir, recursive}); }
-  bool is_path_allowed(const fs::path&) const override { return false; }
-  bool was_chosen_by_user(const fs::path& dir) const override { return chosen.count(dir) > 0; }
-  Result<std::shared_ptr<Channel>> open_channel(std::string_view) override { return fail("no channels"); }
-  void request_exit(int) override {}
-  std::optional<std::string> grant_save_error() const override { return save_error; }
-
-  std::set<fs::path> chosen;
-  std::optional<std::string> save_error;
-  std::vector<std::pair<fs::path, bool>> grants;
-  fs::path data;
-};
 
 class CommandsTest : public ::testing::Test {
  protected:
@@ -51,7 +32,7 @@ class CommandsTest : public ::testing::Test {
 
 TEST_F(CommandsTest, ApprovalGrantsCreatesTheSidecarAndStoresTheRoot) {
   std::vector<fs::path> handed_off;
-  workspace.set_hand_off({[&](AppHandle&, const fs::path& root) { handed_off.push_back(root); }, nullptr});
+  workspace.set_hand_off({[&](AppHandle&, const WorkspaceRoot& root) { handed_off.push_back(root.path); }, nullptr});
 
   auto approved = approve_workspace(app, workspace, folder().string() + "/");
   ASSERT_TRUE(approved) << approved.error();
@@ -62,7 +43,7 @@ TEST_F(CommandsTest, ApprovalGrantsCreatesTheSidecarAndStoresTheRoot) {
   EXPECT_EQ(app.grants[1], std::make_pair(folder() / ".plumea", true));
   EXPECT_TRUE(fs::is_directory(folder() / ".plumea/backups"));
   EXPECT_TRUE(fs::is_directory(folder() / ".plumea/media"));
-  EXPECT_EQ(workspace.require().value(), folder());
+  EXPECT_EQ(workspace.require().value().path, folder());
   EXPECT_EQ(handed_off, std::vector<fs::path>{folder()});
 
   // Again: the same reply, the same root.
@@ -181,7 +162,7 @@ TEST_F(CommandsTest, AppStorageIsApprovedWithoutAPickAndCreatedWhenMissing) {
   EXPECT_EQ(approved->path, own.string());
   EXPECT_EQ(approved->name, "workspace");
   EXPECT_TRUE(fs::is_directory(own / ".plumea/backups"));
-  EXPECT_EQ(workspace.require().value(), own);
+  EXPECT_EQ(workspace.require().value().path, own);
   EXPECT_EQ(app.grants.size(), 2u);
 }
 
@@ -229,7 +210,7 @@ TEST_F(CommandsTest, SidecarThatIsAFileFailsBeforeTheGrantsAndKeepsThePreviousRo
                                 " is not a folder inside the workspace (a link or a file is there). Plumea keeps "
                                 "its own files there, so move it away, then choose the folder again.");
   EXPECT_TRUE(app.grants.empty());
-  EXPECT_EQ(workspace.require().value(), temp / "Before");
+  EXPECT_EQ(workspace.require().value().path, temp / "Before");
 }
 
 TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
