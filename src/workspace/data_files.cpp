@@ -82,8 +82,10 @@ Result<std::optional<DataFileRead>> read_data_file(const WorkspaceRoot& root, st
 }
 
 Result<WrittenFile> write_data_file(const WorkspaceRoot& root, std::string_view relative, std::string_view contents,
-                                    const std::optional<std::string>& expected_revision) {
+                                    const std::optional<std::string>& expected_revision,
+                                    const std::function<bool(const fs::path&)>& allowed) {
   PLUMEA_TRY(checked, check_data_file(root, relative));
+  if (!allowed(checked.path)) return fail(fmt::format("forbidden path: {}", display(checked.path)));
   const WriteTarget target{checked.dir, std::move(checked.below), std::move(checked.path), std::move(checked.label)};
   PLUMEA_TRY(existing, check_expected_revision(target, expected_revision));
   PLUMEA_TRY(revision, replace_checked(target, contents, existing, expected_revision.has_value()));

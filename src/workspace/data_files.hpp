@@ -38,9 +38,11 @@ Result<std::optional<DataFileRead>> read_data_file(const WorkspaceRoot& root, st
 
 // Writes the file against the revision the page read (see check_expected_revision):
 // none replaces whatever is there, "" creates it only where nothing is. No backup is
-// kept: the page merges with what it finds instead.
+// kept: the page merges with what it finds instead. Refused, as the read is, where the
+// page's file scope does not reach ("forbidden path: {path}").
 Result<WrittenFile> write_data_file(const WorkspaceRoot& root, std::string_view relative, std::string_view contents,
-                                    const std::optional<std::string>& expected_revision);
+                                    const std::optional<std::string>& expected_revision,
+                                    const std::function<bool(const fs::path&)>& allowed);
 
 Json to_json(const std::optional<DataFileRead>& read);
 

@@ -50,6 +50,10 @@ struct Operation {
   std::function<Result<void>(FakeApp& app, const ApprovedWorkspace& workspace, const fs::path& ws)> run;
 };
 
+// Names the cases in test listings (gtest would print their bytes).
+void PrintTo(const Swap& swap, std::ostream* os) { *os << swap.name; }
+void PrintTo(const Operation& operation, std::ostream* os) { *os << operation.name; }
+
 template <class T>
 Result<void> discard(Result<T> result) {
   if (!result) return fail(std::move(result).error());
@@ -100,8 +104,9 @@ const Operation operations[] = {
        return discard(create_workspace_directory(w, "made"));
      }},
     {"WriteDataFile",
-     [](FakeApp& app, const ApprovedWorkspace& w, const fs::path& ws) {
-       return discard(write_workspace_file(app, w, ws, ".plumea/planted.json", "{}", std::nullopt));
+     [](FakeApp&, const ApprovedWorkspace& w, const fs::path& ws) {
+       return discard(
+           write_workspace_file(w, ws, ".plumea/planted.json", "{}", std::nullopt, [](const fs::path&) { return true; }));
      }},
     {"PreviewDeletion",
      [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
@@ -182,6 +187,28 @@ TEST(HeldRoot, AFolderChosenAgainIsHeldAnewAndWorks) {
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(plumea_test::read_file(ws / "a.md"), "a");
   EXPECT_FALSE(fs::exists(temp / "old/a.md"));
+}
+
+TEST(HeldRoot, AFolderOpenedBeforeIsHeldAsItWasForTheSavesQueuedForIt) {
+  TempDir temp;
+  FakeApp app;
+  ApprovedWorkspace workspace;
+  const fs::path before = temp / "before";
+  const fs::path outside = temp / "outside";
+  fs::create_directories(before / ".plumea");
+  fs::create_directories(outside / ".plumea");
+  fs::create_directories(temp / "now");
+  app.chosen = {before, temp / "now"};
+  ASSERT_TRUE(approve_workspace(app, workspace, before.string()));
+  ASSERT_TRUE(approve_workspace(app, workspace, (temp / "now").string()));
+  fs::rename(before, temp / "before.moved");
+  fs::create_directory_symlink(outside, before);
+
+  auto written =
+      write_workspace_file(workspace, before, ".plumea/todos.json", "[]", std::nullopt, [](const fs::path&) { return true; });
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), moved_root_message(before));
+  EXPECT_TRUE(fs::is_empty(outside / ".plumea"));
 }
 
 TEST(HeldRoot, ARootThatIsGoneFailsAsAMissingFolder) {
