@@ -61,6 +61,8 @@ NoteReadOutcome read_open_note(FileHandle file, const fs::path& given, const fs:
   if (!has_note_extension(real)) return fail("Plumea only writes Markdown files.");
   if (S_ISDIR(st->st_mode)) return fail(fmt::format("{} is a folder.", display(real)));
   if (!allowed(real)) return fail(forbidden(given));
+  // A FIFO or a device named like a note has no contents to show.
+  if (!S_ISREG(st->st_mode)) return fail(read_failure(given, EINVAL));
   auto bytes = read_all(file.get(), *st);
   if (!bytes) return fail(read_failure(given, bytes.error()));
   NoteRead read;

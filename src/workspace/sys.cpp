@@ -215,10 +215,19 @@ SysResult<std::vector<DirEntry>> list_open_directory(FileHandle dir) {
   return entries;
 }
 
+SysResult<struct stat> regular_file_status(int fd) {
+  PLUMEA_TRY(st, file_status(fd));
+  // A folder fails as read(2) of it would; any other kind has no contents to read.
+  if (S_ISDIR(st.st_mode)) return tl::unexpected<Errno>(EISDIR);
+  if (!S_ISREG(st.st_mode)) return tl::unexpected<Errno>(EINVAL);
+  return st;
+}
+
 SysResult<std::string> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), read_open_flags | O_CLOEXEC);
   if (fd < 0) return last_error();
   FileHandle file(fd);
+  PLUMEA_TRY_VOID(regular_file_status(fd));
   return read_all(fd);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/fifo.hpp"
 #include "fake_app.hpp"
 
 namespace plumea::shell {
@@ -59,6 +60,19 @@ TEST_F(FsOpsTest, TextAndBytesRoundTripInsideAGrant) {
   EXPECT_EQ(run("shell.fs.read_file", {{"path", image}}).value(), "AAH/");
   EXPECT_EQ(refusal("shell.fs.write_file", {{"path", image}, {"data", "AAH"}}),
             "invalid args `data` for command `shell.fs.write_file`: the data is not standard padded Base64");
+}
+
+TEST_F(FsOpsTest, AFifoInsideAGrantIsRefusedWithoutBlocking) {
+  const fs::path fifo = notes() / ".plumea/todos.json";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_TRUE(plumea_test::make_fifo(fifo));
+  for (const char* command : {"shell.fs.read_text_file", "shell.fs.read_file"}) {
+    SCOPED_TRACE(command);
+    std::string refused;
+    ASSERT_TRUE(plumea_test::returns_without_blocking(fifo, [&] { refused = refusal(command, {{"path", fifo.native()}}); }))
+        << "the read blocked on the FIFO";
+    EXPECT_TRUE(refused.ends_with("Invalid argument (os error 22)")) << refused;
+  }
 }
 
 TEST_F(FsOpsTest, BaseDirResolvesAgainstTheUserFolder) {
