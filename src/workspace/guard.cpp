@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "path_limits.hpp"
 #include "sys.hpp"
 #include "text.hpp"
 
@@ -87,6 +88,7 @@ Result<fs::path> below_root(const RootedDir& root, const fs::path& resolved) {
 Result<std::vector<std::string>> label_names(std::string_view relative) {
   constexpr const char* invalid_character = "Path contains an invalid character.";
   if (relative.find('\0') != std::string_view::npos) return fail(invalid_character);
+  PLUMEA_TRY_VOID(ensure_path_fits(relative));
   if (relative.starts_with('/')) return fail("Path must be relative to the workspace.");
   std::vector<std::string> names;
   std::size_t start = 0;
@@ -109,20 +111,11 @@ Result<fs::path> resolve_within(const WorkspaceRoot& root, std::string_view rela
   PLUMEA_TRY(canonical, canonical_root(root));
   PLUMEA_TRY(names, label_names(relative));
 
-  fs::path candidate = canonical;
-  for (auto& name : names) candidate /= fs::path(std::move(name));
-
-  // Walk up to the deepest ancestor that exists; whatever fails on the way (missing,
-  // dangling link, no permission, a file where a folder should be) is a missing name.
-  std::vector<fs::path> missing;
-  fs::path existing = candidate;
-  while (!sys::status(existing)) {
-    fs::path name = existing.filename();
-    fs::path parent = existing.parent_path();
-    if (name.empty() || parent.empty() || parent == existing) return fail(escapes_root_message);
-    missing.push_back(std::move(name));
-    existing = std::move(parent);
-  }
+  // The deepest ancestor that exists; whatever fails below it (missing, a dangling
+  // link, no permission, a file where a folder should be) is a missing name.
+  auto found = existing_prefix(canonical, names);
+  if (!found) return fail(escapes_root_message);
+  const fs::path existing = joined_prefix(canonical, names, *found);
 
   auto resolved = sys::canonicalize(existing);
   if (!resolved) {
@@ -131,7 +124,7 @@ Result<fs::path> resolve_within(const WorkspaceRoot& root, std::string_view rela
   if (!is_within(*resolved, canonical)) return fail(escapes_root_message);
 
   fs::path result = std::move(*resolved);
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) result /= *it;
+  for (std::size_t i = *found; i < names.size(); ++i) result /= fs::path(std::move(names[i]));
   return result;
 }
 

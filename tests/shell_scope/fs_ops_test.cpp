@@ -75,6 +75,24 @@ TEST_F(FsOpsTest, AFifoInsideAGrantIsRefusedWithoutBlocking) {
   }
 }
 
+TEST_F(FsOpsTest, PathsLongerThanTheSystemTakesAreRefusedAtOnce) {
+  for (std::size_t bytes : {std::size_t{24 * 1024}, std::size_t{1024 * 1024}}) {
+    std::string path = notes().native() + "/";
+    while (path.size() + 2 < bytes) path += "a/";
+    path += std::string(bytes - path.size(), 'n');
+    ASSERT_EQ(path.size(), bytes);
+    for (const char* command : {"shell.fs.read_text_file", "shell.fs.exists", "shell.fs.write_text_file"}) {
+      SCOPED_TRACE(command);
+      EXPECT_EQ(refusal(command, {{"path", path}, {"contents", "x"}}),
+                "The path is too long: " + std::to_string(bytes) + " bytes, where the system takes at most 4095.");
+    }
+  }
+  const std::string long_name = (notes() / std::string(256, 'n')).native();
+  EXPECT_EQ(refusal("shell.fs.write_text_file", {{"path", long_name}, {"contents", "x"}}),
+            "A name in the path is too long: 256 bytes, where the system takes at most 255.");
+  EXPECT_TRUE(fs::is_empty(notes()));
+}
+
 TEST_F(FsOpsTest, BaseDirResolvesAgainstTheUserFolder) {
   ASSERT_TRUE(run("shell.fs.mkdir", {{"path", "workspace/data/notes"}, {"baseDir", "data"}, {"recursive", true}}));
   ASSERT_TRUE(run("shell.fs.write_text_file",
