@@ -73,7 +73,10 @@ Result<std::optional<DataFileRead>> read_data_file(const WorkspaceRoot& root, st
   auto st = sys::file_status(file->get());
   if (!st) return fail(read_failure(checked.path, st.error()));
   if (!S_ISREG(st->st_mode)) return fail(read_failure(checked.path, EINVAL));
+  const auto size = static_cast<std::uint64_t>(st->st_size);
+  if (size > sys::max_file_bytes) return fail(sys::too_large_message(checked.path, size));
   auto bytes = sys::read_all(file->get());
+  if (!bytes && bytes.error() == EFBIG) return fail(sys::too_large_message(checked.path, size));
   if (!bytes) return fail(read_failure(checked.path, bytes.error()));
   bool replaced = false;
   std::string text = lossy_utf8(*bytes, replaced);

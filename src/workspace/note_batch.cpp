@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,8 @@ std::string read_failure(const fs::path& path, sys::Errno err) {
 
 std::string forbidden(const fs::path& path) { return fmt::format("forbidden path: {}", display(path)); }
 
+// The note's bytes, read straight into a buffer of the size its status gives (at most
+// max_file_bytes, checked before); a file that grew past that limit meanwhile is EFBIG.
 sys::SysResult<std::string> read_all(int fd, const struct stat& st) {
   std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
   std::size_t filled = 0;
@@ -43,6 +46,7 @@ sys::SysResult<std::string> read_all(int fd, const struct stat& st) {
     if (into_bytes) {
       filled += static_cast<std::size_t>(n);
     } else {
+      if (bytes.size() + static_cast<std::size_t>(n) > sys::max_file_bytes) return tl::unexpected<sys::Errno>(EFBIG);
       bytes.append(more, static_cast<std::size_t>(n));
       filled = bytes.size();
     }
@@ -63,7 +67,14 @@ NoteReadOutcome read_open_note(FileHandle file, const fs::path& given, const fs:
   if (!allowed(real)) return fail(forbidden(given));
   // A FIFO or a device named like a note has no contents to show.
   if (!S_ISREG(st->st_mode)) return fail(read_failure(given, EINVAL));
+  const auto size = static_cast<std::uint64_t>(st->st_size);
+  if (size > sys::max_file_bytes) return fail(sys::too_large_message(given, size));
   auto bytes = read_all(file.get(), *st);
+  if (!bytes && bytes.error() == EFBIG) {
+    // It grew past the limit while it was read.
+    auto grown = sys::file_status(file.get());
+    return fail(sys::too_large_message(given, grown ? static_cast<std::uint64_t>(grown->st_size) : size));
+  }
   if (!bytes) return fail(read_failure(given, bytes.error()));
   NoteRead read;
   read.revision = revision_from_status(*st);
@@ -104,6 +115,16 @@ NoteReadOutcome read_note_at(const RootedDir& root, std::string_view relative, c
   if (file) return read_open_note(std::move(*file), given, given, allowed);
   if (file.error() == ELOOP) return read_through_guard(root, relative, given, allowed);
   return fail(read_failure(given, file.error()));
+}
+
+// One note of a batch: whatever fails while it is read, memory included, fails that note
+// alone and the others still load.
+NoteReadOutcome read_one_of_many(const RootedDir& root, std::string_view relative, const ScopeCheck& allowed) {
+  try {
+    return read_note_at(root, relative, allowed);
+  } catch (const std::bad_alloc&) {
+    return fail(read_failure(root.path() / std::string(relative), ENOMEM));
+  }
 }
 
 // The page's rule for note files: a name ending in .md or .markdown, ASCII letters in any case.
@@ -181,7 +202,7 @@ std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::ve
     if (!dir) {
       outcomes.emplace_back(fail(dir.error()));
     } else {
-      outcomes.push_back(read_note_at(*dir, relative, allowed));
+      outcomes.push_back(read_one_of_many(*dir, relative, allowed));
     }
   }
   return outcomes;

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "text.hpp"
+
 namespace plumea_lib::workspace::sys {
 
 namespace {
@@ -231,10 +233,31 @@ SysResult<std::string> read_file(const fs::path& path) {
   return read_all(fd);
 }
 
+std::string too_large_message(const fs::path& path, std::uint64_t bytes) {
+  static constexpr const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  std::string size;
+  if (bytes < 1024) {
+    size = fmt::format("{} bytes", bytes);
+  } else {
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+      value /= 1024;
+      ++unit;
+    }
+    size = fmt::format("{:.1f} {}", value, units[unit]);
+  }
+  return fmt::format("{} is too large to open in Plumea ({}).", display(path), size);
+}
+
 SysResult<std::string> read_all(int fd) {
   std::string bytes;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > max_file_bytes) return tl::unexpected<Errno>(EFBIG);
+    // Only a hint: the file may hold less by the time it is read.
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  }
   char buffer[64 * 1024];
   while (true) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -243,6 +266,7 @@ SysResult<std::string> read_all(int fd) {
       return last_error();
     }
     if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > max_file_bytes) return tl::unexpected<Errno>(EFBIG);
     bytes.append(buffer, static_cast<size_t>(n));
   }
   return bytes;

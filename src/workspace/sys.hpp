@@ -90,8 +90,17 @@ inline constexpr int read_open_flags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
 // device or a socket with EINVAL, so none is ever read as a file's contents.
 SysResult<struct stat> regular_file_status(int fd);
 
+// The largest file Plumea reads whole. A larger one (a note of a gigabyte, a sparse file
+// of a terabyte) could take all memory, or more than there is, so it is refused before
+// anything is allocated.
+inline constexpr std::uint64_t max_file_bytes = 64ull * 1024 * 1024;
+
+// "{path} is too large to open in Plumea ({size})." with the size in binary units.
+std::string too_large_message(const fs::path& path, std::uint64_t bytes);
+
 // Reads a whole regular file (links followed; anything else is EINVAL), or what is left
-// of an open one.
+// of an open one. A file larger than max_file_bytes, by its status or by what the reads
+// return, is EFBIG; nothing larger than what the file really holds is allocated.
 SysResult<std::string> read_file(const fs::path& path);
 SysResult<std::string> read_all(int fd);
 

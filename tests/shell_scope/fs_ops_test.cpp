@@ -1,6 +1,7 @@
 #include "shell/fs/core/fs_ops_core.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -91,6 +92,19 @@ TEST_F(FsOpsTest, PathsLongerThanTheSystemTakesAreRefusedAtOnce) {
   EXPECT_EQ(refusal("shell.fs.write_text_file", {{"path", long_name}, {"contents", "x"}}),
             "A name in the path is too long: 256 bytes, where the system takes at most 255.");
   EXPECT_TRUE(fs::is_empty(notes()));
+}
+
+TEST_F(FsOpsTest, AFileTooLargeToReadWholeIsRefused) {
+  const fs::path huge = notes() / "huge.md";
+  int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const bool sparse = ::ftruncate(fd, static_cast<off_t>(1ull << 40)) == 0;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "no sparse files of a tebibyte here";
+  for (const char* command : {"shell.fs.read_text_file", "shell.fs.read_file"}) {
+    SCOPED_TRACE(command);
+    EXPECT_TRUE(refusal(command, {{"path", huge.native()}}).ends_with("File too large (os error 27)"));
+  }
 }
 
 TEST_F(FsOpsTest, BaseDirResolvesAgainstTheUserFolder) {
