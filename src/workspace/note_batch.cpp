@@ -146,19 +146,30 @@ bool is_skipped_folder(std::string_view name, int depth) {
   return name.starts_with('.') || name == "node_modules" || (depth == 0 && name == "data");
 }
 
-// Lists the folder at `label` (`below` the root), then walks the folders in it.
-Result<void> walk(const RootedDir& root, const fs::path& below, const std::string& label, int depth,
-                  const ScopeCheck& allowed, NoteScan& scan) {
+// The entries of the folder at `below`, or the failure its own listing would give.
+Result<std::vector<sys::DirEntry>> list_folder(const RootedDir& root, const fs::path& below, const ScopeCheck& allowed,
+                                               sys::Errno& err) {
   const fs::path path = below.empty() ? root.path() : root.path() / below;
+  err = 0;
   if (!allowed(path)) return fail(forbidden(path));
   auto entries = root.list_directory(below);
-  if (!entries) return fail(read_failure(path, entries.error()));
+  if (!entries) {
+    err = entries.error();
+    return fail(read_failure(path, err));
+  }
+  return std::move(*entries);
+}
+
+// Walks the folders of the listing at `label` (`below` the root). A folder that cannot be
+// listed is reported and the walk goes on with its siblings.
+void walk(const RootedDir& root, std::vector<sys::DirEntry> entries, const fs::path& below, const std::string& label,
+          int depth, const ScopeCheck& allowed, NoteScan& scan) {
   struct Child {
     std::string name;
     std::string label;
   };
   std::vector<Child> folders;
-  for (auto& entry : *entries) {
+  for (auto& entry : entries) {
     std::string text = name_text(entry.name);
     std::string child = label.empty() ? text : label + "/" + text;
     if (entry.type == sys::EntryType::directory) {
@@ -173,18 +184,28 @@ Result<void> walk(const RootedDir& root, const fs::path& below, const std::strin
     }
   }
   for (auto& folder : folders) {
+    const fs::path inner = below / folder.name;
+    sys::Errno err = 0;
+    auto listed = list_folder(root, inner, allowed, err);
+    // Removed since its parent was listed: nothing is there to show.
+    if (!listed && err == ENOENT) continue;
     scan.folders.push_back(folder.label);
-    PLUMEA_TRY_VOID(walk(root, below / folder.name, folder.label, depth + 1, allowed, scan));
+    if (!listed) {
+      scan.unreadable.push_back({folder.label, std::move(listed).error()});
+      continue;
+    }
+    walk(root, std::move(*listed), inner, folder.label, depth + 1, allowed, scan);
   }
-  return {};
 }
 
 }  // namespace
 
 Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed) {
   PLUMEA_TRY(dir, open_checked_root(root));
+  sys::Errno err = 0;
+  PLUMEA_TRY(entries, list_folder(dir, fs::path(), allowed, err));
   NoteScan scan;
-  PLUMEA_TRY_VOID(walk(dir, fs::path(), "", 0, allowed, scan));
+  walk(dir, std::move(entries), fs::path(), "", 0, allowed, scan);
   return scan;
 }
 
@@ -209,7 +230,13 @@ std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::ve
 }
 
 Json to_json(const NoteScan& scan) {
-  return Json{{"folders", scan.folders}, {"files", scan.files}, {"truncated", scan.truncated}};
+  Json value{{"folders", scan.folders}, {"files", scan.files}, {"truncated", scan.truncated}};
+  if (!scan.unreadable.empty()) {
+    Json unreadable = Json::array();
+    for (const auto& folder : scan.unreadable) unreadable.push_back(Json{{"path", folder.label}, {"error", folder.error}});
+    value["unreadable"] = std::move(unreadable);
+  }
+  return value;
 }
 
 Json to_json(const NoteReadOutcome& outcome) {

@@ -29,15 +29,25 @@ inline constexpr int max_scan_depth = 12;
 // Whether the page's file operations may reach this (canonical) path.
 using ScopeCheck = std::function<bool(const fs::path& path)>;
 
+// A folder below the root that the walk could not list, and why.
+struct UnreadableFolder {
+  std::string label;
+  std::string error;  // as the folder's own listing would fail
+};
+
 struct NoteScan {
   std::vector<std::string> folders;  // labels of every folder walked below the root
   std::vector<std::string> files;    // labels of the Markdown files found
   bool truncated = false;            // folders lay deeper than the walk reads
+  std::vector<UnreadableFolder> unreadable;
 };
 
 // Walks the root: folders named with a leading ".", `node_modules`, and `data` at the
-// root are passed over; links are neither followed nor listed. Fails as a folder
-// listing would (the first folder that cannot be read or is outside the scope).
+// root are passed over; links are neither followed nor listed. A folder below the root
+// that cannot be listed (no permission, outside the scope, swapped for a file or a link
+// while the walk ran) is kept among the folders and reported with its failure, and the
+// rest is still listed; one that vanished meanwhile is left out. Fails only when the
+// root itself cannot be listed.
 Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed);
 
 struct NoteRead {
