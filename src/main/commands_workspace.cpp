@@ -165,7 +165,8 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     PLUMEA_READ(relative, args.text("relativePath"));
     PLUMEA_READ(contents, args.text("contents"));
     PLUMEA_READ(expected, args.optional_text("expectedRevision"));
-    return reply(ws::write_workspace_file(*args.app(), workspace, meant, relative, contents, expected));
+    PLUMEA_READ(allowed, page_scope(args));
+    return reply(ws::write_workspace_file(workspace, meant, relative, contents, expected, allowed));
   });
 
   table.add("create_workspace_directory", RunMode::sync, [&workspace](const Args& args) -> Outcome {

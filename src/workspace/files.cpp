@@ -37,7 +37,7 @@ Result<void> ensure_note_path(const fs::path& path) {
   return {};
 }
 
-Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relative, std::string_view contents,
+Result<NoteWriteResult> write_note(const WorkspaceRoot& root, std::string_view relative, std::string_view contents,
                                    const std::optional<std::string>& expected_revision) {
   PLUMEA_TRY(path, resolve_within(root, relative));
   PLUMEA_TRY_VOID(ensure_manageable(root, path));
@@ -59,7 +59,7 @@ Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relati
   return NoteWriteResult{target.label, std::move(revision)};
 }
 
-Result<std::optional<std::string>> note_revision(const fs::path& root, std::string_view relative) {
+Result<std::optional<std::string>> note_revision(const WorkspaceRoot& root, std::string_view relative) {
   PLUMEA_TRY(path, resolve_within(root, relative));
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(below, below_root(dir, path));
