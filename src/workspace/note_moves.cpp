@@ -28,7 +28,7 @@ struct CheckedNote {
   std::string label;
 };
 
-Result<CheckedNote> check_note(const fs::path& root, const RootedDir& dir, std::string_view relative) {
+Result<CheckedNote> check_note(const WorkspaceRoot& root, const RootedDir& dir, std::string_view relative) {
   PLUMEA_TRY(path, resolve_within(root, relative));
   PLUMEA_TRY_VOID(ensure_manageable(root, path));
   if (!has_note_extension(path)) return fail("Plumea only writes Markdown files.");
@@ -86,7 +86,7 @@ Result<RootedDir::Parent> parent_of(const RootedDir& dir, const CheckedNote& not
 
 }  // namespace
 
-Result<NoteWriteResult> move_note(const fs::path& root, std::string_view from, std::string_view to,
+Result<NoteWriteResult> move_note(const WorkspaceRoot& root, std::string_view from, std::string_view to,
                                   const std::optional<std::string>& expected_revision) {
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(source, check_note(root, dir, from));
@@ -121,7 +121,7 @@ Result<NoteWriteResult> move_note(const fs::path& root, std::string_view from, s
   return NoteWriteResult{target.label, revision_from_status(*now)};
 }
 
-Result<void> delete_note(const fs::path& root, std::string_view relative,
+Result<void> delete_note(const WorkspaceRoot& root, std::string_view relative,
                          const std::optional<std::string>& expected_revision) {
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(note, check_note(root, dir, relative));

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "files.hpp"
+#include "guard.hpp"
 #include "lib/result.hpp"
 
 namespace plumea_lib::workspace {
@@ -26,13 +27,13 @@ namespace fs = std::filesystem;
 // outside Plumea since it was opened.", "{from} was removed outside Plumea since it was
 // opened.", "{to} already exists.", and the guard's and note rules' messages. Yields
 // the new label and the moved file's revision.
-Result<NoteWriteResult> move_note(const fs::path& root, std::string_view from, std::string_view to,
+Result<NoteWriteResult> move_note(const WorkspaceRoot& root, std::string_view from, std::string_view to,
                                   const std::optional<std::string>& expected_revision);
 
 // Removes the note when it still has `expected_revision` (none: no check); a note that
 // is already gone is no failure. Otherwise "{label} changed outside Plumea since it was
 // opened." with the file left where it was.
-Result<void> delete_note(const fs::path& root, std::string_view relative,
+Result<void> delete_note(const WorkspaceRoot& root, std::string_view relative,
                          const std::optional<std::string>& expected_revision);
 
 }  // namespace plumea_lib::workspace
