@@ -99,6 +99,14 @@ const Operation operations[] = {
      [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
        return discard(move_workspace_entry(w, "victim", "dest"));
      }},
+    {"MoveNote",
+     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
+       return discard(move_workspace_note(w, "note.md", "dest/note.md", std::nullopt));
+     }},
+    {"DeleteNote",
+     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
+       return delete_workspace_note(w, "note.md", std::nullopt);
+     }},
     {"CreateDirectory",
      [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
        return discard(create_workspace_directory(w, "made"));
