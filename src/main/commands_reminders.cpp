@@ -81,7 +81,9 @@ void register_reminder_commands(bridge::CommandTable& table, AppState& state) {
   // Approval stores its root before handing it over and ignores the engine's answer;
   // forgetting clears the approved root first.
   workspace.set_hand_off(workspace::WorkspaceHandOff{
-      [&engine](AppHandle& app, const workspace::WorkspaceRoot& approved) { (void)engine.set_workspace(app, approved); },
+      [&engine](AppHandle& app, const workspace::WorkspaceRoot& approved) {
+        (void)engine.set_workspace(app, approved);
+      },
       [&engine] { engine.clear_workspace(); }});
 }
 

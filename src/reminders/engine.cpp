@@ -102,7 +102,8 @@ void save_locked(EngineInner& inner, const workspace::WorkspaceRoot& root, const
       return;
     }
     if (*kept) {
-      log::warn(engine_log_target, "Kept the unreadable reminders.json at {} as {}", display_path(store_path(root.path)),
+      log::warn(engine_log_target, "Kept the unreadable reminders.json at {} as {}",
+                display_path(store_path(root.path)),
                 display_path(**kept));
     }
     inner.unusable_store_root.reset();
@@ -181,7 +182,8 @@ void ReminderEngine::clear_workspace() const {
   });
 }
 
-Result<void> ReminderEngine::dismiss_reminder(const workspace::WorkspaceRoot& root, std::string_view reminder_id) const {
+Result<void> ReminderEngine::dismiss_reminder(const workspace::WorkspaceRoot& root,
+                                              std::string_view reminder_id) const {
   return guarded([&]() -> Result<void> {
     Held held(*m_shared);
     if (held.poisoned()) return fail(poisoned_lock_message);

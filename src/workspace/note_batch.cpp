@@ -233,7 +233,9 @@ Json to_json(const NoteScan& scan) {
   Json value{{"folders", scan.folders}, {"files", scan.files}, {"truncated", scan.truncated}};
   if (!scan.unreadable.empty()) {
     Json unreadable = Json::array();
-    for (const auto& folder : scan.unreadable) unreadable.push_back(Json{{"path", folder.label}, {"error", folder.error}});
+    for (const auto& folder : scan.unreadable) {
+      unreadable.push_back(Json{{"path", folder.label}, {"error", folder.error}});
+    }
     value["unreadable"] = std::move(unreadable);
   }
   return value;

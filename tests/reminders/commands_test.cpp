@@ -25,7 +25,9 @@ class Commands : public ::testing::Test {
     return [this]() -> Result<plumea_lib::workspace::WorkspaceRoot> { return m_workspace.path(); };
   }
   static RootSource none() {
-    return []() -> Result<plumea_lib::workspace::WorkspaceRoot> { return fail("No workspace folder has been chosen yet."); };
+    return []() -> Result<plumea_lib::workspace::WorkspaceRoot> {
+      return fail("No workspace folder has been chosen yet.");
+    };
   }
   static Args args(const char* command, const char* json) { return Args(command, Json::parse(json)); }
 

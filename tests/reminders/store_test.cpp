@@ -149,7 +149,8 @@ TEST(StoreLoading, AFifoAtTheStorePathIsUnusableAndNeverBlocksTheLoad) {
   ASSERT_TRUE(plumea_test::make_fifo(workspace.store()));
   LogCapture log;
   LoadedStore loaded;
-  ASSERT_TRUE(plumea_test::returns_without_blocking(workspace.store(), [&] { loaded = load_store_checked(workspace.path()); }))
+  ASSERT_TRUE(plumea_test::returns_without_blocking(workspace.store(),
+                                                    [&] { loaded = load_store_checked(workspace.path()); }))
       << "the load blocked on the FIFO";
   EXPECT_TRUE(loaded.unusable);
   EXPECT_TRUE(loaded.data.reminders.empty());

@@ -70,7 +70,8 @@ TEST_F(FsOpsTest, AFifoInsideAGrantIsRefusedWithoutBlocking) {
   for (const char* command : {"shell.fs.read_text_file", "shell.fs.read_file"}) {
     SCOPED_TRACE(command);
     std::string refused;
-    ASSERT_TRUE(plumea_test::returns_without_blocking(fifo, [&] { refused = refusal(command, {{"path", fifo.native()}}); }))
+    ASSERT_TRUE(plumea_test::returns_without_blocking(
+        fifo, [&] { refused = refusal(command, {{"path", fifo.native()}}); }))
         << "the read blocked on the FIFO";
     EXPECT_TRUE(refused.ends_with("Invalid argument (os error 22)")) << refused;
   }

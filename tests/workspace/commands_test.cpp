@@ -345,7 +345,8 @@ std::string filled(std::string text, const fs::path& root, const fs::path& path)
 
 TEST_P(DataFileWriteScope, WritesOnlyInFoldersOpenedInThisRunAndWithinThePageScope) {
   const auto& c = GetParam();
-  const std::map<std::string, fs::path> roots{{"open", folder()}, {"before", temp / "Before"}, {"picked", temp / "Picked"}};
+  const std::map<std::string, fs::path> roots{
+      {"open", folder()}, {"before", temp / "Before"}, {"picked", temp / "Picked"}};
   for (const auto& [kind, root] : roots) {
     fs::create_directories(root);
     app.chosen.insert(root);

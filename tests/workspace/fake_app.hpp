@@ -18,10 +18,10 @@ namespace plumea_test {
 namespace fs = std::filesystem;
 using plumea_lib::AppHandle;
 using plumea_lib::Channel;
+using plumea_lib::fail;
 using plumea_lib::Json;
 using plumea_lib::Result;
 using plumea_lib::UserDir;
-using plumea_lib::fail;
 
 class FakeApp : public AppHandle {
  public:

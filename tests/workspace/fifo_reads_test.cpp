@@ -59,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FifoRead{"RootedRead", "a/file.txt",
                  [](const fs::path& root) { return outcome(RootedDir::open(root)->read_file("a/file.txt")); }},
-        FifoRead{"PathRead", "a/file.txt", [](const fs::path& root) { return outcome(sys::read_file(root / "a/file.txt")); }},
-        FifoRead{"Note", "a/note.md", [](const fs::path& root) { return outcome(read_note(root, "a/note.md", anywhere)); }},
+        FifoRead{"PathRead", "a/file.txt",
+                 [](const fs::path& root) { return outcome(sys::read_file(root / "a/file.txt")); }},
+        FifoRead{"Note", "a/note.md",
+                 [](const fs::path& root) { return outcome(read_note(root, "a/note.md", anywhere)); }},
         FifoRead{"NoteInABatch", "a/note.md",
                  [](const fs::path& root) { return outcome(read_notes(root, {"a/note.md"}, anywhere).at(0)); }},
         FifoRead{"DataFile", ".plumea/todos.json",

@@ -91,37 +91,25 @@ const Operation operations[] = {
      }},
     {"Delete",
      [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) { return delete_workspace_entry(w, "victim"); }},
-    {"Rename",
-     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
-       return discard(rename_workspace_entry(w, "victim", "renamed"));
-     }},
-    {"Move",
-     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
-       return discard(move_workspace_entry(w, "victim", "dest"));
-     }},
-    {"MoveNote",
-     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
-       return discard(move_workspace_note(w, "note.md", "dest/note.md", std::nullopt));
-     }},
-    {"DeleteNote",
-     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
-       return delete_workspace_note(w, "note.md", std::nullopt);
-     }},
-    {"CreateDirectory",
-     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
-       return discard(create_workspace_directory(w, "made"));
-     }},
+    {"Rename", [](FakeApp&, const ApprovedWorkspace& w,
+                  const fs::path&) { return discard(rename_workspace_entry(w, "victim", "renamed")); }},
+    {"Move", [](FakeApp&, const ApprovedWorkspace& w,
+                const fs::path&) { return discard(move_workspace_entry(w, "victim", "dest")); }},
+    {"CreateDirectory", [](FakeApp&, const ApprovedWorkspace& w,
+                           const fs::path&) { return discard(create_workspace_directory(w, "made")); }},
+    {"MoveNote", [](FakeApp&, const ApprovedWorkspace& w,
+                    const fs::path&) { return discard(move_workspace_note(w, "note.md", "dest/note.md", std::nullopt)); }},
+    {"DeleteNote", [](FakeApp&, const ApprovedWorkspace& w,
+                      const fs::path&) { return delete_workspace_note(w, "note.md", std::nullopt); }},
     {"WriteDataFile",
      [](FakeApp&, const ApprovedWorkspace& w, const fs::path& ws) {
-       return discard(
-           write_workspace_file(w, ws, ".plumea/planted.json", "{}", std::nullopt, [](const fs::path&) { return true; }));
+       return discard(write_workspace_file(w, ws, ".plumea/planted.json", "{}", std::nullopt,
+                                           [](const fs::path&) { return true; }));
      }},
-    {"PreviewDeletion",
-     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) {
-       return discard(preview_workspace_deletion(w, "victim"));
-     }},
-    {"NoteRevision",
-     [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) { return discard(workspace_note_revision(w, "note.md")); }},
+    {"PreviewDeletion", [](FakeApp&, const ApprovedWorkspace& w,
+                           const fs::path&) { return discard(preview_workspace_deletion(w, "victim")); }},
+    {"NoteRevision", [](FakeApp&, const ApprovedWorkspace& w,
+                        const fs::path&) { return discard(workspace_note_revision(w, "note.md")); }},
     {"ScanNotes",
      [](FakeApp&, const ApprovedWorkspace& w, const fs::path&) -> Result<void> {
        PLUMEA_TRY(root, w.require());
@@ -170,11 +158,11 @@ TEST_P(HeldRootTest, ARootThatMovedOrBecameALinkIsRefusedAndNothingOutsideChange
   EXPECT_EQ(snapshot(moved), moved_before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SwapsAndOperations, HeldRootTest, ::testing::Combine(::testing::ValuesIn(swaps), ::testing::ValuesIn(operations)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(SwapsAndOperations, HeldRootTest,
+                         ::testing::Combine(::testing::ValuesIn(swaps), ::testing::ValuesIn(operations)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST(HeldRoot, AFolderChosenAgainIsHeldAnewAndWorks) {
   TempDir temp;
@@ -212,8 +200,8 @@ TEST(HeldRoot, AFolderOpenedBeforeIsHeldAsItWasForTheSavesQueuedForIt) {
   fs::rename(before, temp / "before.moved");
   fs::create_directory_symlink(outside, before);
 
-  auto written =
-      write_workspace_file(workspace, before, ".plumea/todos.json", "[]", std::nullopt, [](const fs::path&) { return true; });
+  auto written = write_workspace_file(workspace, before, ".plumea/todos.json", "[]", std::nullopt,
+                                      [](const fs::path&) { return true; });
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), moved_root_message(before));
   EXPECT_TRUE(fs::is_empty(outside / ".plumea"));

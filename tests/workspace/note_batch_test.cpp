@@ -233,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         MidWalkSwap{"ForAFile", [](const fs::path& folder) { write_file(folder, "not a folder"); },
                     "Not a directory (os error 20)"},
         MidWalkSwap{"ForALink",
-                    [](const fs::path& folder) { fs::create_directory_symlink(folder.parent_path() / ".moved", folder); },
+                    [](const fs::path& folder) {
+                      fs::create_directory_symlink(folder.parent_path() / ".moved", folder);
+                    },
                     "Too many levels of symbolic links (os error 40)"},
         MidWalkSwap{"Removed", [](const fs::path&) {}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
