@@ -156,7 +156,8 @@ TEST(ReplacementRaceTest, EveryDataFileWriteIsRefusedOrKeepsWhatItReplaced) {
     auto read = read_data_file(root.path(), file, anywhere);
     ASSERT_TRUE(read) << read.error();
     if (!*read) continue;
-    auto written = write_data_file(root.path(), file, "mine " + std::to_string(writes), (*read)->revision);
+    auto written = write_data_file(root.path(), file, "mine " + std::to_string(writes), (*read)->revision,
+                                   [](const fs::path&) { return true; });
     if (written) {
       ++writes;
       merged.insert((*read)->text);

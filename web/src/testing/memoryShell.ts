@@ -291,7 +291,8 @@ export class MemoryShell implements PlumeaShell {
         const path = at();
         // As natively: only the data folder's own `workspace` is approved without a pick.
         if (args.baseDir !== undefined) {
-          if (path !== `${DATA_DIR}/workspace`) throw `${path} was not chosen as a workspace folder in Plumea.`;
+          if (path !== `${DATA_DIR}/workspace`)
+            throw `${path} was not chosen as a workspace folder in Plumea.`;
           this.mkdirs(path);
         }
         if (!this.isDirectory(path)) throw `Unable to open ${path}: No such file or directory (os error 2)`;
@@ -392,11 +393,13 @@ export class MemoryShell implements PlumeaShell {
   }
 
   /** The guard of the page's data files: a `.json` name, directly in .plumea or outside it. */
-  private dataFilePath(args: Record<string, unknown>): { absolute: string; label: string } {
+  private dataFilePath(args: Record<string, unknown>, writing = false): { absolute: string; label: string } {
     const meant = this.resolveBase(String(args.root), args.baseDir);
     const open = this.approved !== null && this.key(meant) === this.key(this.approved);
     if (!(open || this.everApproved.has(this.key(meant))) || !this.isDirectory(meant))
-      throw `${meant} was not chosen as a workspace folder in Plumea.`;
+      throw writing
+        ? `${meant} was not opened as the workspace folder in this run of Plumea.`
+        : `${meant} was not chosen as a workspace folder in Plumea.`;
     const path = this.pathBelow(meant, args.relativePath);
     const names = path.label.split("/");
     if (path.label === "") throw "The workspace root cannot be changed from inside Plumea.";
@@ -414,7 +417,10 @@ export class MemoryShell implements PlumeaShell {
     const node = this.nodes.get(this.key(absolute));
     if (!node) return null;
     try {
-      return { text: strictDecoder.decode(this.requireFile(absolute).bytes), revision: this.revisionOf(absolute) };
+      return {
+        text: strictDecoder.decode(this.requireFile(absolute).bytes),
+        revision: this.revisionOf(absolute),
+      };
     } catch {
       throw `Unable to read ${absolute}: the file is not UTF-8 text.`;
     }
@@ -422,7 +428,7 @@ export class MemoryShell implements PlumeaShell {
 
   /** As the note write's revision check, without a backup. */
   private writeDataFile(args: Record<string, unknown>): unknown {
-    const { absolute, label } = this.dataFilePath(args);
+    const { absolute, label } = this.dataFilePath(args, true);
     const expected = args.expectedRevision;
     const exists = this.nodes.has(this.key(absolute));
     if (typeof expected === "string" && exists && this.revisionOf(absolute) !== expected)
