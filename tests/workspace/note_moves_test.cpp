@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "seen_file.hpp"
 #include "temp_workspace.hpp"
 #include "workspace/checked_write.hpp"
 #include "workspace/sys.hpp"
@@ -124,42 +125,55 @@ TEST_F(NoteMoveTest, DeleteRefusesFoldersAndOtherFiles) {
 
 std::string outside_text(int i) { return "outside " + std::to_string(i) + " " + std::string(i % 97, '.'); }
 
+// A sync engine that keeps renaming new versions over n.md, each time keeping a link to
+// the version it replaces in history/ (as a versioned sync does), so only Plumea could
+// ever lose one. Runs for `rounds` versions or 20 s.
+class VersionedSync {
+ public:
+  VersionedSync(const fs::path& root, int rounds) : m_root(root) {
+    fs::create_directories(root / "history");
+    m_thread = std::thread([this, rounds] {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      for (int i = 0; i < rounds && std::chrono::steady_clock::now() < deadline; ++i) {
+        write_file(m_root / ".incoming", outside_text(i));
+        (void)::link((m_root / "n.md").c_str(), (m_root / "history" / std::to_string(i)).c_str());
+        fs::rename(m_root / ".incoming", m_root / "n.md");
+      }
+      m_done = true;
+    });
+  }
+  ~VersionedSync() { m_thread.join(); }
+
+  bool done() const { return m_done; }
+
+ private:
+  fs::path m_root;
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
+
 // A sync engine keeps replacing the note (keeping a link to each version it replaces,
 // as a versioned sync does) while Plumea deletes it with the revision it read. A
 // delete may only ever remove the version it read: every other version stays somewhere.
 TEST(NoteMoveRaceTest, DeleteNeverRemovesAVersionItDidNotRead) {
   constexpr int rounds = 1000;
   TempDir root;
-  fs::create_directories(root / "history");
-  std::atomic<bool> done{false};
-  std::thread sync([&] {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int i = 0; i < rounds && std::chrono::steady_clock::now() < deadline; ++i) {
-      write_file(root / ".incoming", outside_text(i));
-      (void)::link((root / "n.md").c_str(), (root / "history" / std::to_string(i)).c_str());
-      fs::rename(root / ".incoming", root / "n.md");
-    }
-    done = true;
-  });
-
   std::set<std::string> deleted;
   int refusals = 0;
-  while (!done) {
-    int fd = ::open((root / "n.md").c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    auto text = sys::read_all(fd);
-    auto st = sys::file_status(fd);
-    ::close(fd);
-    if (!text || !st) continue;
-    auto removed = delete_note(root.path(), "n.md", revision_from_status(*st));
-    if (removed) {
-      deleted.insert(*text);
-    } else {
-      ASSERT_NE(removed.error().find("changed outside Plumea"), std::string::npos) << removed.error();
-      ++refusals;
+  {
+    VersionedSync sync(root.path(), rounds);
+    while (!sync.done()) {
+      auto seen = plumea_test::read_as_the_page(root / "n.md");
+      if (!seen) continue;
+      auto removed = delete_note(root.path(), "n.md", seen->revision);
+      if (removed) {
+        deleted.insert(seen->text);
+      } else {
+        ASSERT_NE(removed.error().find("changed outside Plumea"), std::string::npos) << removed.error();
+        ++refusals;
+      }
     }
   }
-  sync.join();
 
   std::set<std::string> kept;
   for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
@@ -178,37 +192,23 @@ TEST(NoteMoveRaceTest, DeleteNeverRemovesAVersionItDidNotRead) {
 TEST(NoteMoveRaceTest, MoveOnlyEverMovesTheVersionItRead) {
   constexpr int rounds = 3000;
   TempDir root;
-  fs::create_directories(root / "history");
-  std::atomic<bool> done{false};
-  std::thread sync([&] {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int i = 0; i < rounds && std::chrono::steady_clock::now() < deadline; ++i) {
-      write_file(root / ".incoming", outside_text(i));
-      (void)::link((root / "n.md").c_str(), (root / "history" / std::to_string(i)).c_str());
-      fs::rename(root / ".incoming", root / "n.md");
-    }
-    done = true;
-  });
-
   std::map<std::string, std::string> read_before_move;  // label moved to -> the text read
   int refusals = 0;
-  for (int k = 0; !done; ++k) {
-    int fd = ::open((root / "n.md").c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    auto text = sys::read_all(fd);
-    auto st = sys::file_status(fd);
-    ::close(fd);
-    if (!text || !st) continue;
-    const std::string to = "moved/" + std::to_string(k) + ".md";
-    auto moved = move_note(root.path(), "n.md", to, revision_from_status(*st));
-    if (moved) {
-      read_before_move[to] = *text;
-    } else {
-      ASSERT_NE(moved.error().find("changed outside Plumea"), std::string::npos) << moved.error();
-      ++refusals;
+  {
+    VersionedSync sync(root.path(), rounds);
+    for (int k = 0; !sync.done(); ++k) {
+      auto seen = plumea_test::read_as_the_page(root / "n.md");
+      if (!seen) continue;
+      const std::string to = "moved/" + std::to_string(k) + ".md";
+      auto moved = move_note(root.path(), "n.md", to, seen->revision);
+      if (moved) {
+        read_before_move[to] = seen->text;
+      } else {
+        ASSERT_NE(moved.error().find("changed outside Plumea"), std::string::npos) << moved.error();
+        ++refusals;
+      }
     }
   }
-  sync.join();
 
   int foreign = 0;
   for (const auto& [label, text] : read_before_move) {
