@@ -35,6 +35,7 @@ if [ "$which" = first-paint ] || [ "$which" = all ]; then
 fi
 if [ "$which" = note-save ] || [ "$which" = all ]; then
   echo "== note save"
+  cmake --build build-bench --target note_save_native >/dev/null
   in_session node bench/note_save.mjs "$@" || status=$?
 fi
 if [ "$which" = read-notes ] || [ "$which" = all ]; then

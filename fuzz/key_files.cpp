@@ -14,6 +14,7 @@
 
 #include "openai/base64.hpp"
 #include "openai/secrets.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -21,10 +22,8 @@ namespace fs = std::filesystem;
 
 const fs::path& folder() {
   static const fs::path path = [] {
-    auto made = fs::temp_directory_path() / ("plumea-fuzz-keys-" + std::to_string(::getpid()));
-    fs::create_directories(made);
+    const fs::path& made = plumea_fuzz::scratch_folder("plumea-fuzz-keys");
     fs::permissions(made, fs::perms::owner_all);
-    std::atexit([] { fs::remove_all(folder()); });
     return made;
   }();
   return path;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "scratch_folder.hpp"
 #include "shell/scope/path_judge.hpp"
 #include "workspace/guard.hpp"
 
@@ -27,7 +28,7 @@ struct Tree {
 const Tree& tree() {
   static const Tree made = [] {
     Tree t;
-    t.base = fs::temp_directory_path() / ("plumea-fuzz-guard-" + std::to_string(::getpid()));
+    t.base = plumea_fuzz::scratch_folder("plumea-fuzz-guard");
     t.root = t.base / "root";
     fs::create_directories(t.root / "notes" / "deep");
     fs::create_directories(t.root / ".plumea" / "backups");
@@ -38,7 +39,6 @@ const Tree& tree() {
     fs::create_directory_symlink(t.base / "outside", t.root / "outside-link");
     fs::create_symlink(t.root / "missing", t.root / "dangling");
     fs::create_directory_symlink("..", t.root / "notes" / "up");
-    std::atexit([] { fs::remove_all(tree().base); });
     return t;
   }();
   return made;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(bridge_message reminders_store sync_items key_files path_guard name_text)
+((${#targets[@]})) || targets=(bridge_message reminders_store sync_items key_files path_guard name_text note_reads workspace_file)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLUMEA_FUZZ=ON >/dev/null
 cmake --build build-fuzz
@@ -21,7 +21,9 @@ for target in "${targets[@]}"; do
   work=build-fuzz/corpus/$target
   mkdir -p "$work"
   echo "--- fuzz_$target for ${seconds} s"
-  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # Its own temporary folder, removed afterwards even when the target crashed.
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/plumea-fuzz-run-XXXXXX")
+  if ! TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" "$work" "fuzz/corpus/$target" \
       >"build-fuzz/fuzz_$target.log" 2>&1; then
@@ -31,6 +33,7 @@ for target in "${targets[@]}"; do
     grep -E "^stat::number_of_executed_units|^Done" "build-fuzz/fuzz_$target.log" | tr '\n' ' '
     echo
   fi
+  rm -rf "$scratch"
 done
 
 if ((${#failed[@]})); then

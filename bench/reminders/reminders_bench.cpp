@@ -118,7 +118,7 @@ int main() {
     // The store: the records of the same items, as an earlier sync left them.
     (void)engine.sync_reminders(app, root, fixture.items);
     const plumea_lib::bridge::Args args("sync_todo_reminders", Json{{"items", fixture.items_json}}, &app);
-    const rem::RootSource source = [&]() -> plumea_lib::Result<fs::path> { return root; };
+    const rem::RootSource source = [&]() -> plumea_lib::Result<plumea_lib::workspace::WorkspaceRoot> { return root; };
 
     const auto engine_only = measure([] {}, [&] { (void)engine.sync_reminders(app, root, fixture.items); });
     const auto reading = measure([] {}, [&] {

@@ -59,8 +59,13 @@ void register_reminder_commands(bridge::CommandTable& table, AppState& state) {
   reminders::ReminderEngine& engine = state.engine;
   workspace::ApprovedWorkspace& workspace = state.workspace;
 
-  // `require` takes and releases the workspace lock before the engine takes its own.
-  const reminders::RootSource root = [&workspace] { return workspace.require(); };
+  // `require` takes and releases the workspace lock before the engine takes its own. A
+  // root that was moved or replaced since approval refuses the command.
+  const reminders::RootSource root = [&workspace]() -> Result<workspace::WorkspaceRoot> {
+    PLUMEA_TRY(approved, workspace.require());
+    PLUMEA_TRY_VOID(workspace::ensure_held_root(approved));
+    return approved;
+  };
 
   table.add("sync_todo_reminders", RunMode::sync, [root, &engine](const Args& args) -> Outcome {
     if (args.app() == nullptr) return tl::unexpected<Json>("The application is not ready yet.");
@@ -76,7 +81,9 @@ void register_reminder_commands(bridge::CommandTable& table, AppState& state) {
   // Approval stores its root before handing it over and ignores the engine's answer;
   // forgetting clears the approved root first.
   workspace.set_hand_off(workspace::WorkspaceHandOff{
-      [&engine](AppHandle& app, const std::filesystem::path& approved) { (void)engine.set_workspace(app, approved); },
+      [&engine](AppHandle& app, const workspace::WorkspaceRoot& approved) {
+        (void)engine.set_workspace(app, approved);
+      },
       [&engine] { engine.clear_workspace(); }});
 }
 

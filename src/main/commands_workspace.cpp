@@ -101,6 +101,21 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     return reply(ws::write_workspace_note(workspace, relative, contents, expected));
   });
 
+  // Compare-and-swap steps on one note: nothing is moved or removed unless it still is
+  // the version the page saw.
+  table.add("move_workspace_note", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(from, args.text("fromPath"));
+    PLUMEA_READ(to, args.text("toPath"));
+    PLUMEA_READ(expected, args.optional_text("expectedRevision"));
+    return reply(ws::move_workspace_note(workspace, from, to, expected));
+  });
+
+  table.add("delete_workspace_note", RunMode::sync, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relative, args.text("relativePath"));
+    PLUMEA_READ(expected, args.optional_text("expectedRevision"));
+    return reply(ws::delete_workspace_note(workspace, relative, expected));
+  });
+
   table.add("workspace_note_revision", RunMode::sync, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relative, args.text("relativePath"));
     return reply(ws::workspace_note_revision(workspace, relative));
@@ -150,7 +165,8 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     PLUMEA_READ(relative, args.text("relativePath"));
     PLUMEA_READ(contents, args.text("contents"));
     PLUMEA_READ(expected, args.optional_text("expectedRevision"));
-    return reply(ws::write_workspace_file(*args.app(), workspace, meant, relative, contents, expected));
+    PLUMEA_READ(allowed, page_scope(args));
+    return reply(ws::write_workspace_file(workspace, meant, relative, contents, expected, allowed));
   });
 
   table.add("create_workspace_directory", RunMode::sync, [&workspace](const Args& args) -> Outcome {

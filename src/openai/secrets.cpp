@@ -52,9 +52,20 @@ bool is_present(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// Opened without blocking and read only when it is a regular file: a FIFO planted at a
+// key file's name must not hold the main thread.
 Result<std::string, int> read_whole(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(errno);
+  struct stat st {};
+  const int status_error = ::fstat(fd, &st) != 0 ? errno
+                           : S_ISREG(st.st_mode) ? 0
+                           : S_ISDIR(st.st_mode) ? EISDIR
+                                                 : EINVAL;
+  if (status_error != 0) {
+    ::close(fd);
+    return fail(status_error);
+  }
   std::string out;
   char buffer[4096];
   for (;;) {

@@ -13,7 +13,7 @@ namespace plumea_lib::reminders {
 
 // The approved root, or "No workspace folder has been chosen yet." and the like. It must
 // release its own lock before answering, so the engine's lock is never taken under it.
-using RootSource = std::function<Result<std::filesystem::path>()>;
+using RootSource = std::function<Result<workspace::WorkspaceRoot>()>;
 
 // `items`: array of sync items; replies the engine's whole record list.
 bridge::Outcome sync_todo_reminders(const bridge::Args& args, AppHandle& app, const RootSource& root,

@@ -86,22 +86,24 @@ bool same_root(const fs::path& a, const fs::path& b) {
   }
 }
 
-bool is_workspace(const EngineInner& inner, const fs::path& root) {
-  return inner.workspace && same_root(*inner.workspace, root);
+// The same folder, too: a root chosen again after its folder was replaced is another workspace.
+bool is_workspace(const EngineInner& inner, const workspace::WorkspaceRoot& root) {
+  return inner.workspace && same_root(inner.workspace->path, root.path) && inner.workspace->identity == root.identity;
 }
 
 // Every save of the engine goes through here, under the lock. A store file that could not
 // be read is moved aside first; while that fails the file is not written over.
-void save_locked(EngineInner& inner, const fs::path& root, const ReminderStoreData& store) {
-  if (inner.unusable_store_root && same_root(*inner.unusable_store_root, root)) {
+void save_locked(EngineInner& inner, const workspace::WorkspaceRoot& root, const ReminderStoreData& store) {
+  if (inner.unusable_store_root && same_root(*inner.unusable_store_root, root.path)) {
     auto kept = keep_unusable_store(root);
     if (!kept) {
       log::warn(engine_log_target, "Not writing over the unreadable reminders.json at {}: {}",
-                display_path(store_path(root)), kept.error());
+                display_path(store_path(root.path)), kept.error());
       return;
     }
     if (*kept) {
-      log::warn(engine_log_target, "Kept the unreadable reminders.json at {} as {}", display_path(store_path(root)),
+      log::warn(engine_log_target, "Kept the unreadable reminders.json at {} as {}",
+                display_path(store_path(root.path)),
                 display_path(**kept));
     }
     inner.unusable_store_root.reset();
@@ -112,11 +114,11 @@ void save_locked(EngineInner& inner, const fs::path& root, const ReminderStoreDa
 }
 
 // Makes `root` the workspace with its stored records, startup rules applied.
-Records adopt_locked(EngineInner& inner, const fs::path& root, Instant now) {
+Records adopt_locked(EngineInner& inner, const workspace::WorkspaceRoot& root, Instant now) {
   inner.workspace = root;
   auto loaded = load_store_checked(root);
   inner.unusable_store_root.reset();
-  if (loaded.unusable) inner.unusable_store_root = root;
+  if (loaded.unusable) inner.unusable_store_root = root.path;
   auto outcome = reconcile_startup_records(std::move(loaded.data.reminders), now);
   inner.store.reminders = std::move(outcome.records);
   save_locked(inner, root, inner.store);
@@ -131,7 +133,7 @@ void post_all(AppHandle& app, const Records& notices) {
 
 ReminderEngine::ReminderEngine(Clock clock) : m_shared(std::make_shared<Shared>(std::move(clock))) {}
 
-Result<Records> ReminderEngine::get_records(const fs::path& root) const {
+Result<Records> ReminderEngine::get_records(const workspace::WorkspaceRoot& root) const {
   return guarded([&]() -> Result<Records> {
     Held held(*m_shared);
     if (held.poisoned()) return fail(poisoned_lock_message);
@@ -140,7 +142,7 @@ Result<Records> ReminderEngine::get_records(const fs::path& root) const {
   });
 }
 
-Result<Records> ReminderEngine::set_workspace(AppHandle& app, const fs::path& root) const {
+Result<Records> ReminderEngine::set_workspace(AppHandle& app, const workspace::WorkspaceRoot& root) const {
   return guarded([&]() -> Result<Records> {
     Held held(*m_shared);
     if (held.poisoned()) return fail(poisoned_lock_message);
@@ -149,7 +151,7 @@ Result<Records> ReminderEngine::set_workspace(AppHandle& app, const fs::path& ro
   });
 }
 
-Result<Records> ReminderEngine::sync_reminders(AppHandle& app, const fs::path& root,
+Result<Records> ReminderEngine::sync_reminders(AppHandle& app, const workspace::WorkspaceRoot& root,
                                                const std::vector<SyncReminderItem>& items) const {
   return guarded([&]() -> Result<Records> {
     Held held(*m_shared);
@@ -180,7 +182,8 @@ void ReminderEngine::clear_workspace() const {
   });
 }
 
-Result<void> ReminderEngine::dismiss_reminder(const fs::path& root, std::string_view reminder_id) const {
+Result<void> ReminderEngine::dismiss_reminder(const workspace::WorkspaceRoot& root,
+                                              std::string_view reminder_id) const {
   return guarded([&]() -> Result<void> {
     Held held(*m_shared);
     if (held.poisoned()) return fail(poisoned_lock_message);

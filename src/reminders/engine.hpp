@@ -24,6 +24,7 @@
 #include "lib/result.hpp"
 #include "time.hpp"
 #include "types.hpp"
+#include "workspace/guard.hpp"
 
 namespace plumea_lib::reminders {
 
@@ -34,7 +35,7 @@ inline constexpr const char* poisoned_lock_message = "poisoned lock: another tas
 // The state behind the engine's lock.
 struct EngineInner {
   ReminderStoreData store;  // `version` stays 0
-  std::optional<std::filesystem::path> workspace;
+  std::optional<workspace::WorkspaceRoot> workspace;
   // A root whose store file could not be read or parsed when it was loaded: the file is
   // moved aside before the first save writes over it.
   std::optional<std::filesystem::path> unusable_store_root;
@@ -52,21 +53,21 @@ class ReminderEngine {
 
   // The records of `root`: from memory when it is the engine's workspace, else read from
   // its store file (nothing kept).
-  Result<std::vector<TaskReminderRecord>> get_records(const std::filesystem::path& root) const;
+  Result<std::vector<TaskReminderRecord>> get_records(const workspace::WorkspaceRoot& root) const;
 
   // Makes `root` the engine's workspace: loads its store, turns scheduled reminders that
   // fell due into overdue notices, saves, and posts each notice.
-  Result<std::vector<TaskReminderRecord>> set_workspace(AppHandle& app, const std::filesystem::path& root) const;
+  Result<std::vector<TaskReminderRecord>> set_workspace(AppHandle& app, const workspace::WorkspaceRoot& root) const;
 
   // Reconciles the page's items with the records, saves, and posts each overdue notice.
-  Result<std::vector<TaskReminderRecord>> sync_reminders(AppHandle& app, const std::filesystem::path& root,
+  Result<std::vector<TaskReminderRecord>> sync_reminders(AppHandle& app, const workspace::WorkspaceRoot& root,
                                                          const std::vector<SyncReminderItem>& items) const;
 
   // Forgets the workspace and its records in memory; the store file is left alone.
   void clear_workspace() const;
 
   // Marks the first record with this id dismissed and saves; "Reminder '{}' not found".
-  Result<void> dismiss_reminder(const std::filesystem::path& root, std::string_view reminder_id) const;
+  Result<void> dismiss_reminder(const workspace::WorkspaceRoot& root, std::string_view reminder_id) const;
 
   // Shows the record's desktop notification and emits "plumea://reminder-delivered".
   // Takes no lock and never waits.

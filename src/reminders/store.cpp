@@ -10,6 +10,7 @@
 #include "json_reader.hpp"
 #include "lib/log.hpp"
 #include "text.hpp"
+#include "workspace/guard.hpp"
 #include "workspace/rooted.hpp"
 
 namespace plumea_lib::reminders {
@@ -71,8 +72,25 @@ const fs::path store_file = sidecar_folder / "reminders.json";
 const fs::path temporary_file = sidecar_folder / "reminders.tmp";
 const fs::path kept_file = sidecar_folder / "reminders.json.bad";
 
-Result<workspace::RootedDir> open_root(const fs::path& root) {
-  auto dir = workspace::RootedDir::open(root);
+// The root's descriptor, errno on failure. A held root must be the very folder approval
+// opened; anything else at its path now is refused, with `moved` set.
+workspace::sys::SysResult<workspace::RootedDir> open_root_dir(const workspace::WorkspaceRoot& root, bool& moved) {
+  moved = false;
+  PLUMEA_TRY(dir, workspace::RootedDir::open(root.path));
+  if (root.identity) {
+    PLUMEA_TRY(identity, workspace::identity_of(dir.fd()));
+    if (identity != *root.identity) {
+      moved = true;
+      return tl::unexpected<workspace::sys::Errno>(ESTALE);
+    }
+  }
+  return dir;
+}
+
+Result<workspace::RootedDir> open_root(const workspace::WorkspaceRoot& root) {
+  bool moved = false;
+  auto dir = open_root_dir(root, moved);
+  if (moved) return fail(workspace::moved_root_message(root.path));
   if (!dir) return fail(os_error_text(dir.error()));
   return std::move(*dir);
 }
@@ -141,14 +159,15 @@ Result<ReminderStoreData> parse_store_text(std::string_view text) {
   return store;
 }
 
-LoadedStore load_store_checked(const fs::path& root) {
-  const auto path = store_path(root);
+LoadedStore load_store_checked(const workspace::WorkspaceRoot& root) {
+  const auto path = store_path(root.path);
   const ReminderStoreData empty{1, {}};
-  auto dir = workspace::RootedDir::open(root);
-  if (!dir && dir.error() == ENOENT) return {empty, false};
+  bool moved = false;
+  auto dir = open_root_dir(root, moved);
+  if (!dir && !moved && dir.error() == ENOENT) return {empty, false};
   if (!dir) {
     log::warn(store_log_target, "Failed to read reminders.json at {}: {}", display_path(path),
-              os_error_text(dir.error()));
+              moved ? workspace::moved_root_message(root.path) : os_error_text(dir.error()));
     return {empty, true};
   }
   if (auto info = dir->status(store_file); !info) {
@@ -171,7 +190,7 @@ LoadedStore load_store_checked(const fs::path& root) {
   return {std::move(*parsed), false};
 }
 
-Result<void> save_store(const fs::path& root, const ReminderStoreData& store) {
+Result<void> save_store(const workspace::WorkspaceRoot& root, const ReminderStoreData& store) {
   auto dir = open_root(root);
   if (!dir) return fail(fmt::format("Failed to write temporary reminders file: {}", dir.error()));
   // A failure here shows at the temporary file, with the system's reason.
@@ -187,17 +206,17 @@ Result<void> save_store(const fs::path& root, const ReminderStoreData& store) {
   return {};
 }
 
-Result<std::optional<fs::path>> keep_unusable_store(const fs::path& root) {
+Result<std::optional<fs::path>> keep_unusable_store(const workspace::WorkspaceRoot& root) {
   auto dir = open_root(root);
-  if (!dir) return fail(fmt::format("Failed to keep {}: {}", display_path(store_path(root)), dir.error()));
+  if (!dir) return fail(fmt::format("Failed to keep {}: {}", display_path(store_path(root.path)), dir.error()));
   const auto info = dir->status(store_file);
   if (!info) return std::optional<fs::path>{};
   if (!S_ISREG(info->st_mode) && !S_ISLNK(info->st_mode)) return std::optional<fs::path>{};
   if (auto renamed = dir->rename(store_file, kept_file); !renamed) {
-    return fail(fmt::format("Failed to keep {} as {}: {}", display_path(store_path(root)),
-                            display_path(kept_store_path(root)), os_error_text(renamed.error())));
+    return fail(fmt::format("Failed to keep {} as {}: {}", display_path(store_path(root.path)),
+                            display_path(kept_store_path(root.path)), os_error_text(renamed.error())));
   }
-  return std::optional<fs::path>{kept_store_path(root)};
+  return std::optional<fs::path>{kept_store_path(root.path)};
 }
 
 }  // namespace plumea_lib::reminders

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "backups.hpp"
 #include "names.hpp"
 #include "text.hpp"
 
@@ -31,14 +32,6 @@ std::string nanoseconds_text(const timespec& time) {
   return decimal(static_cast<u128>(time.tv_sec) * 1'000'000'000u + static_cast<u128>(time.tv_nsec));
 }
 
-std::string changed_outside(std::string_view label) {
-  return fmt::format("{} changed outside Plumea since it was opened.", label);
-}
-
-std::string removed_outside(std::string_view label) {
-  return fmt::format("{} was removed outside Plumea since it was opened.", label);
-}
-
 // The file as it is now; none when nothing (or only a dangling link) is there.
 Result<std::optional<ExistingFile>> open_existing(const WriteTarget& target) {
   auto unreadable = [&](sys::Errno err) {
@@ -58,37 +51,51 @@ Result<std::optional<ExistingFile>> open_existing(const WriteTarget& target) {
   return std::optional<ExistingFile>(ExistingFile{std::move(*file), *st});
 }
 
-// Whether `now` is still the file `before` described: the same file, not written
-// since. The change time is left out, since the rename that swapped it sets it anew.
-bool same_file(const struct stat& before, const struct stat& now) {
-  return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
-         before.st_mtim.tv_sec == now.st_mtim.tv_sec && before.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
+// What the swap took out was not the file the check judged: another version landed in
+// between. It is kept under a conflict-copy name, and the judged version becomes the
+// backup (copied: its file may be gone). When no copy can be made, the two are swapped
+// back, so the outside version stays the file and the new text is not written.
+Result<void> keep_outside_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
+                                  bool expects_revision, const std::optional<fs::path>& backup) {
+  auto copy = keep_as_conflict_copy(target, temp.below);
+  if (!copy) {
+    auto undone = target.dir.rename(temp.below, target.below, RootedDir::RenameMode::exchange);
+    if (!undone) {
+      return fail(fmt::format("{} The version from outside was kept as {}, since no conflict copy could be made: {}",
+                              changed_outside(target.label), name_text(temp.below.filename().native()),
+                              sys::error_text(copy.error())));
+    }
+    (void)target.dir.remove_file(temp.below);
+    return fail(fmt::format("{} Your text was not saved, since no conflict copy of the version from outside could "
+                            "be made: {}",
+                            changed_outside(target.label), sys::error_text(copy.error())));
+  }
+  // The new text is in place from here on: a backup that cannot be copied does not
+  // turn the write into a failure.
+  if (backup) (void)copy_to_backup(target.dir, existing, *backup, target.label);
+  if (!expects_revision) return {};
+  return fail(fmt::format("{} The version from outside was kept as {}.", changed_outside(target.label), *copy));
 }
 
-// Moves what the exchange swapped out to a free "(conflict n)" name beside the file;
-// yields its label.
-Result<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& swapped_out) {
-  std::string name = target.below.filename().native();
-  for (unsigned n = 1;; ++n) {
-    fs::path copy = target.below.parent_path() / conflict_copy_name(name, n);
-    auto moved = target.dir.rename(swapped_out, copy, RootedDir::RenameMode::no_replace);
-    if (moved) {
-      auto slash = target.label.rfind('/');
-      std::string folder = slash == std::string::npos ? "" : target.label.substr(0, slash + 1);
-      return folder + name_text(copy.filename().native());
-    }
-    if (moved.error() != EEXIST || n >= 1000) {
-      return fail(fmt::format("Unable to keep the version from outside of {}: {}", target.label,
-                              sys::error_text(moved.error())));
-    }
+// The version the write replaced, now under the temporary name, becomes the backup by
+// one rename: it is the very file the check judged and nothing writes it again. A file
+// with other links could still be written through them, so that one is copied.
+void retire_replaced_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
+                             const std::optional<fs::path>& backup) {
+  const RootedDir& dir = target.dir;
+  if (backup) {
+    if (existing.status.st_nlink == 1 && dir.rename(temp.below, *backup)) return;
+    (void)copy_to_backup(dir, existing, *backup, target.label);
   }
+  (void)dir.remove_file(temp.below);
 }
 
 // Puts the written temporary file at the target. With a file there, the two are
 // swapped in one step and what came out is checked against what the write judged:
 // anything else landed in between (a sync, say) and is kept beside the file.
 Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
-                          const std::optional<ExistingFile>& existing, bool expects_revision) {
+                          const std::optional<ExistingFile>& existing, bool expects_revision,
+                          const std::optional<fs::path>& backup) {
   const RootedDir& dir = target.dir;
   auto save_failure = [&](sys::Errno err) {
     (void)dir.remove_file(temp.below);
@@ -118,7 +125,14 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
     return placed ? Result<void>{} : save_failure(placed.error());
   }
   if (!swapped && swapped.error() == EINVAL) {
-    // A file system without atomic exchange: replace as rename(2) does.
+    // A file system without atomic exchange: the backup is copied first, then the
+    // file is replaced as rename(2) does.
+    if (backup) {
+      if (auto copied = copy_to_backup(dir, *existing, *backup, target.label); !copied) {
+        (void)dir.remove_file(temp.below);
+        return copied;
+      }
+    }
     auto placed = dir.rename(temp.below, target.below);
     return placed ? Result<void>{} : save_failure(placed.error());
   }
@@ -127,22 +141,57 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
   // temp.below now names what was at the target.
   auto out = dir.status(temp.below);
   if (out && S_ISREG(out->st_mode) && same_file(existing->status, *out)) {
-    (void)dir.remove_file(temp.below);
+    retire_replaced_version(target, temp, *existing, backup);
     return {};
   }
-  PLUMEA_TRY(copy, keep_as_conflict_copy(target, temp.below));
-  if (!expects_revision) return {};
-  return fail(fmt::format("{} The version from outside was kept as {}.", changed_outside(target.label), copy));
+  return keep_outside_version(target, temp, *existing, expects_revision, backup);
 }
 
 }  // namespace
 
+std::string changed_outside(std::string_view label) {
+  return fmt::format("{} changed outside Plumea since it was opened.", label);
+}
+
+std::string removed_outside(std::string_view label) {
+  return fmt::format("{} was removed outside Plumea since it was opened.", label);
+}
+
+bool same_file(const struct stat& before, const struct stat& now) {
+  return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
+         before.st_mtim.tv_sec == now.st_mtim.tv_sec && before.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
+}
+
+sys::SysResult<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& swapped_out) {
+  const std::string name = target.below.filename().native();
+  auto label_of = [&](const fs::path& copy) {
+    auto slash = target.label.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.label.substr(0, slash + 1);
+    return folder + name_text(copy.filename().native());
+  };
+  auto try_name = [&](const std::string& copy_name) -> sys::SysResult<std::string> {
+    fs::path copy = target.below.parent_path() / copy_name;
+    PLUMEA_TRY_VOID(target.dir.rename(swapped_out, copy, RootedDir::RenameMode::no_replace));
+    return label_of(copy);
+  };
+  for (unsigned n = 1; n <= max_numbered_conflict_copies; ++n) {
+    auto kept = try_name(conflict_copy_name(name, std::to_string(n)));
+    if (kept || kept.error() != EEXIST) return kept;
+  }
+  sys::SysResult<std::string> kept = tl::unexpected<sys::Errno>(EEXIST);
+  for (std::uint64_t attempt = 0; attempt < 16 && !kept && kept.error() == EEXIST; ++attempt) {
+    kept = try_name(conflict_copy_name(name, std::to_string(sys::now_nanoseconds() + attempt)));
+  }
+  return kept;
+}
+
 std::string revision_from_status(const struct stat& st) {
-  // The change time comes last: sync engines carry the other device's modification
-  // time over, but nothing can set the change time back, so a file replaced by one of
-  // the same size and modification time still gets a new revision.
+  // The inode comes last: sync engines carry the other device's modification time
+  // over when they rename its version into place, but that version is another inode,
+  // so a file replaced by one of the same size and time still gets a new revision.
+  // A change of permissions, links or extended attributes leaves all three alone.
   return fmt::format("{}-{}-{}", nanoseconds_text(st.st_mtim), static_cast<unsigned long long>(st.st_size),
-                     nanoseconds_text(st.st_ctim));
+                     static_cast<unsigned long long>(st.st_ino));
 }
 
 sys::SysResult<Temporary> create_temporary(const RootedDir& dir, const fs::path& folder, std::string_view name,
@@ -181,7 +230,8 @@ Result<std::optional<ExistingFile>> check_expected_revision(const WriteTarget& t
 }
 
 Result<std::string> replace_checked(const WriteTarget& target, std::string_view contents,
-                                    const std::optional<ExistingFile>& existing, bool expects_revision) {
+                                    const std::optional<ExistingFile>& existing, bool expects_revision,
+                                    const std::optional<fs::path>& backup) {
   const RootedDir& dir = target.dir;
   fs::path folder = target.below.parent_path();
   if (auto made = dir.create_directories(folder); !made) {
@@ -199,11 +249,13 @@ Result<std::string> replace_checked(const WriteTarget& target, std::string_view 
     (void)dir.remove_file(temp->below);
     return fail(fmt::format("Unable to write {}: {}", target.label, sys::error_text(written.error())));
   }
-  PLUMEA_TRY_VOID(put_in_place(target, *temp, existing, expects_revision));
+  PLUMEA_TRY_VOID(put_in_place(target, *temp, existing, expects_revision, backup));
 
   // The file is written from here on: a folder that cannot be synced does not turn
   // the write into a failure. The revision is taken after the rename, which sets the
   // change time, from the written file itself.
+  // The backups folder is not synced: its new entry is a file already on disk, and
+  // until the journal carries the rename the backup before it is still there, whole.
   (void)dir.sync_directory(folder);
   auto st = sys::file_status(temp->file.get());
   if (!st) return fail(fmt::format("Unable to read {}: {}", display(target.path), sys::error_text(st.error())));

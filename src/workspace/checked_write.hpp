@@ -43,9 +43,24 @@ struct WriteTarget {
   std::string label;  // the workspace label, for messages to the page
 };
 
-// "{mtime ns}-{size}-{ctime ns}" of a file's status, each time in nanoseconds since
-// 1970 and 0 before. The page reads the first part as the modification time.
+// "{mtime ns}-{size}-{inode}" of a file's status, the time in nanoseconds since 1970
+// and 0 before. The page reads the first part as the modification time.
 std::string revision_from_status(const struct stat& st);
+
+// "{label} changed outside Plumea since it was opened." and "{label} was removed
+// outside Plumea since it was opened.": the page takes the first for a conflict.
+std::string changed_outside(std::string_view label);
+std::string removed_outside(std::string_view label);
+
+// Whether `now` is still the file `before` described: the same file, not written
+// since. The change time is left out, since a rename of the file sets it anew.
+bool same_file(const struct stat& before, const struct stat& now);
+
+// Moves a version that must not be lost (`kept`, below the root) to a free
+// conflict-copy name beside the target: "(conflict n)" while one of the first thousand
+// is free, then one named by the time. Yields the copy's label, or the error of the
+// last rename tried.
+sys::SysResult<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& kept);
 
 // The file at the target now, judged against the revision the writer saw: none
 // overrides whatever is there, "" requires that nothing is, anything else must match.
@@ -57,12 +72,16 @@ Result<std::optional<ExistingFile>> check_expected_revision(const WriteTarget& t
 
 // Makes the missing folders, writes `contents` to a synced temporary file beside the
 // target and puts it in place of `existing` (what check_expected_revision found).
-// Whatever the swap caught in place of `existing` is kept as a conflict copy; with an
-// expected revision the write then answers "… changed outside Plumea … The version
-// from outside was kept as {copy}." (the new text is in place). A failure before the
-// swap leaves the file as it was. Yields the revision of the written file.
+// With a `backup` path (below the root, its folder made), the replaced version is kept
+// there. Whatever the swap caught in place of `existing` is kept as a conflict copy;
+// with an expected revision the write then answers "… changed outside Plumea … The
+// version from outside was kept as {copy}." (the new text is in place). When no such
+// copy can be made, the outside version is put back and the write fails with nothing
+// of it lost. A failure before the swap leaves the file as it was. Yields the revision
+// of the written file.
 Result<std::string> replace_checked(const WriteTarget& target, std::string_view contents,
-                                    const std::optional<ExistingFile>& existing, bool expects_revision);
+                                    const std::optional<ExistingFile>& existing, bool expects_revision,
+                                    const std::optional<fs::path>& backup = std::nullopt);
 
 // A temporary file in `folder` (below the root) for the file `name`, created
 // exclusively so nothing at its name is reused or followed. With `exact_mode` it gets

@@ -41,12 +41,25 @@ bool is_app_storage(const AppHandle& app, const fs::path& root) {
 // (picked by the user in this or an earlier run, or app storage). A save still queued for
 // a folder the page has just left then lands in that folder, never in the one open now,
 // and no other folder is reached.
-Result<fs::path> require_meant_root(const AppHandle& app, const ApprovedWorkspace& workspace,
-                                    const fs::path& meant) {
-  auto canonical = canonical_root(meant);
+// The open workspace when `meant` names it, by its own path or through a link; none
+// otherwise. Held by identity, so the guard refuses it once it was moved or replaced,
+// instead of taking whatever its path leads to now.
+std::optional<WorkspaceRoot> open_root_meant(const ApprovedWorkspace& workspace, const fs::path& meant) {
   auto open = workspace.require();
-  if (canonical && open && *canonical == *open) return *canonical;
-  if (canonical && (app.was_chosen_by_user(*canonical) || is_app_storage(app, *canonical))) return *canonical;
+  if (!open) return std::nullopt;
+  if (same_path(meant.lexically_normal(), open->path)) return std::move(*open);
+  auto canonical = canonical_root(meant);
+  if (canonical && *canonical == open->path) return std::move(*open);
+  return std::nullopt;
+}
+
+Result<WorkspaceRoot> require_meant_root(const AppHandle& app, const ApprovedWorkspace& workspace,
+                                         const fs::path& meant) {
+  if (auto open = open_root_meant(workspace, meant)) return std::move(*open);
+  auto canonical = canonical_root(meant);
+  if (canonical && (app.was_chosen_by_user(*canonical) || is_app_storage(app, *canonical))) {
+    return WorkspaceRoot(std::move(*canonical));
+  }
   return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", display(meant)));
 }
 
@@ -67,6 +80,11 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
   }
   fs::path sidecar = root / sidecar_name;
   PLUMEA_TRY(dir, open_checked_root(root));
+  // From here on the root is this very folder: should it be moved or replaced by a
+  // link later, every operation refuses it instead of following the path.
+  auto identity = identity_of(dir.fd());
+  if (!identity) return fail(fmt::format("Unable to open {}: {}", display(root), sys::error_text(identity.error())));
+  const WorkspaceRoot held(root, *identity);
   // Checked before anything is granted: a sidecar that is a link refuses the folder.
   PLUMEA_TRY_VOID(prepare_sidecar_folders(dir));
   app.allow_directory(root, true);
@@ -75,10 +93,10 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
   if (auto unsaved = app.grant_save_error()) {
     return fail(fmt::format("Plumea could not remember {} for its next start: {}", display(root), *unsaved));
   }
-  remove_leftover_temporaries(dir);
+  remove_leftover_temporaries(dir, sys::process_started_nanoseconds());
 
-  workspace.set(root);
-  if (auto hand_off = workspace.hand_off(); hand_off.approved) hand_off.approved(app, root);
+  workspace.set(held);
+  if (auto hand_off = workspace.hand_off(); hand_off.approved) hand_off.approved(app, held);
   return WorkspaceApprovalResult{display(root), root_name(root), display(sidecar)};
 }
 
@@ -94,6 +112,18 @@ Result<NoteWriteResult> write_workspace_note(const ApprovedWorkspace& workspace,
   return write_note(root, relative, contents, expected_revision);
 }
 
+Result<NoteWriteResult> move_workspace_note(const ApprovedWorkspace& workspace, std::string_view from,
+                                            std::string_view to, const std::optional<std::string>& expected_revision) {
+  PLUMEA_TRY(root, workspace.require());
+  return move_note(root, from, to, expected_revision);
+}
+
+Result<void> delete_workspace_note(const ApprovedWorkspace& workspace, std::string_view relative,
+                                   const std::optional<std::string>& expected_revision) {
+  PLUMEA_TRY(root, workspace.require());
+  return delete_note(root, relative, expected_revision);
+}
+
 Result<std::optional<std::string>> workspace_note_revision(const ApprovedWorkspace& workspace,
                                                            std::string_view relative) {
   PLUMEA_TRY(root, workspace.require());
@@ -107,11 +137,24 @@ Result<std::optional<DataFileRead>> read_workspace_file(const AppHandle& app, co
   return read_data_file(root, relative, allowed);
 }
 
-Result<WrittenFile> write_workspace_file(const AppHandle& app, const ApprovedWorkspace& workspace,
-                                         const fs::path& meant, std::string_view relative, std::string_view contents,
-                                         const std::optional<std::string>& expected_revision) {
-  PLUMEA_TRY(root, require_meant_root(app, workspace, meant));
-  return write_data_file(root, relative, contents, expected_revision);
+Result<WrittenFile> write_workspace_file(const ApprovedWorkspace& workspace, const fs::path& meant,
+                                         std::string_view relative, std::string_view contents,
+                                         const std::optional<std::string>& expected_revision,
+                                         const std::function<bool(const fs::path&)>& allowed) {
+  PLUMEA_TRY_VOID(workspace.require());
+  auto root = open_root_meant(workspace, meant);
+  if (!root) {
+    // A root the page opened before in this run, held as it was then: a save queued for
+    // it lands there, while a folder only picked once (in an earlier run, say) is never
+    // written to.
+    auto canonical = canonical_root(meant);
+    if (canonical) root = workspace.opened_before(*canonical);
+    if (!root) root = workspace.opened_before(meant.lexically_normal());
+  }
+  if (!root) {
+    return fail(fmt::format("{} was not opened as the workspace folder in this run of Plumea.", display(meant)));
+  }
+  return write_data_file(*root, relative, contents, expected_revision, allowed);
 }
 
 Result<std::string> create_workspace_directory(const ApprovedWorkspace& workspace, std::string_view relative) {

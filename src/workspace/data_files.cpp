@@ -28,7 +28,7 @@ struct CheckedDataFile {
   fs::path below;
 };
 
-Result<CheckedDataFile> check_data_file(const fs::path& root, std::string_view relative) {
+Result<CheckedDataFile> check_data_file(const WorkspaceRoot& root, std::string_view relative) {
   PLUMEA_TRY(path, resolve_within(root, relative));
   PLUMEA_TRY_VOID(ensure_data_file_path(root, path));
   PLUMEA_TRY(label, relative_label(root, path));
@@ -43,7 +43,7 @@ bool is_data_file_name(std::string_view name) {
   return name.size() > data_file_ending.size() && name.ends_with(data_file_ending);
 }
 
-Result<void> ensure_data_file_path(const fs::path& root, const fs::path& path) {
+Result<void> ensure_data_file_path(const WorkspaceRoot& root, const fs::path& path) {
   PLUMEA_TRY(canonical, canonical_root(root));
   if (same_path(path, canonical)) return fail("The workspace root cannot be changed from inside Plumea.");
   const fs::path sidecar = canonical / sidecar_name;
@@ -57,7 +57,7 @@ Result<void> ensure_data_file_path(const fs::path& root, const fs::path& path) {
   return {};
 }
 
-Result<std::optional<DataFileRead>> read_data_file(const fs::path& root, std::string_view relative,
+Result<std::optional<DataFileRead>> read_data_file(const WorkspaceRoot& root, std::string_view relative,
                                                    const std::function<bool(const fs::path&)>& allowed) {
   PLUMEA_TRY(checked, check_data_file(root, relative));
   if (!allowed(checked.path)) return fail(fmt::format("forbidden path: {}", display(checked.path)));
@@ -73,7 +73,10 @@ Result<std::optional<DataFileRead>> read_data_file(const fs::path& root, std::st
   auto st = sys::file_status(file->get());
   if (!st) return fail(read_failure(checked.path, st.error()));
   if (!S_ISREG(st->st_mode)) return fail(read_failure(checked.path, EINVAL));
+  const auto size = static_cast<std::uint64_t>(st->st_size);
+  if (size > sys::max_file_bytes) return fail(sys::too_large_message(checked.path, size));
   auto bytes = sys::read_all(file->get());
+  if (!bytes && bytes.error() == EFBIG) return fail(sys::too_large_message(checked.path, size));
   if (!bytes) return fail(read_failure(checked.path, bytes.error()));
   bool replaced = false;
   std::string text = lossy_utf8(*bytes, replaced);
@@ -81,9 +84,11 @@ Result<std::optional<DataFileRead>> read_data_file(const fs::path& root, std::st
   return std::optional<DataFileRead>(DataFileRead{std::move(text), revision_from_status(*st)});
 }
 
-Result<WrittenFile> write_data_file(const fs::path& root, std::string_view relative, std::string_view contents,
-                                    const std::optional<std::string>& expected_revision) {
+Result<WrittenFile> write_data_file(const WorkspaceRoot& root, std::string_view relative, std::string_view contents,
+                                    const std::optional<std::string>& expected_revision,
+                                    const std::function<bool(const fs::path&)>& allowed) {
   PLUMEA_TRY(checked, check_data_file(root, relative));
+  if (!allowed(checked.path)) return fail(fmt::format("forbidden path: {}", display(checked.path)));
   const WriteTarget target{checked.dir, std::move(checked.below), std::move(checked.path), std::move(checked.label)};
   PLUMEA_TRY(existing, check_expected_revision(target, expected_revision));
   PLUMEA_TRY(revision, replace_checked(target, contents, existing, expected_revision.has_value()));

@@ -13,7 +13,7 @@ namespace plumea_lib::workspace {
 namespace {
 
 // Resolves the page's path and refuses the root and the sidecar folder.
-Result<fs::path> manageable(const fs::path& root, std::string_view relative) {
+Result<fs::path> manageable(const WorkspaceRoot& root, std::string_view relative) {
   PLUMEA_TRY(path, resolve_within(root, relative));
   PLUMEA_TRY_VOID(ensure_manageable(root, path));
   return path;
@@ -51,7 +51,7 @@ std::size_t name_component_count(std::string_view name) {
   return count;
 }
 
-Result<std::string> create_directory(const fs::path& root, std::string_view relative) {
+Result<std::string> create_directory(const WorkspaceRoot& root, std::string_view relative) {
   PLUMEA_TRY(path, manageable(root, relative));
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(below, below_root(dir, path));
@@ -65,7 +65,7 @@ Result<std::string> create_directory(const fs::path& root, std::string_view rela
   return relative_label(root, path);
 }
 
-Result<std::string> rename_entry(const fs::path& root, std::string_view relative, std::string_view new_name) {
+Result<std::string> rename_entry(const WorkspaceRoot& root, std::string_view relative, std::string_view new_name) {
   PLUMEA_TRY(source, manageable(root, relative));
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(source_below, below_root(dir, source));
@@ -92,7 +92,7 @@ Result<std::string> rename_entry(const fs::path& root, std::string_view relative
   return relative_label(root, target);
 }
 
-Result<std::string> move_entry(const fs::path& root, std::string_view relative, std::string_view destination) {
+Result<std::string> move_entry(const WorkspaceRoot& root, std::string_view relative, std::string_view destination) {
   PLUMEA_TRY(source, manageable(root, relative));
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(source_below, below_root(dir, source));
@@ -120,7 +120,7 @@ Result<std::string> move_entry(const fs::path& root, std::string_view relative, 
   return relative_label(root, target);
 }
 
-Result<void> delete_entry(const fs::path& root, std::string_view relative) {
+Result<void> delete_entry(const WorkspaceRoot& root, std::string_view relative) {
   PLUMEA_TRY(path, manageable(root, relative));
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(below, below_root(dir, path));
@@ -130,7 +130,7 @@ Result<void> delete_entry(const fs::path& root, std::string_view relative) {
   return {};
 }
 
-Result<DeletionPreview> preview_deletion(const fs::path& root, std::string_view relative) {
+Result<DeletionPreview> preview_deletion(const WorkspaceRoot& root, std::string_view relative) {
   PLUMEA_TRY(path, manageable(root, relative));
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(below, below_root(dir, path));

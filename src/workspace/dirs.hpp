@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "guard.hpp"
 #include "lib/result.hpp"
 
 namespace plumea_lib::workspace {
@@ -20,11 +21,11 @@ struct DeletionPreview {
   std::uint64_t directory_count = 0;  // folders below the target (the target not counted)
 };
 
-Result<std::string> create_directory(const fs::path& root, std::string_view relative);
-Result<std::string> rename_entry(const fs::path& root, std::string_view relative, std::string_view new_name);
-Result<std::string> move_entry(const fs::path& root, std::string_view relative, std::string_view destination);
-Result<void> delete_entry(const fs::path& root, std::string_view relative);
-Result<DeletionPreview> preview_deletion(const fs::path& root, std::string_view relative);
+Result<std::string> create_directory(const WorkspaceRoot& root, std::string_view relative);
+Result<std::string> rename_entry(const WorkspaceRoot& root, std::string_view relative, std::string_view new_name);
+Result<std::string> move_entry(const WorkspaceRoot& root, std::string_view relative, std::string_view destination);
+Result<void> delete_entry(const WorkspaceRoot& root, std::string_view relative);
+Result<DeletionPreview> preview_deletion(const WorkspaceRoot& root, std::string_view relative);
 
 // How many path components a new name forms: a leading "/" and a first piece that is
 // exactly "." count as one each, then every other non-empty piece other than ".".

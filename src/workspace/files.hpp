@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "checked_write.hpp"
+#include "guard.hpp"
 #include "lib/result.hpp"
 
 namespace plumea_lib::workspace {
@@ -30,11 +31,11 @@ using NoteWriteResult = WrittenFile;
 // Every file is reached through a descriptor of the root without following links
 // (see rooted.hpp), and the backup in .plumea/backups is replaced by a rename, so it
 // never holds half of two versions.
-Result<NoteWriteResult> write_note(const fs::path& root, std::string_view relative, std::string_view contents,
+Result<NoteWriteResult> write_note(const WorkspaceRoot& root, std::string_view relative, std::string_view contents,
                                    const std::optional<std::string>& expected_revision);
 
 // The note's revision, or none when nothing is at the path.
-Result<std::optional<std::string>> note_revision(const fs::path& root, std::string_view relative);
+Result<std::optional<std::string>> note_revision(const WorkspaceRoot& root, std::string_view relative);
 
 // The revision of the file the path leads to (links followed).
 Result<std::string> revision_of(const fs::path& path);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "path_limits.hpp"
 #include "sys.hpp"
 #include "text.hpp"
 
@@ -32,19 +33,49 @@ bool is_within(const fs::path& path, const fs::path& ancestor) {
   return std::equal(outer.begin(), outer.end(), inner.begin());
 }
 
-Result<fs::path> canonical_root(const fs::path& root) {
-  auto canonical = sys::canonicalize(root);
+sys::SysResult<FolderIdentity> identity_of(int fd) {
+  PLUMEA_TRY(st, sys::file_status(fd));
+  return FolderIdentity{st.st_dev, st.st_ino};
+}
+
+std::string moved_root_message(const fs::path& root) {
+  return fmt::format("{} is no longer the folder chosen as the workspace: it was moved or replaced. Choose the folder "
+                     "again.",
+                     display(root));
+}
+
+Result<fs::path> canonical_root(const WorkspaceRoot& root) {
+  auto canonical = sys::canonicalize(root.path);
   if (!canonical) {
-    return fail(fmt::format("Unable to open {}: {}", display(root), sys::error_text(canonical.error())));
+    return fail(fmt::format("Unable to open {}: {}", display(root.path), sys::error_text(canonical.error())));
   }
-  if (!sys::is_directory(*canonical)) return fail(fmt::format("{} is not a directory.", display(*canonical)));
+  auto st = sys::status(*canonical);
+  if (!st || !S_ISDIR(st->st_mode)) return fail(fmt::format("{} is not a directory.", display(*canonical)));
+  // A held root was canonical when approved: a path that now resolves elsewhere, or to
+  // another folder, leads through a link or to whatever took the folder's place.
+  if (root.identity && (*canonical != root.path || FolderIdentity{st->st_dev, st->st_ino} != *root.identity)) {
+    return fail(moved_root_message(root.path));
+  }
   return std::move(*canonical);
 }
 
-Result<RootedDir> open_checked_root(const fs::path& root) {
+Result<void> ensure_held_root(const WorkspaceRoot& root) {
+  PLUMEA_TRY_VOID(canonical_root(root));
+  return {};
+}
+
+Result<RootedDir> open_checked_root(const WorkspaceRoot& root) {
   PLUMEA_TRY(canonical, canonical_root(root));
   auto opened = RootedDir::open(canonical);
-  if (!opened) return fail(fmt::format("Unable to open {}: {}", display(root), sys::error_text(opened.error())));
+  if (!opened) {
+    return fail(fmt::format("Unable to open {}: {}", display(root.path), sys::error_text(opened.error())));
+  }
+  // The check above and this open are two lookups of the path: the folder may have
+  // been swapped in between, so the descriptor every operation acts on is checked too.
+  if (root.identity) {
+    auto opened_identity = identity_of(opened->fd());
+    if (!opened_identity || *opened_identity != *root.identity) return fail(moved_root_message(root.path));
+  }
   return std::move(*opened);
 }
 
@@ -57,6 +88,7 @@ Result<fs::path> below_root(const RootedDir& root, const fs::path& resolved) {
 Result<std::vector<std::string>> label_names(std::string_view relative) {
   constexpr const char* invalid_character = "Path contains an invalid character.";
   if (relative.find('\0') != std::string_view::npos) return fail(invalid_character);
+  PLUMEA_TRY_VOID(ensure_path_fits(relative));
   if (relative.starts_with('/')) return fail("Path must be relative to the workspace.");
   std::vector<std::string> names;
   std::size_t start = 0;
@@ -75,24 +107,15 @@ Result<std::vector<std::string>> label_names(std::string_view relative) {
   return names;
 }
 
-Result<fs::path> resolve_within(const fs::path& root, std::string_view relative) {
+Result<fs::path> resolve_within(const WorkspaceRoot& root, std::string_view relative) {
   PLUMEA_TRY(canonical, canonical_root(root));
   PLUMEA_TRY(names, label_names(relative));
 
-  fs::path candidate = canonical;
-  for (auto& name : names) candidate /= fs::path(std::move(name));
-
-  // Walk up to the deepest ancestor that exists; whatever fails on the way (missing,
-  // dangling link, no permission, a file where a folder should be) is a missing name.
-  std::vector<fs::path> missing;
-  fs::path existing = candidate;
-  while (!sys::status(existing)) {
-    fs::path name = existing.filename();
-    fs::path parent = existing.parent_path();
-    if (name.empty() || parent.empty() || parent == existing) return fail(escapes_root_message);
-    missing.push_back(std::move(name));
-    existing = std::move(parent);
-  }
+  // The deepest ancestor that exists; whatever fails below it (missing, a dangling
+  // link, no permission, a file where a folder should be) is a missing name.
+  auto found = existing_prefix(canonical, names);
+  if (!found) return fail(escapes_root_message);
+  const fs::path existing = joined_prefix(canonical, names, *found);
 
   auto resolved = sys::canonicalize(existing);
   if (!resolved) {
@@ -101,11 +124,11 @@ Result<fs::path> resolve_within(const fs::path& root, std::string_view relative)
   if (!is_within(*resolved, canonical)) return fail(escapes_root_message);
 
   fs::path result = std::move(*resolved);
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) result /= *it;
+  for (std::size_t i = *found; i < names.size(); ++i) result /= fs::path(std::move(names[i]));
   return result;
 }
 
-Result<std::string> relative_label(const fs::path& root, const fs::path& path) {
+Result<std::string> relative_label(const WorkspaceRoot& root, const fs::path& path) {
   PLUMEA_TRY(canonical, canonical_root(root));
   if (!is_within(path, canonical)) return fail(escapes_root_message);
   auto inner = components(path);
@@ -119,7 +142,7 @@ Result<std::string> relative_label(const fs::path& root, const fs::path& path) {
   return label;
 }
 
-Result<void> ensure_manageable(const fs::path& root, const fs::path& path) {
+Result<void> ensure_manageable(const WorkspaceRoot& root, const fs::path& path) {
   PLUMEA_TRY(canonical, canonical_root(root));
   if (same_path(path, canonical)) return fail("The workspace root cannot be changed from inside Plumea.");
   if (is_within(path, canonical / sidecar_name)) {

@@ -1,5 +1,7 @@
 #include "names.hpp"
 
+#include <cstdint>
+
 #include <fmt/format.h>
 
 namespace plumea_lib::workspace {
@@ -49,13 +51,23 @@ std::string temporary_name(std::string_view name, std::uint64_t nanoseconds) {
   return fmt::format(".{}.{}{}", fitted(name, fixed), time, temporary_suffix);
 }
 
-bool is_temporary_name(std::string_view name) {
-  if (name.size() > name_limit || !name.starts_with('.') || !name.ends_with(temporary_suffix)) return false;
+std::optional<std::uint64_t> temporary_name_time(std::string_view name) {
+  if (name.size() > name_limit || !name.starts_with('.') || !name.ends_with(temporary_suffix)) return std::nullopt;
   std::string_view middle = name.substr(1, name.size() - 1 - temporary_suffix.size());
   auto dot = middle.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  return all_digits(middle.substr(dot + 1));
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string_view digits = middle.substr(dot + 1);
+  if (!all_digits(digits) || digits.size() > 20) return std::nullopt;
+  std::uint64_t time = 0;
+  for (char c : digits) {
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (time > (UINT64_MAX - digit) / 10) return std::nullopt;
+    time = time * 10 + digit;
+  }
+  return time;
 }
+
+bool is_temporary_name(std::string_view name) { return temporary_name_time(name).has_value(); }
 
 std::string backup_name(std::string_view label) {
   std::string flat(label);
@@ -65,12 +77,12 @@ std::string backup_name(std::string_view label) {
   return fitted(flat, 4) + ".bak";
 }
 
-std::string conflict_copy_name(std::string_view note_name, unsigned n) {
+std::string conflict_copy_name(std::string_view note_name, std::string_view tag) {
   auto dot = note_name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) dot = note_name.size();
   std::string_view stem = note_name.substr(0, dot);
   std::string_view extension = note_name.substr(dot);
-  std::string tail = fmt::format(" (conflict {}){}", n, extension);
+  std::string tail = fmt::format(" (conflict {}){}", tag, extension);
   if (stem.size() + tail.size() > name_limit) stem = cut_utf8(stem, name_limit - tail.size());
   return std::string(stem) + tail;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,8 @@ std::string read_failure(const fs::path& path, sys::Errno err) {
 
 std::string forbidden(const fs::path& path) { return fmt::format("forbidden path: {}", display(path)); }
 
+// The note's bytes, read straight into a buffer of the size its status gives (at most
+// max_file_bytes, checked before); a file that grew past that limit meanwhile is EFBIG.
 sys::SysResult<std::string> read_all(int fd, const struct stat& st) {
   std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
   std::size_t filled = 0;
@@ -43,6 +46,7 @@ sys::SysResult<std::string> read_all(int fd, const struct stat& st) {
     if (into_bytes) {
       filled += static_cast<std::size_t>(n);
     } else {
+      if (bytes.size() + static_cast<std::size_t>(n) > sys::max_file_bytes) return tl::unexpected<sys::Errno>(EFBIG);
       bytes.append(more, static_cast<std::size_t>(n));
       filled = bytes.size();
     }
@@ -61,7 +65,16 @@ NoteReadOutcome read_open_note(FileHandle file, const fs::path& given, const fs:
   if (!has_note_extension(real)) return fail("Plumea only writes Markdown files.");
   if (S_ISDIR(st->st_mode)) return fail(fmt::format("{} is a folder.", display(real)));
   if (!allowed(real)) return fail(forbidden(given));
+  // A FIFO or a device named like a note has no contents to show.
+  if (!S_ISREG(st->st_mode)) return fail(read_failure(given, EINVAL));
+  const auto size = static_cast<std::uint64_t>(st->st_size);
+  if (size > sys::max_file_bytes) return fail(sys::too_large_message(given, size));
   auto bytes = read_all(file.get(), *st);
+  if (!bytes && bytes.error() == EFBIG) {
+    // It grew past the limit while it was read.
+    auto grown = sys::file_status(file.get());
+    return fail(sys::too_large_message(given, grown ? static_cast<std::uint64_t>(grown->st_size) : size));
+  }
   if (!bytes) return fail(read_failure(given, bytes.error()));
   NoteRead read;
   read.revision = revision_from_status(*st);
@@ -104,6 +117,16 @@ NoteReadOutcome read_note_at(const RootedDir& root, std::string_view relative, c
   return fail(read_failure(given, file.error()));
 }
 
+// One note of a batch: whatever fails while it is read, memory included, fails that note
+// alone and the others still load.
+NoteReadOutcome read_one_of_many(const RootedDir& root, std::string_view relative, const ScopeCheck& allowed) {
+  try {
+    return read_note_at(root, relative, allowed);
+  } catch (const std::bad_alloc&) {
+    return fail(read_failure(root.path() / std::string(relative), ENOMEM));
+  }
+}
+
 // The page's rule for note files: a name ending in .md or .markdown, ASCII letters in any case.
 bool has_markdown_ending(std::string_view name) {
   auto ends_with = [name](std::string_view ending) {
@@ -123,19 +146,30 @@ bool is_skipped_folder(std::string_view name, int depth) {
   return name.starts_with('.') || name == "node_modules" || (depth == 0 && name == "data");
 }
 
-// Lists the folder at `label` (`below` the root), then walks the folders in it.
-Result<void> walk(const RootedDir& root, const fs::path& below, const std::string& label, int depth,
-                  const ScopeCheck& allowed, NoteScan& scan) {
+// The entries of the folder at `below`, or the failure its own listing would give.
+Result<std::vector<sys::DirEntry>> list_folder(const RootedDir& root, const fs::path& below, const ScopeCheck& allowed,
+                                               sys::Errno& err) {
   const fs::path path = below.empty() ? root.path() : root.path() / below;
+  err = 0;
   if (!allowed(path)) return fail(forbidden(path));
   auto entries = root.list_directory(below);
-  if (!entries) return fail(read_failure(path, entries.error()));
+  if (!entries) {
+    err = entries.error();
+    return fail(read_failure(path, err));
+  }
+  return std::move(*entries);
+}
+
+// Walks the folders of the listing at `label` (`below` the root). A folder that cannot be
+// listed is reported and the walk goes on with its siblings.
+void walk(const RootedDir& root, std::vector<sys::DirEntry> entries, const fs::path& below, const std::string& label,
+          int depth, const ScopeCheck& allowed, NoteScan& scan) {
   struct Child {
     std::string name;
     std::string label;
   };
   std::vector<Child> folders;
-  for (auto& entry : *entries) {
+  for (auto& entry : entries) {
     std::string text = name_text(entry.name);
     std::string child = label.empty() ? text : label + "/" + text;
     if (entry.type == sys::EntryType::directory) {
@@ -150,27 +184,37 @@ Result<void> walk(const RootedDir& root, const fs::path& below, const std::strin
     }
   }
   for (auto& folder : folders) {
+    const fs::path inner = below / folder.name;
+    sys::Errno err = 0;
+    auto listed = list_folder(root, inner, allowed, err);
+    // Removed since its parent was listed: nothing is there to show.
+    if (!listed && err == ENOENT) continue;
     scan.folders.push_back(folder.label);
-    PLUMEA_TRY_VOID(walk(root, below / folder.name, folder.label, depth + 1, allowed, scan));
+    if (!listed) {
+      scan.unreadable.push_back({folder.label, std::move(listed).error()});
+      continue;
+    }
+    walk(root, std::move(*listed), inner, folder.label, depth + 1, allowed, scan);
   }
-  return {};
 }
 
 }  // namespace
 
-Result<NoteScan> scan_notes(const fs::path& root, const ScopeCheck& allowed) {
+Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed) {
   PLUMEA_TRY(dir, open_checked_root(root));
+  sys::Errno err = 0;
+  PLUMEA_TRY(entries, list_folder(dir, fs::path(), allowed, err));
   NoteScan scan;
-  PLUMEA_TRY_VOID(walk(dir, fs::path(), "", 0, allowed, scan));
+  walk(dir, std::move(entries), fs::path(), "", 0, allowed, scan);
   return scan;
 }
 
-NoteReadOutcome read_note(const fs::path& root, std::string_view relative, const ScopeCheck& allowed) {
+NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed) {
   PLUMEA_TRY(dir, open_checked_root(root));
   return read_note_at(dir, relative, allowed);
 }
 
-std::vector<NoteReadOutcome> read_notes(const fs::path& root, const std::vector<std::string>& relatives,
+std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed) {
   std::vector<NoteReadOutcome> outcomes;
   outcomes.reserve(relatives.size());
@@ -179,14 +223,22 @@ std::vector<NoteReadOutcome> read_notes(const fs::path& root, const std::vector<
     if (!dir) {
       outcomes.emplace_back(fail(dir.error()));
     } else {
-      outcomes.push_back(read_note_at(*dir, relative, allowed));
+      outcomes.push_back(read_one_of_many(*dir, relative, allowed));
     }
   }
   return outcomes;
 }
 
 Json to_json(const NoteScan& scan) {
-  return Json{{"folders", scan.folders}, {"files", scan.files}, {"truncated", scan.truncated}};
+  Json value{{"folders", scan.folders}, {"files", scan.files}, {"truncated", scan.truncated}};
+  if (!scan.unreadable.empty()) {
+    Json unreadable = Json::array();
+    for (const auto& folder : scan.unreadable) {
+      unreadable.push_back(Json{{"path", folder.label}, {"error", folder.error}});
+    }
+    value["unreadable"] = std::move(unreadable);
+  }
+  return value;
 }
 
 Json to_json(const NoteReadOutcome& outcome) {

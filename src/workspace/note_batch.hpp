@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lib/app_handle.hpp"
+#include "guard.hpp"
 #include "lib/result.hpp"
 
 namespace plumea_lib::workspace {
@@ -28,16 +29,26 @@ inline constexpr int max_scan_depth = 12;
 // Whether the page's file operations may reach this (canonical) path.
 using ScopeCheck = std::function<bool(const fs::path& path)>;
 
+// A folder below the root that the walk could not list, and why.
+struct UnreadableFolder {
+  std::string label;
+  std::string error;  // as the folder's own listing would fail
+};
+
 struct NoteScan {
   std::vector<std::string> folders;  // labels of every folder walked below the root
   std::vector<std::string> files;    // labels of the Markdown files found
   bool truncated = false;            // folders lay deeper than the walk reads
+  std::vector<UnreadableFolder> unreadable;
 };
 
 // Walks the root: folders named with a leading ".", `node_modules`, and `data` at the
-// root are passed over; links are neither followed nor listed. Fails as a folder
-// listing would (the first folder that cannot be read or is outside the scope).
-Result<NoteScan> scan_notes(const fs::path& root, const ScopeCheck& allowed);
+// root are passed over; links are neither followed nor listed. A folder below the root
+// that cannot be listed (no permission, outside the scope, swapped for a file or a link
+// while the walk ran) is kept among the folders and reported with its failure, and the
+// rest is still listed; one that vanished meanwhile is left out. Fails only when the
+// root itself cannot be listed.
+Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed);
 
 struct NoteRead {
   std::string text;      // the bytes as UTF-8, ill-formed sequences as U+FFFD
@@ -48,11 +59,11 @@ struct NoteRead {
 using NoteReadOutcome = Result<NoteRead>;
 
 // Reads one note as the page's single read does.
-NoteReadOutcome read_note(const fs::path& root, std::string_view relative, const ScopeCheck& allowed);
+NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed);
 
 // Reads the notes in order; a failure stays with its note. When the root itself
 // cannot be opened, every note carries that failure.
-std::vector<NoteReadOutcome> read_notes(const fs::path& root, const std::vector<std::string>& relatives,
+std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed);
 
 Json to_json(const NoteScan& scan);

@@ -174,7 +174,8 @@ SysResult<struct stat> RootedDir::status(const fs::path& relative) const {
 }
 
 SysResult<std::string> RootedDir::read_file(const fs::path& relative) const {
-  PLUMEA_TRY(file, open_file(relative, O_RDONLY));
+  PLUMEA_TRY(file, open_file(relative, sys::read_open_flags));
+  PLUMEA_TRY_VOID(sys::regular_file_status(file.get()));
   return sys::read_all(file.get());
 }
 

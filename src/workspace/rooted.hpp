@@ -57,6 +57,7 @@ class RootedDir {
   // The entry's own status (a link is reported as a link).
   sys::SysResult<struct stat> status(const fs::path& relative) const;
 
+  // The whole file, opened without blocking; anything but a regular file is EINVAL.
   sys::SysResult<std::string> read_file(const fs::path& relative) const;
   sys::SysResult<std::vector<sys::DirEntry>> list_directory(const fs::path& relative) const;
 

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "guard.hpp"
 #include "lib/app_handle.hpp"
 #include "lib/result.hpp"
 
@@ -20,19 +22,25 @@ inline constexpr const char* poisoned_message = "The workspace lock is poisoned.
 // workspace module cannot include the reminders module, so src/main connects them.
 struct WorkspaceHandOff {
   // After an approval stored the canonical root. Must not fail the approval.
-  std::function<void(AppHandle& app, const std::filesystem::path& root)> approved;
+  std::function<void(AppHandle& app, const WorkspaceRoot& root)> approved;
   // After the root was forgotten.
   std::function<void()> forgotten;
 };
 
 class ApprovedWorkspace {
  public:
-  // Replaces any previous root. Does nothing once the lock is poisoned.
-  void set(std::filesystem::path root);
+  // Replaces any previous root (held by the identity of the folder approval opened),
+  // which is kept among the roots opened before. Does nothing once the lock is poisoned.
+  void set(WorkspaceRoot root);
   // Forgets the root. Does nothing once the lock is poisoned.
   void clear();
   // A copy of the root; fails when the lock is poisoned (tested first) or no root is set.
-  Result<std::filesystem::path> require() const;
+  // Whether the folder is still there is for the guard to judge, outside the lock.
+  Result<WorkspaceRoot> require() const;
+  // A root that was the approved one earlier in this run, by its canonical path: a save
+  // the page queued for it before it moved on may still land there. None when the lock
+  // is poisoned.
+  std::optional<WorkspaceRoot> opened_before(const std::filesystem::path& canonical) const;
 
   // Set once at start-up, read by the approve and forget commands.
   void set_hand_off(WorkspaceHandOff hand_off);
@@ -57,7 +65,8 @@ class ApprovedWorkspace {
 
   mutable std::mutex m_mutex;
   mutable bool m_poisoned = false;
-  std::optional<std::filesystem::path> m_root;
+  std::optional<WorkspaceRoot> m_root;
+  std::vector<WorkspaceRoot> m_opened_before;  // one per path, the latest approval of it
   WorkspaceHandOff m_hand_off;
 };
 

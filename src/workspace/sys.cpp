@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "text.hpp"
+
 namespace plumea_lib::workspace::sys {
 
 namespace {
@@ -215,17 +217,47 @@ SysResult<std::vector<DirEntry>> list_open_directory(FileHandle dir) {
   return entries;
 }
 
+SysResult<struct stat> regular_file_status(int fd) {
+  PLUMEA_TRY(st, file_status(fd));
+  // A folder fails as read(2) of it would; any other kind has no contents to read.
+  if (S_ISDIR(st.st_mode)) return tl::unexpected<Errno>(EISDIR);
+  if (!S_ISREG(st.st_mode)) return tl::unexpected<Errno>(EINVAL);
+  return st;
+}
+
 SysResult<std::string> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), read_open_flags | O_CLOEXEC);
   if (fd < 0) return last_error();
   FileHandle file(fd);
+  PLUMEA_TRY_VOID(regular_file_status(fd));
   return read_all(fd);
+}
+
+std::string too_large_message(const fs::path& path, std::uint64_t bytes) {
+  static constexpr const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  std::string size;
+  if (bytes < 1024) {
+    size = fmt::format("{} bytes", bytes);
+  } else {
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+      value /= 1024;
+      ++unit;
+    }
+    size = fmt::format("{:.1f} {}", value, units[unit]);
+  }
+  return fmt::format("{} is too large to open in Plumea ({}).", display(path), size);
 }
 
 SysResult<std::string> read_all(int fd) {
   std::string bytes;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > max_file_bytes) return tl::unexpected<Errno>(EFBIG);
+    // Only a hint: the file may hold less by the time it is read.
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  }
   char buffer[64 * 1024];
   while (true) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -234,6 +266,7 @@ SysResult<std::string> read_all(int fd) {
       return last_error();
     }
     if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > max_file_bytes) return tl::unexpected<Errno>(EFBIG);
     bytes.append(buffer, static_cast<size_t>(n));
   }
   return bytes;
@@ -318,5 +351,12 @@ std::uint64_t now_nanoseconds() {
   if (ts.tv_sec < 0) return 0;
   return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<std::uint64_t>(ts.tv_nsec);
 }
+
+namespace {
+// Taken while the program loads, before any file of this run can be written.
+const std::uint64_t process_started = now_nanoseconds();
+}  // namespace
+
+std::uint64_t process_started_nanoseconds() { return process_started; }
 
 }  // namespace plumea_lib::workspace::sys

@@ -6,6 +6,7 @@
 // Paths are byte strings (std::filesystem::path on Linux), so names that are not
 // valid UTF-8 keep working; only messages convert them to text.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -81,7 +82,25 @@ class FileHandle;
 // The same for a folder opened for reading (O_RDONLY | O_DIRECTORY); takes it over.
 SysResult<std::vector<DirEntry>> list_open_directory(FileHandle dir);
 
-// Reads a whole file, or what is left of an open one.
+// How every read opens a file: O_NONBLOCK, so a FIFO or a device planted at the name
+// never holds the reader in open(2), and no terminal becomes the controlling one.
+inline constexpr int read_open_flags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
+
+// Refuses an open file that is not a regular file: a folder with EISDIR, a FIFO, a
+// device or a socket with EINVAL, so none is ever read as a file's contents.
+SysResult<struct stat> regular_file_status(int fd);
+
+// The largest file Plumea reads whole. A larger one (a note of a gigabyte, a sparse file
+// of a terabyte) could take all memory, or more than there is, so it is refused before
+// anything is allocated.
+inline constexpr std::uint64_t max_file_bytes = 64ull * 1024 * 1024;
+
+// "{path} is too large to open in Plumea ({size})." with the size in binary units.
+std::string too_large_message(const fs::path& path, std::uint64_t bytes);
+
+// Reads a whole regular file (links followed; anything else is EINVAL), or what is left
+// of an open one. A file larger than max_file_bytes, by its status or by what the reads
+// return, is EFBIG; nothing larger than what the file really holds is allocated.
 SysResult<std::string> read_file(const fs::path& path);
 SysResult<std::string> read_all(int fd);
 
@@ -124,5 +143,8 @@ SysResult<void> change_mode(int fd, mode_t mode);
 
 // Nanoseconds since 1970 of the wall clock, 0 before 1970.
 std::uint64_t now_nanoseconds();
+
+// now_nanoseconds() as the program started.
+std::uint64_t process_started_nanoseconds();
 
 }  // namespace plumea_lib::workspace::sys

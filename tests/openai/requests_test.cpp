@@ -206,7 +206,7 @@ TEST_F(AgainstFake, TransportFailures) {
 TEST_F(AgainstFake, KeyWithControlCharacterNeverReachesAHeader) {
   // Saved keys are trimmed, so the line break must sit inside the key.
   const std::vector<std::string> keys{"sk-a\r\nX-Injected: 1", "sk-a\nb", std::string("sk-a\0b", 6), "sk-a\x7F" "b",
-                                     "sk-a\xC2\x85" "b"};
+                                     "sk-a\xC2\x85" "b", "sk-a\tb"};
   for (const auto& key : keys) {
     SCOPED_TRACE(testing::PrintToString(key));
     ASSERT_TRUE(commands::save_key(app, key));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include "../support/fifo.hpp"
 #include "openai/base64.hpp"
 #include "openai/commands.hpp"
 #include "openai/secrets.hpp"
@@ -260,6 +261,22 @@ TEST_F(Vault, ReadersAcceptExtraKeysAndThePositionalForm) {
   write_file(sealed_file, Json::array({json["nonce"], json["ciphertext"], json["masked"]}).dump());
   EXPECT_EQ(*store.reveal(), "sk-test-abcdefgh");
   EXPECT_EQ(commands::key_status(app)->masked, "sk-••••efgh");
+}
+
+// Both key files are read when the page asks for the key's status at every start: a
+// FIFO at either must not hold the main thread.
+TEST_F(Vault, AFifoAtAKeyFileIsRefusedWithoutBlocking) {
+  for (const fs::path* planted : {&sealed_file, &data_file}) {
+    SCOPED_TRACE(planted->string());
+    ASSERT_TRUE(store.save("sk-test-abcdefgh"));
+    fs::remove(*planted);
+    ASSERT_TRUE(plumea_test::make_fifo(*planted));
+    plumea_lib::Result<std::string> revealed = std::string();
+    ASSERT_TRUE(plumea_test::returns_without_blocking(*planted, [&] { revealed = store.reveal(); }))
+        << "the read blocked on the FIFO";
+    EXPECT_FALSE(revealed);
+    fs::remove(*planted);
+  }
 }
 
 TEST_F(Vault, MissingFilesFollowTheStateTable) {

@@ -133,7 +133,7 @@ TEST(NotificationBus, WithoutANotificationServiceTheCommandStillSucceeds) {
   BusApp app;
   TempDir workspace;
   ReminderEngine engine;
-  const RootSource root = [&]() -> Result<std::filesystem::path> { return workspace.path(); };
+  const RootSource root = [&]() -> Result<plumea_lib::workspace::WorkspaceRoot> { return workspace.path(); };
   auto outcome = sync_todo_reminders(
       bridge::Args("sync_todo_reminders", Json::parse(R"({"items":[["l","L","2020-01-01","t","T","",false,true]]})")),
       app, root, engine);

@@ -22,10 +22,12 @@ using testing::TempDir;
 class Commands : public ::testing::Test {
  protected:
   RootSource approved() {
-    return [this]() -> Result<std::filesystem::path> { return m_workspace.path(); };
+    return [this]() -> Result<plumea_lib::workspace::WorkspaceRoot> { return m_workspace.path(); };
   }
   static RootSource none() {
-    return []() -> Result<std::filesystem::path> { return fail("No workspace folder has been chosen yet."); };
+    return []() -> Result<plumea_lib::workspace::WorkspaceRoot> {
+      return fail("No workspace folder has been chosen yet.");
+    };
   }
   static Args args(const char* command, const char* json) { return Args(command, Json::parse(json)); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/fifo.hpp"
 #include "helpers.hpp"
 
 namespace plumea_lib::reminders {
@@ -139,6 +140,20 @@ TEST(StoreLinks, ASidecarFolderSwappedForALinkLeadsNoReadOrWriteOutside) {
   ASSERT_TRUE(kept);
   EXPECT_FALSE(*kept);
   EXPECT_TRUE(std::filesystem::exists(elsewhere.path() / "reminders.json"));
+}
+
+// Approval loads the store on the main thread: a FIFO there must not hold it.
+TEST(StoreLoading, AFifoAtTheStorePathIsUnusableAndNeverBlocksTheLoad) {
+  TempDir workspace;
+  std::filesystem::create_directories(workspace.sidecar());
+  ASSERT_TRUE(plumea_test::make_fifo(workspace.store()));
+  LogCapture log;
+  LoadedStore loaded;
+  ASSERT_TRUE(plumea_test::returns_without_blocking(workspace.store(),
+                                                    [&] { loaded = load_store_checked(workspace.path()); }))
+      << "the load blocked on the FIFO";
+  EXPECT_TRUE(loaded.unusable);
+  EXPECT_TRUE(loaded.data.reminders.empty());
 }
 
 TEST(StoreLoading, FolderAtTheStorePathWarnsOnLoadAndFailsTheSaveAtTheRename) {

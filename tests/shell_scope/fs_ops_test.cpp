@@ -1,6 +1,7 @@
 #include "shell/fs/core/fs_ops_core.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/fifo.hpp"
 #include "fake_app.hpp"
 
 namespace plumea::shell {
@@ -59,6 +61,51 @@ TEST_F(FsOpsTest, TextAndBytesRoundTripInsideAGrant) {
   EXPECT_EQ(run("shell.fs.read_file", {{"path", image}}).value(), "AAH/");
   EXPECT_EQ(refusal("shell.fs.write_file", {{"path", image}, {"data", "AAH"}}),
             "invalid args `data` for command `shell.fs.write_file`: the data is not standard padded Base64");
+}
+
+TEST_F(FsOpsTest, AFifoInsideAGrantIsRefusedWithoutBlocking) {
+  const fs::path fifo = notes() / ".plumea/todos.json";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_TRUE(plumea_test::make_fifo(fifo));
+  for (const char* command : {"shell.fs.read_text_file", "shell.fs.read_file"}) {
+    SCOPED_TRACE(command);
+    std::string refused;
+    ASSERT_TRUE(plumea_test::returns_without_blocking(
+        fifo, [&] { refused = refusal(command, {{"path", fifo.native()}}); }))
+        << "the read blocked on the FIFO";
+    EXPECT_TRUE(refused.ends_with("Invalid argument (os error 22)")) << refused;
+  }
+}
+
+TEST_F(FsOpsTest, PathsLongerThanTheSystemTakesAreRefusedAtOnce) {
+  for (std::size_t bytes : {std::size_t{24 * 1024}, std::size_t{1024 * 1024}}) {
+    std::string path = notes().native() + "/";
+    while (path.size() + 2 < bytes) path += "a/";
+    path += std::string(bytes - path.size(), 'n');
+    ASSERT_EQ(path.size(), bytes);
+    for (const char* command : {"shell.fs.read_text_file", "shell.fs.exists", "shell.fs.write_text_file"}) {
+      SCOPED_TRACE(command);
+      EXPECT_EQ(refusal(command, {{"path", path}, {"contents", "x"}}),
+                "The path is too long: " + std::to_string(bytes) + " bytes, where the system takes at most 4095.");
+    }
+  }
+  const std::string long_name = (notes() / std::string(256, 'n')).native();
+  EXPECT_EQ(refusal("shell.fs.write_text_file", {{"path", long_name}, {"contents", "x"}}),
+            "A name in the path is too long: 256 bytes, where the system takes at most 255.");
+  EXPECT_TRUE(fs::is_empty(notes()));
+}
+
+TEST_F(FsOpsTest, AFileTooLargeToReadWholeIsRefused) {
+  const fs::path huge = notes() / "huge.md";
+  int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const bool sparse = ::ftruncate(fd, static_cast<off_t>(1ull << 40)) == 0;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "no sparse files of a tebibyte here";
+  for (const char* command : {"shell.fs.read_text_file", "shell.fs.read_file"}) {
+    SCOPED_TRACE(command);
+    EXPECT_TRUE(refusal(command, {{"path", huge.native()}}).ends_with("File too large (os error 27)"));
+  }
 }
 
 TEST_F(FsOpsTest, BaseDirResolvesAgainstTheUserFolder) {

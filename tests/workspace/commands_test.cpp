@@ -1,40 +1,27 @@
 #include "workspace/commands.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fake_app.hpp"
 #include "temp_workspace.hpp"
+#include "workspace/sys.hpp"
 
 namespace plumea_lib::workspace {
 namespace {
 
+using plumea_test::FakeApp;
 using plumea_test::read_file;
 using plumea_test::TempDir;
 using plumea_test::write_file;
-
-class FakeApp : public AppHandle {
- public:
-  Result<fs::path> user_dir(UserDir which) const override {
-    if (which == UserDir::data && !data.empty()) return data;
-    return fail("no folders in tests");
-  }
-  void emit(std::string_view, Json) override {}
-  void notify(std::string, std::string) override {}
-  void allow_directory(const fs::path& dir, bool recursive) override { grants.push_back({dir, recursive}); }
-  bool is_path_allowed(const fs::path&) const override { return false; }
-  bool was_chosen_by_user(const fs::path& dir) const override { return chosen.count(dir) > 0; }
-  Result<std::shared_ptr<Channel>> open_channel(std::string_view) override { return fail("no channels"); }
-  void request_exit(int) override {}
-  std::optional<std::string> grant_save_error() const override { return save_error; }
-
-  std::set<fs::path> chosen;
-  std::optional<std::string> save_error;
-  std::vector<std::pair<fs::path, bool>> grants;
-  fs::path data;
-};
 
 class CommandsTest : public ::testing::Test {
  protected:
@@ -51,7 +38,7 @@ class CommandsTest : public ::testing::Test {
 
 TEST_F(CommandsTest, ApprovalGrantsCreatesTheSidecarAndStoresTheRoot) {
   std::vector<fs::path> handed_off;
-  workspace.set_hand_off({[&](AppHandle&, const fs::path& root) { handed_off.push_back(root); }, nullptr});
+  workspace.set_hand_off({[&](AppHandle&, const WorkspaceRoot& root) { handed_off.push_back(root.path); }, nullptr});
 
   auto approved = approve_workspace(app, workspace, folder().string() + "/");
   ASSERT_TRUE(approved) << approved.error();
@@ -62,7 +49,7 @@ TEST_F(CommandsTest, ApprovalGrantsCreatesTheSidecarAndStoresTheRoot) {
   EXPECT_EQ(app.grants[1], std::make_pair(folder() / ".plumea", true));
   EXPECT_TRUE(fs::is_directory(folder() / ".plumea/backups"));
   EXPECT_TRUE(fs::is_directory(folder() / ".plumea/media"));
-  EXPECT_EQ(workspace.require().value(), folder());
+  EXPECT_EQ(workspace.require().value().path, folder());
   EXPECT_EQ(handed_off, std::vector<fs::path>{folder()});
 
   // Again: the same reply, the same root.
@@ -128,27 +115,60 @@ TEST_F(CommandsTest, GrantThatCannotBeSavedFailsTheApproval) {
   EXPECT_FALSE(workspace.require());
 }
 
-// Only files named exactly as an interrupted save names them go.
+// Sets a file's modification time to `ns` nanoseconds since 1970.
+void set_modified_ns(const fs::path& path, std::uint64_t ns) {
+  timespec times[2];
+  times[0] = times[1] = timespec{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Only temporaries that an interrupted save of an earlier run left go: the exact name,
+// a time in it before this run, and a file written when it was named.
 TEST_F(CommandsTest, ApprovalRemovesLeftoverTemporariesAndNothingElse) {
-  const char* ours[] = {".plan.md.1700000000000000000.plumea-tmp", "sub/.a.md.5.plumea-tmp",
-                        ".plumea/backups/.plan.md.bak.42.plumea-tmp"};
+  const std::uint64_t earlier = sys::process_started_nanoseconds() - 3'600'000'000'000ull;
+  const std::string earlier_name = ".plan.md." + std::to_string(earlier) + ".plumea-tmp";
+  const std::string later_name =
+      ".plan.md." + std::to_string(sys::process_started_nanoseconds() + 1'000'000'000ull) + ".plumea-tmp";
+  struct Leftover {
+    std::string name;
+    std::uint64_t written;
+  };
+  const Leftover ours[] = {{".plan.md.1700000000000000000.plumea-tmp", 1'700'000'000'000'000'000ull},
+                           {"sub/.a.md.5.plumea-tmp", 5},
+                           {".plumea/backups/" + earlier_name, earlier + 250'000'000ull}};
+  const Leftover look_alikes[] = {
+      // A version from outside under our name: written long before the name was made.
+      {"kept/" + earlier_name, earlier - 86'400'000'000'000ull},
+      // Named by a save of this run, which may still be under way.
+      {later_name, sys::process_started_nanoseconds() + 1'000'000'000ull},
+  };
   const char* others[] = {"plan.md",
                           ".plan.md.plumea-tmp",
                           ".plan.md.12ab.plumea-tmp",
                           "plan.md.1.plumea-tmp",
                           ".plan.md.1.plumea-tmp.md",
                           ".plan.md.1.tmp",
+                          ".plan.md.99999999999999999999999.plumea-tmp",
                           "sub/.hidden",
                           ".plumea/todos.json"};
-  for (const char* name : ours) write_file(folder() / name, "x");
+  for (const auto& [name, written] : ours) {
+    write_file(folder() / name, "x");
+    set_modified_ns(folder() / name, written);
+  }
+  for (const auto& [name, written] : look_alikes) {
+    write_file(folder() / name, "keep");
+    set_modified_ns(folder() / name, written);
+  }
   for (const char* name : others) write_file(folder() / name, "keep");
   TempDir outside;
   write_file(outside / ".n.md.1.plumea-tmp", "outside");
+  set_modified_ns(outside / ".n.md.1.plumea-tmp", 1);
   fs::create_directory_symlink(outside.path(), folder() / "link");
   fs::create_directories(folder() / ".dir.md.1.plumea-tmp");  // a folder, not ours
 
   ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
-  for (const char* name : ours) EXPECT_FALSE(fs::exists(folder() / name)) << name;
+  for (const auto& leftover : ours) EXPECT_FALSE(fs::exists(folder() / leftover.name)) << leftover.name;
+  for (const auto& kept : look_alikes) EXPECT_EQ(plumea_test::read_file(folder() / kept.name), "keep") << kept.name;
   for (const char* name : others) EXPECT_EQ(plumea_test::read_file(folder() / name), "keep") << name;
   EXPECT_TRUE(fs::exists(outside / ".n.md.1.plumea-tmp"));
   EXPECT_TRUE(fs::is_directory(folder() / ".dir.md.1.plumea-tmp"));
@@ -181,7 +201,7 @@ TEST_F(CommandsTest, AppStorageIsApprovedWithoutAPickAndCreatedWhenMissing) {
   EXPECT_EQ(approved->path, own.string());
   EXPECT_EQ(approved->name, "workspace");
   EXPECT_TRUE(fs::is_directory(own / ".plumea/backups"));
-  EXPECT_EQ(workspace.require().value(), own);
+  EXPECT_EQ(workspace.require().value().path, own);
   EXPECT_EQ(app.grants.size(), 2u);
 }
 
@@ -229,7 +249,7 @@ TEST_F(CommandsTest, SidecarThatIsAFileFailsBeforeTheGrantsAndKeepsThePreviousRo
                                 " is not a folder inside the workspace (a link or a file is there). Plumea keeps "
                                 "its own files there, so move it away, then choose the folder again.");
   EXPECT_TRUE(app.grants.empty());
-  EXPECT_EQ(workspace.require().value(), temp / "Before");
+  EXPECT_EQ(workspace.require().value().path, temp / "Before");
 }
 
 TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
@@ -249,10 +269,10 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(to_json(*written), (Json{{"path", "a.md"}, {"revision", written->revision}}));
   EXPECT_EQ(workspace_note_revision(workspace, "a.md").value(), written->revision);
-  auto data = write_workspace_file(app, workspace, folder(), ".plumea/a.json", "[]", std::string());
+  auto anywhere = [](const fs::path&) { return true; };
+  auto data = write_workspace_file(workspace, folder(), ".plumea/a.json", "[]", std::string(), anywhere);
   ASSERT_TRUE(data) << data.error();
   EXPECT_EQ(to_json(*data), (Json{{"path", ".plumea/a.json"}, {"revision", data->revision}}));
-  auto anywhere = [](const fs::path&) { return true; };
   EXPECT_EQ(to_json(read_workspace_file(app, workspace, folder() / ".", ".plumea/a.json", anywhere).value()),
             (Json{{"text", "[]"}, {"revision", data->revision}}));
   EXPECT_EQ(to_json(preview_workspace_deletion(workspace, "a.md").value()),
@@ -265,33 +285,115 @@ TEST_F(CommandsTest, ThinCommandsNeedARootAndForgetClearsIt) {
 }
 
 // A save queued for the folder the page has left must not land in the one open now.
-TEST_F(CommandsTest, DataFilesGoToTheFolderNamedOnlyWhereApprovalWouldTakeIt) {
+TEST_F(CommandsTest, DataFilesGoToTheFolderNamedOnlyWhereApprovalWouldTakeOrHadTakenIt) {
+  const fs::path left = temp / "Left";
+  write_file(left / ".plumea/todos.json", "left");
+  app.chosen.insert(left);
+  ASSERT_TRUE(approve_workspace(app, workspace, left.string()));
   ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
   write_file(folder() / ".plumea/todos.json", "open");
   auto anywhere = [](const fs::path&) { return true; };
 
-  // A folder the user picked before: a save still queued for it when the page moved on lands there.
-  const fs::path left = temp / "Left";
-  fs::create_directories(left / ".plumea");
-  app.chosen.insert(left);
-  auto late = write_workspace_file(app, workspace, left, ".plumea/todos.json", "left", std::nullopt);
+  // The folder open before: a save still queued for it when the page moved on lands there.
+  auto late = write_workspace_file(workspace, left, ".plumea/todos.json", "late", std::nullopt, anywhere);
   ASSERT_TRUE(late) << late.error();
-  EXPECT_EQ(read_file(left / ".plumea/todos.json"), "left");
-  EXPECT_EQ(read_workspace_file(app, workspace, left, ".plumea/todos.json", anywhere).value()->text, "left");
+  EXPECT_EQ(read_file(left / ".plumea/todos.json"), "late");
+  EXPECT_EQ(read_workspace_file(app, workspace, left, ".plumea/todos.json", anywhere).value()->text, "late");
+
+  // A folder only picked (in an earlier run, say) is read, never written to.
+  const fs::path picked = temp / "Picked";
+  write_file(picked / ".plumea/todos.json", "picked");
+  app.chosen.insert(picked);
+  EXPECT_EQ(read_workspace_file(app, workspace, picked, ".plumea/todos.json", anywhere).value()->text, "picked");
+  EXPECT_EQ(write_workspace_file(workspace, picked, ".plumea/todos.json", "x", std::nullopt, anywhere).error(),
+            picked.string() + " was not opened as the workspace folder in this run of Plumea.");
+  EXPECT_EQ(read_file(picked / ".plumea/todos.json"), "picked");
 
   // Any other folder is out of reach, and so is one that does not exist.
   const fs::path stranger = temp / "Stranger";
   fs::create_directories(stranger / ".plumea");
   for (const fs::path& meant : {stranger, temp / "Missing"}) {
     SCOPED_TRACE(meant.string());
-    const std::string refusal = meant.string() + " was not chosen as a workspace folder in Plumea.";
-    EXPECT_EQ(write_workspace_file(app, workspace, meant, ".plumea/todos.json", "x", std::nullopt).error(), refusal);
-    EXPECT_EQ(read_workspace_file(app, workspace, meant, ".plumea/todos.json", anywhere).error(), refusal);
+    EXPECT_EQ(write_workspace_file(workspace, meant, ".plumea/todos.json", "x", std::nullopt, anywhere).error(),
+              meant.string() + " was not opened as the workspace folder in this run of Plumea.");
+    EXPECT_EQ(read_workspace_file(app, workspace, meant, ".plumea/todos.json", anywhere).error(),
+              meant.string() + " was not chosen as a workspace folder in Plumea.");
   }
   EXPECT_FALSE(fs::exists(stranger / ".plumea/todos.json"));
   EXPECT_FALSE(fs::exists(temp / "Missing"));
   EXPECT_EQ(read_file(folder() / ".plumea/todos.json"), "open");
 }
+
+// Writes reach what the page's own file operations reach, and no more: the scope's
+// refusal of a name (a folder with a leading dot, say) holds for data files too.
+struct DataFileWriteCase {
+  const char* name;
+  const char* folder;  // "open", "before" (approved earlier in this run) or "picked" (never approved)
+  const char* relative;
+  const char* refusal;  // with {root} and {path}; null when the write goes through
+};
+void PrintTo(const DataFileWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class DataFileWriteScope : public CommandsTest, public ::testing::WithParamInterface<DataFileWriteCase> {};
+
+std::string filled(std::string text, const fs::path& root, const fs::path& path) {
+  for (auto [key, value] : {std::pair{"{root}", root.string()}, std::pair{"{path}", path.string()}}) {
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) text.replace(at, 6, value);
+  }
+  return text;
+}
+
+TEST_P(DataFileWriteScope, WritesOnlyInFoldersOpenedInThisRunAndWithinThePageScope) {
+  const auto& c = GetParam();
+  const std::map<std::string, fs::path> roots{
+      {"open", folder()}, {"before", temp / "Before"}, {"picked", temp / "Picked"}};
+  for (const auto& [kind, root] : roots) {
+    fs::create_directories(root);
+    app.chosen.insert(root);
+  }
+  ASSERT_TRUE(approve_workspace(app, workspace, roots.at("before").string()));
+  ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
+  // As the page's scope judges: the granted folders, where a leading dot is reached only
+  // by the sidecar's own grant.
+  auto scope = [&](const fs::path& path) {
+    for (const auto& [root, recursive] : app.grants) {
+      if (!recursive || root.filename() == ".plumea") continue;
+      const fs::path below = path.lexically_relative(root);
+      if (below.empty() || *below.begin() == "..") continue;
+      bool dotted = false;
+      for (const auto& part : below) dotted = dotted || (part.native().starts_with('.') && part != ".plumea");
+      if (!dotted) return true;
+    }
+    return false;
+  };
+  const fs::path root = roots.at(c.folder);
+  const fs::path path = root / c.relative;
+
+  auto written = write_workspace_file(workspace, root, c.relative, "{}", std::nullopt, scope);
+  if (c.refusal == nullptr) {
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(read_file(path), "{}");
+  } else {
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), filled(c.refusal, root, path));
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataFileWriteScope,
+    ::testing::Values(
+        DataFileWriteCase{"EditorTasks", "open", ".vscode/tasks.json", "forbidden path: {path}"},
+        DataFileWriteCase{"EditorTasksInAFolderOpenedBefore", "before", ".vscode/tasks.json",
+                          "forbidden path: {path}"},
+        DataFileWriteCase{"ConfigBelowAPickedFolder", "picked", ".config/app/settings.json",
+                          "{root} was not opened as the workspace folder in this run of Plumea."},
+        DataFileWriteCase{"DataFileBelowAPickedFolder", "picked", ".plumea/todos.json",
+                          "{root} was not opened as the workspace folder in this run of Plumea."},
+        DataFileWriteCase{"SidecarDataFile", "open", ".plumea/todos.json", nullptr},
+        DataFileWriteCase{"NotesDataFile", "open", "data/notes/tags.json", nullptr},
+        DataFileWriteCase{"DataFileOfAFolderOpenedBefore", "before", ".plumea/todos.json", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace plumea_lib::workspace

@@ -56,7 +56,7 @@ TEST_P(DataFileRefusalTest, RefusesAndWritesNothing) {
   const auto root_entries = entry_count(root());
   const auto sidecar_entries = entry_count(root() / ".plumea");
 
-  auto written = write_data_file(root(), GetParam().relative, "mine", GetParam().expected_revision);
+  auto written = write_data_file(root(), GetParam().relative, "mine", GetParam().expected_revision, anywhere);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), GetParam().error(root()));
   EXPECT_EQ(read_file(root() / ".plumea/todos.json"), "theirs");
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DataFileRefusalTest, ::testing::ValuesIn(data_re
 // revision read is the one the write reports, and no backup is made.
 TEST_F(DataFileTest, WritesAgainstTheRevisionItReadWithoutABackup) {
   EXPECT_EQ(read_data_file(root(), "data/notes/tags.json", anywhere).value(), std::nullopt);
-  auto created = write_data_file(root(), "data/notes/tags.json", "[1]", std::string());
+  auto created = write_data_file(root(), "data/notes/tags.json", "[1]", std::string(), anywhere);
   ASSERT_TRUE(created) << created.error();
   EXPECT_EQ(created->path, "data/notes/tags.json");
   fs::permissions(root() / "data/notes/tags.json", fs::perms(0640));
@@ -104,7 +104,7 @@ TEST_F(DataFileTest, WritesAgainstTheRevisionItReadWithoutABackup) {
   EXPECT_EQ((*read)->text, "[1]");
   EXPECT_EQ((*read)->revision, revision("data/notes/tags.json"));
 
-  auto replaced = write_data_file(root(), "./data/notes/tags.json", "[1,2]", (*read)->revision);
+  auto replaced = write_data_file(root(), "./data/notes/tags.json", "[1,2]", (*read)->revision, anywhere);
   ASSERT_TRUE(replaced) << replaced.error();
   EXPECT_EQ(replaced->revision, revision("data/notes/tags.json"));
   EXPECT_EQ(read_file(root() / "data/notes/tags.json"), "[1,2]");
@@ -112,7 +112,7 @@ TEST_F(DataFileTest, WritesAgainstTheRevisionItReadWithoutABackup) {
   EXPECT_EQ(entry_count(root() / "data/notes"), 1u);  // no temporary file, no conflict copy
   EXPECT_FALSE(fs::exists(root() / ".plumea/backups"));
 
-  auto forced = write_data_file(root(), "data/notes/tags.json", "[3]", std::nullopt);
+  auto forced = write_data_file(root(), "data/notes/tags.json", "[3]", std::nullopt, anywhere);
   ASSERT_TRUE(forced) << forced.error();
   EXPECT_EQ(read_file(root() / "data/notes/tags.json"), "[3]");
 }
@@ -141,7 +141,7 @@ TEST_F(DataFileTest, LinkLeadingOutsideIsNeitherReadNorWritten) {
   fs::create_directories(root() / ".plumea");
   fs::create_symlink(outside / "victim.json", root() / ".plumea/todos.json");
   EXPECT_EQ(read_data_file(root(), ".plumea/todos.json", anywhere).error(), "Path escapes the workspace root.");
-  EXPECT_EQ(write_data_file(root(), ".plumea/todos.json", "mine", std::nullopt).error(),
+  EXPECT_EQ(write_data_file(root(), ".plumea/todos.json", "mine", std::nullopt, anywhere).error(),
             "Path escapes the workspace root.");
   EXPECT_EQ(read_file(outside / "victim.json"), "precious");
 }

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +31,11 @@ class NoteTest : public ::testing::Test {
   std::string backup(const std::string& name) const { return read_file(root() / ".plumea/backups" / name); }
   std::string revision(const std::string& rel) const { return revision_of(root() / rel).value(); }
 
-  // The change time of a file in nanoseconds, as the revision's last part shows it.
-  std::string change_time(const std::string& rel) const {
+  // The inode number of a file, as the revision's last part shows it.
+  std::string inode(const std::string& rel) const {
     struct stat st {};
     if (::stat((root() / rel).c_str(), &st) != 0) return "?";
-    return std::to_string(static_cast<unsigned long long>(st.st_ctim.tv_sec) * 1'000'000'000ull +
-                          static_cast<unsigned long long>(st.st_ctim.tv_nsec));
+    return std::to_string(static_cast<unsigned long long>(st.st_ino));
   }
 
   void set_mtime(const fs::path& path, time_t seconds, long nanos) {
@@ -172,8 +175,6 @@ TEST_F(NoteTest, ReplacementWithTheSameSizeAndModificationTimeIsAConflict) {
   ASSERT_TRUE(first);
   struct stat before {};
   ASSERT_EQ(::stat((root() / "n.md").c_str(), &before), 0);
-  // The change time is kept at the kernel's clock tick: let one pass.
-  ::usleep(20'000);
   write_file(root() / ".incoming", "them");
   set_mtime(root() / ".incoming", before.st_mtim.tv_sec, before.st_mtim.tv_nsec);
   fs::rename(root() / ".incoming", root() / "n.md");
@@ -185,6 +186,47 @@ TEST_F(NoteTest, ReplacementWithTheSameSizeAndModificationTimeIsAConflict) {
   EXPECT_EQ(refused.error(), "n.md changed outside Plumea since it was opened.");
   EXPECT_EQ(read_file(root() / "n.md"), "them");
 }
+
+// What backup tools and sync clients do to a note without touching its text: each
+// changes the change time, none the revision, so the next save is no conflict.
+struct MetadataChange {
+  const char* name;
+  bool (*apply)(const fs::path& note);
+};
+
+void PrintTo(const MetadataChange& c, std::ostream* os) { *os << c.name; }
+
+const MetadataChange metadata_changes[] = {
+    {"chmod_to_the_same_bits", [](const fs::path& note) { return ::chmod(note.c_str(), 0644) == 0; }},
+    {"hard_link_made_by_a_backup_tool",
+     [](const fs::path& note) { return ::link(note.c_str(), (note.parent_path() / "linked-copy").c_str()) == 0; }},
+    {"extended_attribute_set_by_a_sync_client",
+     [](const fs::path& note) {
+       return ::setxattr(note.c_str(), "user.sync.state", "1", 1, 0) == 0 || errno == ENOTSUP;
+     }},
+    {"owner_set_to_itself", [](const fs::path& note) { return ::chown(note.c_str(), ::getuid(), ::getgid()) == 0; }},
+};
+
+class MetadataChangeTest : public NoteTest, public ::testing::WithParamInterface<MetadataChange> {};
+
+TEST_P(MetadataChangeTest, IsNoConflict) {
+  auto first = write_note(root(), "n.md", "mine", std::nullopt);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(::chmod((root() / "n.md").c_str(), 0644), 0);
+  auto seen = revision("n.md");
+  struct stat before {};
+  ASSERT_EQ(::stat((root() / "n.md").c_str(), &before), 0);
+  ::usleep(20'000);  // the change time moves at the kernel's clock tick
+  ASSERT_TRUE(GetParam().apply(root() / "n.md")) << std::strerror(errno);
+
+  EXPECT_EQ(revision("n.md"), seen);
+  auto saved = write_note(root(), "n.md", "mine, edited", seen);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(read_file(root() / "n.md"), "mine, edited");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetadataChangeTest, ::testing::ValuesIn(metadata_changes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteTest, RepliesWithTheResolvedLabel) {
   fs::create_directories(root() / "real");
@@ -250,9 +292,9 @@ TEST_F(NoteTest, ParentThatIsAFileFails) {
   EXPECT_EQ(written.error(), "Unable to create " + (root() / "file").string() + ": File exists (os error 17)");
 }
 
-TEST_F(NoteTest, UnwritableFolderFailsAfterTheBackupWithoutATemporaryFile) {
+TEST_F(NoteTest, UnwritableFolderFailsWithoutATemporaryFileAndKeepsTheBackupBefore) {
   write_file(root() / "locked/n.md", "old");
-  fs::create_directories(root() / ".plumea/backups");
+  write_file(root() / ".plumea/backups/locked_n.md.bak", "older");
   fs::permissions(root(), fs::perms(0755));
   fs::permissions(root() / ".plumea/backups", fs::perms(0777));
   fs::permissions(root() / "locked/n.md", fs::perms(0644));
@@ -266,12 +308,12 @@ TEST_F(NoteTest, UnwritableFolderFailsAfterTheBackupWithoutATemporaryFile) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "Unable to write locked/n.md: Permission denied (os error 13)");
   EXPECT_EQ(read_file(root() / "locked/n.md"), "old");
-  EXPECT_EQ(backup("locked_n.md.bak"), "old");
+  EXPECT_EQ(backup("locked_n.md.bak"), "older");  // a backup moves only once the save is done
   EXPECT_EQ(entry_count(root() / "locked"), 1u);
 }
 
-// A tiny file system that fills up: the write fails after the backup, the note keeps
-// its old content, the backup holds that content, and no temporary file remains.
+// A tiny file system that fills up: the write fails, the note keeps its old content,
+// the backup before it stays whole, and no temporary file remains.
 TEST_F(NoteTest, FullFileSystemLosesNothing) {
   fs::path mount_point = root() / "tiny";
   fs::create_directories(mount_point);
@@ -296,9 +338,9 @@ TEST_F(NoteTest, FullFileSystemLosesNothing) {
   }
   auto written = write_note(mount_point, "n.md", std::string(64 * 1024, 'n'), std::nullopt);
   ASSERT_FALSE(written);
-  // The copy into the backup runs out of space first; the backup before it stays
-  // whole (it is replaced by a rename, never overwritten in place).
-  EXPECT_EQ(written.error(), "Unable to back up n.md: No space left on device (os error 28)");
+  // The backup is replaced only by the version a finished save swapped out, so the
+  // one before it stays whole.
+  EXPECT_EQ(written.error(), "Unable to write n.md: No space left on device (os error 28)");
   EXPECT_EQ(read_file(mount_point / "n.md"), old_text);
   EXPECT_EQ(read_file(mount_point / ".plumea/backups/n.md.bak"), older_text);
   for (const auto& folder : {mount_point, mount_point / ".plumea/backups"}) {
@@ -311,17 +353,17 @@ TEST_F(NoteTest, FullFileSystemLosesNothing) {
 TEST_F(NoteTest, RevisionFormat) {
   write_file(root() / "n.md", "12345");
   set_mtime(root() / "n.md", 0, 250);
-  EXPECT_EQ(revision("n.md"), "250-5-" + change_time("n.md"));
+  EXPECT_EQ(revision("n.md"), "250-5-" + inode("n.md"));
   set_mtime(root() / "n.md", -10, 0);
-  EXPECT_EQ(revision("n.md"), "0-5-" + change_time("n.md"));
+  EXPECT_EQ(revision("n.md"), "0-5-" + inode("n.md"));
   set_mtime(root() / "n.md", 1'700'000'000, 123'456'789);
-  EXPECT_EQ(revision("n.md"), "1700000000123456789-5-" + change_time("n.md"));
+  EXPECT_EQ(revision("n.md"), "1700000000123456789-5-" + inode("n.md"));
 
   struct stat before_1970 {};
   before_1970.st_mtim = {-5, 1};
-  before_1970.st_ctim = {-1, 999};
+  before_1970.st_ino = 77;
   before_1970.st_size = 7;
-  EXPECT_EQ(revision_from_status(before_1970), "0-7-0");
+  EXPECT_EQ(revision_from_status(before_1970), "0-7-77");
   EXPECT_EQ(revision_of(root() / "gone.md").error(),
             "Unable to read " + (root() / "gone.md").string() + ": No such file or directory (os error 2)");
 }
@@ -334,7 +376,7 @@ TEST_F(NoteTest, NoteRevisionQuery) {
   fs::create_directories(root() / "notes");
   fs::create_directories(root() / "notes.md");
 
-  EXPECT_EQ(note_revision(root(), "n.md").value(), "250-5-" + change_time("n.md"));
+  EXPECT_EQ(note_revision(root(), "n.md").value(), "250-5-" + inode("n.md"));
   EXPECT_EQ(note_revision(root(), "missing.md").value(), std::nullopt);
   EXPECT_EQ(note_revision(root(), "missing/deeper.txt").value(), std::nullopt);
   EXPECT_TRUE(note_revision(root(), ".plumea/inside.md").value().has_value());
@@ -372,7 +414,7 @@ TEST(NoteNamesTest, LongNamesAreShortenedAtACharacterAndStayApart) {
   std::string first = long_cjk_name(".md");
   std::string second = long_cjk_name(".md", "\xE5\xAD\x97");
   for (const auto& name : {temporary_name(first, 1'700'000'000'000'000'000ull), backup_name("dir/" + first),
-                           conflict_copy_name(first + std::string(20, 'x') + ".md", 3)}) {
+                           conflict_copy_name(first + std::string(20, 'x') + ".md", "3")}) {
     SCOPED_TRACE(name);
     EXPECT_LE(name.size(), name_limit);
     EXPECT_EQ(lossy_utf8(name), name);  // no character cut in half
@@ -381,7 +423,7 @@ TEST(NoteNamesTest, LongNamesAreShortenedAtACharacterAndStayApart) {
   EXPECT_NE(backup_name(first), backup_name(second));
   EXPECT_EQ(backup_name(first), backup_name(first));
   EXPECT_EQ(backup_name("a/b\\c.md"), "a_b_c.md.bak");
-  EXPECT_EQ(conflict_copy_name("plan.md", 2), "plan (conflict 2).md");
+  EXPECT_EQ(conflict_copy_name("plan.md", "2"), "plan (conflict 2).md");
 }
 
 TEST_F(NoteTest, BackupNamesFlattenBothSeparators) {

@@ -165,12 +165,84 @@ TEST_F(NoteBatchTest, TheScanStopsBelowTwelveLevels) {
   EXPECT_EQ(scan->files.size(), 12u);
 }
 
-TEST_F(NoteBatchTest, AFolderOutsideTheScopeFailsTheScanAsItsListingDid) {
+TEST_F(NoteBatchTest, AFolderOutsideTheScopeIsReportedAndTheRestListed) {
   write_file(root() / "Private/a.md", "x");
+  write_file(root() / "Public/b.md", "x");
   const fs::path refused = root() / "Private";
   auto scan = scan_notes(root(), [&](const fs::path& path) { return path != refused; });
+  ASSERT_TRUE(scan) << scan.error();
+  EXPECT_EQ(scan->files, std::vector<std::string>{"Public/b.md"});
+  EXPECT_EQ(as_set(scan->folders), (std::set<std::string>{"Private", "Public"}));
+  ASSERT_EQ(scan->unreadable.size(), 1u);
+  EXPECT_EQ(scan->unreadable[0].label, "Private");
+  EXPECT_EQ(scan->unreadable[0].error, fmt::format("forbidden path: {}", display(refused)));
+}
+
+TEST_F(NoteBatchTest, ARootThatCannotBeListedStillFailsTheScan) {
+  auto scan = scan_notes(root(), [&](const fs::path& path) { return path != root(); });
   ASSERT_FALSE(scan);
-  EXPECT_EQ(scan.error(), fmt::format("forbidden path: {}", display(refused)));
+  EXPECT_EQ(scan.error(), fmt::format("forbidden path: {}", display(root())));
+}
+
+// The scope is asked about each folder just before it is listed: swapping the folder
+// there stands for a change on disk while the walk runs (and works as root, where
+// permissions would not keep a folder from being listed).
+struct MidWalkSwap {
+  const char* name;
+  std::function<void(const fs::path& folder)> swap;
+  const char* error;  // the reported failure's system text; null: the folder is left out
+};
+void PrintTo(const MidWalkSwap& c, std::ostream* os) { *os << c.name; }
+
+class ScanSwaps : public NoteBatchTest, public ::testing::WithParamInterface<MidWalkSwap> {};
+
+TEST_P(ScanSwaps, OneFolderThatCannotBeListedIsReportedAndTheRestListed) {
+  write_file(root() / "a.md", "x");
+  write_file(root() / "Before/b.md", "x");
+  write_file(root() / "Swapped/inner/c.md", "x");
+  write_file(root() / "Swapped/d.md", "x");
+  write_file(root() / "Zafter/e.md", "x");
+  const fs::path swapped = root() / "Swapped";
+  bool done = false;
+  auto scan = scan_notes(root(), [&](const fs::path& path) {
+    if (path == swapped && !done) {
+      done = true;
+      fs::rename(swapped, root() / ".moved");
+      GetParam().swap(swapped);
+    }
+    return true;
+  });
+  ASSERT_TRUE(scan) << scan.error();
+  EXPECT_EQ(as_set(scan->files), (std::set<std::string>{"a.md", "Before/b.md", "Zafter/e.md"}));
+  if (GetParam().error == nullptr) {
+    EXPECT_EQ(as_set(scan->folders), (std::set<std::string>{"Before", "Zafter"}));
+    EXPECT_TRUE(scan->unreadable.empty());
+    return;
+  }
+  EXPECT_EQ(as_set(scan->folders), (std::set<std::string>{"Before", "Swapped", "Zafter"}));
+  ASSERT_EQ(scan->unreadable.size(), 1u);
+  EXPECT_EQ(scan->unreadable[0].label, "Swapped");
+  EXPECT_EQ(scan->unreadable[0].error, fmt::format("Unable to read {}: {}", display(swapped), GetParam().error));
+  EXPECT_EQ(to_json(*scan)["unreadable"],
+            (Json::array({Json{{"path", "Swapped"}, {"error", scan->unreadable[0].error}}})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, ScanSwaps,
+    ::testing::Values(
+        MidWalkSwap{"ForAFile", [](const fs::path& folder) { write_file(folder, "not a folder"); },
+                    "Not a directory (os error 20)"},
+        MidWalkSwap{"ForALink",
+                    [](const fs::path& folder) {
+                      fs::create_directory_symlink(folder.parent_path() / ".moved", folder);
+                    },
+                    "Too many levels of symbolic links (os error 40)"},
+        MidWalkSwap{"Removed", [](const fs::path&) {}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoteBatchJsonTest, AScanCarriesUnreadableFoldersOnlyWhenThereAreAny) {
+  NoteScan scan{{"A"}, {"A/n.md"}, false, {}};
+  EXPECT_EQ(to_json(scan).dump(), R"({"folders":["A"],"files":["A/n.md"],"truncated":false})");
 }
 
 TEST(NoteBatchJsonTest, RepliesCarryLossyOnlyWhenSet) {

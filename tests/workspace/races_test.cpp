@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "seen_file.hpp"
 #include "temp_workspace.hpp"
 #include "workspace/data_files.hpp"
 #include "workspace/dirs.hpp"
@@ -94,17 +95,12 @@ TEST(ReplacementRaceTest, EverySaveConflictsOrKeepsWhatItReplaced) {
   int saves = 0;
   int conflicts = 0;
   while (outside_versions.load() < rounds) {
-    // What the page holds: the text and the revision of one and the same file.
-    int fd = ::open((root / "n.md").c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    auto text = sys::read_all(fd);
-    auto st = sys::file_status(fd);
-    ::close(fd);
-    if (!text || !st) continue;
-    auto saved = write_note(root.path(), "n.md", "mine " + std::to_string(saves), revision_from_status(*st));
+    auto seen = plumea_test::read_as_the_page(root / "n.md");
+    if (!seen) continue;
+    auto saved = write_note(root.path(), "n.md", "mine " + std::to_string(saves), seen->revision);
     if (saved) {
       ++saves;
-      acknowledged.insert(*text);
+      acknowledged.insert(seen->text);
     } else {
       ASSERT_NE(saved.error().find("changed outside Plumea"), std::string::npos) << saved.error();
       ++conflicts;
@@ -156,7 +152,8 @@ TEST(ReplacementRaceTest, EveryDataFileWriteIsRefusedOrKeepsWhatItReplaced) {
     auto read = read_data_file(root.path(), file, anywhere);
     ASSERT_TRUE(read) << read.error();
     if (!*read) continue;
-    auto written = write_data_file(root.path(), file, "mine " + std::to_string(writes), (*read)->revision);
+    auto written = write_data_file(root.path(), file, "mine " + std::to_string(writes), (*read)->revision,
+                                   [](const fs::path&) { return true; });
     if (written) {
       ++writes;
       merged.insert((*read)->text);

@@ -23,7 +23,7 @@ TEST(ApprovedWorkspaceTest, SetRequireClear) {
   EXPECT_EQ(workspace.require().error(), "No workspace folder has been chosen yet.");
   workspace.set("/w/one");
   workspace.set("/w/two");
-  EXPECT_EQ(workspace.require().value(), "/w/two");
+  EXPECT_EQ(workspace.require().value().path, "/w/two");
   workspace.clear();
   EXPECT_EQ(workspace.require().error(), "No workspace folder has been chosen yet.");
 }

@@ -60,11 +60,13 @@ Result<ApiBase> parse_base(const char* text) {
   return ApiBase{fmt::format("{}://{}", scheme, authority), authority, loopback_http};
 }
 
-// A key with a control character would split or end the header line it stands in.
+// A key with a control character would split or end the header line it stands in, or
+// be cut or folded by whatever reads it on the way; a tab is refused as well, since
+// no key holds one.
 bool fits_in_header(std::string_view value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+    if (c < 0x20 || c == 0x7F) return false;
     // U+0080 to U+009F, the C1 controls, in UTF-8.
     if (c == 0xC2 && i + 1 < value.size() && static_cast<unsigned char>(value[i + 1]) <= 0x9F) return false;
   }

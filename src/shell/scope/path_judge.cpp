@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "workspace/path_limits.hpp"
 #include "workspace/sys.hpp"
 #include "workspace/text.hpp"
 
@@ -11,6 +12,8 @@ namespace plumea::shell {
 
 namespace sys = plumea_lib::workspace::sys;
 using plumea_lib::fail;
+using plumea_lib::workspace::existing_prefix;
+using plumea_lib::workspace::joined_prefix;
 
 std::string forbidden_path(const fs::path& path) {
   return fmt::format("forbidden path: {}", plumea_lib::workspace::display(path));
@@ -18,21 +21,22 @@ std::string forbidden_path(const fs::path& path) {
 
 namespace {
 
-// The deepest existing ancestor, canonical, with the missing names appended.
+// The deepest existing ancestor, canonical, with the missing names appended. Only the
+// first missing name can be an entry of its own (a dangling link): below it nothing
+// resolves at all.
 plumea_lib::Result<fs::path> judged_form(const fs::path& given, bool* through_dangling_link) {
-  std::vector<fs::path> missing;
-  fs::path existing = given;
-  while (!sys::status(existing)) {
-    if (through_dangling_link && sys::link_status(existing)) *through_dangling_link = true;
-    fs::path parent = existing.parent_path();
-    if (parent == existing) return fail(forbidden_path(given));
-    missing.push_back(existing.filename());
-    existing = std::move(parent);
+  const fs::path top("/");
+  std::vector<std::string> names;
+  for (const auto& part : given.relative_path()) names.push_back(part.native());
+  auto found = existing_prefix(top, names);
+  if (!found) return fail(forbidden_path(given));
+  if (through_dangling_link && *found < names.size() && sys::link_status(joined_prefix(top, names, *found + 1))) {
+    *through_dangling_link = true;
   }
-  auto canonical = sys::canonicalize(existing);
+  auto canonical = sys::canonicalize(joined_prefix(top, names, *found));
   if (!canonical) return fail(forbidden_path(given));
   fs::path judged = std::move(*canonical);
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) judged /= *it;
+  for (std::size_t i = *found; i < names.size(); ++i) judged /= names[i];
   return judged;
 }
 
@@ -42,6 +46,7 @@ plumea_lib::Result<JudgedPath> judge_path(std::string_view path, const std::opti
   fs::path raw(std::string{path});
   fs::path joined = base ? *base / raw : raw;
   if (path.find('\0') != std::string_view::npos || !joined.is_absolute()) return fail(forbidden_path(joined));
+  PLUMEA_TRY_VOID(plumea_lib::workspace::ensure_path_fits(joined.native()));
 
   fs::path given = "/";
   for (const auto& part : joined.relative_path()) {

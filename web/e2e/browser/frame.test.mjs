@@ -29,9 +29,16 @@ async function open(route, options = {}) {
   return tab;
 }
 
-// The first render is on screen; two frames and a task later its effects (key listeners) are in place.
-async function settle(page) {
+// The routed page is drawn (not the frame's "Loading page..." line that stands in while a lazy page's
+// code arrives).
+async function pageDrawn(page) {
   await page.waitForSelector("#root > *");
+  await page.waitForFunction(() => !document.querySelector("[data-slot=page-loading]"));
+}
+
+// The page is drawn; two frames and a task later its effects (key listeners) are in place.
+async function settle(page) {
+  await pageDrawn(page);
   await page.evaluate(
     () =>
       new Promise((resolve) =>
@@ -534,7 +541,7 @@ describe("accessibility", () => {
       const findings = [];
       for (const route of routes) {
         await tab.goto(route);
-        await tab.page.waitForSelector("#root > *");
+        await pageDrawn(tab.page);
         await tab.page.addScriptTag({ path: AXE_PATH });
         const violations = await tab.page.evaluate(async () => {
           const result = await window.axe.run(document, { resultTypes: ["violations"] });

@@ -255,15 +255,25 @@ export function readOpfsFiles(page, folder) {
         return {};
       }
     }
-    const out = {};
-    const walk = async (handle, prefix) => {
+    const walk = async (handle, prefix, out) => {
       for await (const [name, entry] of handle.entries()) {
-        if (entry.kind === "directory") await walk(entry, `${prefix}${name}/`);
+        if (entry.kind === "directory") await walk(entry, `${prefix}${name}/`, out);
         else out[`${prefix}${name}`] = await (await entry.getFile()).text();
       }
+      return out;
     };
-    await walk(dir, "");
-    return Object.fromEntries(Object.entries(out).sort(([a], [b]) => a.localeCompare(b)));
+    // The page may be swapping a file in while the walk runs (a write goes to a
+    // temporary file that replaces the old one): an entry listed a moment ago can be
+    // gone when it is read. Such a walk is taken again from the top.
+    for (let attempt = 1; ; attempt++) {
+      try {
+        const out = await walk(dir, "", {});
+        return Object.fromEntries(Object.entries(out).sort(([a], [b]) => a.localeCompare(b)));
+      } catch (error) {
+        if (error?.name !== "NotFoundError" || attempt >= 20) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    }
   }, folder);
 }
 

@@ -20,7 +20,7 @@ export function PageRoot() {
 export function PageLoading() {
   return (
     <AppLayout>
-      <p role="status" aria-busy="true" className="p-6 text-sm text-muted-foreground">
+      <p role="status" aria-busy="true" data-slot="page-loading" className="p-6 text-sm text-muted-foreground">
         Loading page...
       </p>
     </AppLayout>

@@ -110,7 +110,7 @@ describe("MemoryShell data-file writes", () => {
 
   it("reaches a folder approved before, and no other", async () => {
     await expect(write(".plumea/todos.json", null, "/left")).rejects.toBe(
-      "/left was not chosen as a workspace folder in Plumea.",
+      "/left was not opened as the workspace folder in this run of Plumea.",
     );
     expect(shell.read("/left/.plumea/todos.json")).toBeNull();
 

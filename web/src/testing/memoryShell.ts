@@ -418,11 +418,13 @@ export class MemoryShell implements PlumeaShell {
   }
 
   /** The guard of the page's data files: a `.json` name, directly in .plumea or outside it. */
-  private dataFilePath(args: Record<string, unknown>): { absolute: string; label: string } {
+  private dataFilePath(args: Record<string, unknown>, writing = false): { absolute: string; label: string } {
     const meant = this.resolveBase(String(args.root), args.baseDir);
     const open = this.approved !== null && this.key(meant) === this.key(this.approved);
     if (!(open || this.everApproved.has(this.key(meant))) || !this.isDirectory(meant))
-      throw `${meant} was not chosen as a workspace folder in Plumea.`;
+      throw writing
+        ? `${meant} was not opened as the workspace folder in this run of Plumea.`
+        : `${meant} was not chosen as a workspace folder in Plumea.`;
     const path = this.pathBelow(meant, args.relativePath);
     const names = path.label.split("/");
     if (path.label === "") throw "The workspace root cannot be changed from inside Plumea.";
@@ -451,7 +453,7 @@ export class MemoryShell implements PlumeaShell {
 
   /** As the note write's revision check, without a backup. */
   private writeDataFile(args: Record<string, unknown>): unknown {
-    const { absolute, label } = this.dataFilePath(args);
+    const { absolute, label } = this.dataFilePath(args, true);
     const expected = args.expectedRevision;
     const exists = this.nodes.has(this.key(absolute));
     if (typeof expected === "string" && exists && this.revisionOf(absolute) !== expected)

@@ -32,6 +32,13 @@ export interface WorkspaceNoteScan {
   folders: string[];
   files: string[];
   truncated: boolean;
+  /** Folders below the root that could not be listed; absent when every one was. */
+  unreadable?: UnreadableFolder[];
+}
+
+export interface UnreadableFolder {
+  path: string;
+  error: string;
 }
 
 export interface DeletionPreview {

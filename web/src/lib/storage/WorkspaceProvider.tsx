@@ -21,7 +21,7 @@ import { messageOr } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import { NoteJournal } from "./noteJournal";
 import { joinLabel, splitLabel } from "./paths";
-import { scanWorkspace, type WorkspaceScan } from "./scan";
+import { scanWorkspace, unreadableFoldersText, type WorkspaceScan } from "./scan";
 import { rootKey, type StorageRoot } from "./types";
 import { useLatest } from "./useLatest";
 
@@ -111,7 +111,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
         if (superseded()) return result;
         setScan(result);
         setScanStatus("ready");
-        setLastError(result.truncated ? TRUNCATED_TEXT : null);
+        setLastError(result.truncated ? TRUNCATED_TEXT : unreadableFoldersText(result));
         return result;
       } catch (error) {
         console.error("Failed to scan the workspace", error);

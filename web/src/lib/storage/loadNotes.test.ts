@@ -3,7 +3,7 @@ import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/mem
 import { loadWorkspaceNotes, NOTE_BATCH_SIZE, NOTE_BATCHES_IN_FLIGHT } from "./loadNotes";
 import { createNotesLoadProgress, notesLoadText } from "./loadProgress";
 import { readNoteWithRevision } from "./noteFiles";
-import { scanByListing, scanWorkspace } from "./scan";
+import { scanByListing, scanWorkspace, unreadableFoldersText } from "./scan";
 import type { DesktopRoot } from "./types";
 
 let shell: MemoryShell;
@@ -123,6 +123,26 @@ describe("loading an approved folder", () => {
       expect([loaded.notes.length, loaded.failures]).toEqual([2, []]);
     },
   );
+
+  it("keeps the folders the native walk could not list, and says so", async () => {
+    shell.writeOutside("/ws/A/a.md", "x");
+    shell.mkdirs("/ws/Locked");
+    const invoke = shell.invoke.bind(shell);
+    const error = "Unable to read /ws/Locked: Permission denied (os error 13)";
+    vi.spyOn(shell, "invoke").mockImplementation(async (name, args) => {
+      const reply = await invoke(name, args);
+      if (name !== "scan_workspace_notes") return reply;
+      return { ...(reply as object), unreadable: [{ path: "Locked", error }] };
+    });
+    const scan = await scanWorkspace(root);
+    expect(scan.files.map((file) => file.path)).toEqual(["A/a.md"]);
+    expect(scan.root.directories.map((node) => node.path)).toEqual(["A", "Locked"]);
+    expect(scan.unreadable).toEqual([{ path: "Locked", error }]);
+    expect(unreadableFoldersText(scan)).toBe(`Some notes are not shown: ${error}`);
+    const two = { ...scan, unreadable: [...scan.unreadable!, { path: "B", error: "x" }] };
+    expect(unreadableFoldersText(two)).toBe(`Some notes are not shown: ${error} (and 1 other folder)`);
+    expect(unreadableFoldersText(await scanByListing(root))).toBeNull();
+  });
 
   it("gives a single note's lossy mark with its text and revision", async () => {
     shell.writeOutside("/ws/bad.md", new Uint8Array([0x61, 0xff, 0x62]));

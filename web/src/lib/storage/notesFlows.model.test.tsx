@@ -22,6 +22,7 @@ import { onBeforeRootChange } from "./beforeRootChange";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 import { NOTE_PATH_CHANGED, type NotePathChangedDetail } from "./noteEvents";
 import type { Note } from "./noteTypes";
+import { seededRandom } from "@/testing/seededRandom";
 
 configure({ asyncUtilTimeout: 15_000 });
 
@@ -29,17 +30,6 @@ const SEEDS = Number(process.env.PLUMEA_MODEL_SEEDS ?? 8);
 const STEPS = Number(process.env.PLUMEA_MODEL_STEPS ?? 20);
 vi.setConfig({ testTimeout: 60_000 + SEEDS * STEPS * 3_000 });
 
-/** mulberry32: small, fast and the same on every machine. */
-function random(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const FOLDERS = ["/home/user/Model A", "/home/user/Model B"];
 const APP_STORAGE = `${DATA_DIR}/workspace`;
@@ -73,7 +63,7 @@ afterEach(() => {
 });
 
 async function runModel(seed: number): Promise<void> {
-  const next = random(seed);
+  const next = seededRandom(seed);
   const pick = <T,>(items: readonly T[]): T => items[Math.floor(next() * items.length)];
   for (const folder of FOLDERS) {
     shell.mkdirs(folder);

@@ -1,4 +1,5 @@
 import { scanWorkspaceNotes } from "@/lib/bridge";
+import type { UnreadableFolder } from "@/lib/bridge";
 import { backendFor } from "./directoryStore";
 import { noteTitleFromPath } from "./format/noteFile";
 import { isMarkdownName, joinLabel, parentLabel, splitLabel } from "./paths";
@@ -23,6 +24,8 @@ export interface WorkspaceScan {
   root: ScanNode;
   files: ScannedFile[];
   truncated: boolean;
+  /** Folders the native walk could not list (the rest is listed); absent when there are none. */
+  unreadable?: UnreadableFolder[];
 }
 
 export const MAX_SCAN_DEPTH = 12;
@@ -57,7 +60,8 @@ export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
     const files = scan.files
       .filter((path) => isListedNoteName(lastName(path)))
       .map((path) => scannedFile(path, parentLabel(path)));
-    return finishScan(root, scan.folders, files, scan.truncated);
+    const finished = finishScan(root, scan.folders, files, scan.truncated);
+    return scan.unreadable?.length ? { ...finished, unreadable: scan.unreadable } : finished;
   }
   return scanByListing(root);
 }
@@ -152,4 +156,17 @@ export function foldersInTreeOrder(scan: WorkspaceScan): ScanNode[] {
   };
   visit(scan.root);
   return out;
+}
+
+/** What the page tells about folders a scan could not list; null when it listed every one. */
+export function unreadableFoldersText(scan: WorkspaceScan): string | null {
+  const [first, ...others] = scan.unreadable ?? [];
+  if (!first) return null;
+  const more =
+    others.length === 0
+      ? ""
+      : others.length === 1
+        ? " (and 1 other folder)"
+        : ` (and ${others.length} other folders)`;
+  return `Some notes are not shown: ${first.error}${more}`;
 }

@@ -3,6 +3,7 @@ import { noteFixtureText } from "@/testing/noteFixtures";
 import { parseFrontMatter } from "./frontMatter";
 import { restoreLineEndings } from "./lineEndings";
 import { newNoteText, noteFromFile, noteMetadataOf, rewriteNoteText, TagResolver } from "./noteFile";
+import { seededRandom } from "@/testing/seededRandom";
 
 const endings = (text: string) => [...new Set(text.match(/\r\n|\n|\r/g))];
 const read = (name: string, text = noteFixtureText(name)) =>
@@ -58,17 +59,6 @@ describe("a note's line endings", () => {
 const endingsByLine = (text: string) =>
   (text.match(/[^\r\n]*(\r\n|\n|\r|$)/g) ?? []).map((line) => line.replace(/^[^\r\n]*/, ""));
 
-/** mulberry32: small, fast and the same on every machine. */
-function random(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 describe("a body that mixes line endings", () => {
   const name = "mixed-endings-pasted.md";
@@ -137,7 +127,7 @@ describe("a body that mixes line endings", () => {
   it("keeps the ending of every line a seeded edit leaves alone", () => {
     const ends = ["\n", "\r\n", "\r"] as const;
     for (let seed = 1; seed <= 300; seed++) {
-      const next = random(seed);
+      const next = seededRandom(seed);
       const count = 2 + Math.floor(next() * 12);
       const lines = Array.from({ length: count }, (_, i) => `line ${i}`);
       const lineEnds = lines.map(() => ends[Math.floor(next() * ends.length)]);

@@ -11,21 +11,11 @@ import {
   TagResolver,
 } from "./noteFile";
 import { formatTagList } from "./yamlValues";
+import { seededRandom } from "@/testing/seededRandom";
 
 const readBlock = (block: string) => readNoteMetadata(parseFrontMatter(`---\n${block}\n---\n`)).tags;
 const roundTrip = (names: string[]) => readBlock(`tags: ${formatTagList(names)}`);
 
-/** mulberry32: small, fast and the same on every machine. */
-function random(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // What a tag name may hold that YAML treats specially, plus blanks and text beyond ASCII.
 const HOSTILE = [
@@ -92,7 +82,7 @@ describe("tag names in a note's front matter", () => {
 
   it("reads back every seeded list of hostile names byte for byte", () => {
     for (let seed = 1; seed <= 400; seed++) {
-      const next = random(seed);
+      const next = seededRandom(seed);
       const names = Array.from({ length: 1 + Math.floor(next() * 5) }, () => randomName(next));
       expect({ seed, tags: roundTrip(names) }).toEqual({ seed, tags: names });
     }
@@ -100,7 +90,7 @@ describe("tag names in a note's front matter", () => {
 
   it("finds the same tags again after a write and a read, creating none", () => {
     for (let seed = 1; seed <= 200; seed++) {
-      const next = random(seed);
+      const next = seededRandom(seed);
       const known: Tag[] = [];
       const keys = new Set<string>();
       while (known.length < 4) {
