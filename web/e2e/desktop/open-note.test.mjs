@@ -61,7 +61,10 @@ test("after Use the file on disk in the Rename dialog, Save does not overwrite t
   await app.find(conflict, { timeout: 15_000 });
   assert.equal(body(await read("A renamed.md")), "written outside\n");
   assert.match(await app.value(editor), /typed in A$/);
-  await app.click([conflict, by.button("Cancel")]);
+  await app.click([conflict, by.button("Use the file on disk")]);
+  await waitFor(async () => (await app.value(editor)) === "written outside\n", {
+    message: "the editor did not take the disk version",
+  });
 });
 
 test("after an outside edit, focus, Cancel, focus and Save, the outside text stays", async () => {
