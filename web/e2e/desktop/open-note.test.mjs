@@ -53,7 +53,9 @@ test("after Use the file on disk in the Rename dialog, Save does not overwrite t
   await app.retype([rename, by.css("input")], "A renamed");
   await app.click([rename, by.button("Rename note")]);
   await app.click([rename, by.button("Use the file on disk")], { timeout: 15_000 });
-  await waitFor(async () => (await read("A renamed.md")) !== undefined, { message: "the note was not renamed" });
+  await waitFor(async () => (await read("A renamed.md")) !== undefined, {
+    message: "the note was not renamed",
+  });
 
   // The editor asks about the version it has not seen; Cancel keeps the question for the next save.
   await app.click([conflict, by.button("Cancel")], { timeout: 15_000 });
@@ -121,7 +123,10 @@ test("a rename raced by another program writing the old file as soon as the new 
     await waitFor(
       async () => {
         const texts = Object.values(await allNotes()).map(body);
-        return texts.some((text) => text?.includes("helper text")) && texts.some((text) => text?.includes("typed before the rename"));
+        return (
+          texts.some((text) => text?.includes("helper text")) &&
+          texts.some((text) => text?.includes("typed before the rename"))
+        );
       },
       { timeout: 15_000, message: "the helper's text or the typed text is in no note" },
     ).catch(async (error) => {

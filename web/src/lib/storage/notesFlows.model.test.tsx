@@ -30,7 +30,6 @@ const SEEDS = Number(process.env.PLUMEA_MODEL_SEEDS ?? 8);
 const STEPS = Number(process.env.PLUMEA_MODEL_STEPS ?? 20);
 vi.setConfig({ testTimeout: 60_000 + SEEDS * STEPS * 3_000 });
 
-
 const FOLDERS = ["/home/user/Model A", "/home/user/Model B"];
 const APP_STORAGE = `${DATA_DIR}/workspace`;
 const body = (text: string | null) => text?.replace(/^---\n[\s\S]*?\n---\n/, "") ?? null;
