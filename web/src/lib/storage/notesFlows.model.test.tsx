@@ -305,6 +305,8 @@ async function runModel(seed: number): Promise<void> {
 
   const steps: Record<string, () => Promise<void>> = {
     async type() {
+      // A note the page closed (its file went away while the editor was clean) has no editor to type in.
+      if (editor?.controller.getModel().status === "closed") follow();
       if (!editor) return;
       const word = ` w${seed}-${++counter}`;
       editor.content += word;
@@ -387,7 +389,7 @@ async function runModel(seed: number): Promise<void> {
       if (editor) {
         if (next() < 0.3) editor.title = `Raced ${++counter}`;
         await steps.type();
-        await act(() => editor!.controller.saveNow());
+        if (editor) await act(() => editor!.controller.saveNow());
       }
       release();
       await act(async () => {
@@ -472,7 +474,7 @@ async function runModel(seed: number): Promise<void> {
       try {
         editor.title = `Raced rename ${++counter}`;
         await steps.type();
-        await act(() => editor!.controller.saveNow());
+        if (editor) await act(() => editor!.controller.saveNow());
       } finally {
         for (const name of ["write_workspace_note", "move_workspace_note"]) shell.failures.delete(name);
       }
