@@ -1,15 +1,5 @@
 /* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
-import {
-  createContext,
-  useCallback,
-  useContext,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-} from "react";
-import { v4 as uuidv4 } from "uuid";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import {
@@ -21,14 +11,8 @@ import {
   TagResolver,
 } from "./format/noteFile";
 import { uniqueNamePath, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
-import {
-  detectLegacyNotes,
-  runLegacyImport,
-  type MigrationResult,
-  type PendingMigration,
-} from "./legacyImport";
-import { createNotesLoadProgress, type NotesLoadProgress } from "./loadProgress";
-import { loadFailureText, loadWorkspaceNotes, markedLossy, plural, type NoteFailure } from "./loadNotes";
+import { createNotesLoadProgress } from "./loadProgress";
+import { loadFailureText, loadWorkspaceNotes, markedLossy, type NoteFailure } from "./loadNotes";
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
 import { keepLaterChanges, movedLabel } from "./noteJournal";
 import {
@@ -39,157 +23,68 @@ import {
   saveNoteAt,
   writeNewNoteFile,
 } from "./noteFiles";
-import {
-  defaultTags,
-  defaultVisionBoards,
-  lossyNoteText,
-  lossyRewriteText,
-  NEW_TAG_COLOR,
-  type BoardItem,
-  type Note,
-  type Tag,
-  type VisionBoard,
-} from "./noteTypes";
+import { lossyNoteText, lossyRewriteText, type Note } from "./noteTypes";
 import { parentLabel } from "./paths";
-import type { NotesBundle } from "./sidecarFiles";
 import { rootKey, type StorageRoot } from "./types";
 import { useLatest } from "./useLatest";
-import { writeWelcomeNotes } from "./welcomeNotes";
 import { useWorkspace } from "./WorkspaceProvider";
+import { firstOpen, type FirstRun } from "./firstOpen";
+import {
+  NOTES_LOADED_MARK,
+  NotesContext,
+  PIN_LIMIT,
+  type NoteChanges,
+  type NoteInput,
+  type NotesContextValue,
+  type NotesStatus,
+  type PinResult,
+  type UpdateOptions,
+} from "./notesContext";
+import { useLegacyImport } from "./useLegacyImport";
+import { useNotesBundle } from "./useNotesBundle";
 
-export type NotesStatus = "no-workspace" | "loading" | "ready" | "error";
+export {
+  NOTES_LOADED_MARK,
+  PIN_LIMIT,
+  useNotes,
+  type NoteChanges,
+  type NoteInput,
+  type NotesContextValue,
+  type NotesStatus,
+  type PinResult,
+  type UpdateOptions,
+} from "./notesContext";
 
-export interface NoteInput {
-  title?: string;
-  content?: string;
-  createdAt?: string;
-  tags?: Tag[];
-  isPinned?: boolean;
-  isStarred?: boolean;
-  /** Folder label, "" for the root. */
-  directory?: string;
-  /** The path the caller showed the user; the call fails when the note would land elsewhere. */
-  expectedPath?: string;
-}
-
-export interface NoteChanges {
-  title?: string;
-  content?: string;
-  tags?: Tag[];
-  isPinned?: boolean;
-  isStarred?: boolean;
-  createdAt?: string;
-  directory?: string;
-}
-
-export interface UpdateOptions {
-  /** Write without the revision check (the user chose to keep the page's text). */
-  force?: boolean;
-  /**
-   * The revision the caller last read or wrote itself. An editor passes it so that a rescan,
-   * which refreshes the store's revisions from disk, cannot hide an outside edit from it.
-   */
-  expectedRevision?: string;
-  /**
-   * Write the note again after it was removed outside (the user chose to keep it), with the
-   * front matter it had; a file that appeared at its place since is not replaced.
-   */
-  recreate?: boolean;
-  /** The note as the editor knew it, for when a rescan dropped it from the list. */
-  restoring?: Note;
-}
-
-export type PinResult = { ok: true } | { ok: false; reason: string };
-
-export interface NotesContextValue {
-  notes: Note[];
-  tags: Tag[];
-  visionBoards: VisionBoard[];
-  activeNote: Note | null;
-  notesStatus: NotesStatus;
-  notesError: string | null;
-  noteFailures: NoteFailure[];
-  /** Set when a moved note's old file could not be removed: the store follows the new file. */
-  notesWarning: string | null;
-  dismissNotesWarning(): void;
-  /** How many notes the current load has read, for a progress line. */
-  notesLoadProgress: NotesLoadProgress;
-  reloadNotes(): void;
-  pendingMigration: PendingMigration | null;
-  runMigration(): Promise<MigrationResult | null>;
-  dismissMigration(): void;
-  addNote(input: NoteInput): Promise<Note>;
-  addNotes(
-    inputs: NoteInput[],
-    directory?: string,
-  ): Promise<{ created: Note[]; failures: { title: string; message: string }[] }>;
-  /** Null when no note has that id; rejects with NoteConflictError when the file changed on disk. */
-  updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
-  moveNote(id: string, directory: string): Promise<Note | null>;
-  reloadNote(id: string): Promise<Note | null>;
-  /** The note's revision on disk now, null when its file is gone (undefined for an unknown id). */
-  noteRevisionOnDisk(id: string): Promise<string | null | undefined>;
-  /** Drops a note whose file was removed outside from the list, writing nothing. */
-  forgetNote(id: string): void;
-  deleteNote(id: string): Promise<void>;
-  togglePin(id: string): Promise<PinResult>;
-  toggleStar(id: string): Promise<void>;
-  addTag(input: { name: string; color: string }): Tag;
-  updateTag(id: string, changes: Partial<Omit<Tag, "id">>): void;
-  deleteTag(id: string): Promise<void>;
-  addVisionBoard(input: { name?: string; items?: BoardItem[] }): Promise<VisionBoard>;
-  updateVisionBoard(id: string, changes: Partial<Omit<VisionBoard, "id">>): void;
-  deleteVisionBoard(id: string): void;
-  setActiveNote(note: Note | null): void;
-  getCurrentBundle(): { notes: Note[]; tags: Tag[]; visionBoards: VisionBoard[] };
-  persistBundle(bundle?: NotesBundle): Promise<void>;
-}
-
-export const PIN_LIMIT = 5;
-export const NOTES_LOADED_MARK = "plumea:notes-loaded";
 const NO_ROOT = "Choose a folder for your notes before saving.";
-
-const NotesContext = createContext<NotesContextValue | null>(null);
-
-export function useNotes(): NotesContextValue {
-  const value = useContext(NotesContext);
-  if (!value) throw new Error("useNotes must be used within a NotesProvider");
-  return value;
-}
-
-interface FirstRun {
-  readonly key: string;
-  readonly run: Promise<{ pending: PendingMigration | null; wroteWelcome: boolean }>;
-  /** Set once one load has acted on the outcome. */
-  applied: boolean;
-}
-
-/** The first open of a folder: older notes to offer, or the welcome notes in an empty one. */
-async function firstOpen(root: StorageRoot, empty: boolean): Promise<Awaited<FirstRun["run"]>> {
-  const pending = await detectLegacyNotes(root);
-  const wroteWelcome = empty && pending === null;
-  if (wroteWelcome) await writeWelcomeNotes(root);
-  return { pending, wroteWelcome };
-}
 
 export function NotesProvider({ children }: { children: ReactNode }) {
   const fileSystem = useFileSystem();
-  const { status: storageStatus, rootHandle, loadNotesBundle, saveNotesBundle, sidecar } = fileSystem;
+  const { status: storageStatus, rootHandle, sidecar } = fileSystem;
   const { scan, scanStatus, refresh, noteJournal } = useWorkspace();
   const ready = storageStatus === "ready" && rootHandle !== null;
   const readyRoot = ready ? rootHandle : null;
+  const {
+    tags,
+    setTags,
+    tagsRef,
+    visionBoards,
+    boardsRef,
+    bundleRoot,
+    retryBundle,
+    addTag,
+    updateTag,
+    addVisionBoard,
+    updateVisionBoard,
+    deleteVisionBoard,
+    persistBundle,
+  } = useNotesBundle(readyRoot);
 
   const [notes, setNotesState] = useState<Note[]>([]);
-  const [tags, setTags] = useState<Tag[]>(defaultTags);
-  const [visionBoards, setVisionBoards] = useState<VisionBoard[]>(defaultVisionBoards);
   const [activeNote, setActiveNoteState] = useState<Note | null>(null);
   const [notesStatus, setNotesStatus] = useState<NotesStatus>("no-workspace");
   const [notesError, setNotesError] = useState<string | null>(null);
   const [noteFailures, setNoteFailures] = useState<NoteFailure[]>([]);
   const [notesWarning, setNotesWarning] = useState<string | null>(null);
-  const [pendingMigration, setPendingMigration] = useState<PendingMigration | null>(null);
-  const [bundleRoot, setBundleRoot] = useState<StorageRoot | null | undefined>(undefined);
-  const [bundleAttempt, setBundleAttempt] = useState(0);
 
   const [notesLoadProgress] = useState(createNotesLoadProgress);
   const notesRef = useRef<Note[]>([]);
@@ -201,11 +96,14 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   // way with the old id still reaches the note at its new place.
   const movedIds = useRef(new Map<string, string>());
   const firstRun = useRef<FirstRun | null>(null);
-  const tagsRef = useLatest(tags);
-  const boardsRef = useLatest(visionBoards);
   const rootRef = useLatest(readyRoot);
   const scanRef = useLatest(scan);
-  const pendingRef = useLatest(pendingMigration);
+  const { pendingMigration, setPendingMigration, runMigration, dismissMigration } = useLegacyImport({
+    rootRef,
+    scanRef,
+    refresh,
+    onFailure: setNotesError,
+  });
 
   const setNotes = useCallback((update: (current: Note[]) => Note[]) => {
     notesRef.current = update(notesRef.current);
@@ -371,83 +269,17 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     setNotes,
     setActiveNote,
     tagsRef,
+    setTags,
+    setPendingMigration,
     notesLoadProgress,
     noteJournal,
     sidecar,
   ]);
 
-  // Once this folder's lists are loaded, the other side's changes to them are merged in as found.
-  useEffect(() => {
-    if (!readyRoot || bundleRoot !== readyRoot) return;
-    const detachTags = sidecar.attachStore(readyRoot, "tags", {
-      current: () => tagsRef.current,
-      adopt: (merge) => {
-        // The ref first: a load that resolves tag names right after this uses the merged list.
-        tagsRef.current = merge(tagsRef.current) as Tag[];
-        setTags((current) => merge(current) as Tag[]);
-      },
-    });
-    const detachBoards = sidecar.attachStore(readyRoot, "visionBoards", {
-      current: () => boardsRef.current,
-      adopt: (merge) => setVisionBoards((current) => merge(current) as VisionBoard[]),
-    });
-    return () => {
-      detachTags();
-      detachBoards();
-    };
-  }, [readyRoot, bundleRoot, sidecar, tagsRef, boardsRef]);
-
-  // Tag list and boards: loaded per root before anything is saved to it.
-  useEffect(() => {
-    if (storageStatus === "uninitialized") return;
-    setBundleRoot(undefined);
-    if (!readyRoot) {
-      setBundleRoot(null);
-      return;
-    }
-    let stale = false;
-    void (async () => {
-      try {
-        const bundle = await loadNotesBundle();
-        if (stale) return;
-        if (bundle) {
-          // A list whose entries are all something else than tags is the user's, not empty.
-          setTags(bundle.tags.length > 0 || bundle.otherTagEntries > 0 ? bundle.tags : defaultTags());
-          setVisionBoards(bundle.visionBoards.length > 0 ? bundle.visionBoards : defaultVisionBoards());
-        } else if (
-          fileSystem.sidecar.blockedFiles(readyRoot).some((block) => block.group === "notes-bundle")
-        ) {
-          // A file that exists but cannot be read: the lists stay as they are, and its saves wait.
-          console.error("Failed to load tags and vision boards", fileSystem.lastError);
-        } else {
-          setTags(defaultTags());
-          setVisionBoards(defaultVisionBoards());
-        }
-      } catch (error) {
-        console.error("Failed to load tags and vision boards", error);
-      }
-      if (!stale) setBundleRoot(readyRoot);
-    })();
-    return () => {
-      stale = true;
-    };
-    // loadNotesBundle changes with the root, which is already a dependency.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [storageStatus, readyRoot, bundleAttempt]);
-
-  useEffect(() => {
-    if (!readyRoot || bundleRoot !== readyRoot) return;
-    saveNotesBundle({ tags, visionBoards }).catch((error) =>
-      console.error("Error saving tags and vision boards", error),
-    );
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [tags, visionBoards, bundleRoot]);
-
   const reloadNotes = useCallback(() => {
-    if (fileSystem.blockedFiles.some((block) => block.group === "notes-bundle"))
-      setBundleAttempt((n) => n + 1);
+    if (fileSystem.blockedFiles.some((block) => block.group === "notes-bundle")) retryBundle();
     void refresh();
-  }, [fileSystem.blockedFiles, refresh]);
+  }, [fileSystem.blockedFiles, refresh, retryBundle]);
 
   const createNote = useCallback(
     async (root: StorageRoot, input: NoteInput, path: string, retry: boolean): Promise<Note> => {
@@ -712,16 +544,6 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     [findNote, updateNote],
   );
 
-  const addTag = useCallback((input: { name: string; color: string }): Tag => {
-    const tag: Tag = { id: uuidv4(), name: input.name || "New Tag", color: input.color || NEW_TAG_COLOR };
-    setTags((current) => [...current, tag]);
-    return tag;
-  }, []);
-
-  const updateTag = useCallback((id: string, changes: Partial<Omit<Tag, "id">>) => {
-    setTags((current) => current.map((tag) => (tag.id === id ? { ...tag, ...changes } : tag)));
-  }, []);
-
   const deleteTag = useCallback(
     async (id: string): Promise<void> => {
       const existed = tagsRef.current.some((tag) => tag.id === id);
@@ -736,66 +558,14 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         }
       }
     },
-    [tagsRef, updateNote],
+    [tagsRef, setTags, updateNote],
   );
 
-  const addVisionBoard = useCallback(
-    async (input: { name?: string; items?: BoardItem[] }): Promise<VisionBoard> => {
-      const board: VisionBoard = {
-        id: uuidv4(),
-        name: input.name || "New Vision Board",
-        items: input.items ?? [],
-      };
-      setVisionBoards((current) => [...current, board]);
-      return board;
-    },
-    [],
-  );
-
-  const updateVisionBoard = useCallback((id: string, changes: Partial<Omit<VisionBoard, "id">>) => {
-    setVisionBoards((current) =>
-      current.map((board) => (board.id === id ? { ...board, ...changes } : board)),
-    );
-  }, []);
-
-  const deleteVisionBoard = useCallback((id: string) => {
-    setVisionBoards((current) => current.filter((board) => board.id !== id));
-  }, []);
-
-  const runMigration = useCallback(async (): Promise<MigrationResult | null> => {
-    const root = rootRef.current;
-    const currentScan = scanRef.current;
-    const pending = pendingRef.current;
-    if (!root || !currentScan || !pending) return null;
-    const result = await runLegacyImport(
-      root,
-      pending,
-      currentScan.files.map((file) => file.path),
-    );
-    if (result.failures.length > 0) {
-      setNotesError(
-        `${plural(result.failures.length, "note")} could not be imported. Nothing was removed from the old storage.`,
-      );
-    }
-    setPendingMigration(null);
-    if (result.written.length > 0) void refresh();
-    return result;
-  }, [rootRef, scanRef, pendingRef, refresh]);
-
-  const dismissMigration = useCallback(() => setPendingMigration(null), []);
   const dismissNotesWarning = useCallback(() => setNotesWarning(null), []);
 
   const getCurrentBundle = useCallback(
     () => ({ notes: notesRef.current, tags: tagsRef.current, visionBoards: boardsRef.current }),
     [tagsRef, boardsRef],
-  );
-
-  const persistBundle = useCallback(
-    async (bundle?: NotesBundle): Promise<void> => {
-      if (!rootRef.current) return;
-      await saveNotesBundle(bundle ?? { tags: tagsRef.current, visionBoards: boardsRef.current });
-    },
-    [rootRef, saveNotesBundle, tagsRef, boardsRef],
   );
 
   const value = useMemo<NotesContextValue>(
