@@ -4,112 +4,33 @@ import {
   messageOr,
   readableName,
   type Note,
-  type NoteChanges,
-  type NoteInput,
-  type Tag,
   type UpdateOptions,
 } from "@/lib/storage";
 import {
   canSave,
-  hasEdits,
   openNote,
   openNoteReducer,
   sameText,
-  type EditorText,
   type OpenNoteEvent,
   type OpenNoteState,
 } from "@/lib/storage/openNote";
 import { AutosaveQueue, type AutosaveState } from "./autosaveQueue";
+import { ExclusiveWrites } from "./exclusiveWrites";
+import { ResultWait } from "./resultWait";
+import { computeSaveView, modelHasEdits, sameSnapshot, sameView, textOfSnapshot } from "./saveView";
+import type { SaveControllerDeps, SaveControllerInputs, SaveControllerView, SaveSnapshot } from "./saveTypes";
 
-/** The editor's fields as handed to a save. */
-export interface SaveSnapshot {
-  title: string;
-  content: string;
-  tags: Tag[];
-  isPinned: boolean;
-  isStarred: boolean;
-}
-
-export type SaveStatus = "not-saved" | "saved" | "unsaved" | "saving" | "error" | "conflict" | "removed";
-
-export interface ToastRequest {
-  title: string;
-  description?: string;
-  variant?: "destructive";
-}
-
-/** What the controller needs from the store, the editor and the page around it. */
-export interface SaveControllerDeps {
-  addNote(input: NoteInput): Promise<Note>;
-  updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
-  reloadNote(id: string): Promise<Note | null>;
-  /** The note's revision on disk now: null when the file is gone, undefined for an unknown note. */
-  noteRevisionOnDisk(id: string): Promise<string | null | undefined>;
-  /** Lets a note removed outside go from the page, writing nothing. */
-  forgetNote(id: string): void;
-  onSave?(note: Note): void;
-  replaceWithDiskNote(note: Note): void;
-  adoptExternalIdentity(note: Note): void;
-  /** Pin and star written elsewhere (the notes list) for the open note. */
-  adoptExternalMarks(note: Note): void;
-  toast(request: ToastRequest): void;
-  /** Copies the file on disk aside before a forced write, where the native side does not. */
-  backUpBeforeOverwrite(note: Note): Promise<void>;
-  /** False once the page works in another folder than the one this editor was opened in. */
-  isSameRoot(): boolean;
-}
-
-export interface SaveControllerInputs {
-  note: Note | undefined;
-  isNew: boolean;
-  directory: string;
-  autoSave: boolean;
-  snapshot: SaveSnapshot;
-}
-
-export interface SaveControllerView {
-  status: SaveStatus;
-  isSaving: boolean;
-  hasConflict: boolean;
-  conflictPath: string;
-  /** The note's file was removed outside: the user keeps the note or lets it go. */
-  isRemoved: boolean;
-  /** The editor shows text that is not on disk. */
-  isDirty: boolean;
-}
-
-interface PendingWait {
-  id: string;
-  revision: string;
-  release: () => void;
-  timer: ReturnType<typeof setTimeout>;
-}
-
-/**
- * How long a finished save waits for the editor to show its result before the next save may run.
- * The wait keeps saves in step with the editor; it must never hold the queue when the host shows
- * another note (for example after a rename on a page that looks notes up by path).
- */
-export const RESULT_WAIT_MS = 1000;
+export { RESULT_WAIT_MS } from "./resultWait";
+export type {
+  SaveControllerDeps,
+  SaveControllerInputs,
+  SaveControllerView,
+  SaveSnapshot,
+  SaveStatus,
+  ToastRequest,
+} from "./saveTypes";
 
 const FOLDER_CHANGED = "This note belongs to a folder that is no longer open, so it was not saved.";
-
-function sameSnapshot(a: SaveSnapshot, b: SaveSnapshot | null): boolean {
-  return (
-    b !== null &&
-    a.title === b.title &&
-    a.content === b.content &&
-    a.tags === b.tags &&
-    a.isPinned === b.isPinned &&
-    a.isStarred === b.isStarred
-  );
-}
-
-const textOfSnapshot = (snapshot: SaveSnapshot): EditorText => ({
-  title: snapshot.title,
-  content: snapshot.content,
-  tags: snapshot.tags,
-});
 
 /**
  * Every write of the open note goes through one controller per editor: autosave with its queue,
@@ -123,10 +44,9 @@ export class NoteSaveController {
   private model: OpenNoteState;
   /** The editor's fields as last handed in, so only a real change counts as typing. */
   private lastSnapshot: SaveSnapshot;
-  private wait: PendingWait | null = null;
+  private readonly resultWait = new ResultWait();
+  private readonly exclusive: ExclusiveWrites;
   private queueSaving = false;
-  private directWrite = false;
-  private metadataWrite = false;
   private checkingDisk = false;
   private paused = false;
   private errorMessage: string | null = null;
@@ -152,6 +72,15 @@ export class NoteSaveController {
       onStateChange: (state) => this.onQueueState(state),
       onSaved: () => this.onQueueSaved(),
       onError: (error) => this.onQueueError(error),
+    });
+    this.exclusive = new ExclusiveWrites({
+      cancelQueue: () => this.queue.cancel(),
+      flushQueue: () => this.queue.flush(),
+      changed: () => this.refresh(),
+      released: () => {
+        this.gate();
+        this.refresh();
+      },
     });
     this.view = this.computeView();
   }
@@ -198,7 +127,7 @@ export class NoteSaveController {
   /** The editor goes away: an autosave that waits is still written, only nothing is shown for it. */
   dispose(): void {
     this.mounted = false;
-    this.releaseWait();
+    this.resultWait.release();
     if (this.queue.getState().hasPendingChanges)
       void this.queue
         .flush()
@@ -208,7 +137,7 @@ export class NoteSaveController {
   // ---- commands ------------------------------------------------------------------------------
 
   async saveNow(): Promise<void> {
-    if (this.directWrite || this.metadataWrite) return;
+    if (this.exclusive.isHeld()) return;
     if (this.model.status === "conflict" || this.model.status === "removed") {
       // The question is answered before anything is written.
       this.dispatch({ type: "ask" });
@@ -349,23 +278,19 @@ export class NoteSaveController {
   }
 
   beginDirectWrite(): Promise<boolean> {
-    return this.beginExclusive("direct");
+    return this.exclusive.begin("direct");
   }
 
   beginMetadataWrite(): Promise<boolean> {
-    return this.beginExclusive("metadata");
+    return this.exclusive.begin("metadata");
   }
 
   endDirectWrite(): void {
-    this.directWrite = false;
-    this.gate();
-    this.refresh();
+    this.exclusive.end("direct");
   }
 
   endMetadataWrite(): void {
-    this.metadataWrite = false;
-    this.gate();
-    this.refresh();
+    this.exclusive.end("metadata");
   }
 
   /** After "Save a copy": the editor goes on with the copy. */
@@ -386,7 +311,7 @@ export class NoteSaveController {
   async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
     if (this.model.status === "closed") return "clean";
     if (this.hasEdits() && !this.queueHoldsWork() && !this.queueSaving) {
-      if (!canSave(this.model) || this.directWrite || this.metadataWrite || this.inputs.note?.lossy)
+      if (!canSave(this.model) || this.exclusive.isHeld() || this.inputs.note?.lossy)
         return "unwritten";
       this.paused = false;
       this.errorMessage = null;
@@ -410,14 +335,13 @@ export class NoteSaveController {
       status === "removed" ||
       status === "saving" ||
       status === "closed" ||
-      this.directWrite ||
-      this.metadataWrite ||
+      this.exclusive.isHeld() ||
       this.queueSaving
     );
   }
 
   private hasEdits(): boolean {
-    return this.model.status !== "closed" && hasEdits(this.model);
+    return modelHasEdits(this.model);
   }
 
   // ---- the model -----------------------------------------------------------------------------
@@ -538,7 +462,7 @@ export class NoteSaveController {
     }
     this.dispatch({ type: "saved", note: saved, text });
     if (!this.mounted) return;
-    const shown = this.waitForResult(saved);
+    const shown = this.resultWait.start(saved, this.inputs.note);
     this.deps.onSave?.(saved);
     await shown;
   }
@@ -555,55 +479,16 @@ export class NoteSaveController {
     }
   }
 
-  private waitForResult(saved: Note): Promise<void> {
-    this.releaseWait();
-    const input = this.inputs.note;
-    if (input && input.id === saved.id && input.revision === saved.revision) return Promise.resolve();
-    return new Promise<void>((resolve) => {
-      const wait: PendingWait = {
-        id: saved.id,
-        revision: saved.revision,
-        release: () => {
-          clearTimeout(wait.timer);
-          if (this.wait === wait) this.wait = null;
-          resolve();
-        },
-        timer: setTimeout(() => wait.release(), RESULT_WAIT_MS),
-      };
-      this.wait = wait;
-    });
-  }
-
-  private releaseWait(): void {
-    this.wait?.release();
-  }
-
-  private async beginExclusive(kind: "direct" | "metadata"): Promise<boolean> {
-    if (this.directWrite || this.metadataWrite) return false;
-    if (kind === "direct") this.directWrite = true;
-    else this.metadataWrite = true;
-    this.queue.cancel();
-    this.refresh();
-    const ok = await this.queue.flush();
-    if (!ok) {
-      if (kind === "direct") this.directWrite = false;
-      else this.metadataWrite = false;
-      this.refresh();
-    }
-    return ok;
-  }
-
   // ---- following the note the host shows -------------------------------------------------------
 
   private followNoteInput(input: Note | undefined): void {
     if (!input || !this.mounted) return;
-    const wait = this.wait;
-    if (wait && input.id === wait.id && input.revision === wait.revision) {
+    if (this.resultWait.awaits(input)) {
       this.dispatch({ type: "diskSeen", disk: input });
-      wait.release();
+      this.resultWait.release();
       return;
     }
-    if (wait) return;
+    if (this.resultWait.isWaiting()) return;
     // The host's copy is what the page last read or wrote for this note: the model judges it.
     this.dispatch({ type: "diskSeen", disk: input });
   }
@@ -617,8 +502,7 @@ export class NoteSaveController {
       !this.hasEdits() ||
       !canSave(this.model) ||
       this.paused ||
-      this.metadataWrite ||
-      this.directWrite ||
+      this.exclusive.isHeld() ||
       this.errorMessage !== null;
     const last = this.gated;
     if (blocked === last.blocked && (blocked || sameSnapshot(snapshot, last.snapshot))) return;
@@ -669,39 +553,17 @@ export class NoteSaveController {
   // ---- view ----------------------------------------------------------------------------------
 
   private computeView(): SaveControllerView {
-    const { status, asking, base } = this.model;
-    const saving = this.queueSaving || this.directWrite || this.metadataWrite || status === "saving";
-    let shown: SaveStatus;
-    if (status === "removed") shown = "removed";
-    else if (status === "conflict") shown = "conflict";
-    else if (saving) shown = "saving";
-    else if (this.errorMessage !== null) shown = "error";
-    else if (this.hasEdits()) shown = "unsaved";
-    else if (this.inputs.isNew && !base) shown = "not-saved";
-    else shown = "saved";
-    return {
-      status: shown,
-      isSaving: saving,
-      hasConflict: status === "conflict" && asking,
-      conflictPath: base?.path ?? this.inputs.note?.path ?? "",
-      isRemoved: status === "removed" && asking,
-      isDirty: this.hasEdits(),
-    };
+    return computeSaveView(this.model, {
+      writing: this.queueSaving || this.exclusive.isHeld(),
+      errorMessage: this.errorMessage,
+      isNew: this.inputs.isNew,
+      inputPath: this.inputs.note?.path,
+    });
   }
 
   private refresh(): void {
     const next = this.computeView();
-    const current = this.view;
-    if (
-      next.status === current.status &&
-      next.isSaving === current.isSaving &&
-      next.hasConflict === current.hasConflict &&
-      next.conflictPath === current.conflictPath &&
-      next.isRemoved === current.isRemoved &&
-      next.isDirty === current.isDirty
-    ) {
-      return;
-    }
+    if (sameView(next, this.view)) return;
     this.view = next;
     for (const listener of this.listeners) listener();
   }
