@@ -1,11 +1,4 @@
-import {
-  isNoteConflictError,
-  isNoteRemovedError,
-  messageOr,
-  readableName,
-  type Note,
-  type UpdateOptions,
-} from "@/lib/storage";
+import { isNoteConflictError, isNoteRemovedError, messageOr, readableName, type Note } from "@/lib/storage";
 import {
   canSave,
   openNote,
@@ -15,8 +8,10 @@ import {
   type OpenNoteState,
 } from "@/lib/storage/openNote";
 import { AutosaveQueue, type AutosaveState } from "./autosaveQueue";
+import { editorUpdateFor, type EditorUpdate } from "./editorSync";
 import { ExclusiveWrites } from "./exclusiveWrites";
 import { ResultWait } from "./resultWait";
+import { fieldsToWrite, updateOptionsFor } from "./saveRequest";
 import { computeSaveView, modelHasEdits, sameSnapshot, sameView, textOfSnapshot } from "./saveView";
 import type { SaveControllerDeps, SaveControllerInputs, SaveControllerView, SaveSnapshot } from "./saveTypes";
 
@@ -311,8 +306,7 @@ export class NoteSaveController {
   async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
     if (this.model.status === "closed") return "clean";
     if (this.hasEdits() && !this.queueHoldsWork() && !this.queueSaving) {
-      if (!canSave(this.model) || this.exclusive.isHeld() || this.inputs.note?.lossy)
-        return "unwritten";
+      if (!canSave(this.model) || this.exclusive.isHeld() || this.inputs.note?.lossy) return "unwritten";
       this.paused = false;
       this.errorMessage = null;
       this.scheduleSnapshot(this.inputs.snapshot);
@@ -351,26 +345,7 @@ export class NoteSaveController {
     const before = this.model;
     this.model = openNoteReducer(before, event);
     if (this.model === before) return;
-    const { editor, marks, base } = this.model;
-    if (base && this.mounted) {
-      const shown = this.inputs.snapshot;
-      const textMoved = !sameText(editor, before.editor) && !sameText(editor, textOfSnapshot(shown));
-      if (textMoved) {
-        if (editor.content !== shown.content || editor.tags !== shown.tags)
-          this.deps.replaceWithDiskNote({
-            ...base,
-            title: editor.title,
-            content: editor.content,
-            tags: [...editor.tags],
-            ...marks,
-          });
-        else this.deps.adoptExternalIdentity({ ...base, title: editor.title });
-      }
-      const marksMoved =
-        (marks.isPinned !== before.marks.isPinned || marks.isStarred !== before.marks.isStarred) &&
-        (marks.isPinned !== shown.isPinned || marks.isStarred !== shown.isStarred);
-      if (marksMoved && !textMoved) this.deps.adoptExternalMarks({ ...base, ...marks });
-    }
+    if (this.mounted) this.showEditor(editorUpdateFor(before, this.model, this.inputs.snapshot));
     if (this.model.status !== "clean" && this.model.status !== "dirty") this.queue.cancel();
     if (
       before.status !== "closed" &&
@@ -379,6 +354,12 @@ export class NoteSaveController {
       before.base
     )
       this.deps.forgetNote(before.base.id);
+  }
+
+  private showEditor(update: EditorUpdate | null): void {
+    if (update?.kind === "replace") this.deps.replaceWithDiskNote(update.note);
+    else if (update?.kind === "identity") this.deps.adoptExternalIdentity(update.note);
+    else if (update?.kind === "marks") this.deps.adoptExternalMarks(update.note);
   }
 
   private observe(disk: Note | null): void {
@@ -420,22 +401,13 @@ export class NoteSaveController {
     if (!saving) return;
     const base = this.model.base;
     const text = saving.text;
-    const fields = {
-      title: text.title || "Untitled",
-      content: text.content,
-      tags: [...text.tags],
-      isPinned: this.model.marks.isPinned,
-      isStarred: this.model.marks.isStarred,
-    };
+    const fields = fieldsToWrite(saving, this.model.marks);
     this.retryable = false;
     let saved: Note | null;
     try {
       if (!this.deps.isSameRoot()) throw new Error(FOLDER_CHANGED);
       if (base) {
-        const options: UpdateOptions = saving.recreate
-          ? { recreate: true, restoring: base }
-          : { expectedRevision: saving.expected ?? base.revision, restoring: base };
-        saved = await this.deps.updateNote(base.id, fields, options);
+        saved = await this.deps.updateNote(base.id, fields, updateOptionsFor(saving, base));
       } else {
         saved = await this.deps.addNote({ ...fields, directory: this.inputs.directory });
       }
