@@ -7,12 +7,13 @@ import {
   type OpenNoteEvent,
   type OpenNoteState,
 } from "@/lib/storage/openNote";
+import { AutosaveGate } from "./autosaveGate";
 import { AutosaveQueue, type AutosaveState } from "./autosaveQueue";
 import { editorUpdateFor, type EditorUpdate } from "./editorSync";
 import { ExclusiveWrites } from "./exclusiveWrites";
 import { ResultWait } from "./resultWait";
 import { fieldsToWrite, updateOptionsFor } from "./saveRequest";
-import { computeSaveView, modelHasEdits, sameSnapshot, sameView, textOfSnapshot } from "./saveView";
+import { computeSaveView, modelHasEdits, sameView, textOfSnapshot } from "./saveView";
 import type { SaveControllerDeps, SaveControllerInputs, SaveControllerView, SaveSnapshot } from "./saveTypes";
 
 export { RESULT_WAIT_MS } from "./resultWait";
@@ -46,10 +47,7 @@ export class NoteSaveController {
   private paused = false;
   private errorMessage: string | null = null;
   private mounted = true;
-  /** What the gate last acted on; it acts again only when one of these changes. */
-  private gated: { blocked: boolean; snapshot: SaveSnapshot | null } = { blocked: true, snapshot: null };
-  /** The snapshot the queue holds or is writing, so the gate does not queue the same one twice. */
-  private queuedSnapshot: SaveSnapshot | null = null;
+  private readonly autosave: AutosaveGate;
   private view: SaveControllerView;
   private readonly listeners = new Set<() => void>();
 
@@ -68,6 +66,7 @@ export class NoteSaveController {
       onSaved: () => this.onQueueSaved(),
       onError: (error) => this.onQueueError(error),
     });
+    this.autosave = new AutosaveGate(this.queue);
     this.exclusive = new ExclusiveWrites({
       cancelQueue: () => this.queue.cancel(),
       flushQueue: () => this.queue.flush(),
@@ -141,7 +140,7 @@ export class NoteSaveController {
     }
     this.paused = false;
     this.errorMessage = null;
-    this.scheduleSnapshot(this.inputs.snapshot);
+    this.autosave.schedule(this.inputs.snapshot);
     this.refresh();
     const ok = await this.queue.flush();
     if (ok && this.mounted) {
@@ -305,11 +304,11 @@ export class NoteSaveController {
    */
   async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
     if (this.model.status === "closed") return "clean";
-    if (this.hasEdits() && !this.queueHoldsWork() && !this.queueSaving) {
+    if (this.hasEdits() && !this.autosave.holdsWork() && !this.queueSaving) {
       if (!canSave(this.model) || this.exclusive.isHeld() || this.inputs.note?.lossy) return "unwritten";
       this.paused = false;
       this.errorMessage = null;
-      this.scheduleSnapshot(this.inputs.snapshot);
+      this.autosave.schedule(this.inputs.snapshot);
     }
     const ok = await this.flushPending();
     return ok && !this.hasEdits() ? "clean" : "unwritten";
@@ -476,23 +475,7 @@ export class NoteSaveController {
       this.paused ||
       this.exclusive.isHeld() ||
       this.errorMessage !== null;
-    const last = this.gated;
-    if (blocked === last.blocked && (blocked || sameSnapshot(snapshot, last.snapshot))) return;
-    this.gated = { blocked, snapshot };
-    if (blocked) {
-      if (this.model.status !== "saving") this.queue.cancel();
-    } else if (!sameSnapshot(snapshot, this.queuedSnapshot) || !this.queueHoldsWork())
-      this.scheduleSnapshot(snapshot);
-  }
-
-  private queueHoldsWork(): boolean {
-    const state = this.queue.getState();
-    return state.hasPendingChanges || state.isSaving || state.status === "scheduled";
-  }
-
-  private scheduleSnapshot(snapshot: SaveSnapshot): void {
-    this.queuedSnapshot = snapshot;
-    this.queue.schedule(snapshot);
+    this.autosave.apply(blocked, snapshot, this.model.status === "saving");
   }
 
   private onQueueState(state: AutosaveState): void {
