@@ -36,6 +36,7 @@ const FOLDER_CHANGED = "This note belongs to a folder that is no longer open, so
  */
 export class NoteSaveController {
   private readonly queue: AutosaveQueue<SaveSnapshot>;
+  private readonly autosave: AutosaveGate;
   private inputs: SaveControllerInputs;
   private model: OpenNoteState;
   /** The editor's fields as last handed in, so only a real change counts as typing. */
@@ -47,7 +48,6 @@ export class NoteSaveController {
   private paused = false;
   private errorMessage: string | null = null;
   private mounted = true;
-  private readonly autosave: AutosaveGate;
   private view: SaveControllerView;
   private readonly listeners = new Set<() => void>();
 
