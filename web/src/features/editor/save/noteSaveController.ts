@@ -1,115 +1,32 @@
-import {
-  isNoteConflictError,
-  isNoteRemovedError,
-  messageOr,
-  readableName,
-  type Note,
-  type NoteChanges,
-  type NoteInput,
-  type Tag,
-  type UpdateOptions,
-} from "@/lib/storage";
+import { isNoteConflictError, isNoteRemovedError, messageOr, readableName, type Note } from "@/lib/storage";
 import {
   canSave,
-  hasEdits,
   openNote,
   openNoteReducer,
   sameText,
-  type EditorText,
   type OpenNoteEvent,
   type OpenNoteState,
 } from "@/lib/storage/openNote";
+import { AutosaveGate } from "./autosaveGate";
 import { AutosaveQueue, type AutosaveState } from "./autosaveQueue";
+import { editorUpdateFor, type EditorUpdate } from "./editorSync";
+import { ExclusiveWrites } from "./exclusiveWrites";
+import { ResultWait } from "./resultWait";
+import { fieldsToWrite, updateOptionsFor } from "./saveRequest";
+import { computeSaveView, modelHasEdits, sameView, textOfSnapshot } from "./saveView";
+import type { SaveControllerDeps, SaveControllerInputs, SaveControllerView, SaveSnapshot } from "./saveTypes";
 
-/** The editor's fields as handed to a save. */
-export interface SaveSnapshot {
-  title: string;
-  content: string;
-  tags: Tag[];
-  isPinned: boolean;
-  isStarred: boolean;
-}
-
-export type SaveStatus = "not-saved" | "saved" | "unsaved" | "saving" | "error" | "conflict" | "removed";
-
-export interface ToastRequest {
-  title: string;
-  description?: string;
-  variant?: "destructive";
-}
-
-/** What the controller needs from the store, the editor and the page around it. */
-export interface SaveControllerDeps {
-  addNote(input: NoteInput): Promise<Note>;
-  updateNote(id: string, changes: NoteChanges, options?: UpdateOptions): Promise<Note | null>;
-  reloadNote(id: string): Promise<Note | null>;
-  /** The note's revision on disk now: null when the file is gone, undefined for an unknown note. */
-  noteRevisionOnDisk(id: string): Promise<string | null | undefined>;
-  /** Lets a note removed outside go from the page, writing nothing. */
-  forgetNote(id: string): void;
-  onSave?(note: Note): void;
-  replaceWithDiskNote(note: Note): void;
-  adoptExternalIdentity(note: Note): void;
-  /** Pin and star written elsewhere (the notes list) for the open note. */
-  adoptExternalMarks(note: Note): void;
-  toast(request: ToastRequest): void;
-  /** Copies the file on disk aside before a forced write, where the native side does not. */
-  backUpBeforeOverwrite(note: Note): Promise<void>;
-  /** False once the page works in another folder than the one this editor was opened in. */
-  isSameRoot(): boolean;
-}
-
-export interface SaveControllerInputs {
-  note: Note | undefined;
-  isNew: boolean;
-  directory: string;
-  autoSave: boolean;
-  snapshot: SaveSnapshot;
-}
-
-export interface SaveControllerView {
-  status: SaveStatus;
-  isSaving: boolean;
-  hasConflict: boolean;
-  conflictPath: string;
-  /** The note's file was removed outside: the user keeps the note or lets it go. */
-  isRemoved: boolean;
-  /** The editor shows text that is not on disk. */
-  isDirty: boolean;
-}
-
-interface PendingWait {
-  id: string;
-  revision: string;
-  release: () => void;
-  timer: ReturnType<typeof setTimeout>;
-}
-
-/**
- * How long a finished save waits for the editor to show its result before the next save may run.
- * The wait keeps saves in step with the editor; it must never hold the queue when the host shows
- * another note (for example after a rename on a page that looks notes up by path).
- */
-export const RESULT_WAIT_MS = 1000;
+export { RESULT_WAIT_MS } from "./resultWait";
+export type {
+  SaveControllerDeps,
+  SaveControllerInputs,
+  SaveControllerView,
+  SaveSnapshot,
+  SaveStatus,
+  ToastRequest,
+} from "./saveTypes";
 
 const FOLDER_CHANGED = "This note belongs to a folder that is no longer open, so it was not saved.";
-
-function sameSnapshot(a: SaveSnapshot, b: SaveSnapshot | null): boolean {
-  return (
-    b !== null &&
-    a.title === b.title &&
-    a.content === b.content &&
-    a.tags === b.tags &&
-    a.isPinned === b.isPinned &&
-    a.isStarred === b.isStarred
-  );
-}
-
-const textOfSnapshot = (snapshot: SaveSnapshot): EditorText => ({
-  title: snapshot.title,
-  content: snapshot.content,
-  tags: snapshot.tags,
-});
 
 /**
  * Every write of the open note goes through one controller per editor: autosave with its queue,
@@ -119,22 +36,18 @@ const textOfSnapshot = (snapshot: SaveSnapshot): EditorText => ({
  */
 export class NoteSaveController {
   private readonly queue: AutosaveQueue<SaveSnapshot>;
+  private readonly autosave: AutosaveGate;
   private inputs: SaveControllerInputs;
   private model: OpenNoteState;
   /** The editor's fields as last handed in, so only a real change counts as typing. */
   private lastSnapshot: SaveSnapshot;
-  private wait: PendingWait | null = null;
+  private readonly resultWait = new ResultWait();
+  private readonly exclusive: ExclusiveWrites;
   private queueSaving = false;
-  private directWrite = false;
-  private metadataWrite = false;
   private checkingDisk = false;
   private paused = false;
   private errorMessage: string | null = null;
   private mounted = true;
-  /** What the gate last acted on; it acts again only when one of these changes. */
-  private gated: { blocked: boolean; snapshot: SaveSnapshot | null } = { blocked: true, snapshot: null };
-  /** The snapshot the queue holds or is writing, so the gate does not queue the same one twice. */
-  private queuedSnapshot: SaveSnapshot | null = null;
   private view: SaveControllerView;
   private readonly listeners = new Set<() => void>();
 
@@ -152,6 +65,16 @@ export class NoteSaveController {
       onStateChange: (state) => this.onQueueState(state),
       onSaved: () => this.onQueueSaved(),
       onError: (error) => this.onQueueError(error),
+    });
+    this.autosave = new AutosaveGate(this.queue);
+    this.exclusive = new ExclusiveWrites({
+      cancelQueue: () => this.queue.cancel(),
+      flushQueue: () => this.queue.flush(),
+      changed: () => this.refresh(),
+      released: () => {
+        this.gate();
+        this.refresh();
+      },
     });
     this.view = this.computeView();
   }
@@ -198,7 +121,7 @@ export class NoteSaveController {
   /** The editor goes away: an autosave that waits is still written, only nothing is shown for it. */
   dispose(): void {
     this.mounted = false;
-    this.releaseWait();
+    this.resultWait.release();
     if (this.queue.getState().hasPendingChanges)
       void this.queue
         .flush()
@@ -208,7 +131,7 @@ export class NoteSaveController {
   // ---- commands ------------------------------------------------------------------------------
 
   async saveNow(): Promise<void> {
-    if (this.directWrite || this.metadataWrite) return;
+    if (this.exclusive.isHeld()) return;
     if (this.model.status === "conflict" || this.model.status === "removed") {
       // The question is answered before anything is written.
       this.dispatch({ type: "ask" });
@@ -217,7 +140,7 @@ export class NoteSaveController {
     }
     this.paused = false;
     this.errorMessage = null;
-    this.scheduleSnapshot(this.inputs.snapshot);
+    this.autosave.schedule(this.inputs.snapshot);
     this.refresh();
     const ok = await this.queue.flush();
     if (ok && this.mounted) {
@@ -349,23 +272,19 @@ export class NoteSaveController {
   }
 
   beginDirectWrite(): Promise<boolean> {
-    return this.beginExclusive("direct");
+    return this.exclusive.begin("direct");
   }
 
   beginMetadataWrite(): Promise<boolean> {
-    return this.beginExclusive("metadata");
+    return this.exclusive.begin("metadata");
   }
 
   endDirectWrite(): void {
-    this.directWrite = false;
-    this.gate();
-    this.refresh();
+    this.exclusive.end("direct");
   }
 
   endMetadataWrite(): void {
-    this.metadataWrite = false;
-    this.gate();
-    this.refresh();
+    this.exclusive.end("metadata");
   }
 
   /** After "Save a copy": the editor goes on with the copy. */
@@ -385,12 +304,11 @@ export class NoteSaveController {
    */
   async settleBeforeLeaving(): Promise<"clean" | "unwritten"> {
     if (this.model.status === "closed") return "clean";
-    if (this.hasEdits() && !this.queueHoldsWork() && !this.queueSaving) {
-      if (!canSave(this.model) || this.directWrite || this.metadataWrite || this.inputs.note?.lossy)
-        return "unwritten";
+    if (this.hasEdits() && !this.autosave.holdsWork() && !this.queueSaving) {
+      if (!canSave(this.model) || this.exclusive.isHeld() || this.inputs.note?.lossy) return "unwritten";
       this.paused = false;
       this.errorMessage = null;
-      this.scheduleSnapshot(this.inputs.snapshot);
+      this.autosave.schedule(this.inputs.snapshot);
     }
     const ok = await this.flushPending();
     return ok && !this.hasEdits() ? "clean" : "unwritten";
@@ -410,14 +328,13 @@ export class NoteSaveController {
       status === "removed" ||
       status === "saving" ||
       status === "closed" ||
-      this.directWrite ||
-      this.metadataWrite ||
+      this.exclusive.isHeld() ||
       this.queueSaving
     );
   }
 
   private hasEdits(): boolean {
-    return this.model.status !== "closed" && hasEdits(this.model);
+    return modelHasEdits(this.model);
   }
 
   // ---- the model -----------------------------------------------------------------------------
@@ -427,26 +344,7 @@ export class NoteSaveController {
     const before = this.model;
     this.model = openNoteReducer(before, event);
     if (this.model === before) return;
-    const { editor, marks, base } = this.model;
-    if (base && this.mounted) {
-      const shown = this.inputs.snapshot;
-      const textMoved = !sameText(editor, before.editor) && !sameText(editor, textOfSnapshot(shown));
-      if (textMoved) {
-        if (editor.content !== shown.content || editor.tags !== shown.tags)
-          this.deps.replaceWithDiskNote({
-            ...base,
-            title: editor.title,
-            content: editor.content,
-            tags: [...editor.tags],
-            ...marks,
-          });
-        else this.deps.adoptExternalIdentity({ ...base, title: editor.title });
-      }
-      const marksMoved =
-        (marks.isPinned !== before.marks.isPinned || marks.isStarred !== before.marks.isStarred) &&
-        (marks.isPinned !== shown.isPinned || marks.isStarred !== shown.isStarred);
-      if (marksMoved && !textMoved) this.deps.adoptExternalMarks({ ...base, ...marks });
-    }
+    if (this.mounted) this.showEditor(editorUpdateFor(before, this.model, this.inputs.snapshot));
     if (this.model.status !== "clean" && this.model.status !== "dirty") this.queue.cancel();
     if (
       before.status !== "closed" &&
@@ -455,6 +353,12 @@ export class NoteSaveController {
       before.base
     )
       this.deps.forgetNote(before.base.id);
+  }
+
+  private showEditor(update: EditorUpdate | null): void {
+    if (update?.kind === "replace") this.deps.replaceWithDiskNote(update.note);
+    else if (update?.kind === "identity") this.deps.adoptExternalIdentity(update.note);
+    else if (update?.kind === "marks") this.deps.adoptExternalMarks(update.note);
   }
 
   private observe(disk: Note | null): void {
@@ -496,22 +400,13 @@ export class NoteSaveController {
     if (!saving) return;
     const base = this.model.base;
     const text = saving.text;
-    const fields = {
-      title: text.title || "Untitled",
-      content: text.content,
-      tags: [...text.tags],
-      isPinned: this.model.marks.isPinned,
-      isStarred: this.model.marks.isStarred,
-    };
+    const fields = fieldsToWrite(saving, this.model.marks);
     this.retryable = false;
     let saved: Note | null;
     try {
       if (!this.deps.isSameRoot()) throw new Error(FOLDER_CHANGED);
       if (base) {
-        const options: UpdateOptions = saving.recreate
-          ? { recreate: true, restoring: base }
-          : { expectedRevision: saving.expected ?? base.revision, restoring: base };
-        saved = await this.deps.updateNote(base.id, fields, options);
+        saved = await this.deps.updateNote(base.id, fields, updateOptionsFor(saving, base));
       } else {
         saved = await this.deps.addNote({ ...fields, directory: this.inputs.directory });
       }
@@ -538,7 +433,7 @@ export class NoteSaveController {
     }
     this.dispatch({ type: "saved", note: saved, text });
     if (!this.mounted) return;
-    const shown = this.waitForResult(saved);
+    const shown = this.resultWait.start(saved, this.inputs.note);
     this.deps.onSave?.(saved);
     await shown;
   }
@@ -555,55 +450,16 @@ export class NoteSaveController {
     }
   }
 
-  private waitForResult(saved: Note): Promise<void> {
-    this.releaseWait();
-    const input = this.inputs.note;
-    if (input && input.id === saved.id && input.revision === saved.revision) return Promise.resolve();
-    return new Promise<void>((resolve) => {
-      const wait: PendingWait = {
-        id: saved.id,
-        revision: saved.revision,
-        release: () => {
-          clearTimeout(wait.timer);
-          if (this.wait === wait) this.wait = null;
-          resolve();
-        },
-        timer: setTimeout(() => wait.release(), RESULT_WAIT_MS),
-      };
-      this.wait = wait;
-    });
-  }
-
-  private releaseWait(): void {
-    this.wait?.release();
-  }
-
-  private async beginExclusive(kind: "direct" | "metadata"): Promise<boolean> {
-    if (this.directWrite || this.metadataWrite) return false;
-    if (kind === "direct") this.directWrite = true;
-    else this.metadataWrite = true;
-    this.queue.cancel();
-    this.refresh();
-    const ok = await this.queue.flush();
-    if (!ok) {
-      if (kind === "direct") this.directWrite = false;
-      else this.metadataWrite = false;
-      this.refresh();
-    }
-    return ok;
-  }
-
   // ---- following the note the host shows -------------------------------------------------------
 
   private followNoteInput(input: Note | undefined): void {
     if (!input || !this.mounted) return;
-    const wait = this.wait;
-    if (wait && input.id === wait.id && input.revision === wait.revision) {
+    if (this.resultWait.awaits(input)) {
       this.dispatch({ type: "diskSeen", disk: input });
-      wait.release();
+      this.resultWait.release();
       return;
     }
-    if (wait) return;
+    if (this.resultWait.isWaiting()) return;
     // The host's copy is what the page last read or wrote for this note: the model judges it.
     this.dispatch({ type: "diskSeen", disk: input });
   }
@@ -617,26 +473,9 @@ export class NoteSaveController {
       !this.hasEdits() ||
       !canSave(this.model) ||
       this.paused ||
-      this.metadataWrite ||
-      this.directWrite ||
+      this.exclusive.isHeld() ||
       this.errorMessage !== null;
-    const last = this.gated;
-    if (blocked === last.blocked && (blocked || sameSnapshot(snapshot, last.snapshot))) return;
-    this.gated = { blocked, snapshot };
-    if (blocked) {
-      if (this.model.status !== "saving") this.queue.cancel();
-    } else if (!sameSnapshot(snapshot, this.queuedSnapshot) || !this.queueHoldsWork())
-      this.scheduleSnapshot(snapshot);
-  }
-
-  private queueHoldsWork(): boolean {
-    const state = this.queue.getState();
-    return state.hasPendingChanges || state.isSaving || state.status === "scheduled";
-  }
-
-  private scheduleSnapshot(snapshot: SaveSnapshot): void {
-    this.queuedSnapshot = snapshot;
-    this.queue.schedule(snapshot);
+    this.autosave.apply(blocked, snapshot, this.model.status === "saving");
   }
 
   private onQueueState(state: AutosaveState): void {
@@ -669,39 +508,17 @@ export class NoteSaveController {
   // ---- view ----------------------------------------------------------------------------------
 
   private computeView(): SaveControllerView {
-    const { status, asking, base } = this.model;
-    const saving = this.queueSaving || this.directWrite || this.metadataWrite || status === "saving";
-    let shown: SaveStatus;
-    if (status === "removed") shown = "removed";
-    else if (status === "conflict") shown = "conflict";
-    else if (saving) shown = "saving";
-    else if (this.errorMessage !== null) shown = "error";
-    else if (this.hasEdits()) shown = "unsaved";
-    else if (this.inputs.isNew && !base) shown = "not-saved";
-    else shown = "saved";
-    return {
-      status: shown,
-      isSaving: saving,
-      hasConflict: status === "conflict" && asking,
-      conflictPath: base?.path ?? this.inputs.note?.path ?? "",
-      isRemoved: status === "removed" && asking,
-      isDirty: this.hasEdits(),
-    };
+    return computeSaveView(this.model, {
+      writing: this.queueSaving || this.exclusive.isHeld(),
+      errorMessage: this.errorMessage,
+      isNew: this.inputs.isNew,
+      inputPath: this.inputs.note?.path,
+    });
   }
 
   private refresh(): void {
     const next = this.computeView();
-    const current = this.view;
-    if (
-      next.status === current.status &&
-      next.isSaving === current.isSaving &&
-      next.hasConflict === current.hasConflict &&
-      next.conflictPath === current.conflictPath &&
-      next.isRemoved === current.isRemoved &&
-      next.isDirty === current.isDirty
-    ) {
-      return;
-    }
+    if (sameView(next, this.view)) return;
     this.view = next;
     for (const listener of this.listeners) listener();
   }
