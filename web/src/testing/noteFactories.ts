@@ -25,6 +25,19 @@ export function makeNote(overrides: Partial<Note> = {}): Note {
   };
 }
 
+/** The one note the open-note tables start from: A.md, its text "base", at revision r1. */
+export function noteA(overrides: Partial<Note> = {}): Note {
+  return makeNote({
+    path: "A.md",
+    revision: "r1",
+    title: "A",
+    content: "base",
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
+    ...overrides,
+  });
+}
+
 /** A note file's text with front matter, as another program might leave it. */
 export function noteText(frontMatter: Record<string, string>, body = ""): string {
   const lines = Object.entries(frontMatter).map(([key, value]) => `${key}: ${value}\n`);

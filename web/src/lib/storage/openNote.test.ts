@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { noteA } from "@/testing/noteFactories";
 import type { Note } from "./noteTypes";
 import {
   canSave,
@@ -10,19 +11,7 @@ import {
   type OpenNoteState,
 } from "./openNote";
 
-const note = (over: Partial<Note> = {}): Note => ({
-  id: "A.md",
-  path: "A.md",
-  revision: "r1",
-  title: "A",
-  content: "base",
-  createdAt: "2026-01-01T00:00:00.000Z",
-  updatedAt: "2026-01-01T00:00:00.000Z",
-  tags: [],
-  isPinned: false,
-  isStarred: false,
-  ...over,
-});
+const note = noteA;
 
 const typed = (content: string, title = "A"): OpenNoteEvent => ({
   type: "typed",

@@ -1,22 +1,10 @@
 import { describe, expect, it } from "vitest";
-import type { Note } from "@/lib/storage";
+import { noteA } from "@/testing/noteFactories";
 import { openNote, type OpenNoteState } from "@/lib/storage/openNote";
 import { computeSaveView, sameSnapshot, type SaveViewFacts } from "./saveView";
 import type { SaveSnapshot, SaveStatus } from "./saveTypes";
 
-const note = (over: Partial<Note> = {}): Note => ({
-  id: "A.md",
-  path: "A.md",
-  revision: "r1",
-  title: "A",
-  content: "base",
-  createdAt: "2026-01-01T00:00:00.000Z",
-  updatedAt: "2026-01-01T00:00:00.000Z",
-  tags: [],
-  isPinned: false,
-  isStarred: false,
-  ...over,
-});
+const note = noteA;
 
 const clean = openNote(note());
 const edited: OpenNoteState = { ...clean, status: "dirty", editor: { ...clean.editor, content: "mine" } };
