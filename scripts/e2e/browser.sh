@@ -14,7 +14,7 @@ fi
 [ -d web/node_modules/playwright-core ] || { echo "browser e2e: run npm ci in web/ first" >&2; exit 1; }
 
 if (($#)); then targets=("$@"); else targets=(web/e2e/browser/); fi
-concurrency=${PLUMEA_E2E_CONCURRENCY:-3}
+concurrency=${PLUMEA_E2E_CONCURRENCY:-$(scripts/e2e-concurrency.sh)}
 # node counts each file as one test too: a bound against a hung file, not a speed check
 # (a whole file takes minutes on a machine other builds load).
 file_timeout=${PLUMEA_E2E_FILE_TIMEOUT:-900000}

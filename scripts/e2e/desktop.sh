@@ -23,8 +23,7 @@ if (($#)); then targets=("$@"); else targets=(web/e2e/desktop/); fi
 export NO_AT_BRIDGE=1
 # Keep the machine's own session and inspector settings away from the program.
 unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER WEBKIT_INSPECTOR_HTTP_SERVER
-# A few files at a time: each runs its own program with its own web processes.
-concurrency=${PLUMEA_E2E_CONCURRENCY:-3}
+concurrency=${PLUMEA_E2E_CONCURRENCY:-$(scripts/e2e-concurrency.sh)}
 # node counts each file as one test too: a bound against a hung file, not a speed check
 # (a whole file takes minutes on a machine other builds load).
 file_timeout=${PLUMEA_E2E_FILE_TIMEOUT:-900000}

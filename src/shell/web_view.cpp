@@ -43,7 +43,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // at the address it had. Its data is on disk, and the page starts up from there.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  std::fprintf(stderr, "plumea: the page's web process ended unexpectedly; reloading\n");
+  const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  std::fprintf(stderr, "plumea: the page's web process %s; reloading\n",
+               memory ? "went past its memory limit" : "ended unexpectedly");
   webkit_web_view_reload(view);
 }
 

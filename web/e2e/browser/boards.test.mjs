@@ -8,13 +8,8 @@ const browser = useBrowser();
 const FOLDER = "e2e/boards";
 
 async function savedBoards(tab) {
-  try {
-    const files = await tab.readFiles(FOLDER);
-    return JSON.parse(files[".plumea/vision-boards.json"] ?? "[]");
-  } catch {
-    // The page may be replacing the file at this moment (every drag step saves it): read again.
-    return [];
-  }
+  const files = await tab.readFiles(FOLDER);
+  return JSON.parse(files[".plumea/vision-boards.json"] ?? "[]");
 }
 
 async function waitForBoards(tab, predicate) {

@@ -244,9 +244,22 @@ export function writeOpfsFiles(page, folder, files) {
   );
 }
 
-/** Reads the whole origin-private folder `folder` back as { "a/b.md": "text", … }. */
+/**
+ * Reads the whole origin-private folder `folder` back as { "a/b.md": "text", … }, once the
+ * page has no write of its own in flight. A write swaps a temporary file in: a walk that
+ * meets one half done sees a name vanish, or an empty file. The page shows its writes on
+ * the document element; a walk that saw one start or end is taken again.
+ */
 export function readOpfsFiles(page, folder) {
   return page.evaluate(async (folder) => {
+    const pause = () => new Promise((resolve) => setTimeout(resolve, 20));
+    const writes = () => {
+      const element = document.documentElement;
+      return {
+        inFlight: element.getAttribute("data-writes-in-flight") ?? "0",
+        finished: element.getAttribute("data-writes-finished") ?? "0",
+      };
+    };
     let dir = await navigator.storage.getDirectory();
     for (const part of folder.split("/").filter(Boolean)) {
       try {
@@ -262,17 +275,22 @@ export function readOpfsFiles(page, folder) {
       }
       return out;
     };
-    // The page may be swapping a file in while the walk runs (a write goes to a
-    // temporary file that replaces the old one): an entry listed a moment ago can be
-    // gone when it is read. Such a walk is taken again from the top.
-    for (let attempt = 1; ; attempt++) {
-      try {
-        const out = await walk(dir, "", {});
-        return Object.fromEntries(Object.entries(out).sort(([a], [b]) => a.localeCompare(b)));
-      } catch (error) {
-        if (error?.name !== "NotFoundError" || attempt >= 20) throw error;
-        await new Promise((resolve) => setTimeout(resolve, 50));
+    const deadline = Date.now() + 30_000;
+    for (;;) {
+      const before = writes();
+      if (before.inFlight === "0") {
+        try {
+          const out = await walk(dir, "", {});
+          const after = writes();
+          if (after.inFlight === "0" && after.finished === before.finished)
+            return Object.fromEntries(Object.entries(out).sort(([a], [b]) => a.localeCompare(b)));
+        } catch (error) {
+          // A file another writer than the page (a case's own set-up) was swapping in.
+          if (error?.name !== "NotFoundError" || Date.now() > deadline) throw error;
+        }
       }
+      if (Date.now() > deadline) throw new Error(`the page's writes to ${folder} never settled`);
+      await pause();
     }
   }, folder);
 }

@@ -18,21 +18,7 @@ async function openWorkspace(files) {
 const body = (text) => text?.replace(/^---\n[\s\S]*?\n---\n/, "");
 
 /** One file of the folder, or undefined when it is not there. */
-function fileOf(tab, path) {
-  return tab.page.evaluate(
-    async ({ folder, path }) => {
-      try {
-        let dir = await navigator.storage.getDirectory();
-        const parts = `${folder}/${path}`.split("/").filter(Boolean);
-        for (const part of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(part);
-        return await (await (await dir.getFileHandle(parts.at(-1))).getFile()).text();
-      } catch {
-        return undefined;
-      }
-    },
-    { folder: FOLDER, path },
-  );
-}
+const fileOf = async (tab, path) => (await tab.readFiles(FOLDER))[path];
 
 async function waitForFile(tab, path, predicate) {
   for (;;) {

@@ -50,14 +50,10 @@ async function open(folder) {
   return tab;
 }
 
-// Chromium writes a file through "<name>.crswap" and swaps it in on close; until then the file
-// itself may already be listed (empty), so a folder is read only once no write is open.
-const writeInFlight = (files) => Object.keys(files).some((name) => name.endsWith(".crswap"));
-
 async function readFilesOnce(tab, folder, ready) {
   for (let attempt = 0; attempt < 100; attempt++) {
     const files = await tab.readFiles(folder);
-    if (ready(files) && !writeInFlight(files)) return files;
+    if (ready(files)) return files;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   throw new Error(`${folder} never reached the expected state`);
@@ -174,5 +170,9 @@ test("in the built page, choosing a folder shows the welcome notes it wrote ther
     Object.keys(files).filter((name) => name.endsWith(".md")),
     ["Markdown Cheat Sheet.md", "Welcome to Plumea.md"],
   );
+  // The page showed those writes as they ran, which is what the folder reader waits on.
+  const writes = await tab.page.evaluate(() => ({ ...document.documentElement.dataset }));
+  assert.equal(writes.writesInFlight, "0");
+  assert.ok(Number(writes.writesFinished) >= Object.keys(files).length, JSON.stringify(writes));
   tab.assertNoConsoleErrors();
 });

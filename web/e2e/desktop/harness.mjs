@@ -77,7 +77,8 @@ export function withTimeout(promise, ms, message) {
 
 /**
  * Polls `probe` until it returns a truthy value and resolves with that value.
- * A probe that throws counts as "not yet"; its last error is named on time-out.
+ * A probe that throws counts as "not yet"; its last error is named on time-out. An ended
+ * automation session (the page's web process died) ends the wait at once.
  */
 export async function waitFor(probe, { timeout = 20_000, interval = 50, message } = {}) {
   const deadline = Date.now() + timeout;
@@ -87,6 +88,8 @@ export async function waitFor(probe, { timeout = 20_000, interval = 50, message 
       const value = await probe();
       if (value) return value;
     } catch (error) {
+      // The driver ends the session when the page's web process dies: nothing can come.
+      if (error?.name === "NoSuchSessionError") throw error;
       lastError = error;
     }
     if (Date.now() > deadline) {

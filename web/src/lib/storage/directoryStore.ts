@@ -8,6 +8,7 @@ import { deleteStoredHandle, loadStoredHandle, storeHandle } from "./handleStore
 import { readLocal, removeLocal, WORKSPACE_PATH_KEY, writeLocal } from "./localStore";
 import { errorText } from "./errors";
 import { checkSegments } from "./paths";
+import { countingWrites } from "./writeActivity";
 import { appStorageRoot, type PermissionAnswer, type StorageRoot } from "./types";
 
 export { isDesktopEnvironment };
@@ -24,8 +25,11 @@ export function isStorageSupported(): boolean {
   return isDesktopEnvironment() || hasBrowserFolderSupport();
 }
 
+const desktopWrites = countingWrites(desktopBackend);
+const browserWrites = countingWrites(browserBackend);
+
 export function backendFor(root: StorageRoot): StorageBackend<StorageRoot> {
-  return (root.kind === "desktop" ? desktopBackend : browserBackend) as StorageBackend<StorageRoot>;
+  return (root.kind === "desktop" ? desktopWrites : browserWrites) as StorageBackend<StorageRoot>;
 }
 
 async function selectDesktopDirectory(): Promise<StorageRoot | null> {
