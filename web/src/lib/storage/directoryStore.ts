@@ -1,4 +1,10 @@
-import { approveAppStorage, approveWorkspace, dialog, forgetWorkspace, isDesktopEnvironment } from "@/lib/bridge";
+import {
+  approveAppStorage,
+  approveWorkspace,
+  dialog,
+  forgetWorkspace,
+  isDesktopEnvironment,
+} from "@/lib/bridge";
 import type { StorageBackend } from "./backends/backend";
 import { settleBeforeRootChange } from "./beforeRootChange";
 import { browserBackend } from "./backends/browser";
