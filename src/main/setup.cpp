@@ -43,8 +43,9 @@ void on_tray_menu(shell::ShellApp& app, const shell::MenuEvent& event) {
       (void)window->focus();  // asked for even when showing failed
     }
   } else if (event.id == "quit") {
-    // An autosave may still wait for its pause: the page writes it first, within this bound.
-    app.request_exit_after_page(0, std::chrono::seconds(3));
+    // An autosave may still wait for its pause: the page writes it first. A page that does not
+    // answer within 3 s is taken as hung; one that said it is writing gets 30 s to finish.
+    app.request_exit_after_page(0, {.for_answer = std::chrono::seconds(3), .for_writing = std::chrono::seconds(30)});
   }
 }
 

@@ -36,6 +36,10 @@ ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, W
         route_call(name, std::move(args), std::move(respond));
       }) {
   register_app_ops(m_ops, m_context.settings);
+  m_ops.add("shell.app.writing_before_quit", [this](const Json&, plumea_lib::AppHandle&, Responder respond) {
+    post_to_main([this] { m_quit.page_writing(); });
+    respond(Json());
+  });
   m_ops.add("shell.app.ready_to_quit", [this](const Json&, plumea_lib::AppHandle&, Responder respond) {
     post_to_main([this] { m_quit.page_ready(); });
     respond(Json());
@@ -216,10 +220,10 @@ plumea_lib::Result<std::shared_ptr<plumea_lib::Channel>> ShellApp::open_channel(
       std::make_shared<PageChannel>(view, *id, m_main_generation, generation, std::move(sequence)));
 }
 
-void ShellApp::request_exit_after_page(int status, std::chrono::milliseconds limit) {
-  post_to_main([this, status, limit] {
+void ShellApp::request_exit_after_page(int status, QuitWait wait) {
+  post_to_main([this, status, wait] {
     m_quit.begin(
-        limit, [this] { emit("plumea://quit-requested", Json::object()); },
+        wait, [this] { emit("plumea://quit-requested", Json::object()); },
         [this, status] {
           m_exit_status = status;
           gtk_main_quit();

@@ -82,9 +82,10 @@ class ShellApp final : public plumea_lib::AppHandle {
   int exit_status() const { return m_exit_status; }
 
   // Quitting that lets the page write what it still holds first: the page gets the event
-  // "plumea://quit-requested" and answers with shell.app.ready_to_quit; the program ends with
-  // `status` at the answer, or once `limit` has passed. Any thread.
-  void request_exit_after_page(int status, std::chrono::milliseconds limit);
+  // "plumea://quit-requested", may say shell.app.writing_before_quit, and answers with
+  // shell.app.ready_to_quit; the program ends with `status` at the answer, or once the wait
+  // (see QuitWait) is over. Any thread.
+  void request_exit_after_page(int status, QuitWait wait);
 
   // AppHandle
   plumea_lib::Result<std::filesystem::path> user_dir(plumea_lib::UserDir which) const override;

@@ -20,8 +20,8 @@ void run_until(Done done) {
 TEST(QuitHandshake, EndsAtThePagesAnswerOnceAndIgnoresLaterRequests) {
   QuitHandshake handshake;
   int asked = 0, finished = 0;
-  handshake.begin(10s, [&] { ++asked; }, [&] { ++finished; });
-  handshake.begin(10s, [&] { ++asked; }, [&] { finished += 100; });
+  handshake.begin({10s, 10s}, [&] { ++asked; }, [&] { ++finished; });
+  handshake.begin({10s, 10s}, [&] { ++asked; }, [&] { finished += 100; });
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(handshake.waiting());
   EXPECT_EQ(finished, 0);
@@ -37,17 +37,48 @@ TEST(QuitHandshake, EndsAtThePagesAnswerOnceAndIgnoresLaterRequests) {
 TEST(QuitHandshake, EndsOnItsOwnWhenThePageNeverAnswers) {
   QuitHandshake handshake;
   int finished = 0;
-  handshake.begin(5ms, nullptr, [&] { ++finished; });
+  handshake.begin({5ms, 10s}, nullptr, [&] { ++finished; });
   run_until([&] { return finished > 0; });
   EXPECT_EQ(finished, 1);
   handshake.page_ready();
   EXPECT_EQ(finished, 1);
 }
 
-TEST(QuitHandshake, AnAnswerWithoutARequestDoesNothing) {
+TEST(QuitHandshake, APageThatSaysItIsWritingIsNotCutOffAtTheAnswerWait) {
   QuitHandshake handshake;
+  int finished = 0;
+  handshake.begin({5ms, 10s}, nullptr, [&] { ++finished; });
+  handshake.page_writing();
+  const auto until = std::chrono::steady_clock::now() + 100ms;
+  while (std::chrono::steady_clock::now() < until) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  EXPECT_EQ(finished, 0);
+  handshake.page_ready();
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(QuitHandshake, ThePageCannotHoldTheProgramOpenBySayingItIsWritingAgain) {
+  QuitHandshake handshake;
+  int finished = 0;
+  handshake.begin({5ms, 30ms}, nullptr, [&] { ++finished; });
+  // Were every word to start the wait again, this would never end (bounded at 5 s).
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (finished == 0 && std::chrono::steady_clock::now() < until) {
+    handshake.page_writing();
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(QuitHandshake, WordsWithoutARequestDoNothing) {
+  QuitHandshake handshake;
+  handshake.page_writing();
   handshake.page_ready();
   EXPECT_FALSE(handshake.waiting());
+  EXPECT_FALSE(g_main_context_pending(nullptr));
 }
 
 }  // namespace

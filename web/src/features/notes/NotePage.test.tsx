@@ -3,7 +3,7 @@ import { act, configure, fireEvent, render, screen, waitFor } from "@testing-lib
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { installQuitGuard, SAVE_ACTIVE_NOTE_EVENT, SAVE_NOTE_AS_EVENT } from "@/features/editor";
-import { QUIT_REQUESTED_EVENT, READY_TO_QUIT } from "@/features/editor/save/quitGuard";
+import { QUIT_REQUESTED_EVENT, READY_TO_QUIT, WRITING_BEFORE_QUIT } from "@/features/editor/save/quitGuard";
 import { EDITOR_SETTINGS_KEY } from "@/lib/editor-settings";
 import type { MemoryShell } from "@/testing/memoryShell";
 import { endShellCase, startShellCase, stubResizeObserver } from "@/testing/pageStubs";
@@ -120,6 +120,9 @@ it("quitting from the tray with autosave off writes the open note's edits, then 
   act(() => shell.emit(QUIT_REQUESTED_EVENT));
   await waitFor(() => expect(shell.calls.some((call) => call.name === READY_TO_QUIT)).toBe(true));
   expect(shell.read(`${FOLDER}/Plan.md`)).toContain("typed before quitting");
+  // The shell heard at once that the page is writing, and only then that it may end.
+  const words = shell.calls.map((call) => call.name).filter((name) => name.includes("quit"));
+  expect(words).toEqual([WRITING_BEFORE_QUIT, READY_TO_QUIT]);
 });
 
 it("quitting with no note open is answered at once", async () => {

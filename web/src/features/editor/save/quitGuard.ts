@@ -3,6 +3,8 @@ import { settleOpenEditors } from "@/lib/storage";
 
 /** Sent by the desktop shell when the user quits from the tray; it waits a bounded time for the answer. */
 export const QUIT_REQUESTED_EVENT = "plumea://quit-requested";
+/** Tells the shell the page is alive and writing: its short wait for a hung page becomes a longer one. */
+export const WRITING_BEFORE_QUIT = "shell.app.writing_before_quit";
 export const READY_TO_QUIT = "shell.app.ready_to_quit";
 
 let uninstall: (() => void) | null = null;
@@ -15,6 +17,9 @@ let uninstall: (() => void) | null = null;
 export function installQuitGuard(): () => void {
   if (uninstall || !isDesktopEnvironment()) return uninstall ?? (() => undefined);
   const stop = listen(QUIT_REQUESTED_EVENT, () => {
+    invokeRaw(WRITING_BEFORE_QUIT).catch((error: unknown) =>
+      console.error("Failed to tell the shell the notes are being written", error),
+    );
     void settleOpenEditors()
       .then((written) => {
         if (!written) console.warn("The open note had edits that could not be written before quitting");
