@@ -51,6 +51,18 @@ const methods = [
   "renameNoteCase",
 ] as const satisfies readonly (keyof StorageBackend<StorageRoot>)[];
 
+/** What only looks: every other method changes the folder. */
+const reads: readonly (typeof methods)[number][] = [
+  "readText",
+  "readBytes",
+  "list",
+  "requestReadWritePermission",
+  "directoryExists",
+  "readDataFile",
+  "readNoteWithRevision",
+  "readNoteRevision",
+];
+
 const root = { kind: "desktop", name: "w", path: "/w", source: "workspace" } as const;
 
 describe("the page's writes in flight", () => {
@@ -76,39 +88,29 @@ describe("the page's writes in flight", () => {
     expect(seen).toContainEqual(["writeNoteFile", root, "A.md", ["A.md"], "text", null]);
   });
 
-  it.each(["readText", "list", "readDataFile", "readNoteWithRevision", "directoryExists"] as const)(
-    "does not count %s, which changes nothing",
+  it.each(reads)("does not count %s, which changes nothing", async (method) => {
+    const read = gate();
+    const { backend } = fakeBackend({ [method]: read.promise });
+    const counted = countingWrites(backend);
+    const before = shown();
+    const call = (counted[method] as (...args: unknown[]) => Promise<unknown>)(root, ["A.md"]);
+    expect(shown()).toEqual(before);
+    read.open();
+    await call;
+    expect(shown()).toEqual(before);
+  });
+
+  it.each(methods.filter((method) => !reads.includes(method)))(
+    "counts %s, which changes the folder",
     async (method) => {
-      const read = gate();
-      const { backend } = fakeBackend({ [method]: read.promise });
+      const write = gate();
+      const { backend } = fakeBackend({ [method]: write.promise });
       const counted = countingWrites(backend);
-      const before = shown();
       const call = (counted[method] as (...args: unknown[]) => Promise<unknown>)(root, ["A.md"]);
-      expect(shown()).toEqual(before);
-      read.open();
+      expect(shown().inFlight).toBe("1");
+      write.open();
       await call;
-      expect(shown()).toEqual(before);
+      expect(shown().inFlight).toBe("0");
     },
   );
-
-  it.each([
-    "ensurePath",
-    "writeTextAtomic",
-    "writeBytes",
-    "remove",
-    "writeDataFile",
-    "writeNoteFile",
-    "moveNoteFile",
-    "deleteNoteFile",
-    "renameNoteCase",
-  ] as const)("counts %s, which changes the folder", async (method) => {
-    const write = gate();
-    const { backend } = fakeBackend({ [method]: write.promise });
-    const counted = countingWrites(backend);
-    const call = (counted[method] as (...args: unknown[]) => Promise<unknown>)(root, ["A.md"]);
-    expect(shown().inFlight).toBe("1");
-    write.open();
-    await call;
-    expect(shown().inFlight).toBe("0");
-  });
 });
