@@ -7,8 +7,10 @@
 
 #include <brotli/encode.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,22 @@ std::vector<std::uint8_t> compress(const std::string& raw) {
   return out;
 }
 
+// Whether this process still has a child that has not ended (a zombie counts as ended).
+bool has_running_child() {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+    std::ifstream children(task.path() / "children");
+    for (int pid = 0; children >> pid;) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const auto state = line.rfind(") ");
+      if (state != std::string::npos && line.compare(state + 2, 1, "Z") != 0) return true;
+    }
+  }
+  return false;
+}
+
 class WindowLifecycle : public testing::Test {
  protected:
   void SetUp() override {
@@ -45,7 +63,17 @@ class WindowLifecycle : public testing::Test {
     m_index = compress("<!doctype html><html><body>test page</body></html>");
     m_table.entries["/index.html"] = std::span<const std::uint8_t>(m_index);
   }
-  void TearDown() override { fs::remove_all(m_root); }
+  // WebKit's web and network processes end a moment after the objects that started them,
+  // and may still write into the per-user folders (the network process records the page's
+  // origin there): the folders go once they have ended, within a bound.
+  void TearDown() override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (has_running_child() && std::chrono::steady_clock::now() < until) {
+      while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+      g_usleep(20'000);
+    }
+    fs::remove_all(m_root);
+  }
 
   // Runs the loop until `request_exit` ends it; a safety net ends a stuck loop so the
   // test fails instead of hanging.
