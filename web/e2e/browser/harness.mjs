@@ -39,6 +39,8 @@ const CHROMIUM_ARGS = [
 /** Window sizes: the page switches to its narrow layouts below 768 px. */
 export const VIEWPORTS = {
   desktop: { width: 1280, height: 800 },
+  wide: { width: 1440, height: 920 },
+  medium: { width: 1024, height: 700 },
   narrow: { width: 390, height: 844 },
 };
 
