@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop end-to-end suite: the real program (build/bin/plumea, with the page
-# embedded) under a virtual display and a private session bus, driven through
-# WebKitWebDriver by the node:test files in web/e2e/desktop/.
+# embedded), each start on a virtual display (Xvfb) and a private session bus of its
+# own, driven through WebKitWebDriver by the node:test files in web/e2e/desktop/.
 # Usage: scripts/e2e/desktop.sh [test files...]   (default: every file there)
 # PLUMEA_E2E_BINARY overrides the program; PLUMEA_E2E_KEEP=1 keeps the temporary
 # per-user folders; program logs land in web/test-results/desktop/.
@@ -13,7 +13,7 @@ if [ ! -x "$binary" ]; then
   echo "desktop e2e: $binary is missing; build the program first (scripts/build.sh)" >&2
   exit 1
 fi
-for tool in WebKitWebDriver xvfb-run xauth dbus-run-session dbus-daemon; do
+for tool in WebKitWebDriver Xvfb dbus-run-session dbus-daemon; do
   command -v "$tool" >/dev/null || { echo "desktop e2e: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 [ -d web/node_modules/selenium-webdriver ] || { echo "desktop e2e: run npm ci in web/ first" >&2; exit 1; }
@@ -28,5 +28,7 @@ concurrency=${PLUMEA_E2E_CONCURRENCY:-$(scripts/e2e-concurrency.sh)}
 # (a whole file takes minutes on a machine other builds load).
 file_timeout=${PLUMEA_E2E_FILE_TIMEOUT:-900000}
 
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+# The harness starts a display for each program it starts (web/e2e/desktop/display.mjs).
+unset DISPLAY XAUTHORITY WAYLAND_DISPLAY
+exec dbus-run-session -- \
   node --test --test-concurrency="$concurrency" --test-timeout="$file_timeout" "${targets[@]}"

@@ -1,6 +1,6 @@
 // Helpers for the desktop end-to-end suite: each test file starts the real program
 // (build/bin/plumea) under WebKitWebDriver with folders of its own and drives the
-// page through WebDriver. scripts/e2e/desktop.sh provides the display and the bus.
+// page through WebDriver, each program on a virtual display and a session bus of its own.
 //
 //   import { usePlumea, invoke } from "./harness.mjs";
 //   const app = usePlumea({ env: { PLUMEA_AUTOMATION_PICK: "/tmp/x" } });
@@ -15,6 +15,8 @@ import path from "node:path";
 import { after, afterEach, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import { Builder, By, Capabilities, Key } from "selenium-webdriver";
+
+import { startDisplay } from "./display.mjs";
 
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const PLUMEA_BINARY = process.env.PLUMEA_E2E_BINARY || path.join(REPO_ROOT, "build/bin/plumea");
@@ -324,13 +326,17 @@ export async function startPlumea(options = {}) {
   if (options.pick !== undefined) {
     extra.PLUMEA_AUTOMATION_PICK = Array.isArray(options.pick) ? options.pick.join("\n") : options.pick;
   }
-  const env = programEnv(dirs, bus.address, extra, options.automation !== false);
   const log = new OutputLog();
+  let screen;
+  let env;
   let port;
   let proc;
   try {
+    screen = await startDisplay();
+    env = programEnv(dirs, bus.address, { ...screen.env, ...extra }, options.automation !== false);
     ({ port, proc } = await startDriver(env, log));
   } catch (error) {
+    await screen?.close();
     if (ownsBus) await bus.close();
     if (ownsDirs) await rm(dirs.root, { recursive: true, force: true });
     throw error;
@@ -349,6 +355,7 @@ export async function startPlumea(options = {}) {
       });
     }
     await stopGroup(proc);
+    await screen.close();
     if (ownsBus) await bus.close();
     await mkdir(RESULTS_DIR, { recursive: true });
     await writeFile(path.join(RESULTS_DIR, `${label}.log`), log.text());
@@ -457,7 +464,13 @@ export async function spawnPlumea(options = {}) {
   const dirs = options.dirs ?? (await makeUserDirs(label));
   const ownsBus = !options.bus;
   const bus = options.bus ?? (await startBus());
-  const env = programEnv(dirs, bus.address, options.env ?? {}, options.automation === true);
+  const screen = await startDisplay();
+  const env = programEnv(
+    dirs,
+    bus.address,
+    { ...screen.env, ...(options.env ?? {}) },
+    options.automation === true,
+  );
   const log = new OutputLog();
   const proc = spawnGroup(options.binary ?? PLUMEA_BINARY, options.args ?? [], env, log);
   let closed = false;
@@ -476,6 +489,7 @@ export async function spawnPlumea(options = {}) {
       if (closed) return;
       closed = true;
       await stopGroup(proc);
+      await screen.close();
       if (ownsBus) await bus.close();
       await mkdir(RESULTS_DIR, { recursive: true });
       await writeFile(path.join(RESULTS_DIR, `${label}.log`), log.text());
