@@ -3,8 +3,17 @@ import { DropdownMenu as DropdownMenuPrimitive } from "radix-ui";
 import { CheckIcon, CircleIcon } from "lucide-react";
 import { cn } from "@/lib/utils";
 
-export const DropdownMenu = (props: React.ComponentProps<typeof DropdownMenuPrimitive.Root>) => (
-  <DropdownMenuPrimitive.Root data-slot="dropdown-menu" {...props} />
+/**
+ * Menus are not modal, as the menu bar's are: a modal menu hides the whole page from
+ * assistive technology while it is open (its heading too) and leaves focusable controls
+ * inside the hidden part. The menu still takes the focus, closes on Escape or a click
+ * outside, and gives the focus back to its trigger.
+ */
+export const DropdownMenu = ({
+  modal = false,
+  ...props
+}: React.ComponentProps<typeof DropdownMenuPrimitive.Root>) => (
+  <DropdownMenuPrimitive.Root data-slot="dropdown-menu" modal={modal} {...props} />
 );
 export const DropdownMenuTrigger = (props: React.ComponentProps<typeof DropdownMenuPrimitive.Trigger>) => (
   <DropdownMenuPrimitive.Trigger data-slot="dropdown-menu-trigger" {...props} />
