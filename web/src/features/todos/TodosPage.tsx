@@ -1,7 +1,8 @@
 import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/storage-notices";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
+import { useRovingList } from "@/components/roving-list";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
 import { useConfirm } from "@/components/ui/confirm-dialog";
@@ -23,6 +24,7 @@ import {
 } from "@/lib/todos";
 import { cn } from "@/lib/utils";
 import { ItemDialog, ListDialog, type ItemFields, type ListFields } from "./TodoDialogs";
+import { RowActions } from "./RowActions";
 import { TodoItemRow } from "./TodoItemRow";
 
 const emptyList = (): ListFields => ({ title: "", date: todayLocal() });
@@ -46,6 +48,11 @@ export function TodosPage() {
   const [expanded, setExpanded] = useState<Record<string, boolean>>({});
   const [subTexts, setSubTexts] = useState<Record<string, string>>({});
   const confirm = useConfirm();
+  // The lists and the tasks are one tab stop each; arrows move inside.
+  const listsRef = useRef<HTMLUListElement>(null);
+  const listsNav = useRovingList(listsRef);
+  const itemsRef = useRef<HTMLUListElement>(null);
+  const itemsNav = useRovingList(itemsRef);
 
   // With lists and nothing chosen, the first list is shown.
   if (selectedId === null && todoLists.length > 0) setSelectedId(todoLists[0].id);
@@ -140,14 +147,22 @@ export function TodosPage() {
             No to-do lists yet. Click the "Add List" button to create one.
           </p>
         ) : (
-          <ul className="flex flex-col gap-1">
+          <ul
+            ref={listsRef}
+            aria-label="To-do lists"
+            className="flex flex-col gap-1"
+            onKeyDown={listsNav.onKeyDown}
+            onFocus={listsNav.onFocus}
+          >
             {todoLists.map((list) => {
               const { done, total } = progressOf(list);
               const current = list.id === selected?.id;
               return (
-                <li key={list.id} className="group flex items-center gap-1">
+                <li key={list.id} data-nav-row="" className="group flex items-center gap-1">
                   <button
                     type="button"
+                    tabIndex={-1}
+                    data-nav-item=""
                     aria-current={current ? "true" : undefined}
                     onClick={() => selectList(list.id)}
                     className={cn(
@@ -160,12 +175,38 @@ export function TodosPage() {
                       {formatListDate(list.date, "MMM d, yyyy")} • {done}/{total}
                     </span>
                   </button>
-                  <Button variant="ghost" size="icon" className="size-8" aria-label={`Edit ${list.title}`} onClick={() => openEditList(list)}>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    className="size-8"
+                    tabIndex={-1}
+                    aria-label={`Edit ${list.title}`}
+                    onClick={() => openEditList(list)}
+                  >
                     <Pencil />
                   </Button>
-                  <Button variant="ghost" size="icon" className="size-8" aria-label={`Delete ${list.title}`} onClick={() => void removeList(list)}>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    className="size-8"
+                    tabIndex={-1}
+                    aria-label={`Delete ${list.title}`}
+                    onClick={() => void removeList(list)}
+                  >
                     <Trash2 />
                   </Button>
+                  <RowActions
+                    label={`Actions for ${list.title}`}
+                    actions={[
+                      { label: "Edit", icon: <Pencil aria-hidden />, onSelect: () => openEditList(list) },
+                      {
+                        label: "Delete",
+                        icon: <Trash2 aria-hidden />,
+                        destructive: true,
+                        onSelect: () => void removeList(list),
+                      },
+                    ]}
+                  />
                 </li>
               );
             })}
@@ -205,7 +246,13 @@ export function TodosPage() {
             </Button>
           </div>
         ) : (
-          <ul className="flex flex-col gap-2">
+          <ul
+            ref={itemsRef}
+            aria-label={`Tasks in ${selected.title}`}
+            className="flex flex-col gap-2"
+            onKeyDown={itemsNav.onKeyDown}
+            onFocus={itemsNav.onFocus}
+          >
             {displayOrder(itemsOf(selected)).map((item) => (
               <TodoItemRow
                 key={item.id}
