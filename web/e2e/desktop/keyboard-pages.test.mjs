@@ -17,9 +17,13 @@ const TODOS = [
     date: TODAY,
     time: "12:00",
     items: [
-      { id: "post", content: "Post", checked: false, time: "14:30", subItems: [
-        { id: "stamps", content: "Buy stamps", checked: false, time: "", subItems: [] },
-      ] },
+      {
+        id: "post",
+        content: "Post",
+        checked: false,
+        time: "14:30",
+        subItems: [{ id: "stamps", content: "Buy stamps", checked: false, time: "", subItems: [] }],
+      },
       { id: "bank", content: "Bank", checked: false, time: "10:00", subItems: [] },
     ],
   },
@@ -125,16 +129,21 @@ test("todos: the lists and the tasks are one tab stop each, arrows, Shift+F10 an
 
   // Space ticks the task, and the file says so.
   await app.press(Key.SPACE);
-  await waitFor(async () => (await stored("todos.json"))?.[0].items.find((item) => item.id === "post")?.checked === true, {
-    message: "Space did not write the ticked task to todos.json",
-  });
+  await waitFor(
+    async () => (await stored("todos.json"))?.[0].items.find((item) => item.id === "post")?.checked === true,
+    {
+      message: "Space did not write the ticked task to todos.json",
+    },
+  );
 
   // Shift+F10 opens the row's menu; Escape gives the focus back to the row.
   await app.press(Key.SHIFT, Key.F10);
   await app.find(by.menuItem("Enable reminder"));
   await app.press(Key.ESCAPE);
   await app.gone(by.css("[role='menu']"));
-  await waitFor(async () => (await focusedName()) === "Post", { message: "the menu left the focus off the row" });
+  await waitFor(async () => (await focusedName()) === "Post", {
+    message: "the menu left the focus off the row",
+  });
 
   // Escape in the list dialog's month closes only the month; a second one the dialog.
   await focusOn("button", "Add List");
@@ -149,4 +158,33 @@ test("todos: the lists and the tasks are one tab stop each, arrows, Shift+F10 an
   assert.equal(await app.evaluate(() => document.activeElement?.id), "list-date");
   await app.press(Key.ESCAPE);
   await app.gone(by.dialog("New To-Do List"));
+});
+
+test("vision board: Tab reaches the card, arrows move it, the resize handle takes arrows, and the file follows", async () => {
+  await openWithNotesLoaded(app, "/vision-board");
+  const card = 'Text card "Run a marathon"';
+  await app.find(by.label(card));
+  await focusOn("button", "Add Image");
+  await pressUntilFocused(Key.TAB, card);
+
+  await app.press(Key.ARROW_RIGHT);
+  await app.press(Key.ARROW_RIGHT);
+  await app.press(Key.ARROW_RIGHT);
+  await app.press(Key.SHIFT, Key.ARROW_DOWN);
+  await waitFor(
+    async () => {
+      const [item] = (await stored("vision-boards.json"))?.[0]?.items ?? [];
+      return item?.position.x === 130 && item.position.y === 150;
+    },
+    { message: "the arrow keys did not move the card to 130, 150 in vision-boards.json" },
+  );
+
+  await pressUntilFocused(Key.TAB, `Resize ${card}`, { max: 6 });
+  await app.press(Key.ARROW_LEFT);
+  await waitFor(async () => (await stored("vision-boards.json"))?.[0]?.items?.[0]?.size?.width === 270, {
+    message: "ArrowLeft on the resize handle did not narrow the card by 10 in vision-boards.json",
+  });
+  const [item] = (await stored("vision-boards.json"))[0].items;
+  assert.deepEqual(item.position, { x: 130, y: 150 });
+  assert.equal(item.size.height, 180);
 });

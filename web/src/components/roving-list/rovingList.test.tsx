@@ -26,7 +26,13 @@ function Fixture({ initiallyOpen }: { initiallyOpen: string[] }) {
   const folder = (name: string, children: React.ReactNode) => (
     <li data-nav-group="">
       <div data-nav-row="">
-        <button type="button" tabIndex={-1} data-nav-item="" aria-expanded={open.has(name)} onClick={() => toggle(name)}>
+        <button
+          type="button"
+          tabIndex={-1}
+          data-nav-item=""
+          aria-expanded={open.has(name)}
+          onClick={() => toggle(name)}
+        >
           {name}
         </button>
       </div>
@@ -82,8 +88,7 @@ function Fixture({ initiallyOpen }: { initiallyOpen: string[] }) {
   );
 }
 
-const nameOf = (element: Element | null) =>
-  element?.getAttribute("aria-label") ?? element?.textContent ?? "";
+const nameOf = (element: Element | null) => element?.getAttribute("aria-label") ?? element?.textContent ?? "";
 
 const openGroups = () =>
   [...document.querySelectorAll("[aria-expanded='true']")].map((element) =>
@@ -96,17 +101,41 @@ it.each([
   { start: "Folder", open: [], keys: "{ArrowRight}", focused: "Folder", expanded: ["Folder"] },
   { start: "Folder", open: ["Folder"], keys: "{ArrowRight}", focused: "Inner", expanded: ["Folder"] },
   { start: "Folder", open: ["Folder"], keys: "{ArrowLeft}", focused: "Folder", expanded: [] },
-  { start: "Folder", open: ["Folder"], keys: "{ArrowDown}{ArrowDown}", focused: "Note 1", expanded: ["Folder"] },
-  { start: "Folder", open: ["Folder", "Inner"], keys: "{End}", focused: "Plain", expanded: ["Folder", "Inner"] },
+  {
+    start: "Folder",
+    open: ["Folder"],
+    keys: "{ArrowDown}{ArrowDown}",
+    focused: "Note 1",
+    expanded: ["Folder"],
+  },
+  {
+    start: "Folder",
+    open: ["Folder", "Inner"],
+    keys: "{End}",
+    focused: "Plain",
+    expanded: ["Folder", "Inner"],
+  },
   { start: "Plain", open: [], keys: "{Home}", focused: "Folder", expanded: [] },
   { start: "Plain", open: [], keys: "{ArrowDown}", focused: "Plain", expanded: [] },
   { start: "Folder", open: [], keys: "{ArrowUp}", focused: "Folder", expanded: [] },
   // A note goes up to its folder, the folder to the one around it.
-  { start: "Deep", open: ["Folder", "Inner"], keys: "{ArrowLeft}", focused: "Inner", expanded: ["Folder", "Inner"] },
+  {
+    start: "Deep",
+    open: ["Folder", "Inner"],
+    keys: "{ArrowLeft}",
+    focused: "Inner",
+    expanded: ["Folder", "Inner"],
+  },
   { start: "Inner", open: ["Folder"], keys: "{ArrowLeft}", focused: "Folder", expanded: ["Folder"] },
   { start: "Note 1", open: ["Folder"], keys: "{ArrowLeft}{ArrowLeft}", focused: "Folder", expanded: [] },
   // A closed subfolder has nothing to enter: Right opens it and stays.
-  { start: "Inner", open: ["Folder"], keys: "{ArrowRight}{ArrowRight}", focused: "Deep", expanded: ["Folder", "Inner"] },
+  {
+    start: "Inner",
+    open: ["Folder"],
+    keys: "{ArrowRight}{ArrowRight}",
+    focused: "Deep",
+    expanded: ["Folder", "Inner"],
+  },
   // The checkbox row opens and closes through its expander.
   { start: "Task", open: [], keys: "{ArrowRight}", focused: "Task", expanded: ["Task"] },
   { start: "Task", open: ["Task"], keys: "{ArrowRight}", focused: "Sub 1", expanded: ["Task"] },

@@ -20,7 +20,15 @@ export interface RowAction {
  * A row's action menu: out of the tab order (Shift+F10 or the context-menu key opens it
  * from the row), and on close the focus goes back to the row's own control.
  */
-export function RowActions({ label, actions, className }: { label: string; actions: RowAction[]; className?: string }) {
+export function RowActions({
+  label,
+  actions,
+  className,
+}: {
+  label: string;
+  actions: RowAction[];
+  className?: string;
+}) {
   const triggerRef = useRef<HTMLButtonElement>(null);
   return (
     <DropdownMenu>

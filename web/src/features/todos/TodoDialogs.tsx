@@ -1,6 +1,13 @@
 import { useState, type FormEvent, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
@@ -17,7 +24,16 @@ interface FrameProps {
   onEscapeKeyDown?: (event: KeyboardEvent) => void;
 }
 
-function DialogFrame({ open, title, onCancel, onSubmit, canSubmit, submitLabel, children, onEscapeKeyDown }: FrameProps) {
+function DialogFrame({
+  open,
+  title,
+  onCancel,
+  onSubmit,
+  canSubmit,
+  submitLabel,
+  children,
+  onEscapeKeyDown,
+}: FrameProps) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (canSubmit) onSubmit();
@@ -122,7 +138,15 @@ interface ItemDialogProps {
 }
 
 /** "Add Item" and "Edit Item": the task text, an optional time and the reminder switch. */
-export function ItemDialog({ editing, open, isDesktop, fields, onFieldsChange, onCancel, onSubmit }: ItemDialogProps) {
+export function ItemDialog({
+  editing,
+  open,
+  isDesktop,
+  fields,
+  onFieldsChange,
+  onCancel,
+  onSubmit,
+}: ItemDialogProps) {
   return (
     <DialogFrame
       open={open}

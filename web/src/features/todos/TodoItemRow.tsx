@@ -98,7 +98,12 @@ export function TodoItemRow({
   };
 
   return (
-    <li className="rounded-lg border border-border bg-card p-3" data-testid="todo-item" data-nav-group="" ref={rowRef}>
+    <li
+      className="rounded-lg border border-border bg-card p-3"
+      data-testid="todo-item"
+      data-nav-group=""
+      ref={rowRef}
+    >
       <div className="flex items-center gap-2" data-nav-row="">
         <Button
           variant="ghost"

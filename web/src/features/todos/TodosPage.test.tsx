@@ -205,7 +205,8 @@ async function tabWalk(user: ReturnType<typeof userEvent.setup>): Promise<string
   return names;
 }
 
-const focusedName = () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent;
+const focusedName = () =>
+  document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent;
 
 async function seedTwoLists(user: ReturnType<typeof userEvent.setup>) {
   await openPage();
@@ -263,13 +264,11 @@ it("makes the lists one tab stop and the tasks another, with arrows, row menus a
   // Shift+F10 opens the row's menu; Escape brings the focus back to the row.
   await user.keyboard("{Shift>}{F10}{/Shift}");
   const menu = await screen.findByRole("menu");
-  expect(within(menu).getAllByRole("menuitem").map((entry) => entry.textContent)).toEqual([
-    "Edit",
-    "Enable reminder",
-    "Expand subtasks",
-    "Add sub-item",
-    "Delete",
-  ]);
+  expect(
+    within(menu)
+      .getAllByRole("menuitem")
+      .map((entry) => entry.textContent),
+  ).toEqual(["Edit", "Enable reminder", "Expand subtasks", "Add sub-item", "Delete"]);
   await user.keyboard("{Escape}");
   await waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
   expect(focusedName()).toBe("Post");
@@ -289,10 +288,11 @@ it("makes the lists one tab stop and the tasks another, with arrows, row menus a
   await user.keyboard("{ArrowDown}");
   expect(focusedName()).toMatch(/^Home/);
   await user.keyboard("{Shift>}{F10}{/Shift}");
-  expect(within(await screen.findByRole("menu")).getAllByRole("menuitem").map((entry) => entry.textContent)).toEqual([
-    "Edit",
-    "Delete",
-  ]);
+  expect(
+    within(await screen.findByRole("menu"))
+      .getAllByRole("menuitem")
+      .map((entry) => entry.textContent),
+  ).toEqual(["Edit", "Delete"]);
   await user.keyboard("{Escape}");
   await waitFor(() => expect(focusedName()).toMatch(/^Home/));
   await user.keyboard("{Enter}");

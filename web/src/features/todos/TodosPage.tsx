@@ -100,7 +100,11 @@ export function TodosPage() {
   };
   const openEditItem = (item: TodoItem) => {
     setEditItemId(item.id);
-    setItemFields({ content: item.content, time: item.time ?? "", reminderEnabled: item.reminderEnabled === true });
+    setItemFields({
+      content: item.content,
+      time: item.time ?? "",
+      reminderEnabled: item.reminderEnabled === true,
+    });
     setItemOpen(true);
   };
   const closeItem = () => {
