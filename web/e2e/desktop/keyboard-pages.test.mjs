@@ -51,6 +51,8 @@ const app = usePlumea(async () => {
   await writeFile(path.join(workspace, ".plumea", "todos.json"), JSON.stringify(TODOS));
   await writeFile(path.join(workspace, ".plumea", "vision-boards.json"), JSON.stringify(BOARDS));
   await writeFile(path.join(workspace, "Welcome.md"), "# Welcome\n");
+  await mkdir(path.join(workspace, "Projects"), { recursive: true });
+  await writeFile(path.join(workspace, "Projects", "Roadmap.md"), "The roadmap for spring\n");
   return {
     pick: workspace,
     prepare: async (started) => {
@@ -187,4 +189,27 @@ test("vision board: Tab reaches the card, arrows move it, the resize handle take
   const [item] = (await stored("vision-boards.json"))[0].items;
   assert.deepEqual(item.position, { x: 130, y: 150 });
   assert.equal(item.size.height, 180);
+});
+
+test("constellations: Tab from the threshold lands in the list, arrows reach a note in a sub-folder, Enter opens it", async () => {
+  await openWithNotesLoaded(app, "/constellations");
+  await app.find(by.css("nav[aria-labelledby] [data-nav-item]"));
+  await focusOn("#similarity-threshold");
+  await app.press(Key.TAB);
+  assert.match(await focusedName(), /^Personal, \d+ notes?$/);
+  await app.press(Key.END);
+  assert.match(await focusedName(), /^Notes without tags, 2 notes$/);
+  await app.press(Key.ARROW_RIGHT);
+  await app.find(by.label("Roadmap"));
+  await app.press(Key.ARROW_RIGHT);
+  // The untagged notes come in the store's order: Welcome may be listed first.
+  if ((await focusedName()) !== "Roadmap") await app.press(Key.ARROW_DOWN);
+  assert.equal(await focusedName(), "Roadmap");
+  await app.press(Key.ENTER);
+  await waitFor(
+    () => app.evaluate(() => decodeURIComponent(location.pathname) === "/note/Projects/Roadmap.md"),
+    { message: "Enter on the listed note did not open it" },
+  );
+  await app.find(by.css("textarea[aria-label='Note content']"));
+  assert.match(await app.value(by.css("textarea[aria-label='Note content']")), /^The roadmap for spring/);
 });
