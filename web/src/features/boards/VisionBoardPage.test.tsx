@@ -324,6 +324,39 @@ describe("vision board page", () => {
     expect(savedItems()[1].content).toBe("https://example.invalid/gone.png");
   });
 
+  it("previews a broken address with the page's substitute and a line, and offers a styled file button", async () => {
+    await openBoardPage();
+    await userEvent.click(screen.getByRole("button", { name: "Add Image" }));
+    const dialog = screen.getByRole("dialog", { name: "Add Image" });
+    // The engine's file field is hidden; the kit's button stands in for it and names the file.
+    const field = within(dialog).getByLabelText("Choose local image file");
+    expect(field).toHaveClass("sr-only");
+    expect(field).toHaveAttribute("tabindex", "-1");
+    const chooser = within(dialog).getByRole("button", { name: "Choose local image file" });
+    const picked = vi.fn();
+    field.addEventListener("click", picked);
+    await userEvent.click(chooser);
+    expect(picked).toHaveBeenCalledTimes(1);
+    expect(within(dialog).getByText("No file chosen")).toBeInTheDocument();
+    await userEvent.upload(field, new File(["x"], "holiday.png", { type: "image/png" }));
+    expect(within(dialog).getByText("holiday.png")).toBeInTheDocument();
+
+    const address = within(dialog).getByRole("textbox", { name: "Image URL" });
+    await userEvent.clear(address);
+    await userEvent.type(address, "https://example.invalid/gone.png");
+    const preview = () => dialog.querySelector("img")!;
+    expect(preview()).toHaveAttribute("src", "https://example.invalid/gone.png");
+    act(() => {
+      fireEvent.error(preview());
+    });
+    expect(preview()).toHaveAttribute("src", IMAGE_FALLBACK_URL);
+    expect(within(dialog).getByText("This address does not show a picture.")).toBeInTheDocument();
+    // A changed address gets its own chance.
+    await userEvent.type(address, "x");
+    expect(preview()).toHaveAttribute("src", "https://example.invalid/gone.pngx");
+    expect(within(dialog).queryByText("This address does not show a picture.")).not.toBeInTheDocument();
+  });
+
   it("adds a chosen picture without a media copy while no folder is ready", async () => {
     removeShell();
     shell = null;
