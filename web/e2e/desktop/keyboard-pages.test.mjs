@@ -73,7 +73,10 @@ const focusedName = () =>
     const labelledBy = element.getAttribute("aria-labelledby");
     const byId = labelledBy ? document.getElementById(labelledBy)?.textContent : null;
     const byFor = element.id ? document.querySelector(`label[for="${element.id}"]`)?.textContent : null;
-    const name = (element.getAttribute("aria-label") ?? byId ?? byFor ?? element.textContent ?? "").trim();
+    // Its text without the parts hidden from screen readers.
+    const spoken = element.cloneNode(true);
+    for (const hidden of spoken.querySelectorAll("[aria-hidden='true']")) hidden.remove();
+    const name = (element.getAttribute("aria-label") ?? byId ?? byFor ?? spoken.textContent ?? "").trim();
     return name || `<${element.getAttribute("role") ?? element.tagName.toLowerCase()}>`;
   });
 
@@ -200,7 +203,7 @@ test("constellations: Tab from the threshold lands in the list, arrows reach a n
   await app.press(Key.END);
   assert.match(await focusedName(), /^Notes without tags, 2 notes$/);
   await app.press(Key.ARROW_RIGHT);
-  await app.find(by.label("Roadmap"));
+  await app.find(by.button("Roadmap"));
   await app.press(Key.ARROW_RIGHT);
   // The untagged notes come in the store's order: Welcome may be listed first.
   if ((await focusedName()) !== "Roadmap") await app.press(Key.ARROW_DOWN);

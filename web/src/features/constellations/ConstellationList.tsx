@@ -16,8 +16,8 @@ interface ConstellationListProps {
   onChooseTag: (group: ListedGroup) => void;
 }
 
-const noteCount = (count: number) => `${count} ${count === 1 ? "note" : "notes"}`;
-const similarCount = (count: number) => `${count} similar ${count === 1 ? "note" : "notes"}`;
+const noteWord = (count: number) => (count === 1 ? "note" : "notes");
+const similarCount = (count: number) => `${count} similar ${noteWord(count)}`;
 
 /**
  * The map's tags and notes as a keyboard list: one tab stop, arrows between rows, Right and
@@ -75,7 +75,6 @@ export function ConstellationList({
                     tabIndex={-1}
                     data-nav-item=""
                     aria-expanded={expanded}
-                    aria-label={`${group.name}, ${noteCount(group.notes.length)}`}
                     className="flex min-h-8 w-full items-center gap-1.5 rounded-md px-1.5 text-left text-sm hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
                     onFocus={() => onHover(group.nodeId)}
                     onClick={() => toggle(group)}
@@ -85,10 +84,14 @@ export function ConstellationList({
                       className={cn("size-4 shrink-0 transition-transform", expanded && "rotate-90")}
                     />
                     {group.nodeId !== null ? <Star aria-hidden className="size-3.5 shrink-0" /> : null}
-                    <span className="truncate font-medium">{group.name}</span>
-                    <span className="ml-auto pl-2 text-xs text-muted-foreground tabular-nums">
+                    {/* Shown as the name and a count, read as "<tag>, <n> notes". */}
+                    <span aria-hidden className="truncate font-medium">
+                      {group.name}
+                    </span>
+                    <span aria-hidden className="ml-auto pl-2 text-xs text-muted-foreground tabular-nums">
                       {group.notes.length}
                     </span>
+                    <span className="sr-only">{`${group.name}, ${group.notes.length} ${noteWord(group.notes.length)}`}</span>
                   </button>
                 </div>
                 {expanded && group.notes.length > 0 ? (
@@ -120,23 +123,22 @@ function NoteRow({
 }) {
   const describedBy = useId();
   return (
-    <li data-nav-row="">
+    <li data-nav-row="" className="flex items-center rounded-md hover:bg-surface-hover">
       <button
         type="button"
         tabIndex={-1}
         data-nav-item=""
-        aria-label={note.title}
         aria-describedby={describedBy}
-        className="flex min-h-8 w-full items-center gap-1.5 rounded-md py-1 pr-1.5 pl-7 text-left text-sm hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+        className="flex min-h-8 min-w-0 flex-1 items-center gap-1.5 rounded-md py-1 pr-1.5 pl-7 text-left text-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
         onFocus={() => onHover(note.nodeId)}
         onClick={() => onOpen(note)}
       >
         <FileText aria-hidden className="size-3.5 shrink-0 text-muted-foreground" />
         <span className="truncate">{note.title}</span>
-        <span id={describedBy} className="ml-auto pl-2 text-xs whitespace-nowrap text-muted-foreground">
-          {similarCount(note.similar)}
-        </span>
       </button>
+      <span id={describedBy} className="pr-1.5 pl-2 text-xs whitespace-nowrap text-muted-foreground">
+        {similarCount(note.similar)}
+      </span>
     </li>
   );
 }

@@ -115,16 +115,16 @@ describe("the list beside the map", () => {
     const user = userEvent.setup();
     await openMap(files);
     const list = screen.getByRole("navigation", { name: "Notes and tags" });
-    const tagNames = within(list)
-      .getAllByRole("button", { expanded: false })
-      .map((button) => button.getAttribute("aria-label"));
-    expect(tagNames).toEqual([
+    const tagRows = within(list).getAllByRole("button", { expanded: false });
+    const tagNames = [
       "Personal, 2 notes",
       "Work, 1 note",
       "Ideas, 0 notes",
       "Important, 0 notes",
       "Notes without tags, 1 note",
-    ]);
+    ];
+    expect(tagRows).toHaveLength(tagNames.length);
+    tagNames.forEach((name, index) => expect(tagRows[index]).toHaveAccessibleName(name));
 
     // Tab from the slider lands in the list, on its first row.
     screen.getByLabelText("Threshold").focus();
@@ -163,7 +163,9 @@ describe("the list beside the map", () => {
     const notes = within(within(list).getByRole("list", { name: "Notes in Personal" })).getAllByRole(
       "button",
     );
-    expect(notes.map((note) => note.getAttribute("aria-label"))).toEqual(["also", "tagged"]);
+    expect(notes).toHaveLength(2);
+    expect(notes[0]).toHaveAccessibleName("also");
+    expect(notes[1]).toHaveAccessibleName("tagged");
     expect(within(list).getByRole("button", { name: "tagged" })).toHaveAccessibleDescription(
       "1 similar note",
     );

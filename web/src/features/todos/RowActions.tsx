@@ -31,7 +31,9 @@ export function RowActions({
 }) {
   const triggerRef = useRef<HTMLButtonElement>(null);
   return (
-    <DropdownMenu>
+    // Not modal: the rest of the page is not hidden from screen readers while it is open,
+    // so the list's own tab stops are never left inside hidden content.
+    <DropdownMenu modal={false}>
       <DropdownMenuTrigger
         ref={triggerRef}
         tabIndex={-1}
