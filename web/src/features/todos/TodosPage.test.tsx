@@ -233,6 +233,9 @@ it("makes the lists one tab stop and the tasks another, with arrows, row menus a
   await seedTwoLists(user);
   Object.assign(Element.prototype, { scrollIntoView: () => undefined });
 
+  // Shown alone, the tasks still carry the page's title.
+  expect(screen.getAllByRole("heading", { level: 1, name: "To-Do Lists" })).toHaveLength(1);
+
   // The tasks: the switch, Add Item, then one stop for every task.
   expect(await tabWalk(user)).toEqual(["Lists", "Tasks", "12h", "Add Item", "Bank"]);
   await user.tab({ shift: true });
@@ -283,6 +286,7 @@ it("makes the lists one tab stop and the tasks another, with arrows, row menus a
 
   // The lists: Add List, then one stop for all lists.
   await user.click(screen.getByRole("button", { name: "Lists" }));
+  expect(screen.getAllByRole("heading", { level: 1, name: "To-Do Lists" })).toHaveLength(1);
   expect(await tabWalk(user)).toEqual(["Lists", "Tasks", "Add List", expect.stringMatching(/^Errands/)]);
   await user.tab({ shift: true });
   await user.keyboard("{ArrowDown}");

@@ -2,6 +2,7 @@ import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/stor
 import { useMemo, useRef, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
+import { useIsMobile } from "@/components/layout/use-is-mobile";
 import { useRovingList } from "@/components/roving-list";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
@@ -34,6 +35,7 @@ const emptyItem = (): ItemFields => ({ content: "", time: DEFAULT_TIME, reminder
 export function TodosPage() {
   const { todoLists, addTodoList, updateTodoList, deleteTodoList, addTodoItem, updateTodoItem } = useTodo();
   const paneWidth = useListPaneWidth();
+  const narrow = useIsMobile();
   const [isDesktop] = useState(isDesktopEnvironment);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [activePane, setActivePane] = useState<Pane>("list");
@@ -220,8 +222,12 @@ export function TodosPage() {
     </div>
   );
 
+  // A narrow window shows one pane at a time: the tasks alone still carry the page's title.
+  const pageTitle = narrow && activePane === "detail" ? <h1 className="sr-only">To-Do Lists</h1> : null;
+
   const detailPane = selected ? (
     <div className="flex h-full flex-col">
+      {pageTitle}
       <div className="flex flex-wrap items-center justify-between gap-3 border-b border-border p-3">
         <div className="min-w-0">
           <h2 className="truncate text-lg font-semibold">{selected.title}</h2>
@@ -278,6 +284,7 @@ export function TodosPage() {
     </div>
   ) : (
     <div className="flex h-full flex-col items-center justify-center gap-3 p-6 text-center">
+      {pageTitle}
       <ListTodo className="size-10 text-muted-foreground" aria-hidden />
       <p className="text-sm text-muted-foreground">
         Get started by creating a to-do list or selecting an existing one from the sidebar.
