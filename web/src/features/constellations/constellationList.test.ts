@@ -75,3 +75,16 @@ it("leaves out the untagged group when every note has a tag, and is empty for an
   expect(listGroups(tagged).map((group) => group.name)).toEqual(["Work", "Ideas", "Empty"]);
   expect(listGroups({ nodes: [], links: [] })).toEqual([]);
 });
+
+it("lists a note once under a tag it carries twice", () => {
+  const twice = layoutConstellation({
+    notes: [{ id: "x.md", title: "Twice", tags: [tag("t1"), tag("t1")] }],
+    tags,
+    contentLinks: [],
+    showContent: true,
+    width: 800,
+    height: 600,
+    random: () => 0.5,
+  });
+  expect(listGroups(twice)[0].notes.map((note) => note.title)).toEqual(["Twice"]);
+});

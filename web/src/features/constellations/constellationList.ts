@@ -27,15 +27,16 @@ export function listGroups(constellation: Constellation): ListedGroup[] {
   for (const node of constellation.nodes) if (node.type === "note") noteNodes.set(node.id, node);
 
   const similar = new Map<string, number>();
-  const notesOfTag = new Map<string, string[]>();
+  // Sets keep a note once per tag, in link order, at any size of folder.
+  const notesOfTag = new Map<string, Set<string>>();
   const tagged = new Set<string>();
   for (const link of constellation.links) {
     if (link.type === "content") {
       // Similar pairs are linked both ways: counting the outgoing side counts each pair once.
       similar.set(link.source, (similar.get(link.source) ?? 0) + 1);
     } else if (noteNodes.has(link.source)) {
-      const members = notesOfTag.get(link.target) ?? [];
-      if (!members.includes(link.source)) members.push(link.source);
+      const members = notesOfTag.get(link.target) ?? new Set<string>();
+      members.add(link.source);
       notesOfTag.set(link.target, members);
       tagged.add(link.source);
     }
@@ -47,7 +48,11 @@ export function listGroups(constellation: Constellation): ListedGroup[] {
   };
   const groups: ListedGroup[] = constellation.nodes
     .filter((node) => node.type === "tag")
-    .map((tag) => ({ nodeId: tag.id, name: tag.name, notes: (notesOfTag.get(tag.id) ?? []).map(listed) }));
+    .map((tag) => ({
+      nodeId: tag.id,
+      name: tag.name,
+      notes: [...(notesOfTag.get(tag.id) ?? [])].map(listed),
+    }));
   const untagged = [...noteNodes.keys()].filter((id) => !tagged.has(id)).map(listed);
   if (untagged.length > 0) groups.push({ nodeId: null, name: UNTAGGED_GROUP, notes: untagged });
   return groups;
