@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { until } from "selenium-webdriver";
+import { Key, until } from "selenium-webdriver";
 import { by, chooseWorkspace, openWithNotesLoaded, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 let workspace;
@@ -13,6 +13,16 @@ const app = usePlumea(async () => {
   workspace = await tempFolder("calendar");
   return { pick: workspace };
 });
+
+/** Whether the browser's own alert or confirm box is open. */
+async function alertShown() {
+  try {
+    await app.driver.wait(until.alertIsPresent(), 300);
+    return true;
+  } catch {
+    return false;
+  }
+}
 
 /** A button in the open dialog whose heading starts with `title` (it goes on with the date). */
 const inDialog = (title, text) => [by.dialog(title, { prefix: true }), by.button(text)];
@@ -78,9 +88,24 @@ test("calendar: add, rename and delete an event as a note file", async () => {
     { message: "renaming the event did not rename its note file" },
   );
 
-  await app.click(by.label("Delete Dentist visit"));
-  await app.driver.wait(until.alertIsPresent(), 10_000);
-  await app.driver.switchTo().alert().accept();
+  // The page asks in its own dialog, never the browser's; its Cancel has the focus, so the
+  // keyboard user moves to "Delete" and confirms with Enter.
+  const question = by.dialog("Are you sure you want to delete this event?");
+  await app.openUntil(by.label("Delete Dentist visit"), question);
+  assert.equal(await alertShown(), false, "the browser's own confirm box opened");
+  await app.click([question, by.button("Cancel")]);
+  await app.gone(question);
+  assert.ok((await notesOnDisk()).includes("Dentist visit.md"), "Cancel deleted the event");
+  await app.openUntil(by.label("Delete Dentist visit"), question);
+  await waitFor(
+    async () => (await app.evaluate(() => document.activeElement?.textContent?.trim())) === "Cancel",
+    {
+      message: "the question did not start on Cancel",
+    },
+  );
+  await app.press(Key.TAB);
+  assert.equal(await app.evaluate(() => document.activeElement?.textContent?.trim()), "Delete");
+  await app.press(Key.ENTER);
   await waitFor(async () => !(await notesOnDisk()).includes("Dentist visit.md"), {
     message: "deleting the event did not remove its note file",
   });

@@ -19,20 +19,27 @@ export function Calendar({ className, classNames, ...props }: React.ComponentPro
       weekStartsOn={0}
       className={cn("p-3", className)}
       classNames={{
-        months: "relative flex flex-col gap-4",
+        // The rdp-* names stay beside the utilities, so a page can size its own calendar.
+        months: "rdp-months relative flex flex-col gap-4",
         month: "flex flex-col gap-3",
-        month_caption: "flex h-9 items-center justify-center",
-        caption_label: "text-sm font-medium",
-        nav: "absolute inset-x-0 top-0 flex items-center justify-between",
-        button_previous: cn(buttonVariants({ variant: "ghost", size: "icon" }), "size-9 z-10"),
-        button_next: cn(buttonVariants({ variant: "ghost", size: "icon" }), "size-9 z-10"),
+        month_caption: "rdp-month_caption flex h-9 items-center justify-center",
+        caption_label: "rdp-caption_label text-sm font-medium",
+        nav: "rdp-nav absolute inset-x-0 top-0 flex items-center justify-between",
+        button_previous: cn(
+          buttonVariants({ variant: "ghost", size: "icon" }),
+          "rdp-button_previous size-9 z-10",
+        ),
+        button_next: cn(buttonVariants({ variant: "ghost", size: "icon" }), "rdp-button_next size-9 z-10"),
+        chevron: "rdp-chevron",
         month_grid: "w-full border-collapse",
         weekdays: "flex",
-        weekday: "w-9 text-center text-[0.8rem] font-normal text-muted-foreground",
+        weekday: "rdp-weekday w-9 text-center text-[0.8rem] font-normal text-muted-foreground",
         week: "mt-1 flex w-full",
-        day: "size-9 p-0 text-center text-sm",
-        day_button: cn(buttonVariants({ variant: "ghost" }), "size-9 p-0 font-normal"),
-        selected: "[&>button]:bg-primary [&>button]:text-primary-foreground [&>button]:hover:bg-primary",
+        day: "rdp-day size-9 p-0 text-center text-sm",
+        day_button: cn(buttonVariants({ variant: "ghost" }), "rdp-day_button size-9 p-0 font-normal"),
+        // White on the primary colour darkened, so the chosen day reads with every accent.
+        selected:
+          "[&>button]:bg-primary-fill [&>button]:text-primary-foreground [&>button]:hover:bg-primary-fill [&>button]:hover:text-primary-foreground",
         today: "[&>button]:ring-1 [&>button]:ring-primary",
         outside: "text-muted-foreground",
         disabled: "text-muted-foreground opacity-50",
@@ -41,8 +48,12 @@ export function Calendar({ className, classNames, ...props }: React.ComponentPro
       }}
       labels={{ labelDayButton: dayButtonLabel }}
       components={{
-        Chevron: ({ orientation }) =>
-          orientation === "left" ? <ChevronLeft className="size-4" /> : <ChevronRight className="size-4" />,
+        Chevron: ({ orientation, className: chevronClass }) =>
+          orientation === "left" ? (
+            <ChevronLeft className={cn("size-4", chevronClass)} />
+          ) : (
+            <ChevronRight className={cn("size-4", chevronClass)} />
+          ),
       }}
       {...props}
     />

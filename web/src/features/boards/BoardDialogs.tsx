@@ -1,5 +1,5 @@
-import type { ReactNode } from "react";
-import { Check } from "lucide-react";
+import { useRef, useState, type ReactNode } from "react";
+import { Check, ImageUp } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import {
   Dialog,
@@ -10,9 +10,9 @@ import {
   DialogTitle,
 } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
-import { Label } from "@/components/ui/label";
 import { Textarea } from "@/components/ui/textarea";
 import { cn } from "@/lib/utils";
+import { IMAGE_FALLBACK_URL } from "./BoardItemCard";
 
 /** A board overlay: Escape closes it, a click outside does not (a stray click must not lose a draft). */
 function BoardDialog({
@@ -89,30 +89,46 @@ export function AddImageDialog({
   onAdd: () => void;
   onClose: () => void;
 }) {
+  const fileRef = useRef<HTMLInputElement>(null);
+  const [fileName, setFileName] = useState<string | null>(null);
+  if (!open && fileName !== null) setFileName(null);
   return (
     <BoardDialog open={open} title="Add Image" onClose={onClose}>
       <div className="grid gap-2">
-        <Label htmlFor="vb-image-file">Choose local image file</Label>
-        <Input
+        {/* The engine's own file field cannot be styled: a button of the kit's look opens it. */}
+        <input
+          ref={fileRef}
           id="vb-image-file"
           type="file"
           accept="image/*"
-          onChange={(event) => onFile(event.target.files?.[0] ?? null)}
+          aria-label="Choose local image file"
+          aria-hidden="true"
+          tabIndex={-1}
+          className="sr-only"
+          onChange={(event) => {
+            const file = event.target.files?.[0] ?? null;
+            setFileName(file?.name ?? null);
+            onFile(file);
+          }}
         />
+        <div className="flex min-w-0 items-center gap-2">
+          <Button type="button" variant="outline" onClick={() => fileRef.current?.click()}>
+            <ImageUp aria-hidden="true" />
+            Choose local image file
+          </Button>
+          <span className="min-w-0 truncate text-sm text-muted-foreground" aria-live="polite">
+            {fileName ?? "No file chosen"}
+          </span>
+        </div>
         <p className="text-xs text-muted-foreground">Or paste an image URL below.</p>
         <Input
           id="vb-image-url"
+          aria-label="Image URL"
           placeholder="Enter image URL..."
           value={address}
           onChange={(event) => onAddress(event.target.value)}
         />
-        {address !== "" ? (
-          <img
-            src={address}
-            alt="Preview"
-            className="max-h-48 w-full rounded-md border border-border object-contain"
-          />
-        ) : null}
+        {address !== "" ? <ImagePreview address={address} /> : null}
       </div>
       <DialogFooter>
         <Button variant="outline" onClick={onClose}>
@@ -121,6 +137,30 @@ export function AddImageDialog({
         <Button onClick={onAdd}>Add</Button>
       </DialogFooter>
     </BoardDialog>
+  );
+}
+
+/** The picture at the address, or the page's own substitute and a line saying it shows none. */
+function ImagePreview({ address }: { address: string }) {
+  // The failed address is remembered, so an edited address gets its own chance to load.
+  const [failedAddress, setFailedAddress] = useState<string | null>(null);
+  const failed = failedAddress === address;
+  return (
+    <>
+      <img
+        src={failed ? IMAGE_FALLBACK_URL : address}
+        alt={failed ? "" : "Preview"}
+        onError={() => {
+          if (!failed) setFailedAddress(address);
+        }}
+        className="max-h-48 w-full rounded-md border border-border object-contain"
+      />
+      {failed ? (
+        <p role="status" className="text-xs text-muted-foreground">
+          This address does not show a picture.
+        </p>
+      ) : null}
+    </>
   );
 }
 

@@ -1,4 +1,4 @@
-import { useState, type CSSProperties, type PointerEvent } from "react";
+import { useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from "react";
 import { Check, Pencil, Trash2, X } from "lucide-react";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { itemSize, type BoardItem } from "@/lib/boards";
@@ -10,12 +10,18 @@ export const IMAGE_FALLBACK_URL = "/image-error.svg";
 
 export interface BoardItemCardProps {
   item: BoardItem;
+  /** How the card and its buttons are named: `Text card "…"`, `Picture 2`. */
+  name: string;
   color: string;
   dragging: boolean;
   /** The edited text while this card is being edited, else null. */
   editText: string | null;
   onPressItem: (event: PointerEvent<HTMLDivElement>) => void;
-  onPressResize: (event: PointerEvent<HTMLDivElement>) => void;
+  onPressResize: (event: PointerEvent<HTMLElement>) => void;
+  /** An arrow key on the card itself; answers whether it moved the item. */
+  onMoveKey: (key: string, shift: boolean) => boolean;
+  /** An arrow key on the resize handle; answers whether it resized the item. */
+  onResizeKey: (key: string, shift: boolean) => boolean;
   onPickColor: () => void;
   onDelete: () => void;
   onStartEdit: () => void;
@@ -23,6 +29,8 @@ export interface BoardItemCardProps {
   onSaveEdit: () => void;
   onCancelEdit: () => void;
 }
+
+const FOCUS_RING = "outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2";
 
 // Buttons and the resize corner sit on the card; a press on them must never start a drag.
 const stopPress = (event: PointerEvent) => event.stopPropagation();
@@ -45,13 +53,16 @@ function cardStyle(item: BoardItem, dragging: boolean): CSSProperties {
   };
 }
 
+// The tooltip keeps the short word; the name a screen reader hears says which item.
 function IconButton({
   label,
+  tooltip,
   onClick,
   children,
   className,
 }: {
   label: string;
+  tooltip: string;
   onClick: () => void;
   children: React.ReactNode;
   className?: string;
@@ -60,7 +71,7 @@ function IconButton({
     <button
       type="button"
       aria-label={label}
-      title={label}
+      title={tooltip}
       onPointerDown={stopPress}
       onClick={onClick}
       className={cn(
@@ -73,11 +84,11 @@ function IconButton({
   );
 }
 
-function ColorDot({ color, onClick }: { color: string; onClick: () => void }) {
+function ColorDot({ color, name, onClick }: { color: string; name: string; onClick: () => void }) {
   return (
     <button
       type="button"
-      aria-label="Set item color"
+      aria-label={`Set item color for ${name}`}
       title="Set item color"
       onPointerDown={stopPress}
       onClick={onClick}
@@ -87,18 +98,38 @@ function ColorDot({ color, onClick }: { color: string; onClick: () => void }) {
   );
 }
 
-function ResizeCorner({ onPress }: { onPress: (event: PointerEvent<HTMLDivElement>) => void }) {
+/** Arrow keys go to the handler; the page does not scroll while one of them resizes or moves. */
+const arrowKeys =
+  (handle: (key: string, shift: boolean) => boolean) => (event: KeyboardEvent<HTMLElement>) => {
+    if (event.target !== event.currentTarget || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (handle(event.key, event.shiftKey)) event.preventDefault();
+  };
+
+function ResizeCorner({
+  name,
+  onPress,
+  onKey,
+}: {
+  name: string;
+  onPress: (event: PointerEvent<HTMLElement>) => void;
+  onKey: (key: string, shift: boolean) => boolean;
+}) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
-        <div
+        <button
+          type="button"
           data-resize-handle=""
-          aria-label="Resize"
+          aria-label={`Resize ${name}`}
           onPointerDown={(event) => {
             event.stopPropagation();
             onPress(event);
           }}
-          className="absolute right-0 bottom-0 size-4 cursor-se-resize rounded-br-lg border-r-2 border-b-2 border-muted-foreground/60"
+          onKeyDown={(event) => {
+            event.stopPropagation();
+            arrowKeys(onKey)(event);
+          }}
+          className="absolute right-0 bottom-0 size-4 cursor-se-resize rounded-br-lg border-r-2 border-b-2 border-muted-foreground/60 outline-none focus-visible:ring-2 focus-visible:ring-ring"
         />
       </TooltipTrigger>
       <TooltipContent>Resize</TooltipContent>
@@ -124,8 +155,18 @@ function PictureBody({ content }: { content: string }) {
 }
 
 export function BoardItemCard(props: BoardItemCardProps) {
-  const { item, color, dragging, editText } = props;
+  const { item, name, color, dragging, editText } = props;
   const editing = editText !== null;
+  // The card itself is the keyboard's handle for moving it.
+  const cardProps = {
+    "data-board-item": item.id,
+    role: "group",
+    tabIndex: 0,
+    "aria-label": name,
+    "aria-roledescription": "board item",
+    onPointerDown: props.onPressItem,
+    onKeyDown: editing ? undefined : arrowKeys(props.onMoveKey),
+  } as const;
   const base = cn(
     "absolute overflow-hidden rounded-lg border border-border bg-card text-card-foreground shadow-sm touch-none",
     editing ? "cursor-auto" : "cursor-grab",
@@ -134,46 +175,42 @@ export function BoardItemCard(props: BoardItemCardProps) {
 
   if (item.type === "image") {
     return (
-      <div
-        data-board-item={item.id}
-        className={base}
-        style={cardStyle(item, dragging)}
-        onPointerDown={props.onPressItem}
-      >
+      <div {...cardProps} className={cn(base, FOCUS_RING)} style={cardStyle(item, dragging)}>
         <PictureBody content={item.content} />
         <div className="absolute top-1.5 left-1.5">
-          <ColorDot color={color} onClick={props.onPickColor} />
+          <ColorDot color={color} name={name} onClick={props.onPickColor} />
         </div>
-        <IconButton label="Delete board item" onClick={props.onDelete} className="absolute top-1.5 right-1.5">
+        <IconButton
+          label={`Delete board item ${name}`}
+          tooltip="Delete board item"
+          onClick={props.onDelete}
+          className="absolute top-1.5 right-1.5"
+        >
           <Trash2 aria-hidden="true" />
         </IconButton>
-        <ResizeCorner onPress={props.onPressResize} />
+        <ResizeCorner name={name} onPress={props.onPressResize} onKey={props.onResizeKey} />
       </div>
     );
   }
 
   return (
-    <div
-      data-board-item={item.id}
-      className={cn(base, "flex flex-col")}
-      style={cardStyle(item, dragging)}
-      onPointerDown={props.onPressItem}
-    >
+    <div {...cardProps} className={cn(base, FOCUS_RING, "flex flex-col")} style={cardStyle(item, dragging)}>
       <div className="flex shrink-0 items-center gap-1 px-2 pt-2">
-        <ColorDot color={color} onClick={props.onPickColor} />
+        <ColorDot color={color} name={name} onClick={props.onPickColor} />
         <div className="flex-1" />
         <IconButton
-          label={editing ? "Save note" : "Edit note"}
+          label={editing ? `Save note ${name}` : `Edit note ${name}`}
+          tooltip={editing ? "Save note" : "Edit note"}
           onClick={editing ? props.onSaveEdit : props.onStartEdit}
         >
           {editing ? <Check aria-hidden="true" /> : <Pencil aria-hidden="true" />}
         </IconButton>
         {editing ? (
-          <IconButton label="Cancel editing" onClick={props.onCancelEdit}>
+          <IconButton label={`Cancel editing ${name}`} tooltip="Cancel editing" onClick={props.onCancelEdit}>
             <X aria-hidden="true" />
           </IconButton>
         ) : null}
-        <IconButton label="Delete item" onClick={props.onDelete}>
+        <IconButton label={`Delete item ${name}`} tooltip="Delete item" onClick={props.onDelete}>
           <Trash2 aria-hidden="true" />
         </IconButton>
       </div>
@@ -196,7 +233,7 @@ export function BoardItemCard(props: BoardItemCardProps) {
           </div>
         )}
       </div>
-      <ResizeCorner onPress={props.onPressResize} />
+      <ResizeCorner name={name} onPress={props.onPressResize} onKey={props.onResizeKey} />
     </div>
   );
 }

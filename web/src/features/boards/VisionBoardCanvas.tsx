@@ -8,10 +8,14 @@ import {
   effectiveColor,
   itemSize,
   boardItemsOf,
+  itemName,
   loadColorFilter,
   mediaPrefixFromFileName,
+  movedByKey,
   newBoardItem,
+  placeNewItem,
   replaceItem,
+  resizedByKey,
   resizedSize,
   saveColorFilter,
   toggleColor,
@@ -96,6 +100,11 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
   const [editing, setEditing] = useState<{ itemId: string; text: string } | null>(null);
   const [gesture, setGesture] = useState<Gesture | null>(null);
   const areaRef = useRef<HTMLDivElement>(null);
+  const toolbarRef = useRef<HTMLDivElement>(null);
+  // What the last key step did, read out by screen readers.
+  const [announcement, setAnnouncement] = useState("");
+  // The item whose card takes the focus once the item removed before it is gone.
+  const focusAfterRemoval = useRef<string | null>(null);
   // Several pointer moves may land before the next render; each builds on the one before.
   const itemsRef = useLatest<BoardItem[]>(board ? boardItemsOf(board) : []);
 
@@ -108,6 +117,16 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
   );
   const changeItem = (id: string, change: Partial<BoardItem>) =>
     setItems(replaceItem(itemsRef.current, id, change));
+
+  const items = useMemo(() => (board ? boardItemsOf(board) : []), [board]);
+  useEffect(() => {
+    const survivor = focusAfterRemoval.current;
+    if (survivor === null) return;
+    focusAfterRemoval.current = null;
+    const card = areaRef.current?.querySelector<HTMLElement>(`[data-board-item="${CSS.escape(survivor)}"]`);
+    // With no card left, the toolbar's first enabled button.
+    (card ?? toolbarRef.current?.querySelector<HTMLElement>("button:not(:disabled)"))?.focus();
+  }, [items]);
 
   if (!board) {
     return <div className="p-6 text-center text-muted-foreground">Vision board not found</div>;
@@ -129,7 +148,7 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
     });
   };
 
-  const pressResize = (item: BoardItem) => (event: PointerEvent<HTMLDivElement>) => {
+  const pressResize = (item: BoardItem) => (event: PointerEvent<HTMLElement>) => {
     if (event.button !== 0) return;
     setGesture({
       kind: "resize",
@@ -153,9 +172,32 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
   };
   const endGesture = () => setGesture(null);
 
+  const moveByKey = (item: BoardItem, name: string) => (key: string, shift: boolean) => {
+    const position = movedByKey(item.position, key, shift);
+    if (!position) return false;
+    changeItem(item.id, { position });
+    setAnnouncement(`${name} moved to ${position.x}, ${position.y}`);
+    return true;
+  };
+  const resizeByKey = (item: BoardItem, name: string) => (key: string, shift: boolean) => {
+    const size = resizedByKey(itemSize(item), key, shift);
+    if (!size) return false;
+    changeItem(item.id, { size });
+    setAnnouncement(`${name} resized to ${size.width} by ${size.height}`);
+    return true;
+  };
+
+  const removeItem = (item: BoardItem, shownItems: readonly BoardItem[]) => {
+    if (editing?.itemId === item.id) setEditing(null);
+    const index = shownItems.findIndex((candidate) => candidate.id === item.id);
+    focusAfterRemoval.current = (shownItems[index + 1] ?? shownItems[index - 1])?.id ?? "";
+    setItems(itemsRef.current.filter((candidate) => candidate.id !== item.id));
+  };
+
   const addText = () => {
     if (draftText.trim() === "") return;
-    setItems([...itemsRef.current, newBoardItem("text", draftText)]);
+    const position = placeNewItem(itemsRef.current, "text");
+    setItems([...itemsRef.current, newBoardItem("text", draftText, { position })]);
     setDraftText("");
     setDialog(null);
   };
@@ -179,7 +221,8 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
         if (path) toast({ title: "Image saved to folder", description: `Stored at ${path}` });
       });
     }
-    setItems([...itemsRef.current, newBoardItem("image", imageAddress)]);
+    const position = placeNewItem(itemsRef.current, "image");
+    setItems([...itemsRef.current, newBoardItem("image", imageAddress, { position })]);
     setImageAddress("");
     setImageFile(null);
     setDialog(null);
@@ -208,7 +251,7 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
-      <div className="flex flex-wrap justify-end gap-2">
+      <div ref={toolbarRef} className="flex flex-wrap justify-end gap-2">
         <ToolbarButton
           tooltip="Reset color filters"
           disabled={filter.length === 0}
@@ -244,30 +287,36 @@ export function VisionBoardCanvas({ boardId }: { boardId: string }) {
           className="relative min-h-full min-w-full"
           style={drawingAreaSize(boardItemsOf(board))}
         >
-          {shown.map((item) => (
-            <BoardItemCard
-              key={item.id}
-              item={item}
-              color={effectiveColor(item, options)}
-              dragging={gesture?.kind === "drag" && gesture.itemId === item.id}
-              editText={editing?.itemId === item.id ? editing.text : null}
-              onPressItem={pressItem(item)}
-              onPressResize={pressResize(item)}
-              onPickColor={() => setDialog({ colorFor: item.id })}
-              onDelete={() => {
-                if (editing?.itemId === item.id) setEditing(null);
-                setItems(itemsRef.current.filter((candidate) => candidate.id !== item.id));
-              }}
-              onStartEdit={() => {
-                if (item.type === "text") setEditing({ itemId: item.id, text: item.content });
-              }}
-              onEditText={(text) => setEditing({ itemId: item.id, text })}
-              onSaveEdit={saveEdit}
-              onCancelEdit={() => setEditing(null)}
-            />
-          ))}
+          {shown.map((item) => {
+            const name = itemName(item, items);
+            return (
+              <BoardItemCard
+                key={item.id}
+                item={item}
+                name={name}
+                onMoveKey={moveByKey(item, name)}
+                onResizeKey={resizeByKey(item, name)}
+                color={effectiveColor(item, options)}
+                dragging={gesture?.kind === "drag" && gesture.itemId === item.id}
+                editText={editing?.itemId === item.id ? editing.text : null}
+                onPressItem={pressItem(item)}
+                onPressResize={pressResize(item)}
+                onPickColor={() => setDialog({ colorFor: item.id })}
+                onDelete={() => removeItem(item, shown)}
+                onStartEdit={() => {
+                  if (item.type === "text") setEditing({ itemId: item.id, text: item.content });
+                }}
+                onEditText={(text) => setEditing({ itemId: item.id, text })}
+                onSaveEdit={saveEdit}
+                onCancelEdit={() => setEditing(null)}
+              />
+            );
+          })}
         </div>
       </div>
+      <p role="status" aria-live="polite" data-board-announcement="" className="sr-only">
+        {announcement}
+      </p>
 
       <AddTextDialog
         open={dialog === "text"}

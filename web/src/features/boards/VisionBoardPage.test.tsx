@@ -96,11 +96,15 @@ describe("vision board page", () => {
     const id = savedItems()[0].id;
 
     // An edit of only spaces is refused and keeps the old text.
-    await userEvent.click(within(cardOf(id)).getByRole("button", { name: "Edit note" }));
+    await userEvent.click(
+      within(cardOf(id)).getByRole("button", { name: 'Edit note Text card "Run a marathon"' }),
+    );
     const editor = within(cardOf(id)).getByRole("textbox");
     await userEvent.clear(editor);
     await userEvent.type(editor, "   ");
-    await userEvent.click(within(cardOf(id)).getByRole("button", { name: "Save note" }));
+    await userEvent.click(
+      within(cardOf(id)).getByRole("button", { name: 'Save note Text card "Run a marathon"' }),
+    );
     expect(getToasts()[0]).toMatchObject({
       title: "Note cannot be empty",
       description: "Please enter some text before saving.",
@@ -110,16 +114,22 @@ describe("vision board page", () => {
 
     await userEvent.clear(editor);
     await userEvent.type(editor, "  Run a half marathon  ");
-    await userEvent.click(within(cardOf(id)).getByRole("button", { name: "Save note" }));
+    await userEvent.click(
+      within(cardOf(id)).getByRole("button", { name: 'Save note Text card "Run a marathon"' }),
+    );
     await waitForItems((items) => expect(items[0].content).toBe("Run a half marathon"));
 
-    await userEvent.click(within(cardOf(id)).getByRole("button", { name: "Delete item" }));
+    await userEvent.click(
+      within(cardOf(id)).getByRole("button", { name: 'Delete item Text card "Run a half marathon"' }),
+    );
     await waitForItems((items) => expect(items).toEqual([]));
   });
 
   it("shows a board stored without items as empty, and adds to it", async () => {
     await openBoardPage({ ".plumea/vision-boards.json": JSON.stringify([{ id: "1", name: "Bare" }]) });
-    await waitFor(() => expect(screen.getByRole("button", { name: "Bare", pressed: true })).toBeInTheDocument());
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "Bare", pressed: true })).toBeInTheDocument(),
+    );
     await addTextCard("First card");
     await waitForItems((items) => expect(items).toMatchObject([{ type: "text", content: "First card" }]));
   });
@@ -153,6 +163,66 @@ describe("vision board page", () => {
     await waitForItems((items) => expect(items[0].size).toEqual({ width: 1400, height: 220 }));
     // Resizing never moved the card.
     expect(savedItems()[0].position).toEqual({ x: 400, y: 350 });
+  });
+
+  it("moves a card by arrow keys, resizes it from its handle within the limits, and saves each step", async () => {
+    const user = userEvent.setup();
+    await openBoardPage();
+    await addTextCard("Keys");
+    await waitForItems((items) => expect(items).toHaveLength(1));
+    const id = savedItems()[0].id;
+    const card = screen.getByRole("group", { name: 'Text card "Keys"' });
+    expect(card).toBe(cardOf(id));
+    expect(card).toHaveAttribute("aria-roledescription", "board item");
+    card.focus();
+    await user.keyboard("{ArrowRight}");
+    await waitForItems((items) => expect(items[0].position).toEqual({ x: 110, y: 100 }));
+    expect(document.querySelector("[data-board-announcement]")).toHaveTextContent(
+      'Text card "Keys" moved to 110, 100',
+    );
+    await user.keyboard("{Shift>}{ArrowDown}{/Shift}{ArrowLeft}{ArrowUp}");
+    await waitForItems((items) => expect(items[0].position).toEqual({ x: 100, y: 140 }));
+    // A key on one of the card's buttons does not move it.
+    within(card).getByRole("button", { name: 'Edit note Text card "Keys"' }).focus();
+    await user.keyboard("{ArrowRight}");
+    expect(savedItems()[0].position).toEqual({ x: 100, y: 140 });
+
+    const handle = within(card).getByRole("button", { name: 'Resize Text card "Keys"' });
+    handle.focus();
+    await user.keyboard("{ArrowRight}{Shift>}{ArrowDown}{/Shift}");
+    await waitForItems((items) => expect(items[0].size).toEqual({ width: 290, height: 230 }));
+    expect(document.querySelector("[data-board-announcement]")).toHaveTextContent(
+      'Text card "Keys" resized to 290 by 230',
+    );
+    for (let press = 0; press < 6; press++) await user.keyboard("{Shift>}{ArrowLeft}{ArrowUp}{/Shift}");
+    await waitForItems((items) => expect(items[0].size).toEqual({ width: 120, height: 90 }));
+    // Resizing never moved the card.
+    expect(savedItems()[0].position).toEqual({ x: 100, y: 140 });
+  });
+
+  it("places the second card clear of the first card's buttons, and a deleted card hands the focus on", async () => {
+    const user = userEvent.setup();
+    await openBoardPage();
+    await addTextCard("First");
+    await addTextCard("Second");
+    await waitForItems((items) =>
+      expect(items.map((item) => item.position)).toEqual([
+        { x: 100, y: 100 },
+        { x: 124, y: 140 },
+      ]),
+    );
+    within(screen.getByRole("group", { name: 'Text card "First"' }))
+      .getByRole("button", { name: 'Delete item Text card "First"' })
+      .focus();
+    await user.keyboard("{Enter}");
+    await waitForItems((items) => expect(items.map((item) => item.content)).toEqual(["Second"]));
+    expect(screen.getByRole("group", { name: 'Text card "Second"' })).toHaveFocus();
+    within(screen.getByRole("group", { name: 'Text card "Second"' }))
+      .getByRole("button", { name: 'Delete item Text card "Second"' })
+      .focus();
+    await user.keyboard("{Enter}");
+    await waitForItems((items) => expect(items).toEqual([]));
+    expect(screen.getByRole("button", { name: "Filter" })).toHaveFocus();
   });
 
   it("creates named boards, ignores a blank name, and keeps each board's own colour filter", async () => {
@@ -199,7 +269,9 @@ describe("vision board page", () => {
     await addTextCard("Colour me");
     await waitForItems((items) => expect(items).toHaveLength(1));
     const id = savedItems()[0].id;
-    await userEvent.click(within(cardOf(id)).getByRole("button", { name: "Set item color" }));
+    await userEvent.click(
+      within(cardOf(id)).getByRole("button", { name: 'Set item color for Text card "Colour me"' }),
+    );
     expect(
       screen.getByRole("button", { name: "Set item color to #ef4444", pressed: true }),
     ).toBeInTheDocument();
@@ -250,6 +322,39 @@ describe("vision board page", () => {
     });
     expect(broken).toHaveAttribute("src", IMAGE_FALLBACK_URL);
     expect(savedItems()[1].content).toBe("https://example.invalid/gone.png");
+  });
+
+  it("previews a broken address with the page's substitute and a line, and offers a styled file button", async () => {
+    await openBoardPage();
+    await userEvent.click(screen.getByRole("button", { name: "Add Image" }));
+    const dialog = screen.getByRole("dialog", { name: "Add Image" });
+    // The engine's file field is hidden; the kit's button stands in for it and names the file.
+    const field = within(dialog).getByLabelText("Choose local image file");
+    expect(field).toHaveClass("sr-only");
+    expect(field).toHaveAttribute("tabindex", "-1");
+    const chooser = within(dialog).getByRole("button", { name: "Choose local image file" });
+    const picked = vi.fn();
+    field.addEventListener("click", picked);
+    await userEvent.click(chooser);
+    expect(picked).toHaveBeenCalledTimes(1);
+    expect(within(dialog).getByText("No file chosen")).toBeInTheDocument();
+    await userEvent.upload(field, new File(["x"], "holiday.png", { type: "image/png" }));
+    expect(within(dialog).getByText("holiday.png")).toBeInTheDocument();
+
+    const address = within(dialog).getByRole("textbox", { name: "Image URL" });
+    await userEvent.clear(address);
+    await userEvent.type(address, "https://example.invalid/gone.png");
+    const preview = () => dialog.querySelector("img")!;
+    expect(preview()).toHaveAttribute("src", "https://example.invalid/gone.png");
+    act(() => {
+      fireEvent.error(preview());
+    });
+    expect(preview()).toHaveAttribute("src", IMAGE_FALLBACK_URL);
+    expect(within(dialog).getByText("This address does not show a picture.")).toBeInTheDocument();
+    // A changed address gets its own chance.
+    await userEvent.type(address, "x");
+    expect(preview()).toHaveAttribute("src", "https://example.invalid/gone.pngx");
+    expect(within(dialog).queryByText("This address does not show a picture.")).not.toBeInTheDocument();
   });
 
   it("adds a chosen picture without a media copy while no folder is ready", async () => {

@@ -6,7 +6,10 @@ import { AppLayout } from "@/components/layout/app-layout";
 import { atLeast, useMeasuredWidth } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
 import { Calendar } from "@/components/ui/calendar";
+import { useConfirm } from "@/components/ui/confirm-dialog";
+import { readableText } from "@/components/ui/readable-color";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
+import { useTheme } from "@/lib/appearance";
 import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
 import { useNotes, type Note } from "@/lib/storage";
 import { EventDialog, type EventFields } from "./EventDialog";
@@ -18,13 +21,17 @@ const DEFAULT_TIME = "12:00";
 const emptyFields = (): EventFields => ({ title: "", content: "", time: DEFAULT_TIME });
 const dayText = (day: Date) => format(day, "MMMM d, yyyy");
 
+// The event card's own surface in each mode: a tag chip's text is made readable against it.
+export const CARD_SURFACE = { midnight: "#18181b", light: "#ffffff" } as const;
+
 function EventCard({ note, onEdit, onDelete }: { note: Note; onEdit: () => void; onDelete: () => void }) {
   const time = eventTime(note);
+  const surface = CARD_SURFACE[useTheme().settings.mode];
   return (
     <li className="rounded-lg border border-border bg-card p-3" data-testid="calendar-event">
       <div className="flex items-start justify-between gap-2">
         <div className="min-w-0">
-          <h4 className="truncate font-medium">{note.title}</h4>
+          <h3 className="truncate font-medium">{note.title}</h3>
           {time ? (
             <p className="flex items-center gap-1 text-xs text-muted-foreground">
               <Clock className="size-3" aria-hidden />
@@ -62,7 +69,10 @@ function EventCard({ note, onEdit, onDelete }: { note: Note; onEdit: () => void;
             <span
               key={tag.id}
               className="rounded-full px-2 py-0.5 text-xs"
-              style={{ color: tag.color, backgroundColor: `${tag.color}30` }}
+              style={{
+                color: readableText(tag.color, tag.color, surface),
+                backgroundColor: `${tag.color}30`,
+              }}
             >
               {tag.name}
             </span>
@@ -84,6 +94,7 @@ export function CalendarPage() {
   const layout = useDefaultLayout({ id: "plumea-calendar-panes", storage: localStorage });
   // Each pane keeps a share of the width and a floor in px, whichever is wider.
   const [panesRef, panesWidth] = useMeasuredWidth();
+  const confirm = useConfirm();
 
   const focus = useMemo<FocusTarget>(
     () => ({
@@ -131,8 +142,8 @@ export function CalendarPage() {
     setFields({ title: "", content: "", time: "" });
   };
 
-  const remove = (note: Note) => {
-    if (!window.confirm("Are you sure you want to delete this event?")) return;
+  const remove = async (note: Note) => {
+    if (!(await confirm.ask("Are you sure you want to delete this event?"))) return;
     // The store keeps the note when it cannot delete it; the lists then still show it.
     deleteNote(note.id).catch((error: unknown) => console.error("Failed to delete the event", error));
   };
@@ -169,7 +180,12 @@ export function CalendarPage() {
     ) : (
       <ul className="flex flex-col gap-2">
         {events.map((note) => (
-          <EventCard key={note.id} note={note} onEdit={() => startEdit(note)} onDelete={() => remove(note)} />
+          <EventCard
+            key={note.id}
+            note={note}
+            onEdit={() => startEdit(note)}
+            onDelete={() => void remove(note)}
+          />
         ))}
       </ul>
     );
@@ -204,7 +220,9 @@ export function CalendarPage() {
           >
             <Panel id="month" defaultSize="30%" minSize={atLeast(24, 320, panesWidth)}>
               <div className="flex h-full flex-col items-center gap-2 overflow-y-auto border-r border-border p-3">
-                <Calendar mode="single" selected={selectedDay ?? undefined} onSelect={chooseDay} />
+                <div className="calendar-wrapper">
+                  <Calendar mode="single" selected={selectedDay ?? undefined} onSelect={chooseDay} />
+                </div>
                 <p className="font-medium">{selectedDay ? dayText(selectedDay) : "Select a date"}</p>
                 <p className="text-xs text-muted-foreground">Click on a date to view or add events</p>
               </div>
@@ -251,6 +269,7 @@ export function CalendarPage() {
         onCancel={closeEdit}
         onSubmit={() => void submit()}
       />
+      {confirm.element}
     </AppLayout>
   );
 }

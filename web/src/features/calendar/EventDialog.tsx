@@ -1,6 +1,13 @@
 import type { FormEvent } from "react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Textarea } from "@/components/ui/textarea";
@@ -23,7 +30,15 @@ interface EventDialogProps {
 }
 
 /** The add and edit dialogs of a calendar event; the submit button is never disabled. */
-export function EventDialog({ mode, open, title, fields, onFieldsChange, onCancel, onSubmit }: EventDialogProps) {
+export function EventDialog({
+  mode,
+  open,
+  title,
+  fields,
+  onFieldsChange,
+  onCancel,
+  onSubmit,
+}: EventDialogProps) {
   const prefix = mode === "add" ? "event" : "edit-event";
   const submit = (event: FormEvent) => {
     event.preventDefault();

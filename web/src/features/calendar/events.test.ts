@@ -56,3 +56,13 @@ it("shows only the first 100 characters of a long text", () => {
   expect(excerpt("x".repeat(150))).toHaveLength(100);
   expect(excerpt("short")).toBe("short");
 });
+
+it.each([
+  ["plain text of the Markdown", "**Bold** and [link](x)", "Bold and link"],
+  ["no markers left", "# Heading\n\n- item one\n- item two", "Heading item one item two"],
+  ["a pair kept whole at the cut", `${"x".repeat(99)}😀tail`, "x".repeat(99)],
+  ["a pair kept whole before the cut", `${"x".repeat(98)}😀tail`, `${"x".repeat(98)}😀`],
+  ["words after markers counted", `**${"y".repeat(120)}**`, "y".repeat(100)],
+])("excerpt: %s", (_, content, expected) => {
+  expect(excerpt(content)).toBe(expected);
+});

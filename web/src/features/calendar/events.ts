@@ -1,5 +1,6 @@
 import { format, isSameDay } from "date-fns";
 import type { Note } from "@/lib/storage";
+import { plainTextOf } from "./plainText";
 
 export const UPCOMING_COUNT = 5;
 export const EXCERPT_LENGTH = 100;
@@ -52,4 +53,10 @@ export function noonOf(day: Date): Date {
   return new Date(day.getFullYear(), day.getMonth(), day.getDate(), 12, 0, 0, 0);
 }
 
-export const excerpt = (content: string): string => content.slice(0, EXCERPT_LENGTH);
+/** The first characters of a note's plain text; a character outside the BMP is never cut in two. */
+export function excerpt(content: string): string {
+  const text = plainTextOf(content);
+  if (text.length <= EXCERPT_LENGTH) return text;
+  const end = /[\uD800-\uDBFF]/.test(text[EXCERPT_LENGTH - 1]) ? EXCERPT_LENGTH - 1 : EXCERPT_LENGTH;
+  return text.slice(0, end);
+}

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, Route, Routes, useParams } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -10,6 +10,9 @@ import { noteText } from "@/testing/noteFactories";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { ConstellationsPage } from "./ConstellationsPage";
+import { drawConstellation } from "./drawConstellation";
+
+vi.mock("./drawConstellation", () => ({ drawConstellation: vi.fn() }));
 
 vi.mock("@/components/layout/app-layout", async () => (await import("@/testing/pageStubs")).bareAppLayout);
 
@@ -98,5 +101,95 @@ describe("constellation page", () => {
 
     fireEvent.click(canvas, { clientX: centre.x + 3, clientY: centre.y });
     expect(await screen.findByText("Opened Projects/plan.md")).toBeInTheDocument();
+  });
+});
+
+describe("the list beside the map", () => {
+  const files = {
+    "Projects/plan.md": "the plan",
+    "tagged.md": noteText({ tags: "[Personal]" }, "tagged words here"),
+    "also.md": noteText({ tags: "[Personal, Work]" }, "tagged words here too"),
+  };
+
+  it("lists every tag and note, one tab stop, arrows inside, Enter on a note opens it", async () => {
+    const user = userEvent.setup();
+    await openMap(files);
+    const list = screen.getByRole("navigation", { name: "Notes and tags" });
+    const tagRows = within(list).getAllByRole("button", { expanded: false });
+    const tagNames = [
+      "Personal, 2 notes",
+      "Work, 1 note",
+      "Ideas, 0 notes",
+      "Important, 0 notes",
+      "Notes without tags, 1 note",
+    ];
+    expect(tagRows).toHaveLength(tagNames.length);
+    tagNames.forEach((name, index) => expect(tagRows[index]).toHaveAccessibleName(name));
+
+    // Tab from the slider lands in the list, on its first row.
+    screen.getByLabelText("Threshold").focus();
+    await user.tab();
+    expect(document.activeElement).toBe(within(list).getByRole("button", { name: "Personal, 2 notes" }));
+    await user.tab();
+    expect(list.contains(document.activeElement)).toBe(false);
+    await user.tab({ shift: true });
+    await user.keyboard("{End}{ArrowRight}");
+    expect(within(list).getByRole("button", { name: "Notes without tags, 1 note" })).toHaveAttribute(
+      "aria-expanded",
+      "true",
+    );
+    await user.keyboard("{ArrowRight}");
+    const plan = within(list).getByRole("button", { name: "plan" });
+    expect(plan).toHaveFocus();
+    expect(plan).toHaveAccessibleDescription("0 similar notes");
+    await user.keyboard("{Enter}");
+    expect(await screen.findByText("Opened Projects/plan.md")).toBeInTheDocument();
+  });
+
+  it("opens a tag with Enter: the same toast as its star, and its notes with their similar counts", async () => {
+    const user = userEvent.setup();
+    await openMap(files);
+    fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.1" } });
+    await waitFor(() =>
+      expect(screen.getByText(/content connections found$/).textContent).not.toMatch(/^0 /),
+    );
+    const list = screen.getByRole("navigation", { name: "Notes and tags" });
+    within(list).getByRole("button", { name: "Personal, 2 notes" }).focus();
+    await user.keyboard("{Enter}");
+    expect(getToasts()[0]).toMatchObject({
+      title: "Tag: Personal",
+      description: "Notes with this tag will be highlighted",
+    });
+    const notes = within(within(list).getByRole("list", { name: "Notes in Personal" })).getAllByRole(
+      "button",
+    );
+    expect(notes).toHaveLength(2);
+    expect(notes[0]).toHaveAccessibleName("also");
+    expect(notes[1]).toHaveAccessibleName("tagged");
+    expect(within(list).getByRole("button", { name: "tagged" })).toHaveAccessibleDescription(
+      "1 similar note",
+    );
+    // Left closes it again without a second toast.
+    await user.keyboard("{ArrowLeft}");
+    expect(within(list).queryByRole("list", { name: "Notes in Personal" })).not.toBeInTheDocument();
+    expect(getToasts()).toHaveLength(1);
+  });
+
+  it("lights up on the map the star or circle of the focused row, and nothing once the focus leaves", async () => {
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => {
+      callback(0);
+      return 1;
+    });
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue({} as CanvasRenderingContext2D);
+    const user = userEvent.setup();
+    await openMap(files);
+    const hovered = () => vi.mocked(drawConstellation).mock.calls.at(-1)?.[4].hoveredId;
+    const list = screen.getByRole("navigation", { name: "Notes and tags" });
+    within(list).getByRole("button", { name: "Work, 1 note" }).focus();
+    await waitFor(() => expect(hovered()).toBe("tag-2"));
+    await user.keyboard("{ArrowRight}{ArrowRight}");
+    await waitFor(() => expect(hovered()).toBe("note-also.md"));
+    screen.getByLabelText("Threshold").focus();
+    await waitFor(() => expect(hovered()).toBeNull());
   });
 });

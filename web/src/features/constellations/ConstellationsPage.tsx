@@ -6,6 +6,8 @@ import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { toast } from "@/components/ui/use-toast";
 import { useNotes } from "@/lib/storage";
+import { ConstellationList, LIST_TITLE } from "./ConstellationList";
+import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
 import { drawConstellation } from "./drawConstellation";
 import { layoutConstellation, nodeAt, type Constellation } from "./layout";
 import { contentLinksAt } from "./similarity";
@@ -127,6 +129,9 @@ export function ConstellationsPage() {
     setHoveredId(nodeAt(constellation.nodes, x, y)?.id ?? null);
   };
 
+  const chooseTag = (name: string) =>
+    toast({ title: `Tag: ${name}`, description: "Notes with this tag will be highlighted" });
+
   const onClick = (event: MouseEvent<HTMLCanvasElement>) => {
     const { x, y } = pointIn(event);
     const node = nodeAt(constellation.nodes, x, y);
@@ -136,31 +141,49 @@ export function ConstellationsPage() {
     if (node.type === "note" && node.noteId !== undefined) {
       void navigate(notePath(node.noteId));
     } else if (node.type === "tag") {
-      toast({ title: `Tag: ${node.name}`, description: "Notes with this tag will be highlighted" });
+      chooseTag(node.name);
     }
+  };
+
+  // The same notes and tags as the map, for the keyboard and screen readers.
+  const groups = useMemo(() => listGroups(constellation), [constellation]);
+  const openListedNote = (note: ListedNote) => {
+    setSelectedId(note.nodeId);
+    void navigate(notePath(note.noteId));
+  };
+  const chooseListedTag = (group: ListedGroup) => {
+    setSelectedId(group.nodeId);
+    chooseTag(group.name);
   };
 
   return (
     <AppLayout>
-      <div
-        ref={areaRef}
-        data-constellation-area=""
-        className="relative h-full min-h-[400px] w-full overflow-hidden"
-      >
-        <canvas
-          ref={canvasRef}
-          width={size.width}
-          height={size.height}
-          role="img"
-          aria-label="Map of notes and tags"
-          className="absolute inset-0 block"
-          style={{ width: size.width, height: size.height, cursor: hoveredId ? "pointer" : "default" }}
-          onMouseMove={onMouseMove}
-          onMouseLeave={() => setHoveredId(null)}
-          onClick={onClick}
-        />
+      {/* Wide windows lay the panels over the map; narrow ones stack title, panel, map and list. */}
+      <div className="flex h-full min-h-0 w-full flex-col gap-3 overflow-y-auto p-4 md:relative md:block md:min-h-[400px] md:overflow-hidden md:p-0">
+        <div
+          ref={areaRef}
+          data-constellation-area=""
+          className="relative order-3 h-[60vh] shrink-0 overflow-hidden rounded-lg border border-border md:absolute md:inset-0 md:h-auto md:rounded-none md:border-0"
+        >
+          <canvas
+            ref={canvasRef}
+            width={size.width}
+            height={size.height}
+            role="img"
+            aria-label="Map of notes and tags"
+            aria-describedby="constellation-list-hint"
+            className="absolute inset-0 block"
+            style={{ width: size.width, height: size.height, cursor: hoveredId ? "pointer" : "default" }}
+            onMouseMove={onMouseMove}
+            onMouseLeave={() => setHoveredId(null)}
+            onClick={onClick}
+          />
+          <p id="constellation-list-hint" className="sr-only">
+            The same notes and tags are listed under {LIST_TITLE}.
+          </p>
+        </div>
 
-        <div className="pointer-events-none absolute top-4 left-4 max-w-sm">
+        <div className="pointer-events-none order-1 max-w-sm md:absolute md:top-4 md:left-4">
           <h1 className="flex items-center gap-2 text-2xl font-semibold">
             <Globe aria-hidden="true" className="size-6 text-primary" />
             Constellation View
@@ -170,7 +193,7 @@ export function ConstellationsPage() {
 
         <section
           aria-labelledby="content-similarity-title"
-          className="absolute top-4 right-4 w-64 rounded-lg border border-border bg-card/90 p-4 text-card-foreground shadow-sm backdrop-blur"
+          className="order-2 w-full rounded-lg border border-border bg-card/90 p-4 text-card-foreground shadow-sm backdrop-blur md:absolute md:top-4 md:right-4 md:w-64"
         >
           <h2 id="content-similarity-title" className="mb-3 text-sm font-semibold">
             Content Similarity
@@ -199,7 +222,15 @@ export function ConstellationsPage() {
           </p>
         </section>
 
-        <div className="pointer-events-none absolute bottom-4 left-4 max-w-xs rounded-lg border border-border bg-card/90 p-3 text-xs text-card-foreground shadow-sm backdrop-blur">
+        <ConstellationList
+          groups={groups}
+          className="order-4 shrink-0 backdrop-blur md:absolute md:top-24 md:left-4 md:max-h-[45%] md:w-64 md:overflow-y-auto"
+          onHover={setHoveredId}
+          onOpenNote={openListedNote}
+          onChooseTag={chooseListedTag}
+        />
+
+        <div className="pointer-events-none order-5 max-w-xs rounded-lg border border-border bg-card/90 p-3 text-xs text-card-foreground shadow-sm backdrop-blur md:absolute md:bottom-4 md:left-4">
           <p className="mb-1 font-semibold">How to explore:</p>
           <p>
             Stars represent <strong>tags</strong> - click to highlight related notes

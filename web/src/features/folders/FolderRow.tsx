@@ -18,8 +18,7 @@ import {
 } from "@/components/ui/dropdown-menu";
 import { readableName, useWorkspace } from "@/lib/storage";
 import { cn } from "@/lib/utils";
-import { IncrementalList } from "./IncrementalList";
-import { focusRowOf } from "./rovingList";
+import { IncrementalList, focusRowOf } from "@/components/roving-list";
 import type { NoteFolder, TreeNote } from "./noteTree";
 
 export type FolderAction =
@@ -50,7 +49,7 @@ export function FolderRow<N extends TreeNote>({
   const menuRef = useRef<HTMLButtonElement>(null);
 
   return (
-    <li data-folder={folder.path}>
+    <li data-folder={folder.path} data-nav-group="">
       <div data-nav-row="" className="group flex items-center rounded-md hover:bg-surface-hover">
         <button
           type="button"
@@ -111,7 +110,7 @@ export function FolderRow<N extends TreeNote>({
       {expanded ? (
         <>
           {folder.folders.length > 0 ? (
-            <ul role="group" aria-label={readableName(folder.name)}>
+            <ul aria-label={readableName(folder.name)}>
               {folder.folders.map((child) => (
                 <FolderRow
                   key={child.path}
@@ -127,7 +126,6 @@ export function FolderRow<N extends TreeNote>({
           {folder.notes.length > 0 ? (
             <IncrementalList
               items={folder.notes}
-              role="group"
               label={`Notes in ${readableName(folder.name)}`}
               render={(note) => <li key={note.id}>{renderNote(note, depth + 1)}</li>}
             />

@@ -1,4 +1,3 @@
-import { useState } from "react";
 import { format } from "date-fns";
 import { CalendarIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
@@ -9,11 +8,13 @@ interface DatePickerFieldProps {
   id: string;
   value: string;
   onChange: (date: string) => void;
+  /** Whether the month is shown; the dialog around it owns this, so Escape can close only it. */
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
 }
 
 /** A date button that opens an inline month calendar; the value is a local "yyyy-MM-dd". */
-export function DatePickerField({ id, value, onChange }: DatePickerFieldProps) {
-  const [open, setOpen] = useState(false);
+export function DatePickerField({ id, value, onChange, open, onOpenChange }: DatePickerFieldProps) {
   const day = parseListDate(value) ?? new Date();
   return (
     <div className="flex flex-col gap-2">
@@ -23,7 +24,7 @@ export function DatePickerField({ id, value, onChange }: DatePickerFieldProps) {
         variant="outline"
         className="justify-start font-normal"
         aria-expanded={open}
-        onClick={() => setOpen((shown) => !shown)}
+        onClick={() => onOpenChange(!open)}
       >
         <CalendarIcon aria-hidden />
         {format(day, "MMMM d, yyyy")}
@@ -36,7 +37,7 @@ export function DatePickerField({ id, value, onChange }: DatePickerFieldProps) {
           defaultMonth={day}
           onSelect={(chosen) => {
             onChange(formatLocalDate(chosen));
-            setOpen(false);
+            onOpenChange(false);
           }}
           className="self-start rounded-md border border-border"
         />

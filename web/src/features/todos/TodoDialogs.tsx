@@ -1,6 +1,13 @@
-import type { FormEvent, ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
@@ -14,16 +21,26 @@ interface FrameProps {
   canSubmit: boolean;
   submitLabel: string;
   children: ReactNode;
+  onEscapeKeyDown?: (event: KeyboardEvent) => void;
 }
 
-function DialogFrame({ open, title, onCancel, onSubmit, canSubmit, submitLabel, children }: FrameProps) {
+function DialogFrame({
+  open,
+  title,
+  onCancel,
+  onSubmit,
+  canSubmit,
+  submitLabel,
+  children,
+  onEscapeKeyDown,
+}: FrameProps) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (canSubmit) onSubmit();
   };
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onCancel()}>
-      <DialogContent>
+      <DialogContent onEscapeKeyDown={onEscapeKeyDown}>
         <form onSubmit={submit} className="grid gap-4">
           <DialogHeader>
             <DialogTitle>{title}</DialogTitle>
@@ -61,9 +78,20 @@ interface ListDialogProps {
 /** "New To-Do List" and "Edit To-Do List": a title and a day. */
 export function ListDialog({ mode, open, fields, onFieldsChange, onCancel, onSubmit }: ListDialogProps) {
   const prefix = mode === "new" ? "list" : "edit-list";
+  const [pickerOpen, setPickerOpen] = useState(false);
+  // Each opening of the dialog starts with the month closed.
+  if (!open && pickerOpen) setPickerOpen(false);
+  // The dialog hears Escape before anything inside it, so it is the one that closes the month.
+  const closePickerFirst = (event: KeyboardEvent) => {
+    if (!pickerOpen) return;
+    event.preventDefault();
+    setPickerOpen(false);
+    document.getElementById(`${prefix}-date`)?.focus();
+  };
   return (
     <DialogFrame
       open={open}
+      onEscapeKeyDown={closePickerFirst}
       title={mode === "new" ? "New To-Do List" : "Edit To-Do List"}
       onCancel={onCancel}
       onSubmit={onSubmit}
@@ -85,6 +113,8 @@ export function ListDialog({ mode, open, fields, onFieldsChange, onCancel, onSub
           id={`${prefix}-date`}
           value={fields.date}
           onChange={(date) => onFieldsChange({ ...fields, date })}
+          open={pickerOpen}
+          onOpenChange={setPickerOpen}
         />
       </div>
     </DialogFrame>
@@ -108,7 +138,15 @@ interface ItemDialogProps {
 }
 
 /** "Add Item" and "Edit Item": the task text, an optional time and the reminder switch. */
-export function ItemDialog({ editing, open, isDesktop, fields, onFieldsChange, onCancel, onSubmit }: ItemDialogProps) {
+export function ItemDialog({
+  editing,
+  open,
+  isDesktop,
+  fields,
+  onFieldsChange,
+  onCancel,
+  onSubmit,
+}: ItemDialogProps) {
   return (
     <DialogFrame
       open={open}

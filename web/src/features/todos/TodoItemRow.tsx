@@ -7,6 +7,7 @@ import { Input } from "@/components/ui/input";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { formatItemTime, subItemsOf, useTodo, type TodoItem } from "@/lib/todos";
 import { cn } from "@/lib/utils";
+import { RowActions } from "./RowActions";
 
 interface TodoItemRowProps {
   listId: string;
@@ -66,23 +67,60 @@ export function TodoItemRow({
       subItems: subItems.map((sub) => (sub.id === subId ? { ...sub, checked } : sub)),
     });
 
-  const removeSubItem = (subId: string) =>
+  // A removed sub-task hands the focus to the one after it, else the one before, else its task.
+  const rowRef = useRef<HTMLLIElement>(null);
+  const focusAfterRemoval = useRef<string | null>(null);
+  useEffect(() => {
+    const target = focusAfterRemoval.current;
+    if (target === null) return;
+    focusAfterRemoval.current = null;
+    const row = rowRef.current;
+    const survivor =
+      row?.querySelector<HTMLElement>(`[data-sub-id="${CSS.escape(target)}"]`) ??
+      row?.querySelector<HTMLElement>("[data-nav-item]");
+    survivor?.focus();
+  }, [subItems]);
+
+  const removeSubItem = (subId: string) => {
+    const index = subItems.findIndex((sub) => sub.id === subId);
+    focusAfterRemoval.current = (subItems[index + 1] ?? subItems[index - 1])?.id ?? "";
     updateTodoItem(listId, item.id, { subItems: subItems.filter((sub) => sub.id !== subId) });
+  };
+
+  const removeItem = () => {
+    void confirmDelete("Delete this item?").then((yes) => {
+      if (yes) deleteTodoItem(listId, item.id);
+    });
+  };
+  const openSubInput = () => {
+    focusSubInput.current = true;
+    onExpandedChange(true);
+  };
 
   return (
-    <li className="rounded-lg border border-border bg-card p-3" data-testid="todo-item">
-      <div className="flex items-center gap-2">
+    <li
+      className="rounded-lg border border-border bg-card p-3"
+      data-testid="todo-item"
+      data-nav-group=""
+      ref={rowRef}
+    >
+      <div className="flex items-center gap-2" data-nav-row="">
         <Button
           variant="ghost"
           size="icon"
           className="size-7"
+          tabIndex={-1}
+          data-nav-expander=""
           disabled={subItems.length === 0}
+          aria-expanded={subItems.length > 0 ? expanded : undefined}
           aria-label={expanded ? "Collapse subtasks" : "Expand subtasks"}
           onClick={() => onExpandedChange(!expanded)}
         >
           {expanded ? <ChevronDown /> : <ChevronRight />}
         </Button>
         <Checkbox
+          tabIndex={-1}
+          data-nav-item=""
           checked={item.checked === true}
           onCheckedChange={(checked) => updateTodoItem(listId, item.id, { checked: checked === true })}
           aria-label={item.content}
@@ -107,6 +145,7 @@ export function TodoItemRow({
               variant="ghost"
               size="icon"
               className={cn("size-7", reminderOn && "text-primary")}
+              tabIndex={-1}
               aria-label={reminderOn ? "Disable reminder" : "Enable reminder"}
               aria-pressed={reminderOn}
               onClick={() => toggleItemReminder(listId, item.id)}
@@ -120,6 +159,7 @@ export function TodoItemRow({
           variant="ghost"
           size="icon"
           className="size-7"
+          tabIndex={-1}
           aria-label={`Edit ${item.content}`}
           onClick={onEdit}
         >
@@ -129,22 +169,44 @@ export function TodoItemRow({
           variant="ghost"
           size="icon"
           className="size-7"
+          tabIndex={-1}
           aria-label={`Delete ${item.content}`}
-          onClick={() => {
-            void confirmDelete("Delete this item?").then((yes) => {
-              if (yes) deleteTodoItem(listId, item.id);
-            });
-          }}
+          onClick={removeItem}
         >
           <Trash2 />
         </Button>
+        <RowActions
+          label={`Actions for ${item.content}`}
+          actions={[
+            { label: "Edit", icon: <Pencil aria-hidden />, onSelect: onEdit },
+            {
+              label: reminderOn ? "Disable reminder" : "Enable reminder",
+              icon: reminderOn ? <BellOff aria-hidden /> : <Bell aria-hidden />,
+              onSelect: () => toggleItemReminder(listId, item.id),
+            },
+            ...(subItems.length > 0
+              ? [
+                  {
+                    label: expanded ? "Collapse subtasks" : "Expand subtasks",
+                    icon: expanded ? <ChevronDown aria-hidden /> : <ChevronRight aria-hidden />,
+                    onSelect: () => onExpandedChange(!expanded),
+                  },
+                ]
+              : []),
+            { label: "Add sub-item", icon: <Plus aria-hidden />, onSelect: openSubInput },
+            { label: "Delete", icon: <Trash2 aria-hidden />, destructive: true, onSelect: removeItem },
+          ]}
+        />
       </div>
       {expanded ? (
         <div className="mt-2 ml-9 flex flex-col gap-1">
           <ul className="flex flex-col gap-1">
             {subItems.map((sub) => (
-              <li key={sub.id} className="flex items-center gap-2">
+              <li key={sub.id} className="flex items-center gap-2" data-nav-row="">
                 <Checkbox
+                  tabIndex={-1}
+                  data-nav-item=""
+                  data-sub-id={sub.id}
                   checked={sub.checked === true}
                   onCheckedChange={(checked) => setSubChecked(sub.id, checked === true)}
                   aria-label={sub.content}
@@ -161,11 +223,23 @@ export function TodoItemRow({
                   variant="ghost"
                   size="icon"
                   className="size-6"
+                  tabIndex={-1}
                   aria-label={`Delete subtask ${sub.content}`}
                   onClick={() => removeSubItem(sub.id)}
                 >
                   <X />
                 </Button>
+                <RowActions
+                  label={`Actions for subtask ${sub.content}`}
+                  actions={[
+                    {
+                      label: "Delete subtask",
+                      icon: <X aria-hidden />,
+                      destructive: true,
+                      onSelect: () => removeSubItem(sub.id),
+                    },
+                  ]}
+                />
               </li>
             ))}
           </ul>
@@ -200,10 +274,8 @@ export function TodoItemRow({
           variant="ghost"
           size="sm"
           className="mt-1 ml-9 h-6 px-2 text-xs"
-          onClick={() => {
-            focusSubInput.current = true;
-            onExpandedChange(true);
-          }}
+          tabIndex={-1}
+          onClick={openSubInput}
         >
           <Plus className="size-3" aria-hidden />
           Add sub-item

@@ -189,3 +189,134 @@ it("puts the cursor in the new sub-item's field when a closed task's Add sub-ite
     expect(stored()[0].items[0].subItems).toEqual([expect.objectContaining({ content: "Buy stamps" })]),
   );
 });
+
+/** The names Tab reaches from the top of the page until it leaves the page again. */
+async function tabWalk(user: ReturnType<typeof userEvent.setup>): Promise<string[]> {
+  (document.activeElement as HTMLElement | null)?.blur();
+  const names: string[] = [];
+  for (let step = 0; step < 40; step++) {
+    await user.tab();
+    const element = document.activeElement;
+    if (!element || element === document.body) break;
+    const labelled = element.id ? document.querySelector(`label[for="${element.id}"]`)?.textContent : null;
+    names.push(element.getAttribute("aria-label") ?? labelled ?? element.textContent ?? "");
+    if (names.length > 1 && names[0] === names.at(-1)) break;
+  }
+  return names;
+}
+
+const focusedName = () =>
+  document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent;
+
+async function seedTwoLists(user: ReturnType<typeof userEvent.setup>) {
+  await openPage();
+  for (const title of ["Errands", "Home"]) {
+    await user.click(screen.getByRole("button", { name: "Add List" }));
+    await user.type(within(dialog()).getByPlaceholderText("List title"), title);
+    await user.click(within(dialog()).getByRole("button", { name: "Create" }));
+    if (title === "Errands") {
+      addItem("Post", "14:30");
+      addItem("Bank", "10:00");
+      const post = screen.getAllByTestId("todo-item")[1];
+      await user.click(within(post).getByRole("button", { name: "Add sub-item" }));
+      await user.keyboard("Buy stamps{Enter}Seal{Enter}");
+      await user.click(within(post).getByRole("button", { name: "Collapse subtasks" }));
+    }
+    await user.click(screen.getByRole("button", { name: "Lists" }));
+  }
+  await waitFor(() => expect(stored()[0].items[0].subItems).toHaveLength(2));
+  await user.click(screen.getByRole("button", { name: /^Errands/ }));
+}
+
+it("makes the lists one tab stop and the tasks another, with arrows, row menus and Space inside", async () => {
+  const user = userEvent.setup();
+  await seedTwoLists(user);
+  Object.assign(Element.prototype, { scrollIntoView: () => undefined });
+
+  // Shown alone, the tasks still carry the page's title.
+  expect(screen.getAllByRole("heading", { level: 1, name: "To-Do Lists" })).toHaveLength(1);
+
+  // The tasks: the switch, Add Item, then one stop for every task.
+  expect(await tabWalk(user)).toEqual(["Lists", "Tasks", "12h", "Add Item", "Bank"]);
+  await user.tab({ shift: true });
+  expect(focusedName()).toBe("Bank");
+  const keys: [string, string, boolean][] = [
+    // keys, focused after, Post's sub-tasks shown
+    ["{ArrowDown}", "Post", false],
+    ["{ArrowDown}", "Post", false],
+    ["{ArrowRight}", "Post", true],
+    ["{ArrowRight}", "Buy stamps", true],
+    ["{End}", "Seal", true],
+    ["{ArrowLeft}", "Post", true],
+    ["{ArrowLeft}", "Post", false],
+    ["{Home}", "Bank", false],
+    ["{ArrowRight}", "Bank", false],
+    ["{End}", "Post", false],
+  ];
+  for (const [key, focused, open] of keys) {
+    await user.keyboard(key);
+    expect([key, focusedName()]).toEqual([key, focused]);
+    expect(screen.queryByRole("checkbox", { name: "Seal" }) !== null).toBe(open);
+  }
+
+  // Space ticks the focused task and writes it.
+  await user.keyboard(" ");
+  await waitFor(() => expect(stored()[0].items.find((item) => item.content === "Post")?.checked).toBe(true));
+  expect(focusedName()).toBe("Post");
+
+  // Shift+F10 opens the row's menu; Escape brings the focus back to the row.
+  await user.keyboard("{Shift>}{F10}{/Shift}");
+  const menu = await screen.findByRole("menu");
+  expect(
+    within(menu)
+      .getAllByRole("menuitem")
+      .map((entry) => entry.textContent),
+  ).toEqual(["Edit", "Enable reminder", "Expand subtasks", "Add sub-item", "Delete"]);
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
+  expect(focusedName()).toBe("Post");
+
+  // A sub-task's menu removes it and leaves the focus on the next one.
+  await user.keyboard("{ArrowRight}{ArrowRight}");
+  expect(focusedName()).toBe("Buy stamps");
+  await user.keyboard("{ContextMenu}");
+  await user.click(await screen.findByRole("menuitem", { name: "Delete subtask" }));
+  await waitFor(() => expect(stored()[0].items[0].subItems?.map((sub) => sub.content)).toEqual(["Seal"]));
+  await waitFor(() => expect(focusedName()).toBe("Seal"));
+
+  // The lists: Add List, then one stop for all lists.
+  await user.click(screen.getByRole("button", { name: "Lists" }));
+  expect(screen.getAllByRole("heading", { level: 1, name: "To-Do Lists" })).toHaveLength(1);
+  expect(await tabWalk(user)).toEqual(["Lists", "Tasks", "Add List", expect.stringMatching(/^Errands/)]);
+  await user.tab({ shift: true });
+  await user.keyboard("{ArrowDown}");
+  expect(focusedName()).toMatch(/^Home/);
+  await user.keyboard("{Shift>}{F10}{/Shift}");
+  expect(
+    within(await screen.findByRole("menu"))
+      .getAllByRole("menuitem")
+      .map((entry) => entry.textContent),
+  ).toEqual(["Edit", "Delete"]);
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(focusedName()).toMatch(/^Home/));
+  await user.keyboard("{Enter}");
+  expect(screen.getByRole("heading", { name: "Home" })).toBeInTheDocument();
+});
+
+it("closes only the month on Escape in the list dialog's date picker, then the dialog", async () => {
+  const user = userEvent.setup();
+  await openPage();
+  await user.click(screen.getByRole("button", { name: "Add List" }));
+  const dateButton = within(dialog()).getByLabelText("Date");
+  await user.click(dateButton);
+  expect(within(dialog()).getByRole("grid")).toBeInTheDocument();
+  await user.keyboard("{Escape}");
+  expect(screen.getByRole("dialog")).toBeInTheDocument();
+  expect(within(dialog()).queryByRole("grid")).not.toBeInTheDocument();
+  expect(dateButton).toHaveFocus();
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
+  // Opened again, the month starts closed.
+  await user.click(screen.getByRole("button", { name: "Add List" }));
+  expect(within(dialog()).queryByRole("grid")).not.toBeInTheDocument();
+});

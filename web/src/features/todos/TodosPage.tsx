@@ -1,7 +1,9 @@
 import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/storage-notices";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
+import { useIsMobile } from "@/components/layout/use-is-mobile";
+import { useRovingList } from "@/components/roving-list";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
 import { useConfirm } from "@/components/ui/confirm-dialog";
@@ -23,6 +25,7 @@ import {
 } from "@/lib/todos";
 import { cn } from "@/lib/utils";
 import { ItemDialog, ListDialog, type ItemFields, type ListFields } from "./TodoDialogs";
+import { RowActions } from "./RowActions";
 import { TodoItemRow } from "./TodoItemRow";
 
 const emptyList = (): ListFields => ({ title: "", date: todayLocal() });
@@ -32,6 +35,7 @@ const emptyItem = (): ItemFields => ({ content: "", time: DEFAULT_TIME, reminder
 export function TodosPage() {
   const { todoLists, addTodoList, updateTodoList, deleteTodoList, addTodoItem, updateTodoItem } = useTodo();
   const paneWidth = useListPaneWidth();
+  const narrow = useIsMobile();
   const [isDesktop] = useState(isDesktopEnvironment);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [activePane, setActivePane] = useState<Pane>("list");
@@ -46,6 +50,11 @@ export function TodosPage() {
   const [expanded, setExpanded] = useState<Record<string, boolean>>({});
   const [subTexts, setSubTexts] = useState<Record<string, string>>({});
   const confirm = useConfirm();
+  // The lists and the tasks are one tab stop each; arrows move inside.
+  const listsRef = useRef<HTMLUListElement>(null);
+  const listsNav = useRovingList(listsRef);
+  const itemsRef = useRef<HTMLUListElement>(null);
+  const itemsNav = useRovingList(itemsRef);
 
   // With lists and nothing chosen, the first list is shown.
   if (selectedId === null && todoLists.length > 0) setSelectedId(todoLists[0].id);
@@ -93,7 +102,11 @@ export function TodosPage() {
   };
   const openEditItem = (item: TodoItem) => {
     setEditItemId(item.id);
-    setItemFields({ content: item.content, time: item.time ?? "", reminderEnabled: item.reminderEnabled === true });
+    setItemFields({
+      content: item.content,
+      time: item.time ?? "",
+      reminderEnabled: item.reminderEnabled === true,
+    });
     setItemOpen(true);
   };
   const closeItem = () => {
@@ -140,14 +153,22 @@ export function TodosPage() {
             No to-do lists yet. Click the "Add List" button to create one.
           </p>
         ) : (
-          <ul className="flex flex-col gap-1">
+          <ul
+            ref={listsRef}
+            aria-label="To-do lists"
+            className="flex flex-col gap-1"
+            onKeyDown={listsNav.onKeyDown}
+            onFocus={listsNav.onFocus}
+          >
             {todoLists.map((list) => {
               const { done, total } = progressOf(list);
               const current = list.id === selected?.id;
               return (
-                <li key={list.id} className="group flex items-center gap-1">
+                <li key={list.id} data-nav-row="" className="group flex items-center gap-1">
                   <button
                     type="button"
+                    tabIndex={-1}
+                    data-nav-item=""
                     aria-current={current ? "true" : undefined}
                     onClick={() => selectList(list.id)}
                     className={cn(
@@ -160,12 +181,38 @@ export function TodosPage() {
                       {formatListDate(list.date, "MMM d, yyyy")} • {done}/{total}
                     </span>
                   </button>
-                  <Button variant="ghost" size="icon" className="size-8" aria-label={`Edit ${list.title}`} onClick={() => openEditList(list)}>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    className="size-8"
+                    tabIndex={-1}
+                    aria-label={`Edit ${list.title}`}
+                    onClick={() => openEditList(list)}
+                  >
                     <Pencil />
                   </Button>
-                  <Button variant="ghost" size="icon" className="size-8" aria-label={`Delete ${list.title}`} onClick={() => void removeList(list)}>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    className="size-8"
+                    tabIndex={-1}
+                    aria-label={`Delete ${list.title}`}
+                    onClick={() => void removeList(list)}
+                  >
                     <Trash2 />
                   </Button>
+                  <RowActions
+                    label={`Actions for ${list.title}`}
+                    actions={[
+                      { label: "Edit", icon: <Pencil aria-hidden />, onSelect: () => openEditList(list) },
+                      {
+                        label: "Delete",
+                        icon: <Trash2 aria-hidden />,
+                        destructive: true,
+                        onSelect: () => void removeList(list),
+                      },
+                    ]}
+                  />
                 </li>
               );
             })}
@@ -175,8 +222,12 @@ export function TodosPage() {
     </div>
   );
 
+  // A narrow window shows one pane at a time: the tasks alone still carry the page's title.
+  const pageTitle = narrow && activePane === "detail" ? <h1 className="sr-only">To-Do Lists</h1> : null;
+
   const detailPane = selected ? (
     <div className="flex h-full flex-col">
+      {pageTitle}
       <div className="flex flex-wrap items-center justify-between gap-3 border-b border-border p-3">
         <div className="min-w-0">
           <h2 className="truncate text-lg font-semibold">{selected.title}</h2>
@@ -205,7 +256,13 @@ export function TodosPage() {
             </Button>
           </div>
         ) : (
-          <ul className="flex flex-col gap-2">
+          <ul
+            ref={itemsRef}
+            aria-label={`Tasks in ${selected.title}`}
+            className="flex flex-col gap-2"
+            onKeyDown={itemsNav.onKeyDown}
+            onFocus={itemsNav.onFocus}
+          >
             {displayOrder(itemsOf(selected)).map((item) => (
               <TodoItemRow
                 key={item.id}
@@ -227,6 +284,7 @@ export function TodosPage() {
     </div>
   ) : (
     <div className="flex h-full flex-col items-center justify-center gap-3 p-6 text-center">
+      {pageTitle}
       <ListTodo className="size-10 text-muted-foreground" aria-hidden />
       <p className="text-sm text-muted-foreground">
         Get started by creating a to-do list or selecting an existing one from the sidebar.

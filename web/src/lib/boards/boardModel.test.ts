@@ -3,10 +3,13 @@ import { defaultTags } from "@/lib/storage";
 import {
   assistantPictureItem,
   colorOptions,
+  DEFAULT_ITEM_SIZE,
   effectiveColor,
+  itemName,
   mediaPrefixFromFileName,
   newBoardItem,
   PALETTE,
+  placeNewItem,
   resizedSize,
   visibleItems,
   type BoardItem,
@@ -97,5 +100,93 @@ describe("media file-name prefix", () => {
     [".png", "vision-board-image"],
   ])("%s gives %s", (name, prefix) => {
     expect(mediaPrefixFromFileName(name)).toBe(prefix);
+  });
+});
+
+describe("item names", () => {
+  const picture = (id: string): BoardItem => ({ id, type: "image", content: "x", position: { x: 0, y: 0 } });
+  const text = (id: string, content: string): BoardItem => ({
+    id,
+    type: "text",
+    content,
+    position: { x: 0, y: 0 },
+  });
+  const board = [
+    text("a", "\n  \n  Run a marathon  \nin spring"),
+    picture("p1"),
+    text("b", "   "),
+    picture("p2"),
+    text("c", "x".repeat(41)),
+    text("d", "😀".repeat(45)),
+  ];
+  it.each([
+    ["a", 'Text card "Run a marathon"'],
+    ["p1", "Picture 1"],
+    ["b", "Empty text card"],
+    ["p2", "Picture 2"],
+    ["c", `Text card "${"x".repeat(40)}…"`],
+    ["d", `Text card "${"😀".repeat(40)}…"`],
+  ])("%s is named %s", (id, name) => {
+    expect(
+      itemName(
+        board.find((item) => item.id === id)!,
+        board,
+      ),
+    ).toBe(name);
+  });
+});
+
+describe("where a new item goes", () => {
+  const at = (type: BoardItem["type"], x: number, y: number): BoardItem => ({
+    id: `${type}-${x}-${y}`,
+    type,
+    content: "",
+    position: { x, y },
+    size: { ...DEFAULT_ITEM_SIZE[type] },
+  });
+  const bandsCovered = (items: BoardItem[], place: { x: number; y: number }, type: BoardItem["type"]) =>
+    items.filter((item) => {
+      const size = DEFAULT_ITEM_SIZE[type];
+      const width = item.size?.width ?? DEFAULT_ITEM_SIZE[item.type].width;
+      return (
+        place.x < item.position.x + width &&
+        item.position.x < place.x + size.width &&
+        place.y < item.position.y + 36 &&
+        item.position.y < place.y + size.height
+      );
+    });
+
+  it.each([
+    { type: "text" as const, expected: { x: 100, y: 100 } },
+    { type: "image" as const, expected: { x: 200, y: 100 } },
+  ])("on an empty board a $type keeps its usual place", ({ type, expected }) => {
+    expect(placeNewItem([], type)).toEqual(expected);
+  });
+
+  it("puts a picture after a text card clear of the card's buttons", () => {
+    const items = [at("text", 100, 100)];
+    const place = placeNewItem(items, "image");
+    expect(place).toEqual({ x: 224, y: 140 });
+    expect(bandsCovered(items, place, "image")).toEqual([]);
+  });
+
+  it("cascades ten text cards, each clear of every earlier card's buttons", () => {
+    const items: BoardItem[] = [];
+    for (let count = 0; count < 10; count++) {
+      const place = placeNewItem(items, "text");
+      expect(bandsCovered(items, place, "text")).toEqual([]);
+      items.push(at("text", place.x, place.y));
+    }
+    expect(new Set(items.map((item) => `${item.position.x},${item.position.y}`)).size).toBe(10);
+    expect(items[1].position).toEqual({ x: 124, y: 140 });
+  });
+
+  it("ends on the cascade's last step when every step is taken", () => {
+    const items = Array.from({ length: 41 }, (_, step) => at("text", 100 + step * 24, 100 + step * 40));
+    expect(placeNewItem(items, "text")).toEqual({ x: 100 + 40 * 24, y: 100 + 40 * 40 });
+  });
+
+  it("keeps its usual place when the other items sit elsewhere", () => {
+    expect(placeNewItem([at("text", 800, 600)], "text")).toEqual({ x: 100, y: 100 });
   });
 });

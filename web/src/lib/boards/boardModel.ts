@@ -75,13 +75,13 @@ export function itemSize(item: Pick<BoardItem, "type" | "size">): ItemSize {
 export function newBoardItem(
   type: BoardItem["type"],
   content: string,
-  { accent = true }: { accent?: boolean } = {},
+  { accent = true, position = NEW_POSITION[type] }: { accent?: boolean; position?: Point } = {},
 ): BoardItem {
   const item: BoardItem = {
     id: uuidv4(),
     type,
     content,
-    position: { ...NEW_POSITION[type] },
+    position: { ...position },
     size: { ...DEFAULT_ITEM_SIZE[type] },
   };
   if (accent) item.accentColor = DEFAULT_ACCENT;
@@ -128,4 +128,53 @@ export function replaceItem(
   change: Partial<BoardItem>,
 ): BoardItem[] {
   return items.map((item) => (item.id === id ? { ...item, ...change } : item));
+}
+
+const NAME_LENGTH = 40;
+
+/**
+ * How the item is named to a screen reader and on its buttons: a text card by its first
+ * non-blank line, a picture by its place among the board's pictures.
+ */
+export function itemName(item: BoardItem, items: readonly BoardItem[]): string {
+  if (item.type === "image") {
+    const pictures = items.filter((candidate) => candidate.type === "image");
+    return `Picture ${pictures.indexOf(item) + 1}`;
+  }
+  const line =
+    item.content
+      .split("\n")
+      .find((text) => text.trim() !== "")
+      ?.trim() ?? "";
+  if (line === "") return "Empty text card";
+  const chars = [...line];
+  const shown = chars.length > NAME_LENGTH ? `${chars.slice(0, NAME_LENGTH).join("")}…` : line;
+  return `Text card "${shown}"`;
+}
+
+// A new item is moved off any item whose top band (where its buttons sit) it would cover.
+const BUTTON_BAND = 36;
+const CASCADE_STEP: Point = { x: 24, y: 40 };
+const CASCADE_LIMIT = 40;
+
+const overlaps = (a: Point, aSize: ItemSize, b: Point, bSize: ItemSize) =>
+  a.x < b.x + bSize.width && b.x < a.x + aSize.width && a.y < b.y + bSize.height && b.y < a.y + aSize.height;
+
+/**
+ * Where a new item of `type` goes: its usual place, else the first step of a cascade down and
+ * right from there that covers no other item's button band, else the cascade's last step.
+ */
+export function placeNewItem(items: readonly BoardItem[], type: BoardItem["type"]): Point {
+  const start = NEW_POSITION[type];
+  const size = DEFAULT_ITEM_SIZE[type];
+  let candidate = start;
+  for (let step = 0; step <= CASCADE_LIMIT; step++) {
+    candidate = { x: start.x + step * CASCADE_STEP.x, y: start.y + step * CASCADE_STEP.y };
+    const place = candidate;
+    const blocked = items.some((item) =>
+      overlaps(place, size, item.position, { width: itemSize(item).width, height: BUTTON_BAND }),
+    );
+    if (!blocked) return candidate;
+  }
+  return candidate;
 }

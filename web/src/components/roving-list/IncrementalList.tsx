@@ -9,12 +9,10 @@ const PAGE = 60;
 export function IncrementalList<T>({
   items,
   label,
-  role,
   render,
 }: {
   items: readonly T[];
   label: string;
-  role?: "group";
   render: (item: T) => ReactNode;
 }) {
   const [limit, setLimit] = useState(PAGE);
@@ -37,7 +35,7 @@ export function IncrementalList<T>({
   }, [more, limit]);
 
   return (
-    <ul role={role} aria-label={label}>
+    <ul aria-label={label}>
       {items.slice(0, limit).map(render)}
       {more ? <li ref={sentinel} aria-hidden className="h-8" /> : null}
     </ul>

@@ -8,19 +8,25 @@ import {
 } from "react";
 
 /**
- * The notes list and folder tree as one tab stop: every row's main button carries
- * `data-nav-item` and is left out of the tab order, but one (the open note's row, else the
- * last one used, else the first) takes Tab. Arrow keys, Home and End move between rows;
- * Right opens a closed folder or enters an open one, Left closes an open folder or goes up
- * to the row's folder; Enter and Space are the buttons' own. Shift+F10 or the context-menu
- * key opens the row's menu (the element marked `data-row-menu` in the row's
- * `data-nav-row`).
+ * A list or tree as one tab stop: every row's main control carries `data-nav-item` and is
+ * left out of the tab order, but one (the current row, else the last one used, else the
+ * first) takes Tab. Arrow keys, Home and End move between rows; Right opens a closed group
+ * or enters an open one, Left closes an open group or goes up to the group's own row;
+ * Enter and Space are the controls' own. Shift+F10 or the context-menu key opens the row's
+ * menu (the element marked `data-row-menu` in the row's `data-nav-row`).
+ *
+ * A group is an `li[data-nav-group]`: its first nav item is its own row, the nav items
+ * nested in it are its members. A row opens and closes through its nav item's own
+ * `aria-expanded`, or, when the nav item has none (a checkbox), through the row's button
+ * marked `data-nav-expander`.
  *
  * Rows come and go with searches, folders and paging, and there may be thousands of them,
  * so the tab stop is kept on the elements themselves rather than in each row's props.
  */
 const NAV_ITEM = "data-nav-item";
 const NAV_ROW = "data-nav-row";
+const NAV_GROUP = "data-nav-group";
+const NAV_EXPANDER = "data-nav-expander";
 const ROW_MENU = "data-row-menu";
 
 const itemsIn = (container: HTMLElement) => [...container.querySelectorAll<HTMLElement>(`[${NAV_ITEM}]`)];
@@ -40,12 +46,27 @@ export function rowItemOf(element: Element | null): HTMLElement | null {
   return element.closest(`[${NAV_ROW}]`)?.querySelector<HTMLElement>(`[${NAV_ITEM}]`) ?? null;
 }
 
-function folderItemAbove(item: HTMLElement): HTMLElement | null {
-  const ownFolder = item.closest("li[data-folder]");
-  // A folder's own button sits in its folder's item: the one above is the next folder out.
-  const isFolder = item.getAttribute("aria-expanded") !== null;
-  const folder = isFolder ? ownFolder?.parentElement?.closest("li[data-folder]") : ownFolder;
-  return folder?.querySelector<HTMLElement>(`[${NAV_ITEM}]`) ?? null;
+const headOf = (group: Element | null | undefined) =>
+  group?.querySelector<HTMLElement>(`[${NAV_ITEM}]`) ?? null;
+
+function groupItemAbove(item: HTMLElement): HTMLElement | null {
+  const ownGroup = item.closest(`li[${NAV_GROUP}]`);
+  // A group's own row sits in its group's item: the one above is the next group out.
+  const group = headOf(ownGroup) === item ? ownGroup?.parentElement?.closest(`li[${NAV_GROUP}]`) : ownGroup;
+  return headOf(group);
+}
+
+/** What opens and closes the row's group: the item itself, or the row's expander button. */
+function toggleOf(item: HTMLElement): HTMLElement | null {
+  if (item.hasAttribute("aria-expanded")) return item;
+  return item.closest(`[${NAV_ROW}]`)?.querySelector<HTMLElement>(`[${NAV_EXPANDER}][aria-expanded]`) ?? null;
+}
+
+function makeTabStop(container: HTMLElement, item: HTMLElement) {
+  for (const other of container.querySelectorAll<HTMLElement>(`[${NAV_ITEM}][tabindex="0"]`)) {
+    if (other !== item) other.tabIndex = -1;
+  }
+  item.tabIndex = 0;
 }
 
 export function useRovingList(containerRef: RefObject<HTMLElement | null>) {
@@ -63,20 +84,14 @@ export function useRovingList(containerRef: RefObject<HTMLElement | null>) {
       items.find((item) => item.getAttribute("aria-current") === "true") ??
       (lastUsed.current && container.contains(lastUsed.current) ? lastUsed.current : null) ??
       items[0];
-    for (const item of container.querySelectorAll<HTMLElement>(`[${NAV_ITEM}][tabindex="0"]`)) {
-      if (item !== chosen) item.tabIndex = -1;
-    }
-    chosen.tabIndex = 0;
+    makeTabStop(container, chosen);
   });
 
   const moveTo = useCallback(
     (item: HTMLElement | null | undefined) => {
       const container = containerRef.current;
       if (!item || !container) return;
-      for (const other of container.querySelectorAll<HTMLElement>(`[${NAV_ITEM}][tabindex="0"]`)) {
-        other.tabIndex = -1;
-      }
-      item.tabIndex = 0;
+      makeTabStop(container, item);
       lastUsed.current = item;
       item.focus();
       item.scrollIntoView?.({ block: "nearest" });
@@ -103,7 +118,8 @@ export function useRovingList(containerRef: RefObject<HTMLElement | null>) {
       if (item !== target) return;
       const items = itemsIn(container);
       const index = items.indexOf(item);
-      const expanded = item.getAttribute("aria-expanded");
+      const toggle = toggleOf(item);
+      const expanded = toggle?.getAttribute("aria-expanded");
       let next: HTMLElement | null | undefined;
       switch (event.key) {
         case "ArrowDown":
@@ -121,21 +137,21 @@ export function useRovingList(containerRef: RefObject<HTMLElement | null>) {
         case "ArrowRight":
           if (expanded === "false") {
             event.preventDefault();
-            item.click();
+            toggle?.click();
             return;
           }
-          // An open folder's first row, when it has one.
-          if (expanded === "true" && item.closest("li[data-folder]")?.contains(items[index + 1] ?? null)) {
+          // An open group's first row, when it has one.
+          if (expanded === "true" && item.closest(`li[${NAV_GROUP}]`)?.contains(items[index + 1] ?? null)) {
             next = items[index + 1];
           }
           break;
         case "ArrowLeft":
           if (expanded === "true") {
             event.preventDefault();
-            item.click();
+            toggle?.click();
             return;
           }
-          next = folderItemAbove(item);
+          next = groupItemAbove(item);
           break;
         default:
           return;
@@ -146,10 +162,18 @@ export function useRovingList(containerRef: RefObject<HTMLElement | null>) {
     [containerRef, moveTo],
   );
 
-  const onFocus = useCallback((event: FocusEvent<HTMLElement>) => {
-    const item = rowItemOf(event.target);
-    if (item?.hasAttribute(NAV_ITEM)) lastUsed.current = item;
-  }, []);
+  // Focus that arrives by code (a menu or dialog handing it back) moves the tab stop too, so
+  // Tab out and back in returns to the same row.
+  const onFocus = useCallback(
+    (event: FocusEvent<HTMLElement>) => {
+      const container = containerRef.current;
+      const item = rowItemOf(event.target);
+      if (!container || !item?.hasAttribute(NAV_ITEM) || !container.contains(item)) return;
+      lastUsed.current = item;
+      makeTabStop(container, item);
+    },
+    [containerRef],
+  );
 
   return { onKeyDown, onFocus };
 }

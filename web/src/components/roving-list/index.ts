@@ -1,0 +1,2 @@
+export { IncrementalList } from "./IncrementalList";
+export { focusRowOf, rowItemOf, useRovingList } from "./rovingList";

@@ -1,0 +1,59 @@
+import type { Constellation, ConstellationNode } from "./layout";
+
+export interface ListedNote {
+  /** The node's id on the map, so a focused row lights up the same star or circle. */
+  nodeId: string;
+  noteId: string;
+  title: string;
+  /** How many notes are similar enough to this one to be linked on the map. */
+  similar: number;
+}
+
+export interface ListedGroup {
+  /** The tag's node id, or null for the notes without a tag on the map. */
+  nodeId: string | null;
+  name: string;
+  notes: ListedNote[];
+}
+
+export const UNTAGGED_GROUP = "Notes without tags";
+
+/**
+ * The map's notes and tags as a list: every tag in the map's order with the notes linked to
+ * it, then the notes linked to no tag. A note with several tags is listed under each.
+ */
+export function listGroups(constellation: Constellation): ListedGroup[] {
+  const noteNodes = new Map<string, ConstellationNode>();
+  for (const node of constellation.nodes) if (node.type === "note") noteNodes.set(node.id, node);
+
+  const similar = new Map<string, number>();
+  // Sets keep a note once per tag, in link order, at any size of folder.
+  const notesOfTag = new Map<string, Set<string>>();
+  const tagged = new Set<string>();
+  for (const link of constellation.links) {
+    if (link.type === "content") {
+      // Similar pairs are linked both ways: counting the outgoing side counts each pair once.
+      similar.set(link.source, (similar.get(link.source) ?? 0) + 1);
+    } else if (noteNodes.has(link.source)) {
+      const members = notesOfTag.get(link.target) ?? new Set<string>();
+      members.add(link.source);
+      notesOfTag.set(link.target, members);
+      tagged.add(link.source);
+    }
+  }
+
+  const listed = (nodeId: string): ListedNote => {
+    const node = noteNodes.get(nodeId)!;
+    return { nodeId, noteId: node.noteId ?? "", title: node.name, similar: similar.get(nodeId) ?? 0 };
+  };
+  const groups: ListedGroup[] = constellation.nodes
+    .filter((node) => node.type === "tag")
+    .map((tag) => ({
+      nodeId: tag.id,
+      name: tag.name,
+      notes: [...(notesOfTag.get(tag.id) ?? [])].map(listed),
+    }));
+  const untagged = [...noteNodes.keys()].filter((id) => !tagged.has(id)).map(listed);
+  if (untagged.length > 0) groups.push({ nodeId: null, name: UNTAGGED_GROUP, notes: untagged });
+  return groups;
+}
