@@ -1,6 +1,7 @@
 import { lazy, Suspense, useEffect, useState } from "react";
 import { RouterProvider } from "react-router";
 import { Toaster } from "@/components/ui/toaster";
+import { installFocusMemory } from "@/components/ui/focus-memory";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { toast } from "@/components/ui/use-toast";
 import { AssistantPanelSlot } from "@/components/layout/assistant-slot";
@@ -42,6 +43,7 @@ export function App() {
   useEffect(() => {
     removeRetiredStorage();
   }, []);
+  useEffect(installFocusMemory, []);
 
   return (
     <TooltipProvider>
