@@ -1,5 +1,6 @@
 // The keyboard in the real program, by real key presses: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and
-// redo in the page's text fields (the web view binds none of them itself), toolbar edits included.
+// redo in the page's text fields (the web view binds none of them itself), toolbar edits included;
+// every page's skip link; Ctrl+J moves the focus into the assistant panel and back out.
 import assert from "node:assert/strict";
 import { writeFile } from "node:fs/promises";
 import path from "node:path";
@@ -88,4 +89,56 @@ test("undo keys: Ctrl+Z takes back a toolbar edit", async () => {
   await becomes(editor, "make it bold\n");
   await app.press(redoY);
   await becomes(editor, "make it **bold**\n");
+});
+
+const activeDescription = () =>
+  app.evaluate(() => {
+    const active = document.activeElement;
+    return {
+      text: (active?.getAttribute("aria-label") || active?.textContent || "").trim(),
+      tag: active?.tagName.toLowerCase(),
+      inMain: Boolean(active?.closest("#main-content")),
+    };
+  });
+
+// Every page: its first Tab stop skips to the content (second on the note pages, after "Skip to
+// editor"), and Enter on it puts the focus in the page's main region.
+const skipRoutes = [
+  { route: "/", before: ["Skip to editor"] },
+  { route: "/todos", before: [] },
+  { route: "/calendar", before: [] },
+  { route: "/vision-board", before: [] },
+  { route: "/constellations", before: [] },
+  { route: "/tags", before: [] },
+  { route: "/markdown-cheatsheet", before: [] },
+  { route: "/settings", before: [] },
+];
+
+for (const { route, before } of skipRoutes) {
+  test(`skip links: Tab on ${route} reaches "Skip to content", Enter moves into the main region`, async () => {
+    await openWithNotesLoaded(app, route);
+    await app.evaluate(() => document.activeElement?.blur());
+    for (const name of [...before, "Skip to content"]) {
+      await app.press(Key.TAB);
+      assert.equal((await activeDescription()).text, name);
+    }
+    await app.press(Key.ENTER);
+    await waitFor(async () => (await activeDescription()).inMain, { message: "the focus did not move into main" });
+  });
+}
+
+test("Ctrl+J without a key puts the focus on the assistant panel, and Ctrl+J again gives it back", async () => {
+  await openWithNotesLoaded(app, "/");
+  await app.evaluate(() => localStorage.setItem("plumea-ai-panel-open", "false"));
+  await openWithNotesLoaded(app, "/");
+  const search = by.css("input[aria-label='Search notes']");
+  await app.click(search);
+  await app.press(Key.chord(Key.CONTROL, "j"));
+  await waitFor(async () => (await activeDescription()).text === "Assistant" && (await activeDescription()).tag === "aside", {
+    message: "the panel did not take the focus",
+  });
+  await app.press(Key.chord(Key.CONTROL, "j"));
+  await waitFor(async () => (await activeDescription()).text === "Search notes", {
+    message: "the focus did not come back to the search field",
+  });
 });
