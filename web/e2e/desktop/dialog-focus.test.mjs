@@ -14,11 +14,21 @@ const seed = {
   "Alpha.md": "# Alpha\nfirst\n",
   "Beta.md": "second\n",
   ".plumea/todos.json": JSON.stringify([
-    { id: "l1", title: "Errands", date: today, time: "12:00", items: [task("i1", "Buy bread"), task("i2", "Post letter")] },
+    {
+      id: "l1",
+      title: "Errands",
+      date: today,
+      time: "12:00",
+      items: [task("i1", "Buy bread"), task("i2", "Post letter")],
+    },
     { id: "l2", title: "Garden", date: today, time: "12:00", items: [task("i3", "Water roses")] },
   ]),
   ".plumea/vision-boards.json": JSON.stringify([
-    { id: "b1", name: "Dreams", items: [{ id: "t1", type: "text", content: "Sail", position: { x: 100, y: 100 } }] },
+    {
+      id: "b1",
+      name: "Dreams",
+      items: [{ id: "t1", type: "text", content: "Sail", position: { x: 100, y: 100 } }],
+    },
   ]),
   "data/notes/tags.json": JSON.stringify([
     { id: "1", name: "Personal", color: "#9b87f5" },
@@ -42,7 +52,9 @@ const focusedName = () =>
     const active = document.activeElement;
     if (!active || active === document.body) return "<body>";
     // A notes-list row reads as its title (the line under it is the date).
-    const text = active.hasAttribute("data-nav-item") ? active.querySelector("span")?.textContent : active.textContent;
+    const text = active.hasAttribute("data-nav-item")
+      ? active.querySelector("span")?.textContent
+      : active.textContent;
     return (active.getAttribute("aria-label") || text || "").trim().replace(/\s+/g, " ");
   });
 
@@ -71,23 +83,98 @@ async function focusOpener(css, name) {
   );
 }
 
-const dialogOpen = () => app.evaluate(() => Boolean(document.querySelector("[role=dialog], [role=alertdialog]")));
+// Keys go to whatever has the focus through the driver's input actions (an element's own sendKeys
+// would take a focused file field's keys for a file name); a chord, with its modifiers held, goes
+// through the focused element.
+async function pressKeys(keys) {
+  for (const key of keys) {
+    if (key.endsWith(Key.NULL)) await app.press(key);
+    else await app.driver.actions().sendKeys(key).perform();
+  }
+}
+
+const dialogOpen = () =>
+  app.evaluate(() => Boolean(document.querySelector("[role=dialog], [role=alertdialog]")));
 
 // The board's canvas shows once a board is chosen.
 const chooseBoard = { css: "button[aria-pressed]", name: "Dreams" };
 
 // route, what opens (css and name), keys that open, keys that close, the name focused after.
 const cases = [
-  { route: "/todos", opener: ["button", "Add List"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "Add List" },
-  { route: "/todos", opener: ["button", "Add Item"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "Add Item" },
-  { route: "/calendar", opener: ["button", "Add Event"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "Add Event" },
-  { route: "/vision-board", opener: ["button", "New Vision Board"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "New Vision Board" },
-  { route: "/vision-board", before: chooseBoard, opener: ["button", "Add Text"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "Add Text" },
-  { route: "/vision-board", before: chooseBoard, opener: ["button", "Add Image"], open: [" "], close: [Key.ESCAPE], expected: "Add Image" },
-  { route: "/vision-board", before: chooseBoard, opener: ["button", "Filter"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "Filter" },
-  { route: "/tags", opener: ["button", "New Tag"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "New Tag" },
-  { route: "/tags", opener: ["button", "Edit tag Work"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "Edit tag Work" },
-  { route: "/settings", tab: "Tags", opener: ["button", "Delete Work"], open: [Key.ENTER], close: [Key.ESCAPE], expected: "Delete Work" },
+  {
+    route: "/todos",
+    opener: ["button", "Add List"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Add List",
+  },
+  {
+    route: "/todos",
+    opener: ["button", "Add Item"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Add Item",
+  },
+  {
+    route: "/calendar",
+    opener: ["button", "Add Event"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Add Event",
+  },
+  {
+    route: "/vision-board",
+    opener: ["button", "New Vision Board"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "New Vision Board",
+  },
+  {
+    route: "/vision-board",
+    before: chooseBoard,
+    opener: ["button", "Add Text"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Add Text",
+  },
+  {
+    route: "/vision-board",
+    before: chooseBoard,
+    opener: ["button", "Add Image"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Add Image",
+  },
+  {
+    route: "/vision-board",
+    before: chooseBoard,
+    opener: ["button", "Filter"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Filter",
+  },
+  {
+    route: "/tags",
+    opener: ["button", "New Tag"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "New Tag",
+  },
+  {
+    route: "/tags",
+    opener: ["button", "Edit tag Work"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Edit tag Work",
+  },
+  {
+    route: "/settings",
+    tab: "Tags",
+    opener: ["button", "Delete Work"],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Delete Work",
+  },
   // The menu item that opened the rename is gone with its menu: the focus goes to the renamed row.
   {
     route: "/",
@@ -95,6 +182,14 @@ const cases = [
     open: [Key.chord(Key.SHIFT, Key.F10), "r", Key.ENTER],
     close: [Key.chord(Key.CONTROL, "a"), "Gamma", Key.ENTER],
     expected: "Gamma",
+  },
+  // A confirmed delete takes the opener away: the focus goes to the next tag's first control.
+  {
+    route: "/tags",
+    opener: ["button", "Delete tag Personal"],
+    open: [Key.ENTER],
+    close: [Key.TAB, Key.ENTER],
+    expected: "Edit tag Work",
   },
 ];
 
@@ -109,10 +204,12 @@ for (const row of cases) {
     if (row.tab) await focusOpener("[role=tab]", row.tab).then(() => app.press(Key.ENTER));
     if (row.before) await focusOpener(row.before.css, row.before.name).then(() => app.press(Key.ENTER));
     await focusOpener(...row.opener);
-    for (const key of row.open) await app.press(key);
+    await pressKeys(row.open);
     await waitFor(dialogOpen, { message: "the dialog did not open" });
-    await waitFor(async () => (await focusedName()) !== row.opener[1], { message: "the dialog took no focus" });
-    for (const key of row.close) await app.press(key);
+    await waitFor(async () => (await focusedName()) !== row.opener[1], {
+      message: "the dialog took no focus",
+    });
+    await pressKeys(row.close);
     await waitFor(async () => !(await dialogOpen()), { message: "the dialog did not close" });
     const name = await waitFor(
       async () => {

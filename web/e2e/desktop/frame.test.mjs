@@ -123,7 +123,9 @@ describe("appearance in the desktop program", () => {
     assert.match(files[0], /^plumea-notes-.*\.md$/);
     // The toast names the file it wrote.
     assert.ok(
-      toast.includes(`Your data has been exported in markdown format to .plumea/exports/${files[0]} in App storage.`),
+      toast.includes(
+        `Your data has been exported in markdown format to .plumea/exports/${files[0]} in App storage.`,
+      ),
       toast,
     );
     assert.match(await readFile(path.join(folder, files[0]), "utf8"), /^# Markdown Cheat Sheet$/m);
@@ -135,7 +137,8 @@ describe("appearance in the desktop program", () => {
     await app.openAndChoose(by.id("export-format"), by.option("PDF"));
     await app.click(by.button("Export"), { enabled: true });
     const toast = await waitFor(
-      () => app.evaluate(() => document.querySelector("[data-slot=toast][data-state=open]")?.innerText ?? null),
+      () =>
+        app.evaluate(() => document.querySelector("[data-slot=toast][data-state=open]")?.innerText ?? null),
       { timeout: 60_000 },
     );
     assert.match(toast, /Export successful/);
@@ -147,7 +150,9 @@ describe("appearance in the desktop program", () => {
     const bytes = await readFile(path.join(folder, files[0]));
     assert.equal(bytes.subarray(0, 5).toString("latin1"), "%PDF-");
     // The printer's temporary file is gone from the cache folder.
-    const leftovers = (await readdir(app.dirs.cacheDir).catch(() => [])).filter((name) => name.startsWith("print-"));
+    const leftovers = (await readdir(app.dirs.cacheDir).catch(() => [])).filter((name) =>
+      name.startsWith("print-"),
+    );
     assert.deepEqual(leftovers, []);
   });
 });

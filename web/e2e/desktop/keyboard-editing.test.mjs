@@ -123,7 +123,9 @@ for (const { route, before } of skipRoutes) {
       assert.equal((await activeDescription()).text, name);
     }
     await app.press(Key.ENTER);
-    await waitFor(async () => (await activeDescription()).inMain, { message: "the focus did not move into main" });
+    await waitFor(async () => (await activeDescription()).inMain, {
+      message: "the focus did not move into main",
+    });
   });
 }
 
@@ -134,9 +136,13 @@ test("Ctrl+J without a key puts the focus on the assistant panel, and Ctrl+J aga
   const search = by.css("input[aria-label='Search notes']");
   await app.click(search);
   await app.press(Key.chord(Key.CONTROL, "j"));
-  await waitFor(async () => (await activeDescription()).text === "Assistant" && (await activeDescription()).tag === "aside", {
-    message: "the panel did not take the focus",
-  });
+  await waitFor(
+    async () =>
+      (await activeDescription()).text === "Assistant" && (await activeDescription()).tag === "aside",
+    {
+      message: "the panel did not take the focus",
+    },
+  );
   await app.press(Key.chord(Key.CONTROL, "j"));
   await waitFor(async () => (await activeDescription()).text === "Search notes", {
     message: "the focus did not come back to the search field",

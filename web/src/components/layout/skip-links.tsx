@@ -35,7 +35,11 @@ export function SkipLinks() {
           Skip to editor
         </a>
       ) : null}
-      <a href="#main-content" className={LINK_CLASS} onClick={(event) => focusFirst(["#main-content"], event)}>
+      <a
+        href="#main-content"
+        className={LINK_CLASS}
+        onClick={(event) => focusFirst(["#main-content"], event)}
+      >
         Skip to content
       </a>
     </>

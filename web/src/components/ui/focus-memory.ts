@@ -12,7 +12,9 @@ export function outsideMenus(element: HTMLElement): HTMLElement {
   for (let depth = 0; depth < MAX_MENU_DEPTH; depth += 1) {
     const menu = current.closest<HTMLElement>("[role=menu]");
     if (!menu?.id) return current;
-    const trigger = current.ownerDocument.querySelector<HTMLElement>(`[aria-controls="${CSS.escape(menu.id)}"]`);
+    const trigger = current.ownerDocument.querySelector<HTMLElement>(
+      `[aria-controls="${CSS.escape(menu.id)}"]`,
+    );
     if (!trigger || trigger === current) return current;
     current = trigger;
   }

@@ -13,7 +13,8 @@ const fixture = `
       <ul id="rows">
         ${[1, 2, 3]
           .map(
-            (n) => `<li id="row-${n}"><button id="edit-${n}">Edit ${n}</button><button id="delete-${n}">Delete ${n}</button></li>`,
+            (n) =>
+              `<li id="row-${n}"><button id="edit-${n}">Edit ${n}</button><button id="delete-${n}">Delete ${n}</button></li>`,
           )
           .join("")}
       </ul>
@@ -35,11 +36,36 @@ afterEach(() => {
 describe("pickSurvivor", () => {
   it.each([
     { name: "the opener while it is there", opener: "delete-2", removed: [], expected: "delete-2" },
-    { name: "the next row when the opener's row went", opener: "delete-2", removed: ["row-2"], expected: "edit-3" },
-    { name: "the previous row when the last row went", opener: "delete-3", removed: ["row-3"], expected: "delete-2" },
-    { name: "the section's first control when the list went", opener: "edit-1", removed: ["rows"], expected: "add" },
-    { name: "the main region when everything around went", opener: "edit-1", removed: ["lists"], expected: "header-button" },
-    { name: "the main region itself as the last resort", opener: "edit-1", removed: ["lists", "header-button", "menu-trigger"], expected: "main-content" },
+    {
+      name: "the next row when the opener's row went",
+      opener: "delete-2",
+      removed: ["row-2"],
+      expected: "edit-3",
+    },
+    {
+      name: "the previous row when the last row went",
+      opener: "delete-3",
+      removed: ["row-3"],
+      expected: "delete-2",
+    },
+    {
+      name: "the section's first control when the list went",
+      opener: "edit-1",
+      removed: ["rows"],
+      expected: "add",
+    },
+    {
+      name: "the main region when everything around went",
+      opener: "edit-1",
+      removed: ["lists"],
+      expected: "header-button",
+    },
+    {
+      name: "the main region itself as the last resort",
+      opener: "edit-1",
+      removed: ["lists", "header-button", "menu-trigger"],
+      expected: "main-content",
+    },
   ])("$name", ({ opener, removed, expected }) => {
     const point = captureReturnPoint(byId(opener));
     remove(...removed);

@@ -35,7 +35,7 @@ function targetsIn(root: Element): HTMLElement[] {
 
 function regionsOf(element: HTMLElement): HTMLElement[] {
   const regions: HTMLElement[] = [];
-  for (let region = element.closest<HTMLElement>(REGION); region; ) {
+  for (let region = element.closest<HTMLElement>(REGION); region;) {
     regions.push(region);
     region = region.parentElement?.closest<HTMLElement>(REGION) ?? null;
   }

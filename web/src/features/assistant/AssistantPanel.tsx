@@ -83,7 +83,11 @@ export function AssistantPanel({ panel }: { panel: AssistantPanelState }) {
     >
       <ResizeHandle panel={panel} />
       <div className="flex min-w-0 flex-1 flex-col">
-        <PanelHeader conversations={conversations} sending={chat.status === "sending"} onClose={panel.close} />
+        <PanelHeader
+          conversations={conversations}
+          sending={chat.status === "sending"}
+          onClose={panel.close}
+        />
         {body}
       </div>
     </aside>

@@ -60,7 +60,9 @@ function Failure({ error }: { error: string | null }) {
 
 /** The list row of the note now at `path`, once the list shows it. */
 const rowOfNote = (path: string | null) =>
-  path === null ? null : document.querySelector<HTMLElement>(`[data-note="${CSS.escape(path)}"] [data-nav-item]`);
+  path === null
+    ? null
+    : document.querySelector<HTMLElement>(`[data-note="${CSS.escape(path)}"] [data-nav-item]`);
 
 /** Holds where the shown note landed; each note the dialog opens for starts with nowhere. */
 function useLandedAt(note: Note | null) {

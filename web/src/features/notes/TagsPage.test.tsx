@@ -25,7 +25,9 @@ beforeEach(() => {
 afterEach(endShellCase);
 
 const storedTagNames = () =>
-  (JSON.parse(shell.read(`${FOLDER}/data/notes/tags.json`) ?? "[]") as { name: string }[]).map((tag) => tag.name);
+  (JSON.parse(shell.read(`${FOLDER}/data/notes/tags.json`) ?? "[]") as { name: string }[]).map(
+    (tag) => tag.name,
+  );
 
 it("asks in the page's own dialog before a tag is deleted: Cancel keeps it, Delete deletes it", async () => {
   const browserConfirm = vi.spyOn(window, "confirm");

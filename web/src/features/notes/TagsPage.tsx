@@ -188,7 +188,9 @@ export function TagsPage() {
     setEditing(null);
   };
   const remove = async (tag: Tag) => {
-    if (await confirmation.ask("Are you sure you want to delete this tag? It will be removed from all notes."))
+    if (
+      await confirmation.ask("Are you sure you want to delete this tag? It will be removed from all notes.")
+    )
       void deleteTag(tag.id);
   };
   const open = (note: Note) => {

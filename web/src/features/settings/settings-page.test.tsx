@@ -99,6 +99,8 @@ describe("settings page", () => {
   it("opens the tab a link asks for", async () => {
     openApp();
     fireEvent.click(await screen.findByRole("button", { name: "Add a key" }));
-    await waitFor(() => expect(screen.getByRole("tab", { name: "AI & Data" })).toHaveAttribute("aria-selected", "true"));
+    await waitFor(() =>
+      expect(screen.getByRole("tab", { name: "AI & Data" })).toHaveAttribute("aria-selected", "true"),
+    );
   });
 });

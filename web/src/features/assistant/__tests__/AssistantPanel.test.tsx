@@ -25,7 +25,10 @@ const images = vi.hoisted(() => ({
 const replies = vi.hoisted(() => ({ calls: [] as ((result: TextResult) => void)[] }));
 vi.mock("@/lib/ai", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/lib/ai")>()),
-  getOpenAiKeyStatus: async () => ({ saved: images.keySaved, masked: images.keySaved ? "sk-••••abcd" : null }),
+  getOpenAiKeyStatus: async () => ({
+    saved: images.keySaved,
+    masked: images.keySaved ? "sk-••••abcd" : null,
+  }),
   generateOpenAiImage: () =>
     new Promise<ImageResult>((resolve, reject) => images.calls.push({ resolve, reject })),
   streamOpenAiText: () => new Promise<TextResult>((resolve) => replies.calls.push(resolve)),
@@ -36,7 +39,12 @@ vi.setConfig({ testTimeout: 30_000 });
 
 let shell: MemoryShell;
 let count = 0;
-const image: ImageResult = { base64: "iVBORw0KGgo=", mimeType: "image/png", model: "gpt-image-1", requestId: null };
+const image: ImageResult = {
+  base64: "iVBORw0KGgo=",
+  mimeType: "image/png",
+  model: "gpt-image-1",
+  requestId: null,
+};
 
 beforeEach(() => {
   shell = startShellCase();
@@ -215,12 +223,17 @@ describe("applying from the assistant panel", () => {
     // A to-do save that fails within the conversation's save delay.
     shell.failures.set("write_workspace_file", () => "The disk is full.");
     await act(async () => {
-      await page.fs().saveTodos([{ id: "l1", title: "Groceries", items: [] }]).catch(() => undefined);
+      await page
+        .fs()
+        .saveTodos([{ id: "l1", title: "Groceries", items: [] }])
+        .catch(() => undefined);
     });
     shell.failures.clear();
     await waitFor(() => expect(page.fs().lastError).not.toBeNull());
 
-    await waitFor(() => expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" }));
+    await waitFor(() =>
+      expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" }),
+    );
     expect(within(cardNamed("A lighthouse")).getByText("Cancelled")).toBeInTheDocument();
   });
 
@@ -229,7 +242,9 @@ describe("applying from the assistant panel", () => {
     await waitFor(() => expect(cardNamed("A lighthouse")).toBeDefined());
     fireEvent.click(button(cardNamed("A lighthouse"), "Cancel"));
     const next = makeFolder({
-      ".plumea/ai-conversations.json": envelope([{ id: "n1", role: "user", content: "Hello there", createdAt: 5 }]),
+      ".plumea/ai-conversations.json": envelope([
+        { id: "n1", role: "user", content: "Hello there", createdAt: 5 },
+      ]),
     });
     // The new folder's conversations take a while to read; meanwhile the user changes page.
     let release = () => {};
@@ -257,7 +272,9 @@ describe("applying from the assistant panel", () => {
     expect(page.conversationFile(next)!.messages.map((m) => m.id)).toEqual(["n1"]);
     // The change made just before the switch went to its own folder.
     expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" });
-    expect(JSON.parse(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)!).conversations["section:tags"].messages).toHaveLength(1);
+    expect(
+      JSON.parse(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)!).conversations["section:tags"].messages,
+    ).toHaveLength(1);
   });
 
   it("sends the user to the AI & Data tab of Settings for a key", async () => {
@@ -280,6 +297,14 @@ describe("the panel and the keyboard", () => {
     images.keySaved = false;
     await open([], { ...panel, focusRequest: 1 });
     await waitFor(() => expect(screen.getByRole("complementary", { name: "Assistant" })).toHaveFocus());
+  });
+
+  it("keeps its resize handle inside its own landmark", async () => {
+    await open([]);
+    const panelRegion = screen.getByRole("complementary", { name: "Assistant" });
+    expect(
+      within(panelRegion).getByRole("separator", { name: "Resize the assistant panel" }),
+    ).toHaveAttribute("tabindex", "0");
   });
 
   it("takes no focus for a panel that was open when the page loaded", async () => {
