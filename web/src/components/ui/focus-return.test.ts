@@ -130,6 +130,14 @@ describe("returnFocus", () => {
     await waitFor(() => expect(document.activeElement?.id).toBe("edit-3"));
   });
 
+  it("leaves a focus that something else put down before the frame", async () => {
+    returnFocus(captureReturnPoint(byId("delete-2")));
+    byId("add").focus();
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(document.activeElement?.id).toBe("add");
+  });
+
   it("lets go once the user moves on", async () => {
     returnFocus(captureReturnPoint(byId("delete-2")));
     await waitFor(() => expect(document.activeElement?.id).toBe("delete-2"));

@@ -79,13 +79,18 @@ export function pickSurvivor(point: ReturnPoint, doc: Document = document): HTML
 }
 
 /**
- * Focuses the survivor of `point` a frame from now (after the dialog's own clean-up), then keeps
+ * Focuses the survivor of `point` a frame from now (after the dialog's own clean-up), unless the
+ * focus has been put somewhere meanwhile, then keeps
  * it: when that element leaves the page before the user does anything else (a delete that
  * finishes after its dialog closed), the focus moves on to its own survivor.
  */
 export function returnFocus(point: ReturnPoint, doc: Document = document): void {
   const view = doc.defaultView ?? window;
   view.requestAnimationFrame(() => {
+    // Whoever closed the dialog may have put the focus somewhere on purpose meanwhile (a new
+    // note's title, say): that place stands.
+    const active = doc.activeElement;
+    if (active && active !== doc.body && active.isConnected) return;
     let held = pickSurvivor(point, doc);
     if (!held) return;
     let heldPoint = captureReturnPoint(held);
