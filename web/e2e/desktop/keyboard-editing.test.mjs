@@ -45,17 +45,26 @@ function becomes(target, expected) {
   });
 }
 
-// Each field: how to reach it, the text it starts with, and what is typed at its end.
+// Each field: its page (Settings draws no application frame), how to reach it, and what is typed
+// at its end.
 const fields = [
-  { name: "Note content", target: editor, note: "Plan", typed: " more" },
-  { name: "Note title", target: by.label("Note title"), note: "Plan", typed: "X" },
-  { name: "Search notes", target: by.css("input[aria-label='Search notes']"), typed: "zeta" },
+  { name: "Note content", route: "/", target: editor, note: "Plan", typed: " more" },
+  { name: "Note title", route: "/", target: by.label("Note title"), note: "Plan", typed: "X" },
+  { name: "Search notes", route: "/", target: by.css("input[aria-label='Search notes']"), typed: "zeta" },
+  {
+    name: "Settings' tag name",
+    route: "/settings",
+    tab: "Tags",
+    target: by.id("new-tag-name"),
+    typed: "Trips",
+  },
 ];
 
 for (const field of fields) {
   test(`undo keys: Ctrl+Z takes back typing in ${field.name}, Ctrl+Shift+Z and Ctrl+Y bring it back`, async () => {
-    await openWithNotesLoaded(app, "/");
+    await openWithNotesLoaded(app, field.route);
     if (field.note) await openNote(field.note);
+    if (field.tab) await app.click(by.tab(field.tab));
     const before = (await app.value(field.target)) ?? "";
     await app.typeAtEnd(field.target, field.typed);
     await becomes(field.target, before + field.typed);
