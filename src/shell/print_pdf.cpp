@@ -56,17 +56,19 @@ struct PrintJob {
   WebKitWebView* view = nullptr;
   WebKitPrintOperation* operation = nullptr;
   bool loaded = false;
+  bool ended = false;
   std::string failure;
 };
 
-// The widgets go once the signal that ended the job has returned.
+// The widgets go once the signal that ended the job has returned. A job ends once.
 void dispose(PrintJob* job) {
+  job->ended = true;
   g_idle_add(
       [](gpointer data) -> gboolean {
-        auto* ended = static_cast<PrintJob*>(data);
-        if (ended->operation) g_object_unref(ended->operation);
-        if (ended->window) gtk_widget_destroy(ended->window);
-        delete ended;
+        auto* done = static_cast<PrintJob*>(data);
+        if (done->operation) g_object_unref(done->operation);
+        if (done->window) gtk_widget_destroy(done->window);
+        delete done;
         return G_SOURCE_REMOVE;
       },
       job);
@@ -99,6 +101,12 @@ void deliver(PrintJob* job) {
   dispose(job);
 }
 
+// A web process that dies before printing ends would leave the page waiting forever.
+void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* job = static_cast<PrintJob*>(data);
+  if (!job->ended) fail_job(job, std::string("The PDF could not be made: the printing view stopped."));
+}
+
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
   static_cast<PrintJob*>(data)->failure = error && error->message ? error->message : "printing failed";
 }
@@ -106,6 +114,7 @@ void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
 // "finished" follows "failed" as well.
 void on_print_finished(WebKitPrintOperation*, gpointer data) {
   auto* job = static_cast<PrintJob*>(data);
+  if (job->ended) return;
   if (!job->failure.empty()) {
     fail_job(job, fmt::format("The PDF could not be made: {}", job->failure));
     return;
@@ -135,7 +144,7 @@ void print(PrintJob* job) {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* job = static_cast<PrintJob*>(data);
-  if (event != WEBKIT_LOAD_FINISHED || job->loaded) return;
+  if (event != WEBKIT_LOAD_FINISHED || job->loaded || job->ended) return;
   job->loaded = true;
   print(job);
 }
@@ -214,6 +223,7 @@ void start(const Json& args, const std::shared_ptr<FsScope>& scope, plumea_lib::
   g_signal_connect(job->view, "decide-policy", G_CALLBACK(on_decide_policy), job);
   g_signal_connect(job->view, "load-changed", G_CALLBACK(on_load_changed), job);
   g_signal_connect(job->view, "load-failed", G_CALLBACK(on_load_failed), job);
+  g_signal_connect(job->view, "web-process-terminated", G_CALLBACK(on_process_terminated), job);
   webkit_web_view_load_html(job->view, request->html.c_str(), "about:blank");
 }
 

@@ -299,6 +299,13 @@ describe("the panel and the keyboard", () => {
     await waitFor(() => expect(screen.getByRole("complementary", { name: "Assistant" })).toHaveFocus());
   });
 
+  it("puts the focus in the composer of the narrow window's sheet too", async () => {
+    vi.stubGlobal("innerWidth", 500);
+    await open([], { ...panel, focusRequest: 1 });
+    expect(screen.getByRole("dialog", { name: "Assistant" })).toBeInTheDocument();
+    await waitFor(() => expect(composer()).toHaveFocus());
+  });
+
   it("keeps its resize handle inside its own landmark", async () => {
     await open([]);
     const panelRegion = screen.getByRole("complementary", { name: "Assistant" });
