@@ -232,4 +232,26 @@ describe("the assistant in the real program", () => {
     await app.press(Key.chord(Key.CONTROL, "j"));
     await waitFor(panelShown);
   });
+
+  test("the empty composer is tall enough for its whole hint", async () => {
+    await app.open("/");
+    const composer = by.label("Message the assistant");
+    await app.find(composer, { timeout: 15_000 });
+    const fit = await waitFor(() =>
+      app.evaluate(() => {
+        const field = document.querySelector("textarea[aria-label='Message the assistant']");
+        if (!field || field.value !== "" || !field.placeholder.startsWith("Ask about")) return null;
+        const shown = field.clientHeight;
+        // The hint measured as the field's own text, for a moment.
+        field.value = field.placeholder;
+        const needed = field.scrollHeight;
+        field.value = "";
+        return { shown, needed };
+      }),
+    );
+    assert.ok(
+      fit.needed <= fit.shown + 1,
+      `the hint needs ${fit.needed} px, the field shows ${fit.shown} px`,
+    );
+  });
 });

@@ -35,7 +35,9 @@ export function Composer({ fieldRef, availability, sending, onSend, onStop }: Pr
     const empty = element.value === "";
     if (empty) element.value = element.placeholder;
     element.style.height = "auto";
-    element.style.height = `${Math.min(element.scrollHeight, MAX_HEIGHT)}px`;
+    // The height includes the border (the box is border-box); the scroll height does not.
+    const border = element.offsetHeight - element.clientHeight;
+    element.style.height = `${Math.min(element.scrollHeight + border, MAX_HEIGHT)}px`;
     if (empty) element.value = "";
   };
   const fitRef = useRef(fit);

@@ -3,8 +3,10 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { Composer } from "../Composer";
 
-// jsdom lays nothing out: a field's content height here is one 20 px line per 20 characters.
+// jsdom lays nothing out: a field's content height here is one 20 px line per 20 characters, and
+// its border 1 px above and below (the box is border-box, so its height includes the border).
 const LINE = 20;
+const BORDER = 2;
 beforeEach(() => {
   Object.defineProperty(HTMLTextAreaElement.prototype, "scrollHeight", {
     configurable: true,
@@ -12,9 +14,14 @@ beforeEach(() => {
       return Math.max(1, Math.ceil(this.value.length / 20)) * LINE;
     },
   });
+  Object.defineProperty(HTMLTextAreaElement.prototype, "offsetHeight", {
+    configurable: true,
+    get: () => BORDER,
+  });
 });
 afterEach(() => {
   Reflect.deleteProperty(HTMLTextAreaElement.prototype, "scrollHeight");
+  Reflect.deleteProperty(HTMLTextAreaElement.prototype, "offsetHeight");
 });
 
 const field = () => screen.getByRole("textbox", { name: "Message the assistant" }) as HTMLTextAreaElement;
@@ -34,7 +41,7 @@ it.each([
     />,
   );
   expect(field()).toHaveAttribute("placeholder", placeholder);
-  expect(field().style.height).toBe(`${lines * LINE}px`);
+  expect(field().style.height).toBe(`${lines * LINE + BORDER}px`);
   expect(field().value).toBe("");
 });
 
@@ -49,8 +56,8 @@ it("fits typed text, and the placeholder again once the field is emptied", () =>
     />,
   );
   fireEvent.change(field(), { target: { value: "short" } });
-  expect(field().style.height).toBe(`${LINE}px`);
+  expect(field().style.height).toBe(`${LINE + BORDER}px`);
   fireEvent.change(field(), { target: { value: "" } });
-  expect(field().style.height).toBe(`${3 * LINE}px`);
+  expect(field().style.height).toBe(`${3 * LINE + BORDER}px`);
   expect(field().value).toBe("");
 });
