@@ -5,7 +5,7 @@ namespace plumea::manifest {
 AccessListData build_access_list() {
   AccessListData list;
   list.window_label = "main";
-  // The resolved allow list: 136 operations, each only for the window `main` on the
+  // The resolved allow list: 137 operations, each only for the window `main` on the
   // embedded origin (the bridge checks both before the list is consulted).
   list.allowed_operations = {
       // application: name, version, identifier, shell version, package kind, app-event listeners,
@@ -65,6 +65,8 @@ AccessListData build_access_list() {
       "shell.fs.read_text_file", "shell.fs.write_text_file", "shell.fs.read_text_file_lines",
       "shell.fs.read_text_file_lines_next", "shell.fs.read_dir", "shell.fs.mkdir", "shell.fs.remove",
       "shell.fs.rename", "shell.fs.copy_file", "shell.fs.watch", "shell.fs.unwatch",
+      // printing: the page's HTML into a PDF file (its path also passes the file-system scope)
+      "shell.print.to_pdf",
   };
   for (const char* folder : {"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"}) {
     list.fs_allow_patterns.emplace_back(folder);

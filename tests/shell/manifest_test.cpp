@@ -70,6 +70,7 @@ TEST(Manifest, AccessListGrantsOnlyMainAndTheFiveFolders) {
   const std::set<std::string> ops(access.allowed_operations.begin(), access.allowed_operations.end());
   EXPECT_TRUE(ops.count("shell.path.join"));
   EXPECT_TRUE(ops.count("shell.dialog.open"));
+  EXPECT_TRUE(ops.count("shell.print.to_pdf"));
   EXPECT_FALSE(ops.count("shell.window.set_title"));
 }
 

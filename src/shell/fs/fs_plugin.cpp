@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "shell/fs/core/fs_ops_core.hpp"
+#include "shell/print_pdf.hpp"
 #include "shell/scope/path_judge.hpp"
 #include "shell/threading.hpp"
 
@@ -77,6 +78,8 @@ plumea_lib::Result<void> install_fs_plugin(ShellApp& app) {
       });
     });
   }
+  // Printing writes its file through the same scope.
+  register_print_ops(app.ops(), scope);
   std::lock_guard lock(installed_mutex);
   installed = std::move(scope);
   return {};

@@ -1,7 +1,8 @@
 // The assistant in the real program against the loopback stand-in of the OpenAI API: a
 // question streams its reply into the panel after a lookup the model asked for, the
 // conversation lands in the workspace, a proposed edit is written only once applied, and an
-// apply that ends while another page is shown keeps its outcome and its undo.
+// apply that ends while another page is shown keeps its outcome and its undo; no new chat starts
+// while a reply is on its way; Ctrl+J moves the focus into the composer and back.
 import assert from "node:assert/strict";
 import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
@@ -175,5 +176,82 @@ describe("the assistant in the real program", () => {
       message: "Undo did not remove the list from the file",
     });
     await app.find([card, by.text("Undone")]);
+  });
+
+  test("no new chat starts while a reply is on its way; the reply lands in its own conversation", async () => {
+    const conversationFile = path.join(workspace, ".plumea", "ai-conversations.json");
+    const storedMessages = async () =>
+      JSON.parse(await readFile(conversationFile, "utf8").catch(() => "{}")).conversations?.["section:notes"]
+        ?.messages ?? [];
+    await fake.control("reset", {});
+    await fake.control("scenarios", [
+      { wait_for_release: true, sse: [delta("Late answer."), completed([message("Late answer.")])] },
+    ]);
+    const newChat = by.css("button[aria-label^='Start a new chat about']");
+    await ask("Take your time");
+    await waitFor(async () => (await app.attribute(newChat, "disabled")) !== null, {
+      message: "New chat stayed enabled while the reply was on its way",
+    });
+    await fake.control("release", {});
+    await waitFor(async () => (await panelText()).includes("Late answer."));
+    await waitFor(async () => (await app.attribute(newChat, "disabled")) === null, {
+      message: "New chat stayed disabled after the reply landed",
+    });
+    await waitFor(async () => (await storedMessages()).some((m) => m.content === "Late answer."), {
+      message: "the reply was not saved with its question",
+    });
+
+    await app.click(newChat, { enabled: true });
+    await waitFor(async () => !(await panelText()).includes("Late answer."));
+    await waitFor(async () => (await storedMessages()).length === 0, {
+      message: "the emptied conversation stayed in the workspace file",
+    });
+  });
+
+  test("Ctrl+J puts the focus in the composer, and Ctrl+J again gives it back", async () => {
+    const focused = () => app.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+    const panelShown = () =>
+      app.evaluate(() => Boolean(document.querySelector("[data-slot=assistant-panel]")));
+    const search = by.css("input[aria-label='Search notes']");
+    await app.open("/");
+    await app.click(search);
+    if (await panelShown()) {
+      await app.press(Key.chord(Key.CONTROL, "j"));
+      await waitFor(async () => !(await panelShown()), { message: "Ctrl+J did not close the panel" });
+      await app.click(search);
+    }
+    await app.press(Key.chord(Key.CONTROL, "j"));
+    await waitFor(async () => (await focused()) === "Message the assistant", {
+      message: "the composer did not take the focus",
+    });
+    await app.press(Key.chord(Key.CONTROL, "j"));
+    await waitFor(async () => !(await panelShown()) && (await focused()) === "Search notes", {
+      message: "the focus did not come back to the search field",
+    });
+    // The cases before this one leave the panel open; so does this one.
+    await app.press(Key.chord(Key.CONTROL, "j"));
+    await waitFor(panelShown);
+  });
+
+  test("the empty composer is tall enough for its whole hint", async () => {
+    await app.open("/");
+    const composer = by.label("Message the assistant");
+    await app.find(composer, { timeout: 15_000 });
+    const fit = await waitFor(() =>
+      app.evaluate(() => {
+        const field = document.querySelector("textarea[aria-label='Message the assistant']");
+        if (!field || field.value !== "" || !field.placeholder.startsWith("Ask about")) return null;
+        const shown = field.clientHeight;
+        // The hint measured as the field's own text, for a moment.
+        field.value = field.placeholder;
+        const needed = field.scrollHeight;
+        field.value = "";
+        return { shown, needed };
+      }),
+    );
+    assert.ok(
+      fit.needed <= fit.shown + 1,
+      `the hint needs ${fit.needed} px, the field shows ${fit.shown} px`,
+    );
   });
 });

@@ -144,8 +144,8 @@ test("toolbar changes are undone with Edit > Undo", async () => {
   await selectInEditor("bold");
   await app.click(by.label("Bold"));
   await editorBecomes("make it **bold**\nsecond line\n");
-  // Under the driver WebKit takes no key binding (Ctrl+Z does not undo typed text either), so
-  // the field's history is reached through the menu's undo here; the browser suite presses Ctrl+Z.
+  // The menu's undo is what this case proves reaches the field's history; the keys that run the
+  // same command (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y) are pressed in keyboard-editing.test.mjs.
   await undoFromMenu("make it **bold**\nsecond line\n", "make it bold\nsecond line\n");
 
   await chooseUntilText(

@@ -117,11 +117,42 @@ describe("appearance in the desktop program", () => {
       app.evaluate(() => document.querySelector("[data-slot=toast][data-state=open]")?.innerText ?? null),
     );
     assert.match(toast, /Export successful/);
-    assert.match(toast, /Your data has been exported in markdown format\./);
     const folder = path.join(app.dirs.dataDir, "workspace", ".plumea", "exports");
     const files = await waitFor(() => readdir(folder).catch(() => null));
     assert.equal(files.length, 1);
     assert.match(files[0], /^plumea-notes-.*\.md$/);
+    // The toast names the file it wrote.
+    assert.ok(
+      toast.includes(
+        `Your data has been exported in markdown format to .plumea/exports/${files[0]} in App storage.`,
+      ),
+      toast,
+    );
     assert.match(await readFile(path.join(folder, files[0]), "utf8"), /^# Markdown Cheat Sheet$/m);
+  });
+
+  test("a PDF export is printed into the sidecar folder, and the toast names the file", async () => {
+    await app.open("/settings");
+    await app.click(by.tab("AI & Data"));
+    await app.openAndChoose(by.id("export-format"), by.option("PDF"));
+    await app.click(by.button("Export"), { enabled: true });
+    const toast = await waitFor(
+      () =>
+        app.evaluate(() => document.querySelector("[data-slot=toast][data-state=open]")?.innerText ?? null),
+      { timeout: 60_000 },
+    );
+    assert.match(toast, /Export successful/);
+    const folder = path.join(app.dirs.dataDir, "workspace", ".plumea", "exports");
+    const files = (await readdir(folder)).filter((name) => name.endsWith(".pdf"));
+    assert.equal(files.length, 1);
+    assert.match(files[0], /^plumea-notes-.*\.pdf$/);
+    assert.ok(toast.includes(`in pdf format to .plumea/exports/${files[0]} in App storage.`), toast);
+    const bytes = await readFile(path.join(folder, files[0]));
+    assert.equal(bytes.subarray(0, 5).toString("latin1"), "%PDF-");
+    // The printer's temporary file is gone from the cache folder.
+    const leftovers = (await readdir(app.dirs.cacheDir).catch(() => [])).filter((name) =>
+      name.startsWith("print-"),
+    );
+    assert.deepEqual(leftovers, []);
   });
 });

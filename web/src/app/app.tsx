@@ -1,9 +1,11 @@
 import { lazy, Suspense, useEffect, useState } from "react";
 import { RouterProvider } from "react-router";
 import { Toaster } from "@/components/ui/toaster";
+import { installFocusMemory } from "@/components/ui/focus-memory";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { toast } from "@/components/ui/use-toast";
 import { AssistantPanelSlot } from "@/components/layout/assistant-slot";
+import { installTextUndoKeys } from "@/components/layout/text-undo-keys";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
 import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
@@ -42,6 +44,9 @@ export function App() {
   useEffect(() => {
     removeRetiredStorage();
   }, []);
+  useEffect(installFocusMemory, []);
+  // Here rather than in the frame: Settings and the "not found" page draw no frame.
+  useEffect(() => installTextUndoKeys(), []);
 
   return (
     <TooltipProvider>

@@ -314,6 +314,24 @@ const std::vector<std::string>& fs_operation_names() {
   return names;
 }
 
+plumea_lib::Result<void> check_writable_path(std::string_view name, const Json& args, const FsScope& scope,
+                                             const AppHandle& app) {
+  Call call{name, args, Args(std::string(name), args), scope, app};
+  PLUMEA_TRY(base, base_dir(call));
+  PLUMEA_TRY(path, allowed_path(call, "path", base, Access::create));
+  (void)path;
+  return {};
+}
+
+Outcome write_scoped_file(std::string_view name, const Json& args, std::string_view bytes, const FsScope& scope,
+                          const AppHandle& app) {
+  Call call{name, args, Args(std::string(name), args), scope, app};
+  PLUMEA_TRY_OP(base, base_dir(call));
+  PLUMEA_TRY_OP(path, allowed_path(call, "path", base, Access::create));
+  if (auto written = write_bytes(path, bytes); !written) return refuse(std::move(written).error());
+  return Json(nullptr);
+}
+
 Outcome run_fs_operation(std::string_view name, const Json& args, const FsScope& scope, const AppHandle& app) {
   auto it = operations().find(name);
   if (it == operations().end()) return refuse(plumea_lib::bridge::command_not_found(name));

@@ -14,7 +14,7 @@ import { LegacyImport, useMarkdownImport } from "./markdown-import";
 import { MoreMenu } from "./more-menu";
 import { NavigationDrawer } from "./navigation-drawer";
 import { SectionNav, activeEntryClasses } from "./section-nav";
-import { SkipToEditor } from "./skip-to-editor";
+import { SkipLinks } from "./skip-links";
 import { isActivePath } from "./sections";
 
 import { StorageStatusChip } from "./storage-status-chip";
@@ -53,7 +53,7 @@ export function AppLayout({ children }: { children: ReactNode }) {
 
   return (
     <div className="flex h-full flex-col overflow-hidden">
-      <SkipToEditor />
+      <SkipLinks />
       <header className="surface-toolbar flex h-14 shrink-0 items-center gap-2 border-b border-border px-2 sm:px-3">
         <div data-nav-leading="" className="flex items-center gap-1">
           {isMobile ? (
@@ -129,7 +129,7 @@ export function AppLayout({ children }: { children: ReactNode }) {
       ) : null}
 
       <div className="flex min-h-0 flex-1">
-        <main id="main-content" tabIndex={-1} className="flex min-w-0 flex-1 flex-col overflow-hidden outline-none">
+        <main id="main-content" tabIndex={-1} className="flex min-w-0 flex-1 flex-col overflow-hidden outline-none focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring">
           {children}
         </main>
         <AssistantPanelFrame panel={panel} />

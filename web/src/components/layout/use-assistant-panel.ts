@@ -1,4 +1,6 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { currentOpener } from "@/components/ui/focus-memory";
+import { captureReturnPoint, returnFocus, type ReturnPoint } from "@/components/ui/focus-return";
 import { usePaneSize } from "./use-pane-size";
 
 export const ASSISTANT_OPEN_KEY = "plumea-ai-panel-open";
@@ -26,6 +28,17 @@ export interface AssistantPanelState {
   close: () => void;
   toggle: () => void;
   setWidth: (width: number) => void;
+  /** Raised each time the user opens the panel (or asks for it open): the panel then takes the focus. */
+  focusRequest: number;
+}
+
+const PANEL = "[data-slot=assistant-panel]";
+
+// The focus goes back where it was when the panel closes while it held the focus (Ctrl+J from the
+// composer, its own close button); closed from outside, the focus stays where the user put it.
+function focusLeftWithPanel(): boolean {
+  const active = document.activeElement;
+  return !active || active === document.body || active.closest(PANEL) !== null;
 }
 
 export function useAssistantPanel(): AssistantPanelState {
@@ -41,9 +54,25 @@ export function useAssistantPanel(): AssistantPanelState {
     }
   }, [isOpen]);
 
-  const open = useCallback(() => setIsOpen(true), []);
-  const close = useCallback(() => setIsOpen(false), []);
-  const toggle = useCallback(() => setIsOpen((current) => !current), []);
+  const [focusRequest, setFocusRequest] = useState(0);
+  const shown = useRef(isOpen);
+  const openedFrom = useRef<ReturnPoint | null>(null);
+
+  const open = useCallback(() => {
+    if (!shown.current) openedFrom.current = captureReturnPoint(currentOpener());
+    shown.current = true;
+    setIsOpen(true);
+    setFocusRequest((count) => count + 1);
+  }, []);
+  const close = useCallback(() => {
+    if (!shown.current) return;
+    shown.current = false;
+    setIsOpen(false);
+    const point = openedFrom.current;
+    openedFrom.current = null;
+    if (point && focusLeftWithPanel()) returnFocus(point);
+  }, []);
+  const toggle = useCallback(() => (shown.current ? close() : open()), [open, close]);
   const setWidth = useCallback(
     (next: number) => {
       const clamped = clampAssistantWidth(next);
@@ -53,5 +82,5 @@ export function useAssistantPanel(): AssistantPanelState {
     [storeWidth],
   );
 
-  return { isOpen, width, open, close, toggle, setWidth };
+  return { isOpen, width, open, close, toggle, setWidth, focusRequest };
 }

@@ -2,6 +2,7 @@ import * as React from "react";
 import { Dialog as DialogPrimitive } from "radix-ui";
 import { XIcon } from "lucide-react";
 import { cn } from "@/lib/utils";
+import { useReturnFocus } from "./use-return-focus";
 
 export const Dialog = (props: React.ComponentProps<typeof DialogPrimitive.Root>) => (
   <DialogPrimitive.Root data-slot="dialog" {...props} />
@@ -27,8 +28,15 @@ export function DialogContent({
   className,
   children,
   showCloseButton = true,
+  onCloseAutoFocus,
+  returnFocusTo,
   ...props
-}: React.ComponentProps<typeof DialogPrimitive.Content> & { showCloseButton?: boolean }) {
+}: React.ComponentProps<typeof DialogPrimitive.Content> & {
+  showCloseButton?: boolean;
+  /** Asked when the dialog closes: where the focus should go in place of what opened it. */
+  returnFocusTo?: () => HTMLElement | null;
+}) {
+  const focusReturn = useReturnFocus(onCloseAutoFocus, returnFocusTo);
   return (
     <DialogPrimitive.Portal>
       <DialogOverlay />
@@ -39,7 +47,9 @@ export function DialogContent({
           className,
         )}
         {...props}
+        onCloseAutoFocus={focusReturn.onCloseAutoFocus}
       >
+        {focusReturn.capture}
         {children}
         {showCloseButton ? (
           <DialogPrimitive.Close

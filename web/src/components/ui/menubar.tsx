@@ -29,7 +29,7 @@ export function MenubarTrigger({
     <MenubarPrimitive.Trigger
       data-slot="menubar-trigger"
       className={cn(
-        "flex min-h-8 items-center rounded-sm px-2 py-1 text-sm font-medium outline-none select-none hover:bg-accent focus:bg-accent data-[state=open]:bg-accent",
+        "flex min-h-8 items-center rounded-sm px-2 py-1 text-sm font-medium outline-none select-none hover:bg-accent focus:bg-accent focus-visible:ring-2 focus-visible:ring-ring data-[state=open]:bg-accent",
         className,
       )}
       {...props}

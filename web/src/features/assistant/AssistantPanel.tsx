@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, type RefObject } from "react";
 import { AlertCircle, FileText, MessageSquarePlus, Search, Sparkles, X } from "lucide-react";
 import { Link } from "react-router";
 import { Button } from "@/components/ui/button";
@@ -35,43 +35,90 @@ export function AssistantPanel({ panel }: { panel: AssistantPanelState }) {
     currentView: workspace.currentView,
   });
   const { decisions } = useAssistantSession();
+  const composerRef = useRef<HTMLTextAreaElement>(null);
+  const asideRef = useRef<HTMLElement>(null);
+  const sheetRef = useRef<HTMLDivElement>(null);
+  const canType = chat.availability === "ready";
+  // A disabled composer cannot take the focus: the panel itself does, so its notice is read.
+  const focusPanel = (panelElement: HTMLElement | null) =>
+    canType && composerRef.current ? composerRef.current.focus() : panelElement?.focus();
+  useFocusOnRequest(panel, chat.availability !== "checking", () =>
+    focusPanel(isMobile ? sheetRef.current : asideRef.current),
+  );
 
-  const body = <PanelBody conversations={conversations} chat={chat} decisions={decisions} />;
+  const body = (
+    <PanelBody conversations={conversations} chat={chat} decisions={decisions} composerRef={composerRef} />
+  );
 
   if (isMobile)
     return (
       <Sheet open={panel.isOpen} onOpenChange={(open) => (open ? panel.open() : panel.close())}>
-        <SheetContent side="bottom" aria-describedby={undefined} className="h-[85vh] gap-0 p-0">
+        <SheetContent
+          ref={sheetRef}
+          side="bottom"
+          aria-describedby={undefined}
+          className="h-[85vh] gap-0 p-0"
+          onOpenAutoFocus={(event) => {
+            event.preventDefault();
+            focusPanel(sheetRef.current);
+          }}
+        >
           <VisuallyHidden>
             <SheetTitle>Assistant</SheetTitle>
           </VisuallyHidden>
-          <PanelHeader conversations={conversations} onClose={null} />
+          <PanelHeader conversations={conversations} sending={chat.status === "sending"} onClose={null} />
           {body}
         </SheetContent>
       </Sheet>
     );
   if (!panel.isOpen) return null;
   return (
-    <>
+    <aside
+      ref={asideRef}
+      aria-label="Assistant"
+      data-slot="assistant-panel"
+      tabIndex={-1}
+      style={{ width: panel.width }}
+      className="surface-sidebar flex shrink-0 outline-none focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring"
+    >
       <ResizeHandle panel={panel} />
-      <aside
-        aria-label="Assistant"
-        data-slot="assistant-panel"
-        style={{ width: panel.width }}
-        className="surface-sidebar flex shrink-0 flex-col"
-      >
-        <PanelHeader conversations={conversations} onClose={panel.close} />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <PanelHeader
+          conversations={conversations}
+          sending={chat.status === "sending"}
+          onClose={panel.close}
+        />
         {body}
-      </aside>
-    </>
+      </div>
+    </aside>
   );
+}
+
+// Each new request (the panel opened by the user, by Ctrl+J or its button) moves the focus in,
+// a frame after the panel is drawn and once it knows whether the composer can be used; a panel
+// that was open already when the page loaded takes none.
+function useFocusOnRequest(panel: AssistantPanelState, settled: boolean, focus: () => void) {
+  const handled = useRef(0);
+  const latest = useRef(focus);
+  useEffect(() => {
+    latest.current = focus;
+  });
+  useEffect(() => {
+    if (!panel.isOpen || !settled || panel.focusRequest === handled.current) return;
+    handled.current = panel.focusRequest;
+    const frame = requestAnimationFrame(() => latest.current());
+    return () => cancelAnimationFrame(frame);
+  }, [panel.isOpen, panel.focusRequest, settled]);
 }
 
 function PanelHeader({
   conversations,
+  sending,
   onClose,
 }: {
   conversations: AssistantConversations;
+  /** A reply on its way lands in the conversation it was asked in: no new chat until it has. */
+  sending: boolean;
   onClose: (() => void) | null;
 }) {
   const subject = conversations.label;
@@ -96,7 +143,7 @@ function PanelHeader({
             variant="ghost"
             size="icon"
             aria-label={`Start a new chat about ${subject}`}
-            disabled={conversations.messages.length === 0}
+            disabled={sending || conversations.messages.length === 0}
             onClick={conversations.newChat}
           >
             <MessageSquarePlus aria-hidden="true" />
@@ -146,9 +193,10 @@ interface BodyProps {
   conversations: AssistantConversations;
   chat: AssistantChat;
   decisions: ProposalDecisions;
+  composerRef: RefObject<HTMLTextAreaElement | null>;
 }
 
-function PanelBody({ conversations, chat, decisions }: BodyProps) {
+function PanelBody({ conversations, chat, decisions, composerRef }: BodyProps) {
   const { key, messages } = conversations;
   const end = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -245,6 +293,7 @@ function PanelBody({ conversations, chat, decisions }: BodyProps) {
         </p>
       ) : null}
       <Composer
+        fieldRef={composerRef}
         availability={chat.availability}
         sending={sending}
         onSend={chat.sendMessage}

@@ -1,4 +1,4 @@
-import { useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent, type RefObject } from "react";
 import { ArrowUp, Square } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import type { Availability } from "./useAssistantChat";
@@ -13,23 +13,52 @@ const PLACEHOLDERS: Record<Availability, string> = {
 const MAX_HEIGHT = 180;
 
 interface Props {
+  /** The message field, for whoever puts the focus in it. */
+  fieldRef: RefObject<HTMLTextAreaElement | null>;
   availability: Availability;
   sending: boolean;
   onSend(text: string): void;
   onStop(): void;
 }
 
-export function Composer({ availability, sending, onSend, onStop }: Props) {
+export function Composer({ fieldRef, availability, sending, onSend, onStop }: Props) {
   const [text, setText] = useState("");
-  const field = useRef<HTMLTextAreaElement>(null);
   const disabled = availability !== "ready";
 
+  const emRef = useRef<HTMLSpanElement>(null);
+
+  // An empty field is as tall as its placeholder, so the hint is never cut off: it is measured
+  // with the placeholder as its text for that moment.
   const fit = () => {
-    const element = field.current;
+    const element = fieldRef.current;
     if (!element) return;
+    const empty = element.value === "";
+    if (empty) element.value = element.placeholder;
     element.style.height = "auto";
-    element.style.height = `${Math.min(element.scrollHeight, MAX_HEIGHT)}px`;
+    // The height includes the border (the box is border-box); the scroll height does not.
+    const border = element.offsetHeight - element.clientHeight;
+    element.style.height = `${Math.min(element.scrollHeight + border, MAX_HEIGHT)}px`;
+    if (empty) element.value = "";
   };
+  const fitRef = useRef(fit);
+  useLayoutEffect(() => {
+    fitRef.current = fit;
+  });
+
+  // Fitted again when the hint changes, the panel's width changes, or the font size does (the
+  // hidden 1em box then changes its width).
+  useLayoutEffect(() => {
+    fitRef.current();
+    if (typeof ResizeObserver === "undefined") return;
+    const widths = new Map<Element, number>();
+    const observer = new ResizeObserver((entries) => {
+      const changed = entries.some((entry) => widths.get(entry.target) !== entry.contentRect.width);
+      for (const entry of entries) widths.set(entry.target, entry.contentRect.width);
+      if (changed) fitRef.current();
+    });
+    for (const element of [fieldRef.current, emRef.current]) if (element) observer.observe(element);
+    return () => observer.disconnect();
+  }, [availability, fieldRef]);
 
   const send = () => {
     const trimmed = text.trim();
@@ -38,7 +67,7 @@ export function Composer({ availability, sending, onSend, onStop }: Props) {
     setText("");
     requestAnimationFrame(() => {
       fit();
-      field.current?.focus();
+      fieldRef.current?.focus();
     });
   };
 
@@ -54,9 +83,14 @@ export function Composer({ availability, sending, onSend, onStop }: Props) {
   };
 
   return (
-    <form onSubmit={onSubmit} className="flex items-end gap-2 border-t border-border p-3">
+    <form onSubmit={onSubmit} className="relative flex items-end gap-2 border-t border-border p-3">
+      <span
+        ref={emRef}
+        aria-hidden="true"
+        className="invisible pointer-events-none absolute h-0 w-[1em] text-sm"
+      />
       <textarea
-        ref={field}
+        ref={fieldRef}
         rows={1}
         aria-label="Message the assistant"
         aria-keyshortcuts="Enter"

@@ -48,7 +48,7 @@ export function ResizeHandle({ panel }: { panel: AssistantPanelState }) {
       onPointerUp={onPointerUp}
       onPointerCancel={onPointerUp}
       onKeyDown={onKeyDown}
-      className="w-1 shrink-0 cursor-col-resize bg-border outline-none hover:bg-primary/40 focus-visible:bg-primary"
+      className="w-1 shrink-0 cursor-col-resize bg-border outline-none hover:bg-primary/40 focus-visible:bg-primary focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-1 focus-visible:ring-offset-background"
     />
   );
 }

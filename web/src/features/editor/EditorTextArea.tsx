@@ -90,7 +90,11 @@ export function EditorTextArea({
   }, [highlight.currentIndex, showMatches]);
 
   return (
-    <div className="relative grid h-full min-h-0 grid-cols-1 grid-rows-1 bg-surface-input">
+    // The text area draws no outline of its own (the find marks sit under it): its frame shows the focus.
+    <div
+      data-focus-frame=""
+      className="relative grid h-full min-h-0 grid-cols-1 grid-rows-1 bg-surface-input focus-within:ring-2 focus-within:ring-ring focus-within:ring-inset"
+    >
       {showMatches ? (
         <div
           ref={layerRef}

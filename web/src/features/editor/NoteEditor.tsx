@@ -378,7 +378,7 @@ export function NoteEditor({
           value={title}
           readOnly={readOnly}
           onChange={(event) => editTitle(event.target.value)}
-          className="h-10 border-0 bg-transparent px-0 text-xl font-semibold shadow-none focus-visible:ring-0"
+          className="h-10 rounded-sm border-0 bg-transparent px-1 text-xl font-semibold shadow-none focus-visible:ring-2 focus-visible:ring-ring"
         />
       </div>
       {readOnly && existing ? (

@@ -1,3 +1,4 @@
+import { useId } from "react";
 import { Check, Tag as TagIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
@@ -16,6 +17,7 @@ export function TagSelector({
   chosen: Tag[];
   onChange: (tags: Tag[]) => void;
 }) {
+  const headingId = useId();
   const toggle = (tag: Tag) =>
     onChange(chosen.some((t) => t.id === tag.id) ? chosen.filter((t) => t.id !== tag.id) : [...chosen, tag]);
   return (
@@ -25,19 +27,21 @@ export function TagSelector({
           <TagIcon aria-hidden /> <span className="truncate">{buttonText(chosen)}</span>
         </Button>
       </PopoverTrigger>
-      <PopoverContent align="start" className="w-72">
-        <h3 className="mb-2 text-sm font-semibold">Select Tags</h3>
-        <div className="grid grid-cols-2 gap-1">
+      <PopoverContent align="start" className="w-72" aria-labelledby={headingId}>
+        <h2 id={headingId} className="mb-2 text-sm font-semibold">
+          Select Tags
+        </h2>
+        {/* Toggle buttons, not menu items: the popover is a dialog, not a menu. */}
+        <div role="group" aria-labelledby={headingId} className="grid grid-cols-2 gap-1">
           {tags.map((tag) => {
             const isChosen = chosen.some((t) => t.id === tag.id);
             return (
               <button
                 key={tag.id}
                 type="button"
-                role="menuitemcheckbox"
-                aria-checked={isChosen}
+                aria-pressed={isChosen}
                 onClick={() => toggle(tag)}
-                className="flex min-h-8 items-center gap-2 rounded-md px-2 text-left text-sm hover:bg-accent"
+                className="flex min-h-8 items-center gap-2 rounded-md px-2 text-left text-sm outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring"
               >
                 <span
                   aria-hidden

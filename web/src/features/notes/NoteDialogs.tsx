@@ -1,4 +1,4 @@
-import { useState, type FormEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type FormEvent, type ReactNode, type RefObject } from "react";
 import { AlertTriangle } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import {
@@ -58,20 +58,40 @@ function Failure({ error }: { error: string | null }) {
   ) : null;
 }
 
+/** The list row of the note now at `path`, once the list shows it. */
+const rowOfNote = (path: string | null) =>
+  path === null
+    ? null
+    : document.querySelector<HTMLElement>(`[data-note="${CSS.escape(path)}"] [data-nav-item]`);
+
+/** Holds where the shown note landed; each note the dialog opens for starts with nowhere. */
+function useLandedAt(note: Note | null) {
+  const landedAt = useRef<string | null>(null);
+  useEffect(() => {
+    landedAt.current = null;
+  }, [note]);
+  return landedAt;
+}
+
 function Frame({
   open,
   busy,
   onClose,
+  landedAt,
   children,
 }: {
   open: boolean;
   busy: boolean;
   onClose: () => void;
+  /** Where the note is after the dialog's change: the focus goes to its row, not the old one. */
+  landedAt?: RefObject<string | null>;
   children: ReactNode;
 }) {
   return (
     <Dialog open={open} onOpenChange={(next) => !next && !busy && onClose()}>
-      <DialogContent>{children}</DialogContent>
+      <DialogContent returnFocusTo={landedAt ? () => rowOfNote(landedAt.current) : undefined}>
+        {children}
+      </DialogContent>
     </Dialog>
   );
 }
@@ -82,6 +102,7 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
   const [title, setTitle] = useState("");
   const [shown, setShown] = useState<Note | null>(null);
   const [stale, setStale] = useState(false);
+  const landedAt = useLandedAt(note);
   if (note !== shown) {
     setShown(note);
     setStale(false);
@@ -102,6 +123,7 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
         // The file as it is now replaces what the page held for it; the rename then moves that text.
         if (fromDisk) await reloadNote(note.id);
         const renamed = await updateNote(note.id, { title: trimmed });
+        landedAt.current = renamed?.path ?? null;
         toast({
           title: "Note renamed",
           description: renamed ? `Now at ${renamed.path}.` : "The note was renamed.",
@@ -119,7 +141,7 @@ export function RenameNoteDialog({ note, onClose }: NoteDialogProps) {
   };
 
   return (
-    <Frame open={note !== null} busy={action.busy} onClose={onClose}>
+    <Frame open={note !== null} busy={action.busy} onClose={onClose} landedAt={landedAt}>
       <form onSubmit={submit} className="grid gap-4">
         <DialogHeader>
           <DialogTitle>Rename note</DialogTitle>
@@ -181,6 +203,7 @@ export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
   const action = useNoteAction(onClose);
   const [destination, setDestination] = useState<string | null>(null);
   const [shown, setShown] = useState<Note | null>(null);
+  const landedAt = useLandedAt(note);
   if (note !== shown) {
     setShown(note);
     setDestination(null);
@@ -193,6 +216,7 @@ export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
     if (!note || destination === null || action.busy) return;
     void action.run(async () => {
       const moved = await moveNote(note.id, destination);
+      landedAt.current = moved?.path ?? null;
       // The note stays in view: its new folder (and every folder above it) opens in the tree.
       if (moved) revealPath(moved.path);
       toast({ title: "Note moved", description: moved ? `Now at ${moved.path}.` : "The note was moved." });
@@ -200,7 +224,7 @@ export function MoveNoteDialog({ note, onClose }: NoteDialogProps) {
   };
 
   return (
-    <Frame open={note !== null} busy={action.busy} onClose={onClose}>
+    <Frame open={note !== null} busy={action.busy} onClose={onClose} landedAt={landedAt}>
       <DialogHeader>
         <DialogTitle>Move note</DialogTitle>
         <DialogDescription>

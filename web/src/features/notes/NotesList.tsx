@@ -283,9 +283,9 @@ export function NotesList({
             {tree.uncategorized.length > 0 ? (
               <section aria-label="Uncategorized notes" className="mt-2">
                 {tree.folders.length > 0 ? (
-                  <h3 className="px-2 py-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">
+                  <h2 className="px-2 py-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">
                     Uncategorized
-                  </h3>
+                  </h2>
                 ) : null}
                 <ul>
                   {tree.uncategorized.map((note) => (

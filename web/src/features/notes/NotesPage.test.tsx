@@ -56,6 +56,13 @@ async function editA(text: string): Promise<HTMLTextAreaElement> {
   return area;
 }
 
+it("heads the root's notes below the folders one level under the page's own heading", async () => {
+  shell.writeOutside(`${FOLDER}/Projects/Plan.md`, "plan");
+  renderNotesPage();
+  expect(await screen.findByRole("heading", { level: 2, name: "Uncategorized" })).toBeInTheDocument();
+  expect(screen.getByRole("heading", { level: 1, name: "Notes" })).toBeInTheDocument();
+});
+
 it("opens an imported note through the unsaved-edits guard, in a fresh editor", async () => {
   const router = renderNotesPage();
   await editA("text of A, edited");

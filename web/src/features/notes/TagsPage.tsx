@@ -5,6 +5,7 @@ import { useNavigate } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardHeader } from "@/components/ui/card";
+import { useConfirm } from "@/components/ui/confirm-dialog";
 import {
   Dialog,
   DialogContent,
@@ -168,6 +169,7 @@ export function TagsPage() {
   const [editing, setEditing] = useState<Tag | null>(null);
   const [name, setName] = useState("");
   const [color, setColor] = useState(DEFAULT_COLOR);
+  const confirmation = useConfirm();
 
   const resetFields = () => {
     setName("");
@@ -185,8 +187,10 @@ export function TagsPage() {
     resetFields();
     setEditing(null);
   };
-  const remove = (tag: Tag) => {
-    if (window.confirm("Are you sure you want to delete this tag? It will be removed from all notes."))
+  const remove = async (tag: Tag) => {
+    if (
+      await confirmation.ask("Are you sure you want to delete this tag? It will be removed from all notes.")
+    )
       void deleteTag(tag.id);
   };
   const open = (note: Note) => {
@@ -224,7 +228,7 @@ export function TagsPage() {
                   setColor(tag.color);
                   setEditing(tag);
                 }}
-                onDelete={() => remove(tag)}
+                onDelete={() => void remove(tag)}
                 onOpen={open}
               />
             ))}
@@ -253,6 +257,7 @@ export function TagsPage() {
         onSubmit={saveEdit}
         onCancel={() => setEditing(null)}
       />
+      {confirmation.element}
     </AppLayout>
   );
 }

@@ -4,7 +4,14 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/com
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { toast } from "@/components/ui/use-toast";
-import { directoryStore, isDesktopEnvironment, useFileSystem, useNotes } from "@/lib/storage";
+import { print } from "@/lib/bridge";
+import {
+  directoryStore,
+  isDesktopEnvironment,
+  useFileSystem,
+  useNotes,
+  type DesktopRoot,
+} from "@/lib/storage";
 import { notesAsHtml, notesAsJson, notesAsMarkdown, type ExportFormat } from "./data-export";
 
 const formats: { value: ExportFormat; label: string }[] = [
@@ -39,43 +46,79 @@ function printAsPdf(html: string) {
   document.body.appendChild(frame);
 }
 
+const EXPORTS = [".plumea", "exports"];
+
+interface ExportFile {
+  text: string;
+  type: string;
+  name: string;
+}
+
+function exportFile(format: ExportFormat, notes: Parameters<typeof notesAsMarkdown>[0]): ExportFile {
+  const stamp = new Date().toISOString().replace(/[:.]/g, "-");
+  if (format === "markdown")
+    return { text: notesAsMarkdown(notes), type: "text/markdown", name: `plumea-notes-${stamp}.md` };
+  if (format === "json")
+    return { text: notesAsJson(notes), type: "application/json", name: `plumea-notes-${stamp}.json` };
+  // The PDF is printed from the HTML export.
+  const extension = format === "pdf" ? "pdf" : "html";
+  return { text: notesAsHtml(notes), type: "text/html", name: `plumea-notes-${stamp}.${extension}` };
+}
+
+/** Where a desktop export lands, as the toast names it. */
+function exportLocation(root: DesktopRoot, name: string): string {
+  const inRoot = [...EXPORTS, name].join("/");
+  return root.baseDir ? `${inRoot} in ${root.name}` : `${root.path.replace(/\/+$/, "")}/${inRoot}`;
+}
+
+// The desktop window has no downloads and no print dialog: the file goes into the storage
+// root's sidecar folder, a PDF printed there by the shell.
+async function writeDesktopExport(root: DesktopRoot, format: ExportFormat, file: ExportFile): Promise<void> {
+  if (format !== "pdf") {
+    await directoryStore.writeBlob(root, [...EXPORTS, file.name], new Blob([file.text], { type: file.type }));
+    return;
+  }
+  await directoryStore.ensurePath(root, EXPORTS);
+  const path = `${root.path.replace(/\/+$/, "")}/${[...EXPORTS, file.name].join("/")}`;
+  await print.printHtmlToPdf(file.text, path, root.baseDir ? { baseDir: root.baseDir } : undefined);
+}
+
 export function DataCard() {
   const { notes, notesStatus } = useNotes();
   const { rootHandle } = useFileSystem();
   const [format, setFormat] = useState<ExportFormat>("markdown");
 
   const runExport = async () => {
-    const stamp = new Date().toISOString().replace(/[:.]/g, "-");
-    const file =
-      format === "markdown"
-        ? { text: notesAsMarkdown(notes), type: "text/markdown", name: `plumea-notes-${stamp}.md` }
-        : format === "json"
-          ? { text: notesAsJson(notes), type: "application/json", name: `plumea-notes-${stamp}.json` }
-          : { text: notesAsHtml(notes), type: "text/html", name: `plumea-notes-${stamp}.html` };
-    if (format === "pdf") {
-      printAsPdf(file.text);
-    } else if (isDesktopEnvironment() && rootHandle) {
-      // The desktop window has no downloads: the file goes into the storage root's sidecar folder.
+    const file = exportFile(format, notes);
+    if (isDesktopEnvironment() && rootHandle?.kind === "desktop") {
       try {
-        await directoryStore.writeBlob(
-          rootHandle,
-          [".plumea", "exports", file.name],
-          new Blob([file.text], { type: file.type }),
-        );
+        await writeDesktopExport(rootHandle, format, file);
       } catch (error) {
         console.error("Export failed", error);
+        const text = error instanceof Error ? error.message : typeof error === "string" ? error : "";
         toast({
           title: "Export failed",
-          description:
-            error instanceof Error && error.message ? error.message : "Plumea could not write the export.",
+          description: text || "Plumea could not write the export.",
           variant: "destructive",
         });
         return;
       }
-    } else {
-      download(file.text, file.type, file.name);
+      toast({
+        title: "Export successful",
+        description: `Your data has been exported in ${format} format to ${exportLocation(rootHandle, file.name)}.`,
+      });
+      return;
     }
-    toast({ title: "Export successful", description: `Your data has been exported in ${format} format.` });
+    if (format === "pdf") {
+      printAsPdf(file.text);
+      toast({ title: "Export successful", description: `Your data has been exported in ${format} format.` });
+      return;
+    }
+    download(file.text, file.type, file.name);
+    toast({
+      title: "Export successful",
+      description: `Your data has been exported in ${format} format as ${file.name}.`,
+    });
   };
 
   return (

@@ -57,6 +57,26 @@ function openApp() {
 }
 
 describe("settings page", () => {
+  it("asks in the page's own dialog before a tag is deleted", async () => {
+    const browserConfirm = vi.spyOn(window, "confirm");
+    const router = openApp();
+    await act(() => router.navigate("/settings", { state: { tab: "tags" } }));
+    const deleteWork = await screen.findByRole("button", { name: "Delete Work" });
+
+    fireEvent.click(deleteWork);
+    const question = await screen.findByRole("alertdialog");
+    expect(question).toHaveTextContent("Delete “Work”? This removes it from every note.");
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+    expect(screen.getByRole("button", { name: "Delete Work" })).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole("button", { name: "Delete Work" }));
+    await screen.findByRole("alertdialog");
+    fireEvent.click(screen.getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Delete Work" })).toBeNull());
+    expect(browserConfirm).not.toHaveBeenCalled();
+  });
+
   it("goes back once after Save Changes, and not again when the user already went back", async () => {
     const router = openApp();
     await act(() => router.navigate("/todos"));
@@ -79,6 +99,8 @@ describe("settings page", () => {
   it("opens the tab a link asks for", async () => {
     openApp();
     fireEvent.click(await screen.findByRole("button", { name: "Add a key" }));
-    await waitFor(() => expect(screen.getByRole("tab", { name: "AI & Data" })).toHaveAttribute("aria-selected", "true"));
+    await waitFor(() =>
+      expect(screen.getByRole("tab", { name: "AI & Data" })).toHaveAttribute("aria-selected", "true"),
+    );
   });
 });

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { ArrowLeft, X } from "lucide-react";
 import { useLocation, useNavigate } from "react-router";
+import { SkipLinks } from "@/components/layout/skip-links";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
@@ -50,7 +51,12 @@ export function SettingsPage() {
 
   return (
     <div className="h-full overflow-y-auto bg-background">
-      <main className="mx-auto flex max-w-[64rem] flex-col gap-6 p-4 sm:p-6">
+      <SkipLinks />
+      <main
+        id="main-content"
+        tabIndex={-1}
+        className="mx-auto flex max-w-[64rem] flex-col gap-6 p-4 outline-none focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring sm:p-6"
+      >
         <div className="flex items-center gap-2">
           <Button variant="ghost" size="icon" aria-label="Go back" onClick={() => goBack(navigate)}>
             <ArrowLeft aria-hidden="true" />

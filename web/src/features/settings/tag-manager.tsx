@@ -2,6 +2,7 @@ import { useMemo, useState } from "react";
 import { Save, Trash2 } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
+import { useConfirm } from "@/components/ui/confirm-dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Separator } from "@/components/ui/separator";
@@ -57,6 +58,7 @@ export function TagManager() {
   const [copiedTags, setCopiedTags] = useState(tags);
   const [newName, setNewName] = useState("");
   const [newColor, setNewColor] = useState(NEW_TAG_COLOR);
+  const confirmation = useConfirm();
 
   // A changed tag list replaces the editable copy, dropping unsaved edits.
   if (copiedTags !== tags) {
@@ -116,7 +118,7 @@ export function TagManager() {
 
   const remove = async (id: string) => {
     const name = tags.find((tag) => tag.id === id)?.name ?? "tag";
-    if (!window.confirm(`Delete “${name}”? This removes it from every note.`)) return;
+    if (!(await confirmation.ask(`Delete “${name}”? This removes it from every note.`))) return;
     try {
       await deleteTag(id);
       toast({ title: "Tag removed", description: `“${name}” will no longer appear on your notes.` });
@@ -212,7 +214,7 @@ export function TagManager() {
                       variant="ghost"
                       size="icon"
                       aria-label={`Delete ${storedName}`}
-                      onClick={() => remove(row.id)}
+                      onClick={() => void remove(row.id)}
                     >
                       <Trash2 aria-hidden="true" />
                     </Button>
@@ -223,6 +225,7 @@ export function TagManager() {
           </ul>
         )}
       </CardContent>
+      {confirmation.element}
     </Card>
   );
 }

@@ -20,6 +20,8 @@ const shortcuts = [
   ["Import Markdown files", "Ctrl+O"],
   ["Find in the note", "Ctrl+F"],
   ["Find and replace", "Ctrl+H"],
+  ["Undo in a text field", "Ctrl+Z"],
+  ["Redo in a text field", "Ctrl+Shift+Z or Ctrl+Y"],
   ["Create checkbox", "- [ ]"],
 ];
 

@@ -10,6 +10,7 @@ import {
   isDesktopEnvironment,
   listen,
   path,
+  print,
 } from "@/lib/bridge";
 import type { PlumeaShell } from "./shell";
 
@@ -105,6 +106,8 @@ describe("bridge", () => {
     await fs.rename("/a", "/b", { baseDir: "data" });
     await dialog.open({ directory: true, title: "T" });
     await app.getVersion();
+    await print.printHtmlToPdf("<p>x</p>", "/w/.plumea/exports/n.pdf");
+    await print.printHtmlToPdf("<p>y</p>", "workspace/n.pdf", { baseDir: "data" });
     expect(shell.invoke.mock.calls).toEqual([
       ["shell.path.join", { paths: ["/a", "b"] }],
       ["shell.fs.exists", { path: "x", baseDir: "data" }],
@@ -118,6 +121,8 @@ describe("bridge", () => {
       ["shell.fs.rename", { oldPath: "/a", newPath: "/b", baseDir: "data" }],
       ["shell.dialog.open", { directory: true, multiple: false, recursive: false, title: "T" }],
       ["shell.app.get_version", {}],
+      ["shell.print.to_pdf", { html: "<p>x</p>", path: "/w/.plumea/exports/n.pdf" }],
+      ["shell.print.to_pdf", { html: "<p>y</p>", path: "workspace/n.pdf", baseDir: "data" }],
     ]);
   });
 

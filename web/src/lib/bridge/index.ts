@@ -27,5 +27,6 @@ export type { FsOptions } from "./fs";
 export * as path from "./path";
 export * as dialog from "./dialog";
 export * as app from "./app";
+export * as print from "./print";
 export * from "./workspace";
 export * from "./types";

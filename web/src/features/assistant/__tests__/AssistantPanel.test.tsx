@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PageRoot } from "@/app/routes";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
-import type { ImageResult } from "@/lib/bridge";
+import type { ImageResult, TextResult } from "@/lib/bridge";
 import { useFileSystem, type FileSystemContextValue } from "@/lib/storage";
 import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { TodoProvider } from "@/lib/todos";
@@ -21,11 +21,17 @@ const images = vi.hoisted(() => ({
   calls: [] as { resolve: (result: ImageResult) => void; reject: (failure: unknown) => void }[],
   keySaved: true,
 }));
+// Replies are held until the test releases them, so a question can be caught while it runs.
+const replies = vi.hoisted(() => ({ calls: [] as ((result: TextResult) => void)[] }));
 vi.mock("@/lib/ai", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/lib/ai")>()),
-  getOpenAiKeyStatus: async () => ({ saved: images.keySaved, masked: images.keySaved ? "sk-••••abcd" : null }),
+  getOpenAiKeyStatus: async () => ({
+    saved: images.keySaved,
+    masked: images.keySaved ? "sk-••••abcd" : null,
+  }),
   generateOpenAiImage: () =>
     new Promise<ImageResult>((resolve, reject) => images.calls.push({ resolve, reject })),
+  streamOpenAiText: () => new Promise<TextResult>((resolve) => replies.calls.push(resolve)),
 }));
 
 configure({ asyncUtilTimeout: 15_000 });
@@ -33,12 +39,18 @@ vi.setConfig({ testTimeout: 30_000 });
 
 let shell: MemoryShell;
 let count = 0;
-const image: ImageResult = { base64: "iVBORw0KGgo=", mimeType: "image/png", model: "gpt-image-1", requestId: null };
+const image: ImageResult = {
+  base64: "iVBORw0KGgo=",
+  mimeType: "image/png",
+  model: "gpt-image-1",
+  requestId: null,
+};
 
 beforeEach(() => {
   shell = startShellCase();
   images.calls.length = 0;
   images.keySaved = true;
+  replies.calls.length = 0;
   vi.stubGlobal("matchMedia", () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
 });
 afterEach(endShellCase);
@@ -50,6 +62,7 @@ const panel: AssistantPanelState = {
   close() {},
   toggle() {},
   setWidth() {},
+  focusRequest: 0,
 };
 
 const placeImage = (prompt: string): Proposal => ({
@@ -89,7 +102,7 @@ function makeFolder(files: Record<string, string>): string {
 }
 
 /** The real providers and the real page root; "/tags" draws the panel, "/todos" stands for any other page. */
-async function open(messages: unknown[]): Promise<Opened> {
+async function open(messages: unknown[], shownPanel: AssistantPanelState = panel): Promise<Opened> {
   const folder = makeFolder({
     ".plumea/ai-conversations.json": envelope(messages),
     ".plumea/vision-boards.json": JSON.stringify([{ id: "b1", name: "Dreams", items: [] }]),
@@ -108,7 +121,7 @@ async function open(messages: unknown[]): Promise<Opened> {
       {
         element: <PageRoot />,
         children: [
-          { path: "/tags", element: <AssistantPanel panel={panel} /> },
+          { path: "/tags", element: <AssistantPanel panel={shownPanel} /> },
           { path: "/todos", element: <p>Another page</p> },
           { path: "/settings", element: <SettingsProbe /> },
         ],
@@ -210,12 +223,17 @@ describe("applying from the assistant panel", () => {
     // A to-do save that fails within the conversation's save delay.
     shell.failures.set("write_workspace_file", () => "The disk is full.");
     await act(async () => {
-      await page.fs().saveTodos([{ id: "l1", title: "Groceries", items: [] }]).catch(() => undefined);
+      await page
+        .fs()
+        .saveTodos([{ id: "l1", title: "Groceries", items: [] }])
+        .catch(() => undefined);
     });
     shell.failures.clear();
     await waitFor(() => expect(page.fs().lastError).not.toBeNull());
 
-    await waitFor(() => expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" }));
+    await waitFor(() =>
+      expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" }),
+    );
     expect(within(cardNamed("A lighthouse")).getByText("Cancelled")).toBeInTheDocument();
   });
 
@@ -224,7 +242,9 @@ describe("applying from the assistant panel", () => {
     await waitFor(() => expect(cardNamed("A lighthouse")).toBeDefined());
     fireEvent.click(button(cardNamed("A lighthouse"), "Cancel"));
     const next = makeFolder({
-      ".plumea/ai-conversations.json": envelope([{ id: "n1", role: "user", content: "Hello there", createdAt: 5 }]),
+      ".plumea/ai-conversations.json": envelope([
+        { id: "n1", role: "user", content: "Hello there", createdAt: 5 },
+      ]),
     });
     // The new folder's conversations take a while to read; meanwhile the user changes page.
     let release = () => {};
@@ -252,7 +272,9 @@ describe("applying from the assistant panel", () => {
     expect(page.conversationFile(next)!.messages.map((m) => m.id)).toEqual(["n1"]);
     // The change made just before the switch went to its own folder.
     expect(page.conversationFile()!.messages[0]).toMatchObject({ proposalStatus: "cancelled" });
-    expect(JSON.parse(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)!).conversations["section:tags"].messages).toHaveLength(1);
+    expect(
+      JSON.parse(localStorage.getItem(CONVERSATIONS_STORAGE_KEY)!).conversations["section:tags"].messages,
+    ).toHaveLength(1);
   });
 
   it("sends the user to the AI & Data tab of Settings for a key", async () => {
@@ -260,5 +282,68 @@ describe("applying from the assistant panel", () => {
     await open([]);
     fireEvent.click(screen.getByRole("link", { name: "Add a key in Settings" }));
     expect(await screen.findByText('Settings opened with {"tab":"ai-data"}')).toBeInTheDocument();
+  });
+});
+
+describe("the panel and the keyboard", () => {
+  const composer = () => screen.getByRole("textbox", { name: "Message the assistant" });
+
+  it("puts the focus in the composer when the user asked for the panel", async () => {
+    await open([], { ...panel, focusRequest: 1 });
+    await waitFor(() => expect(composer()).toHaveFocus());
+  });
+
+  it("puts the focus on the panel itself while the composer is disabled", async () => {
+    images.keySaved = false;
+    await open([], { ...panel, focusRequest: 1 });
+    await waitFor(() => expect(screen.getByRole("complementary", { name: "Assistant" })).toHaveFocus());
+  });
+
+  it("puts the focus in the composer of the narrow window's sheet too", async () => {
+    vi.stubGlobal("innerWidth", 500);
+    await open([], { ...panel, focusRequest: 1 });
+    expect(screen.getByRole("dialog", { name: "Assistant" })).toBeInTheDocument();
+    await waitFor(() => expect(composer()).toHaveFocus());
+  });
+
+  it("keeps its resize handle inside its own landmark", async () => {
+    await open([]);
+    const panelRegion = screen.getByRole("complementary", { name: "Assistant" });
+    expect(
+      within(panelRegion).getByRole("separator", { name: "Resize the assistant panel" }),
+    ).toHaveAttribute("tabindex", "0");
+  });
+
+  it("takes no focus for a panel that was open when the page loaded", async () => {
+    await open([]);
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    expect(composer()).not.toHaveFocus();
+  });
+});
+
+describe("a new chat", () => {
+  const newChat = () => screen.getByRole("button", { name: /^Start a new chat about/ });
+
+  it("cannot be started while a reply is on its way, and can once it has landed", async () => {
+    await open([{ id: "u0", role: "user", content: "Earlier question", createdAt: 1 }]);
+    await waitFor(() => expect(newChat()).toBeEnabled());
+    fireEvent.change(screen.getByRole("textbox", { name: "Message the assistant" }), {
+      target: { value: "Tell me more" },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Send message" }));
+    await waitFor(() => expect(replies.calls).toHaveLength(1));
+    expect(newChat()).toBeDisabled();
+    await act(async () =>
+      replies.calls[0]({
+        text: "Here is more.",
+        toolCalls: [],
+        model: "m",
+        responseId: null,
+        usage: { inputTokens: 1, outputTokens: 1 } as TextResult["usage"],
+        cancelled: false,
+      }),
+    );
+    await waitFor(() => expect(screen.getByText("Here is more.")).toBeInTheDocument());
+    expect(newChat()).toBeEnabled();
   });
 });
