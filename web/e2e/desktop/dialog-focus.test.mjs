@@ -115,6 +115,14 @@ const cases = [
     close: [Key.ESCAPE],
     expected: "Add Item",
   },
+  // The list's row menu (Shift+F10) opens the edit; the menu is gone, so the focus goes to the row.
+  {
+    route: "/todos",
+    opener: ["[data-nav-item]", "Errands"],
+    open: [Key.chord(Key.SHIFT, Key.F10), Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: "Errands",
+  },
   {
     route: "/calendar",
     opener: ["button", "Add Event"],
@@ -154,6 +162,14 @@ const cases = [
     expected: "Filter",
   },
   {
+    route: "/vision-board",
+    before: chooseBoard,
+    opener: ["button", 'Set item color for Text card "Sail"'],
+    open: [Key.ENTER],
+    close: [Key.ESCAPE],
+    expected: 'Set item color for Text card "Sail"',
+  },
+  {
     route: "/tags",
     opener: ["button", "New Tag"],
     open: [Key.ENTER],
@@ -174,6 +190,14 @@ const cases = [
     open: [Key.ENTER],
     close: [Key.ESCAPE],
     expected: "Delete Work",
+  },
+  // Deleting a list from its row menu: the focus goes to the next list's row.
+  {
+    route: "/todos",
+    opener: ["[data-nav-item]", "Errands"],
+    open: [Key.chord(Key.SHIFT, Key.F10), Key.ARROW_DOWN, Key.ENTER],
+    close: [Key.TAB, Key.ENTER],
+    expected: "Garden",
   },
   // The menu item that opened the rename is gone with its menu: the focus goes to the renamed row.
   {

@@ -33,17 +33,33 @@ export const menuContentClasses =
 export const menuItemClasses =
   "relative flex min-h-8 cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm outline-none select-none focus:bg-accent focus:text-accent-foreground data-[disabled]:pointer-events-none data-[disabled]:opacity-50 data-[variant=destructive]:text-destructive-text [&_svg]:pointer-events-none [&_svg]:shrink-0 [&_svg:not([class*='size-'])]:size-4";
 
+/** A dialog is open: one an item of the closing menu opened, which now owns the focus. */
+function dialogIsOpen(doc: Document): boolean {
+  return doc.querySelector("[role=dialog][data-state=open], [role=alertdialog][data-state=open]") !== null;
+}
+
 export function DropdownMenuContent({
   className,
   sideOffset = 4,
+  onCloseAutoFocus,
   ...props
 }: React.ComponentProps<typeof DropdownMenuPrimitive.Content>) {
+  // A menu closes after its item ran; when that item opened a dialog, the menu must not take
+  // the focus back to its trigger (the dialog gives it back itself when it closes).
+  const closeAutoFocus = (event: Event) => {
+    if (dialogIsOpen(document)) {
+      event.preventDefault();
+      return;
+    }
+    onCloseAutoFocus?.(event);
+  };
   return (
     <DropdownMenuPrimitive.Portal>
       <DropdownMenuPrimitive.Content
         data-slot="dropdown-menu-content"
         sideOffset={sideOffset}
         className={cn(menuContentClasses, className)}
+        onCloseAutoFocus={closeAutoFocus}
         {...props}
       />
     </DropdownMenuPrimitive.Portal>

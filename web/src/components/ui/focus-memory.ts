@@ -2,12 +2,24 @@
 // menu item that is gone by the time the dialog mounts. This keeps the last element the user
 // was on, so the dialog can learn what opened it.
 
+import { rowItemOf } from "@/components/roving-list";
+
 let lastFocused: HTMLElement | null = null;
 
 const MAX_MENU_DEPTH = 4;
 
-/** The element that opened the menu `element` sits in (through sub-menus), else `element`. */
+/**
+ * Where a dialog opened from `element` gives the focus back: the element that opened the menu
+ * it sits in (through sub-menus), else the element; a list row's own menu button or other
+ * out-of-tab-order button stands for its row, the list's one tab stop.
+ */
 export function outsideMenus(element: HTMLElement): HTMLElement {
+  const opener = menuOpener(element);
+  const offTabOrder = opener.hasAttribute("data-row-menu") || opener.getAttribute("tabindex") === "-1";
+  return (offTabOrder ? rowItemOf(opener) : null) ?? opener;
+}
+
+function menuOpener(element: HTMLElement): HTMLElement {
   let current = element;
   for (let depth = 0; depth < MAX_MENU_DEPTH; depth += 1) {
     const menu = current.closest<HTMLElement>("[role=menu]");

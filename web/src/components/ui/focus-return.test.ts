@@ -108,6 +108,21 @@ describe("currentOpener", () => {
     expect(currentOpener()?.id).toBe("menu-trigger");
   });
 
+  it("is the row's own item for the menu of a list row, the list's one tab stop", () => {
+    document.body.insertAdjacentHTML(
+      "beforeend",
+      `<ul><li data-nav-row><button data-nav-item tabindex="0" id="row-item">Errands</button>
+        <button tabindex="-1" id="row-edit">Edit Errands</button>
+        <button data-row-menu tabindex="-1" aria-controls="row-menu" id="row-trigger">Actions</button>
+        <div role="menu" id="row-menu"><div role="menuitem" tabindex="-1" id="row-menu-item">Edit</div></div>
+      </li></ul>`,
+    );
+    byId("row-menu-item").focus();
+    expect(currentOpener()?.id).toBe("row-item");
+    byId("row-edit").focus();
+    expect(currentOpener()?.id).toBe("row-item");
+  });
+
   it("is the last focused element when the focus fell to the page", () => {
     byId("edit-1").focus();
     byId("edit-1").blur();

@@ -64,11 +64,14 @@ const rowOfNote = (path: string | null) =>
     ? null
     : document.querySelector<HTMLElement>(`[data-note="${CSS.escape(path)}"] [data-nav-item]`);
 
-/** Holds where the shown note landed; each note the dialog opens for starts with nowhere. */
+/**
+ * Holds where the shown note landed; each note the dialog opens for starts with nowhere. Closing
+ * (no note) keeps it: the dialog's focus return asks for it after the close.
+ */
 function useLandedAt(note: Note | null) {
   const landedAt = useRef<string | null>(null);
   useEffect(() => {
-    landedAt.current = null;
+    if (note) landedAt.current = null;
   }, [note]);
   return landedAt;
 }
