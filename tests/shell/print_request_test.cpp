@@ -15,6 +15,8 @@ struct BadRequest {
   const char* says;
 };
 
+void PrintTo(const BadRequest& request, std::ostream* os) { *os << request.name; }
+
 class PrintRequestRefusal : public ::testing::TestWithParam<BadRequest> {};
 
 TEST_P(PrintRequestRefusal, NamesTheArgument) {
