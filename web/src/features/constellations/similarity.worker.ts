@@ -1,8 +1,7 @@
 // Computes the content similarity off the page's main thread, so opening the
 // constellations over a large workspace never holds up the window.
-import { noteSimilarityMatrix, type SimilarityRequest } from "./similarity";
+import { similarityResponder, type NotesMessage } from "./similarityProtocol";
 
-self.onmessage = (event: MessageEvent<SimilarityRequest>) => {
-  const { notes, floor } = event.data;
-  self.postMessage({ matrix: noteSimilarityMatrix(notes, { floor }) });
-};
+const respond = similarityResponder((part, transfer) => self.postMessage(part, { transfer }));
+
+self.onmessage = (event: MessageEvent<NotesMessage>) => respond(event.data);
