@@ -1,34 +1,8 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
 import { makeNote } from "@/testing/noteFactories";
-import { similarityResponder, type NotesMessage, type PairsPart } from "./similarityProtocol";
+import { FakeWorker } from "./fakeSimilarityWorker";
 import { useSimilarPairs } from "./useSimilarPairs";
-
-// A stand-in for the browser's Worker that answers like the similarity worker, one part per
-// task, 200 ms apart, and one pair per part, so the page sees the answer grow.
-class FakeWorker {
-  static made: FakeWorker[] = [];
-  onmessage: ((event: MessageEvent<PairsPart>) => void) | null = null;
-  onerror: ((event: ErrorEvent) => void) | null = null;
-  terminated = false;
-  messages: NotesMessage[] = [];
-  private sent = 0;
-  private readonly respond = similarityResponder((part) => {
-    setTimeout(() => {
-      if (!this.terminated) this.onmessage?.({ data: part } as MessageEvent<PairsPart>);
-    }, 200 * ++this.sent);
-  }, 1);
-  constructor() {
-    FakeWorker.made.push(this);
-  }
-  postMessage(message: NotesMessage) {
-    this.messages.push(message);
-    this.respond(message);
-  }
-  terminate() {
-    this.terminated = true;
-  }
-}
 
 afterEach(() => {
   vi.unstubAllGlobals();
