@@ -226,7 +226,10 @@ describe("the map drawn from the worker's parts", () => {
     expect(2 * counts.at(-1)!).toBe(final);
     expect(new Set(shown.map((scene) => scene.constellation)).size).toBe(1);
     // The lines already on the layer are kept: each part only adds to them.
-    const layers = vi.mocked(drawConstellation).mock.calls.slice(drawnAfterChange).map((call) => call[6]);
+    const layers = vi
+      .mocked(drawConstellation)
+      .mock.calls.slice(drawnAfterChange)
+      .map((call) => call[6]);
     expect(new Set(layers).size).toBe(1);
 
     fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.5" } });

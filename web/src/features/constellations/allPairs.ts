@@ -1,4 +1,4 @@
-import { similarityTokens } from "./similarity";
+import { forEachSimilarityToken } from "./similarityScan";
 
 /**
  * Notes as term vectors, built one note at a time as the notes arrive: each term an integer,
@@ -11,34 +11,37 @@ export class TermCorpus {
   private readonly noteTerms: Int32Array[] = [];
   private readonly noteCounts: Int32Array[] = [];
   private readonly totals: number[] = [];
+  // Per term, its count in the note being added (0 outside `add`).
+  private readonly counting: number[] = [];
 
   get size(): number {
     return this.noteTerms.length;
   }
 
   add(note: { title: string; content: string }): void {
-    const counts = new Map<number, number>();
-    const tokens = similarityTokens(note);
-    for (const token of tokens) {
+    const firstSeen: number[] = [];
+    let total = 0;
+    forEachSimilarityToken(note, (token) => {
+      total++;
       let id = this.termIds.get(token);
       if (id === undefined) {
         id = this.frequency.length;
         this.termIds.set(token, id);
         this.frequency.push(0);
+        this.counting.push(0);
       }
-      counts.set(id, (counts.get(id) ?? 0) + 1);
-    }
-    const terms = new Int32Array(counts.size);
-    const occurrences = new Int32Array(counts.size);
-    let k = 0;
-    for (const [id, count] of counts) {
-      terms[k] = id;
-      occurrences[k++] = count;
-      this.frequency[id]++;
+      if (this.counting[id]++ === 0) firstSeen.push(id);
+    });
+    const terms = Int32Array.from(firstSeen);
+    const occurrences = new Int32Array(terms.length);
+    for (let k = 0; k < terms.length; k++) {
+      occurrences[k] = this.counting[terms[k]];
+      this.counting[terms[k]] = 0;
+      this.frequency[terms[k]]++;
     }
     this.noteTerms.push(terms);
     this.noteCounts.push(occurrences);
-    this.totals.push(tokens.length);
+    this.totals.push(total);
   }
 
   /** TF-IDF weights over every note added: a term's share of the note's tokens times ln(N / df). */

@@ -2,6 +2,8 @@
 // constellations over a large workspace never holds up the window.
 import { similarityResponder, type NotesMessage } from "./similarityProtocol";
 
-const respond = similarityResponder((part, transfer) => self.postMessage(part, { transfer }));
+// The parts' arrays move to the page rather than being copied.
+const port = self as unknown as Worker;
+const respond = similarityResponder((part, transfer) => port.postMessage(part, transfer));
 
 self.onmessage = (event: MessageEvent<NotesMessage>) => respond(event.data);
