@@ -125,7 +125,9 @@ class PairSink {
  * they could add to any similarity stays below the floor: the lesser of the sum of each weight
  * times the largest share any note gives that term, and the length of those weights (the
  * other note's vector has length 1). A pair sharing no indexed term cannot reach the floor; a
- * pair whose indexed part plus that most is still below it is dropped too. Every other pair
+ * pair whose indexed part plus that most is still below it is dropped too, where the most is
+ * also bounded by the length of the left-out weights times the length of the later note's
+ * weights over terms at least as common as the last one left out. Every other pair
  * is then worked out in full, summing over the earlier note's terms in their own order, as the
  * brute-force matrix does, so the values kept are its values.
  */
@@ -144,10 +146,20 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
     }
   }
 
+  // Terms from the most common to the rarest.
+  const byFrequency = Array.from({ length: termCount }, (_, term) => term).sort(
+    (a, b) => frequency[b] - frequency[a] || a - b,
+  );
+  const rank = new Int32Array(termCount);
+  byFrequency.forEach((term, place) => (rank[term] = place));
+
   const postedNotes: number[][] = Array.from({ length: termCount }, () => []);
   const postedShares: number[][] = Array.from({ length: termCount }, () => []);
   // Per note, the most its terms left out of the index can add to any similarity.
   const leftOut = new Float64Array(noteCount);
+  // Per note, the length of its left-out shares and the rank of the rarest of those terms.
+  const leftOutLength = new Float64Array(noteCount);
+  const leftOutRank = new Int32Array(noteCount).fill(-1);
   const scratch = new Float64Array(termCount);
   const partial = new Float64Array(noteCount);
   const seen = new Int32Array(noteCount).fill(-1);
@@ -164,6 +176,15 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
       scratch[noteTerms[k]] = vector[k];
     }
     if (present.length === 0) continue;
+    present.sort((a, b) => rank[noteTerms[a]] - rank[noteTerms[b]]);
+    // The squares of this note's shares summed along the terms in rank order.
+    const ranks = present.map((k) => rank[noteTerms[k]]);
+    const squaresUpTo: number[] = [];
+    let runningSquares = 0;
+    for (const k of present) {
+      const share = vector[k] / norms[note];
+      squaresUpTo.push((runningSquares += share * share));
+    }
 
     candidates.length = 0;
     for (const k of present) {
@@ -182,7 +203,15 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
       }
     }
     for (const other of candidates) {
-      if (partial[other] + leftOut[other] < cutoff) continue;
+      let most = leftOut[other];
+      if (leftOutRank[other] >= 0) {
+        const shared = termsUpTo(ranks, leftOutRank[other]);
+        const length = shared === 0 ? 0 : Math.sqrt(squaresUpTo[shared - 1]);
+        most = Math.min(most, leftOutLength[other] * length);
+      } else {
+        most = 0;
+      }
+      if (partial[other] + most < cutoff) continue;
       const otherTerms = terms[other];
       const otherVector = weights[other];
       let dot = 0;
@@ -194,7 +223,6 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
       if (similarity >= floor) sink.push(other, note, similarity);
     }
 
-    present.sort((a, b) => frequency[noteTerms[b]] - frequency[noteTerms[a]] || noteTerms[a] - noteTerms[b]);
     let sumBound = 0;
     let squares = 0;
     let bound = 0;
@@ -209,6 +237,8 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
         const next = Math.min(sumBound, Math.sqrt(squares));
         if (next < cutoff) {
           bound = next;
+          leftOutLength[note] = Math.sqrt(squares);
+          leftOutRank[note] = rank[term];
           continue;
         }
         indexing = true;
@@ -220,6 +250,18 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
     if (!indexing) leftOut[note] = bound;
   }
   return sink.done();
+}
+
+/** How many of the ascending `ranks` are at most `limit`. */
+function termsUpTo(ranks: readonly number[], limit: number): number {
+  let low = 0;
+  let high = ranks.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (ranks[middle] <= limit) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
 /** The pairs strongest first; equal strengths in note order, so the order never depends on chance. */
