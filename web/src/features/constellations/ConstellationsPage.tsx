@@ -78,7 +78,7 @@ export function ConstellationsPage() {
   // Pairs below the slider's lowest step can never be shown, so they are not kept.
   // Worked out in a worker: the notes and their tag links are drawn at once, the content links
   // as they arrive, strongest first.
-  const pairs = useSimilarPairs(notes, MIN_THRESHOLD);
+  const pairs = useSimilarPairs(notes, MIN_THRESHOLD, INITIAL_THRESHOLD);
   const shownPairs = pairsAtOrAbove(pairs, threshold);
   // Each similar pair links both ways.
   const contentLinkCount = 2 * shownPairs;

@@ -23,7 +23,13 @@ function expectedPairs(notes: TestNote[]): Set<string> {
 }
 
 /** Sends the notes in seeded batch sizes and collects every part the responder posts. */
-function answer(notes: TestNote[], random: () => number, pairsPerPart: number, generation = 1): PairsPart[] {
+function answer(
+  notes: TestNote[],
+  random: () => number,
+  pairsPerPart: number,
+  firstFloor?: number,
+  generation = 1,
+): PairsPart[] {
   const parts: PairsPart[] = [];
   const respond = similarityResponder((part, transfer) => {
     expect(transfer).toEqual([part.first.buffer, part.second.buffer, part.strengths.buffer]);
@@ -32,7 +38,13 @@ function answer(notes: TestNote[], random: () => number, pairsPerPart: number, g
   let start = 0;
   do {
     const end = Math.min(notes.length, start + 1 + Math.floor(random() * 80));
-    respond({ generation, floor: FLOOR, notes: notes.slice(start, end), last: end === notes.length });
+    respond({
+      generation,
+      floor: FLOOR,
+      firstFloor,
+      notes: notes.slice(start, end),
+      last: end === notes.length,
+    });
     start = end;
   } while (start < notes.length);
   return parts;
@@ -45,11 +57,13 @@ const flatten = (parts: PairsPart[]) =>
 
 describe("the worker's answer in parts", () => {
   it("holds every pair once, strongest first across parts, each part bounded, the last one marked", () => {
-    for (let seed = 1; seed <= 6; seed++) {
+    for (let seed = 1; seed <= 8; seed++) {
       const random = seededRandom(seed);
       const notes = corpus(seed, { vocabulary: "small", notes: 150 + seed * 20 });
       const pairsPerPart = 1 + Math.floor(random() * 40);
-      const parts = answer(notes, random, pairsPerPart);
+      // Half the seeds ask for the stronger pairs first, from a floor anywhere up to 0.9.
+      const firstFloor = seed % 2 === 0 ? FLOOR + random() * 0.8 : undefined;
+      const parts = answer(notes, random, pairsPerPart, firstFloor);
       const pairs = flatten(parts);
       expect(new Set(pairs.map(({ a, b, strength }) => `${a}-${b}:${strength}`))).toEqual(
         expectedPairs(notes),
@@ -62,11 +76,23 @@ describe("the worker's answer in parts", () => {
     }
   });
 
-  it("answers one empty last part when no pair is similar", () => {
-    const parts = answer([{ id: "a", title: "", content: "apple" }], seededRandom(1), 10);
-    expect(parts).toHaveLength(1);
-    expect(parts[0]).toMatchObject({ generation: 1, last: true });
-    expect(parts[0].strengths).toHaveLength(0);
+  it.each([undefined, 0.3])(
+    "answers one empty last part when no pair is similar (first floor %s)",
+    (firstFloor) => {
+      const parts = answer([{ id: "a", title: "", content: "apple" }], seededRandom(1), 10, firstFloor);
+      expect(parts).toHaveLength(1);
+      expect(parts[0]).toMatchObject({ generation: 1, last: true });
+      expect(parts[0].strengths).toHaveLength(0);
+    },
+  );
+
+  it("answers the pairs above the first floor before it has looked for the weaker ones", () => {
+    const notes = corpus(5, { vocabulary: "small", notes: 200 });
+    const strong = answer(notes, seededRandom(5), 100000, 0.5);
+    // The stronger pairs go in parts of their own, the weaker ones after.
+    expect(strong.length).toBeGreaterThanOrEqual(2);
+    expect(Math.min(...strong[0].strengths)).toBeGreaterThanOrEqual(0.5);
+    expect(Math.max(...strong[1].strengths)).toBeLessThan(0.5);
   });
 
   it("starts afresh when notes of a new generation come in mid-way", () => {

@@ -7,6 +7,8 @@ import { similarPairs, strongestFirst, TermCorpus, type SimilarPairs } from "./a
 export interface NotesMessage {
   generation: number;
   floor: number;
+  /** Pairs at or above this are found and answered first, before the weaker ones are looked for. */
+  firstFloor?: number;
   notes: { title: string; content: string }[];
   last: boolean;
 }
@@ -27,7 +29,8 @@ export const PAIRS_PER_PART = 8192;
 
 /**
  * The worker's side: notes are tokenised as their messages come in, and once the last is in,
- * the pairs go back in parts of at most `PAIRS_PER_PART`, strongest first.
+ * the pairs go back in parts of at most `PAIRS_PER_PART`, strongest first. With a `firstFloor`
+ * the pairs above it come first: finding only those is quicker, and every weaker pair follows.
  */
 export function similarityResponder(
   post: (part: PairsPart, transfer: ArrayBuffer[]) => void,
@@ -35,6 +38,20 @@ export function similarityResponder(
 ) {
   let generation = -1;
   let corpus = new TermCorpus();
+  const postParts = (pairs: SimilarPairs, lastStage: boolean) => {
+    const total = pairs.strengths.length;
+    for (let start = 0; start < total || (start === 0 && lastStage); start += pairsPerPart) {
+      const end = Math.min(total, start + pairsPerPart);
+      const part: PairsPart = {
+        generation,
+        first: pairs.first.slice(start, end),
+        second: pairs.second.slice(start, end),
+        strengths: pairs.strengths.slice(start, end),
+        last: lastStage && end === total,
+      };
+      post(part, [part.first.buffer, part.second.buffer, part.strengths.buffer] as ArrayBuffer[]);
+    }
+  };
   return (message: NotesMessage) => {
     if (message.generation !== generation) {
       generation = message.generation;
@@ -42,20 +59,26 @@ export function similarityResponder(
     }
     for (const note of message.notes) corpus.add(note);
     if (!message.last) return;
-    const pairs = strongestFirst(similarPairs(corpus.vectors(), message.floor));
+    const vectors = corpus.vectors();
     corpus = new TermCorpus();
-    const total = pairs.strengths.length;
-    for (let start = 0; start === 0 || start < total; start += pairsPerPart) {
-      const end = Math.min(total, start + pairsPerPart);
-      const part: PairsPart = {
-        generation,
-        first: pairs.first.slice(start, end),
-        second: pairs.second.slice(start, end),
-        strengths: pairs.strengths.slice(start, end),
-        last: end === total,
-      };
-      post(part, [part.first.buffer, part.second.buffer, part.strengths.buffer] as ArrayBuffer[]);
-    }
+    const { floor, firstFloor } = message;
+    const stages = firstFloor !== undefined && firstFloor > floor ? [firstFloor, floor] : [floor];
+    let answeredDownTo = Infinity;
+    stages.forEach((stageFloor, stage) => {
+      const pairs = strongestFirst(similarPairs(vectors, stageFloor));
+      // The pairs of the stage before are a prefix here: they were answered already.
+      let skip = 0;
+      while (skip < pairs.strengths.length && pairs.strengths[skip] >= answeredDownTo) skip++;
+      postParts(
+        {
+          first: pairs.first.subarray(skip),
+          second: pairs.second.subarray(skip),
+          strengths: pairs.strengths.subarray(skip),
+        },
+        stage === stages.length - 1,
+      );
+      answeredDownTo = stageFloor;
+    });
   };
 }
 
@@ -65,7 +88,7 @@ export function similarityResponder(
  */
 export function sendNotes(
   notes: readonly { title: string; content: string }[],
-  { generation, floor }: { generation: number; floor: number },
+  { generation, floor, firstFloor }: { generation: number; floor: number; firstFloor?: number },
   post: (message: NotesMessage) => void,
   nextTask: (run: () => void) => void = (run) => setTimeout(run, 0),
 ): () => void {
@@ -75,7 +98,7 @@ export function sendNotes(
     const end = Math.min(notes.length, start + NOTES_PER_MESSAGE);
     const batch = [];
     for (let k = start; k < end; k++) batch.push({ title: notes[k].title, content: notes[k].content });
-    post({ generation, floor, notes: batch, last: end === notes.length });
+    post({ generation, floor, firstFloor, notes: batch, last: end === notes.length });
     if (end < notes.length) nextTask(() => sendFrom(end));
   };
   sendFrom(0);

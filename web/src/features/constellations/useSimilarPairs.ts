@@ -19,9 +19,11 @@ function pairsInPlace(notes: readonly Note[], floor: number): PairsView {
 /**
  * The similar pairs of the notes (indices into `notes`), strongest first, at or above `floor`,
  * worked out in a Web Worker: they grow part by part, and hold nothing of an older set of
- * notes. Where workers do not exist (the unit tests' document), they are computed in place.
+ * notes. The pairs at or above `firstFloor` come first (the map's first threshold), as finding
+ * them alone is quicker. Where workers do not exist (the unit tests' document), they are
+ * computed in place.
  */
-export function useSimilarPairs(notes: readonly Note[], floor: number): PairsView {
+export function useSimilarPairs(notes: readonly Note[], floor: number, firstFloor?: number): PairsView {
   const inPlace = typeof Worker === "undefined";
   const local = useMemo(() => (inPlace ? pairsInPlace(notes, floor) : null), [inPlace, notes, floor]);
   const [answer, setAnswer] = useState<{ notes: readonly Note[]; view: PairsView } | null>(null);
@@ -48,7 +50,7 @@ export function useSimilarPairs(notes: readonly Note[], floor: number): PairsVie
       }
     };
     worker.onerror = (event) => console.error("The similarity worker failed", event.message);
-    const stopSending = sendNotes(notes, { generation: store.generation, floor }, (message) =>
+    const stopSending = sendNotes(notes, { generation: store.generation, floor, firstFloor }, (message) =>
       worker.postMessage(message),
     );
     return () => {
@@ -57,7 +59,7 @@ export function useSimilarPairs(notes: readonly Note[], floor: number): PairsVie
       clearTimeout(timer);
       worker.terminate();
     };
-  }, [inPlace, notes, floor]);
+  }, [inPlace, notes, floor, firstFloor]);
 
   if (local) return local;
   return answer?.notes === notes ? answer.view : NO_PAIRS;
