@@ -65,9 +65,10 @@ describe("the worker's answer in parts", () => {
       const firstFloor = seed % 2 === 0 ? FLOOR + random() * 0.8 : undefined;
       const parts = answer(notes, random, pairsPerPart, firstFloor);
       const pairs = flatten(parts);
-      expect(new Set(pairs.map(({ a, b, strength }) => `${a}-${b}:${strength}`))).toEqual(
-        expectedPairs(notes),
-      );
+      const expected = expectedPairs(notes);
+      expect(new Set(pairs.map(({ a, b, strength }) => `${a}-${b}:${strength}`))).toEqual(expected);
+      // Each once: no pair answered by both stages.
+      expect(pairs).toHaveLength(expected.size);
       expect(pairs.length).toBeGreaterThan(pairsPerPart);
       for (let k = 1; k < pairs.length; k++)
         expect(pairs[k].strength).toBeLessThanOrEqual(pairs[k - 1].strength);
