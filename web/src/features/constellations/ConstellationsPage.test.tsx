@@ -176,6 +176,18 @@ describe("the list beside the map", () => {
     expect(getToasts()).toHaveLength(1);
   });
 
+  it("counts no similar notes while content connections are switched off, as the map shows none", async () => {
+    const user = userEvent.setup();
+    await openMap(files);
+    fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.1" } });
+    const list = screen.getByRole("navigation", { name: "Notes and tags" });
+    await user.click(within(list).getByRole("button", { name: "Work, 1 note" }));
+    const also = () => within(list).getByRole("button", { name: "also" });
+    await waitFor(() => expect(also()).toHaveAccessibleDescription("1 similar note"));
+    await user.click(screen.getByRole("switch", { name: "Show content connections" }));
+    await waitFor(() => expect(also()).toHaveAccessibleDescription("0 similar notes"));
+  });
+
   it("lights up on the map the star or circle of the focused row, and nothing once the focus leaves", async () => {
     vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => {
       callback(0);

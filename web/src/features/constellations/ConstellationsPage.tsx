@@ -177,11 +177,12 @@ export function ConstellationsPage() {
   };
 
   // The same notes and tags as the map, for the keyboard and screen readers.
+  // Like the map, it shows no content links while they are switched off.
   const groups = useMemo(() => {
-    const counts = similarCounts(pairs, shownPairs, notes.length);
+    const counts = similarCounts(pairs, content.count, notes.length);
     const noteIndex = new Map(notes.map((note, index) => [noteNodeId(note.id), index]));
     return listGroups(constellation, (nodeId) => counts[noteIndex.get(nodeId) ?? -1] ?? 0);
-  }, [constellation, pairs, shownPairs, notes]);
+  }, [constellation, pairs, content.count, notes]);
   const openListedNote = (note: ListedNote) => {
     setSelectedId(note.nodeId);
     void navigate(notePath(note.noteId));
