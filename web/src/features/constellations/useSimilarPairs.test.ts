@@ -80,3 +80,14 @@ it("grows part by part before the last part is in", async () => {
 
 // One array for the whole render, as the note store keeps its array until the notes change.
 const notesOnce = rockets();
+
+it("hands the first part to the page as soon as it arrives, the later ones gathered", async () => {
+  vi.stubGlobal("Worker", FakeWorker);
+  vi.useFakeTimers();
+  const { result } = renderHook(() => useSimilarPairs(notesOnce, 0.05));
+  // The first part arrives at 200 ms, the second at 400 ms.
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(210);
+  });
+  expect(result.current.count).toBe(1);
+});

@@ -4,7 +4,7 @@ import { similarPairs, strongestFirst, TermCorpus } from "./allPairs";
 import { NO_PAIRS, SimilarPairsStore, type PairsView } from "./similarPairsStore";
 import { sendNotes, type PairsPart } from "./similarityProtocol";
 
-// Parts arriving close together reach the page as one update.
+// Parts arriving close together reach the page as one update; the first at once.
 const UPDATE_EVERY_MS = 100;
 
 let nextGeneration = 1;
@@ -35,16 +35,18 @@ export function useSimilarPairs(notes: readonly Note[], floor: number, firstFloo
     let timer: ReturnType<typeof setTimeout> | undefined;
     // A part already on its way when the notes change must not replace the newer answer.
     let current = true;
+    let published = false;
     const publish = () => {
       timer = undefined;
+      published = true;
       setAnswer({ notes, view: store.view() });
     };
     worker.onmessage = (event: MessageEvent<PairsPart>) => {
       if (!current || !store.add(event.data)) return;
-      if (event.data.last) {
+      if (event.data.last || !published) {
         clearTimeout(timer);
         publish();
-        worker.terminate();
+        if (event.data.last) worker.terminate();
       } else if (timer === undefined) {
         timer = setTimeout(publish, UPDATE_EVERY_MS);
       }
