@@ -84,7 +84,13 @@ const noHover: DrawState = { hoveredId: null, selectedId: null };
 /** A clock that moves on by one at every look, and frames that may look `looks` times. */
 function frames(layerCanvas: ReturnType<typeof recordingContext>, looks: number) {
   let clock = 0;
-  const layer = newLinkLayer(() => ({ canvas: layerCanvas.context.canvas, context: layerCanvas.context }));
+  // The first surface takes the lines, the second the nodes.
+  const nodeCanvas = recordingContext();
+  const surfaces = [layerCanvas, nodeCanvas];
+  const layer = newLinkLayer(() => {
+    const surface = surfaces.shift()!;
+    return { canvas: surface.context.canvas, context: surface.context };
+  });
   const frame = (target: Scene, on = recordingContext(), state = noHover) => {
     const complete = drawConstellation(on.context, 10, 10, target, state, colors, layer, {
       deadline: clock + looks,
@@ -92,25 +98,30 @@ function frames(layerCanvas: ReturnType<typeof recordingContext>, looks: number)
     });
     return { complete, on };
   };
-  return { layer, frame };
+  return { layer, frame, nodeCanvas };
 }
+
+const arcs = (calls: Call[]) => calls.filter(([name]) => name === "arc").length;
 
 describe("drawing the map's lines a slice per frame", () => {
   it("puts every line on the layer once, in order, a bounded number per frame, and copies the layer in each frame", () => {
     const layerCanvas = recordingContext();
-    const { frame } = frames(layerCanvas, 3);
+    const { frame, nodeCanvas } = frames(layerCanvas, 3);
     const results = [];
     for (let k = 0; k < 20; k++) {
       const before = layerCanvas.lines().length;
       const result = frame(scene(PAIRS));
       results.push(result.complete);
       expect(layerCanvas.lines().length - before).toBeLessThanOrEqual(2 * 3);
-      expect(result.on.calls.filter(([name]) => name === "drawImage")).toHaveLength(1);
-      // The main canvas only gets the nodes, never the plain lines.
+      // Each frame copies the lines, then the nodes; it draws no line and no node itself.
+      expect(result.on.calls.filter(([name]) => name === "drawImage")).toHaveLength(2);
       expect(result.on.lines()).toEqual([]);
+      expect(arcs(result.on.calls)).toBe(0);
       if (result.complete) break;
     }
     expect(layerCanvas.lines()).toEqual(ALL_LINES);
+    // The five notes' circles were drawn once, for every frame.
+    expect(arcs(nodeCanvas.calls)).toBe(5);
     expect(results.length).toBeGreaterThan(2);
     expect(results.slice(0, -1).every((complete) => !complete)).toBe(true);
     expect(results.at(-1)).toBe(true);
@@ -133,6 +144,8 @@ describe("drawing the map's lines a slice per frame", () => {
     frame(scene(PAIRS));
     const { on } = frame(scene(PAIRS), recordingContext(), { hoveredId: "note-3", selectedId: null });
     expect(on.lines()).toEqual(["3,0>100,0", "2,0>3,0", "3,0>2,0", "3,0>4,0", "4,0>3,0"]);
+    // Its circle goes over its plain self.
+    expect(on.calls.filter(([name]) => name === "arc")).toEqual([["arc", 3, 0, 5, 0, Math.PI * 2]]);
   });
 
   it("draws every line straight onto the map when no layer can be made", () => {
@@ -145,5 +158,6 @@ describe("drawing the map's lines a slice per frame", () => {
     });
     expect(complete).toBe(true);
     expect(on.lines()).toEqual(ALL_LINES);
+    expect(arcs(on.calls)).toBe(5);
   });
 });

@@ -54,6 +54,8 @@ export interface FrameBudget {
 
 type LinkStyle = "plain" | "highlighted";
 
+const NOTHING_MARKED: DrawState = { hoveredId: null, selectedId: null };
+
 function tagLine(
   ctx: CanvasRenderingContext2D,
   from: ConstellationNode,
@@ -220,7 +222,20 @@ export function drawConstellation(
     extendLayer(ctx, layer, scene, byId, colors, { deadline: Infinity, now: () => 0 });
   }
   if (state.hoveredId !== null) drawHighlighted(ctx, layer, scene, byId, state.hoveredId, colors);
-  drawNodes(ctx, nodes, state, colors);
+  if (layer.nodeSurface === undefined) {
+    layer.nodeSurface = layer.makeSurface(width, height);
+    if (layer.nodeSurface) drawNodes(layer.nodeSurface.context, nodes, NOTHING_MARKED, colors);
+  }
+  if (layer.nodeSurface) {
+    ctx.drawImage(layer.nodeSurface.canvas, 0, 0);
+    // The pointed and selected nodes go over their plain selves.
+    const marked = [...new Set([state.hoveredId, state.selectedId])]
+      .map((id) => (id === null ? undefined : byId.get(id)))
+      .filter((node): node is ConstellationNode => node !== undefined);
+    drawNodes(ctx, marked, state, colors);
+  } else {
+    drawNodes(ctx, nodes, state, colors);
+  }
   for (const id of new Set([state.hoveredId, state.selectedId])) {
     const node = id === null ? undefined : byId.get(id);
     if (node) drawLabel(ctx, node, colors);

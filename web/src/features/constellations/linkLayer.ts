@@ -22,13 +22,15 @@ export type SurfaceMaker = (width: number, height: number) => Surface | null;
 
 /**
  * The lines of one layout, drawn once onto a canvas of their own a slice at a time, so a frame
- * never waits for thousands of lines and later frames only copy them. Made afresh whenever the
- * layout, the area's size or the appearance changes; more pairs arriving only extend it.
+ * never waits for thousands of lines and later frames only copy them; the stars and circles,
+ * drawn once onto another. Made afresh whenever the layout, the area's size or the appearance
+ * changes; more pairs arriving only extend it.
  */
 export interface LinkLayer {
   tagLinksDrawn: number;
   contentPairsDrawn: number;
   surface: Surface | null | undefined;
+  nodeSurface: Surface | null | undefined;
   makeSurface: SurfaceMaker;
 }
 
@@ -41,5 +43,5 @@ const canvasSurface: SurfaceMaker = (width, height) => {
 };
 
 export function newLinkLayer(makeSurface: SurfaceMaker = canvasSurface): LinkLayer {
-  return { tagLinksDrawn: 0, contentPairsDrawn: 0, surface: undefined, makeSurface };
+  return { tagLinksDrawn: 0, contentPairsDrawn: 0, surface: undefined, nodeSurface: undefined, makeSurface };
 }
