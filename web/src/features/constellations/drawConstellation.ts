@@ -240,5 +240,5 @@ export function drawConstellation(
     const node = id === null ? undefined : byId.get(id);
     if (node) drawLabel(ctx, node, colors);
   }
-  return layer.tagLinksDrawn === links.length && layer.contentPairsDrawn === scene.content.count;
+  return layer.tagLinksDrawn >= links.length && layer.contentPairsDrawn >= scene.content.count;
 }
