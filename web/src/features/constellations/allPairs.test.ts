@@ -50,6 +50,7 @@ const SHAPES: [string, CorpusShape, number][] = [
   ["a small vocabulary, 400 notes", { vocabulary: "small", notes: 400 }, 3],
   ["a large vocabulary", { vocabulary: "large", notes: 120 }, 12],
   ["a large vocabulary, 400 notes", { vocabulary: "large", notes: 400 }, 3],
+  ["long notes over a small vocabulary", { vocabulary: "small", notes: 300, long: true }, 3],
 ];
 
 describe("similar pairs from the inverted index", () => {

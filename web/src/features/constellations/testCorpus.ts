@@ -29,6 +29,8 @@ function largeVocabulary(random: () => number, size: number): string[] {
 export interface CorpusShape {
   vocabulary: "small" | "large";
   notes: number;
+  /** Notes of hundreds of words with a number of their own in the title, as generated workspaces have. */
+  long?: boolean;
 }
 
 /**
@@ -69,6 +71,12 @@ export function corpus(seed: number, shape: CorpusShape): TestNote[] {
     if (kind < 0.13) return { id, title: pick(NON_ASCII), content: NON_ASCII.join(" ") };
     const topic = pick(topics);
     const title = words(1 + Math.floor(random() * 3), topic).join(" ");
+    if (shape.long)
+      return {
+        id,
+        title: `${title} ${100 + index}`,
+        content: Array.from({ length: 150 + Math.floor(random() * 300) }, () => pick(vocabulary)).join(" "),
+      };
     return { id, title, content: words(2 + Math.floor(random() * 60), topic).join(" ") };
   });
 }
