@@ -11,6 +11,7 @@ import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { ConstellationsPage } from "./ConstellationsPage";
 import { drawConstellation } from "./drawConstellation";
+import { FakeWorker } from "./fakeSimilarityWorker";
 
 vi.mock("./drawConstellation", () => ({ drawConstellation: vi.fn() }));
 
@@ -175,6 +176,18 @@ describe("the list beside the map", () => {
     expect(getToasts()).toHaveLength(1);
   });
 
+  it("counts no similar notes while content connections are switched off, as the map shows none", async () => {
+    const user = userEvent.setup();
+    await openMap(files);
+    fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.1" } });
+    const list = screen.getByRole("navigation", { name: "Notes and tags" });
+    await user.click(within(list).getByRole("button", { name: "Work, 1 note" }));
+    const also = () => within(list).getByRole("button", { name: "also" });
+    await waitFor(() => expect(also()).toHaveAccessibleDescription("1 similar note"));
+    await user.click(screen.getByRole("switch", { name: "Show content connections" }));
+    await waitFor(() => expect(also()).toHaveAccessibleDescription("0 similar notes"));
+  });
+
   it("lights up on the map the star or circle of the focused row, and nothing once the focus leaves", async () => {
     vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => {
       callback(0);
@@ -191,5 +204,48 @@ describe("the list beside the map", () => {
     await waitFor(() => expect(hovered()).toBe("note-also.md"));
     screen.getByLabelText("Threshold").focus();
     await waitFor(() => expect(hovered()).toBeNull());
+  });
+});
+
+describe("the map drawn from the worker's parts", () => {
+  it("keeps the notes in place while the parts arrive, draws each part, and lays out again only for a new threshold", async () => {
+    FakeWorker.partEveryMs = 150;
+    vi.stubGlobal("Worker", FakeWorker);
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => {
+      callback(0);
+      return 1;
+    });
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue({} as CanvasRenderingContext2D);
+    await openMap({
+      "a.md": "rocket engines thrust",
+      "b.md": "rocket engines fuel",
+      "c.md": "garden flowers bloom",
+      "d.md": "garden flowers water",
+      "e.md": "rocket garden",
+      "f.md": "quiet evening",
+    });
+    fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.1" } });
+    const scenes = () => vi.mocked(drawConstellation).mock.calls.map((call) => call[3]);
+    const drawnAfterChange = scenes().length;
+    await waitFor(() => expect(FakeWorker.made.at(-1)?.terminated).toBe(true));
+    await waitFor(() => expect(countLine()).not.toBe("0 content connections found"));
+    const final = Number(countLine()!.split(" ")[0]);
+    const shown = scenes().slice(drawnAfterChange);
+    // Parts one pair each: the map was drawn at several stages, over one and the same layout.
+    const counts = shown.map((scene) => scene.content.count);
+    expect(new Set(counts).size).toBeGreaterThan(2);
+    expect(counts).toEqual([...counts].sort((x, y) => x - y));
+    expect(2 * counts.at(-1)!).toBe(final);
+    expect(new Set(shown.map((scene) => scene.constellation)).size).toBe(1);
+    // The lines already on the layer are kept: each part only adds to them.
+    const layers = vi
+      .mocked(drawConstellation)
+      .mock.calls.slice(drawnAfterChange)
+      .map((call) => call[6]);
+    expect(new Set(layers).size).toBe(1);
+
+    fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.5" } });
+    await waitFor(() => expect(scenes().at(-1)!.constellation).not.toBe(shown[0].constellation));
+    expect(2 * scenes().at(-1)!.content.count).toBe(Number(countLine()!.split(" ")[0]));
   });
 });

@@ -8,10 +8,11 @@ import { toast } from "@/components/ui/use-toast";
 import { useNotes } from "@/lib/storage";
 import { ConstellationList, LIST_TITLE } from "./ConstellationList";
 import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
-import { drawConstellation } from "./drawConstellation";
-import { layoutConstellation, nodeAt, type Constellation } from "./layout";
-import { contentLinksAt } from "./similarity";
-import { useSimilarityMatrix } from "./useSimilarityMatrix";
+import { drawConstellation, type Scene } from "./drawConstellation";
+import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./layout";
+import { newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
+import { pairsAtOrAbove, similarCounts } from "./similarPairsStore";
+import { useSimilarPairs } from "./useSimilarPairs";
 import { readThemeColors } from "./themeColors";
 
 const INITIAL_THRESHOLD = 0.3;
@@ -58,6 +59,8 @@ function useAreaSize(ref: React.RefObject<HTMLElement | null>): Size {
 }
 
 const CONTENT_LINKS_DRAWN_MARK = "plumea:constellation-links-drawn";
+// How long a frame may spend adding lines to the map, so the page stays responsive.
+const LINES_PER_FRAME_MS = 8;
 
 export function ConstellationsPage() {
   const { notes, tags } = useNotes();
@@ -73,51 +76,79 @@ export function ConstellationsPage() {
 
   // The similarity depends on the notes alone; the slider only filters it.
   // Pairs below the slider's lowest step can never be shown, so they are not kept.
-  // Worked out in a worker: the notes and their tag links are drawn at once, the content links when it answers.
-  const matrix = useSimilarityMatrix(notes, MIN_THRESHOLD);
-  const contentLinks = useMemo(() => contentLinksAt(matrix, threshold), [matrix, threshold]);
+  // Worked out in a worker: the notes and their tag links are drawn at once, the content links
+  // as they arrive, strongest first.
+  const pairs = useSimilarPairs(notes, MIN_THRESHOLD, INITIAL_THRESHOLD);
+  const shownPairs = pairsAtOrAbove(pairs, threshold);
+  // Each similar pair links both ways.
+  const contentLinkCount = 2 * shownPairs;
 
   // Positions are drawn afresh from the area's size at this moment; a later resize keeps them.
+  // Content links arriving do not move the notes: they are drawn onto the layout as it stands.
   useLayoutEffect(() => {
     const { width, height } = measure(areaRef.current);
     setConstellation(
-      layoutConstellation({ notes, tags, contentLinks, showContent, width, height, random: Math.random }),
+      layoutConstellation({ notes, tags, contentLinks: [], showContent, width, height, random: Math.random }),
     );
-  }, [notes, tags, contentLinks, showContent]);
+  }, [notes, tags, showContent, threshold]);
+
+  const noteOffset = constellation.nodes.length - notes.length;
+  const content: ContentPairs = useMemo(
+    () =>
+      showContent && noteOffset >= 0
+        ? { first: pairs.first, second: pairs.second, strengths: pairs.strengths, count: shownPairs }
+        : NO_CONTENT,
+    [showContent, noteOffset, pairs, shownPairs],
+  );
+  const scene: Scene = useMemo(
+    () => ({ constellation, content, noteOffset }),
+    [constellation, content, noteOffset],
+  );
+  const [appearance, setAppearance] = useState(0);
+  // The lines already drawn stay valid while only more pairs arrive.
+  // A new layout, size or appearance starts the lines afresh.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const layer = useMemo(() => newLinkLayer(), [constellation, size, appearance]);
+
+  useEffect(() => {
+    const appearanceWatch = new MutationObserver(() => setAppearance((value) => value + 1));
+    for (const element of [document.documentElement, document.body])
+      appearanceWatch.observe(element, {
+        attributes: true,
+        attributeFilter: ["class", "style", "data-theme"],
+      });
+    return () => appearanceWatch.disconnect();
+  }, []);
 
   useEffect(() => {
     const canvas = canvasRef.current;
     const context = canvas?.getContext?.("2d");
     if (!canvas || !context) return;
-    // Nothing moves on its own: one frame per change (or resize) is enough, and a large
-    // constellation does not cost a redraw sixty times a second.
+    // Nothing moves on its own: frames are drawn only while lines are still being added and
+    // once per change, so a large constellation does not cost a redraw sixty times a second.
+    const colors = readThemeColors();
     let frame = 0;
     const draw = () => {
-      cancelAnimationFrame(frame);
       frame = requestAnimationFrame(() => {
-        drawConstellation(
+        const drawnBefore = layer.contentPairsDrawn;
+        const complete = drawConstellation(
           context,
           canvas.width,
           canvas.height,
-          constellation,
+          scene,
           { hoveredId, selectedId },
-          readThemeColors(),
+          colors,
+          layer,
+          { deadline: performance.now() + LINES_PER_FRAME_MS, now: () => performance.now() },
         );
         // A user-timing mark when content links are first on screen, for measuring from outside.
-        if (constellation.links.some((link) => link.type === "content"))
-          performance.mark?.(CONTENT_LINKS_DRAWN_MARK);
+        if (drawnBefore === 0 && layer.contentPairsDrawn > 0) performance.mark?.(CONTENT_LINKS_DRAWN_MARK);
+        if (complete === false) draw();
       });
     };
     draw();
-    // A new appearance changes the colours the drawing reads.
-    const appearance = new MutationObserver(draw);
-    for (const element of [document.documentElement, document.body])
-      appearance.observe(element, { attributes: true, attributeFilter: ["class", "style", "data-theme"] });
-    return () => {
-      cancelAnimationFrame(frame);
-      appearance.disconnect();
-    };
-  }, [constellation, hoveredId, selectedId, size]);
+    return () => cancelAnimationFrame(frame);
+  }, [scene, layer, hoveredId, selectedId, size]);
 
   const pointIn = useCallback((event: MouseEvent<HTMLCanvasElement>) => {
     const rect = event.currentTarget.getBoundingClientRect();
@@ -146,7 +177,12 @@ export function ConstellationsPage() {
   };
 
   // The same notes and tags as the map, for the keyboard and screen readers.
-  const groups = useMemo(() => listGroups(constellation), [constellation]);
+  // Like the map, it shows no content links while they are switched off.
+  const groups = useMemo(() => {
+    const counts = similarCounts(pairs, content.count, notes.length);
+    const noteIndex = new Map(notes.map((note, index) => [noteNodeId(note.id), index]));
+    return listGroups(constellation, (nodeId) => counts[noteIndex.get(nodeId) ?? -1] ?? 0);
+  }, [constellation, pairs, content.count, notes]);
   const openListedNote = (note: ListedNote) => {
     setSelectedId(note.nodeId);
     void navigate(notePath(note.noteId));
@@ -217,9 +253,7 @@ export function ConstellationsPage() {
             onChange={(event) => setThreshold(Number(event.target.value))}
             className="w-full accent-primary disabled:opacity-50"
           />
-          <p className="mt-2 text-xs text-muted-foreground">
-            {contentLinks.length} content connections found
-          </p>
+          <p className="mt-2 text-xs text-muted-foreground">{contentLinkCount} content connections found</p>
         </section>
 
         <ConstellationList

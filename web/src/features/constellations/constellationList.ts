@@ -21,8 +21,12 @@ export const UNTAGGED_GROUP = "Notes without tags";
 /**
  * The map's notes and tags as a list: every tag in the map's order with the notes linked to
  * it, then the notes linked to no tag. A note with several tags is listed under each.
+ * `similarOf`, when given, counts a note's similar notes in place of its content links.
  */
-export function listGroups(constellation: Constellation): ListedGroup[] {
+export function listGroups(
+  constellation: Constellation,
+  similarOf?: (nodeId: string) => number,
+): ListedGroup[] {
   const noteNodes = new Map<string, ConstellationNode>();
   for (const node of constellation.nodes) if (node.type === "note") noteNodes.set(node.id, node);
 
@@ -44,7 +48,12 @@ export function listGroups(constellation: Constellation): ListedGroup[] {
 
   const listed = (nodeId: string): ListedNote => {
     const node = noteNodes.get(nodeId)!;
-    return { nodeId, noteId: node.noteId ?? "", title: node.name, similar: similar.get(nodeId) ?? 0 };
+    return {
+      nodeId,
+      noteId: node.noteId ?? "",
+      title: node.name,
+      similar: similarOf ? similarOf(nodeId) : (similar.get(nodeId) ?? 0),
+    };
   };
   const groups: ListedGroup[] = constellation.nodes
     .filter((node) => node.type === "tag")

@@ -1,4 +1,5 @@
-import type { Constellation, ConstellationNode } from "./layout";
+import type { Constellation, ConstellationLink, ConstellationNode } from "./layout";
+import type { ContentPairs, LinkLayer } from "./linkLayer";
 import type { ThemeColorName } from "./themeColors";
 
 export interface DrawState {
@@ -36,44 +37,137 @@ function drawLabel(ctx: CanvasRenderingContext2D, node: ConstellationNode, color
   ctx.restore();
 }
 
-export function drawConstellation(
+export interface Scene {
+  /** The nodes and the tag links of the layout. */
+  constellation: Constellation;
+  /** The content pairs to draw; nothing while content connections are switched off. */
+  content: ContentPairs;
+  /** Where note 0's node sits in `constellation.nodes` (the tags come first). */
+  noteOffset: number;
+}
+
+/** Until when a frame may draw lines onto the layer, and the clock it is read on. */
+export interface FrameBudget {
+  deadline: number;
+  now: () => number;
+}
+
+type LinkStyle = "plain" | "highlighted";
+
+const NOTHING_MARKED: DrawState = { hoveredId: null, selectedId: null };
+
+function tagLine(
   ctx: CanvasRenderingContext2D,
-  width: number,
-  height: number,
-  { nodes, links }: Constellation,
+  from: ConstellationNode,
+  to: ConstellationNode,
+  style: LinkStyle,
+  colors: Colors,
+) {
+  ctx.beginPath();
+  ctx.moveTo(from.x, from.y);
+  ctx.lineTo(to.x, to.y);
+  ctx.strokeStyle = colors("muted-foreground", style === "highlighted" ? 0.6 : 0.2);
+  ctx.lineWidth = style === "highlighted" ? 2 : 1;
+  ctx.stroke();
+}
+
+function contentLine(
+  ctx: CanvasRenderingContext2D,
+  from: ConstellationNode,
+  to: ConstellationNode,
+  strength: number,
+  style: LinkStyle,
+  colors: Colors,
+) {
+  ctx.beginPath();
+  ctx.moveTo(from.x, from.y);
+  ctx.lineTo(to.x, to.y);
+  const width = 3 * strength;
+  if (style === "highlighted") {
+    ctx.strokeStyle = colors("primary", 0.8);
+    ctx.lineWidth = width + 1;
+  } else {
+    const gradient = ctx.createLinearGradient(from.x, from.y, to.x, to.y);
+    gradient.addColorStop(0, colors("primary", 0.4));
+    gradient.addColorStop(1, colors("accent", 0.4));
+    ctx.strokeStyle = gradient;
+    ctx.lineWidth = width;
+  }
+  ctx.stroke();
+}
+
+// Each similar pair is two links, one each way: both lines are drawn, one over the other.
+function contentPair(
+  ctx: CanvasRenderingContext2D,
+  scene: Scene,
+  k: number,
+  style: LinkStyle,
+  colors: Colors,
+) {
+  const { nodes } = scene.constellation;
+  const a = nodes[scene.noteOffset + scene.content.first[k]];
+  const b = nodes[scene.noteOffset + scene.content.second[k]];
+  if (!a || !b) return;
+  const strength = scene.content.strengths[k];
+  contentLine(ctx, a, b, strength, style, colors);
+  contentLine(ctx, b, a, strength, style, colors);
+}
+
+function tagLink(
+  ctx: CanvasRenderingContext2D,
+  byId: Map<string, ConstellationNode>,
+  link: ConstellationLink,
+  style: LinkStyle,
+  colors: Colors,
+) {
+  const source = byId.get(link.source);
+  const target = byId.get(link.target);
+  if (source && target) tagLine(ctx, source, target, style, colors);
+}
+
+/** Draws the layer's next lines, tag links first, then the pairs strongest first, until the deadline. */
+function extendLayer(
+  ctx: CanvasRenderingContext2D,
+  layer: LinkLayer,
+  scene: Scene,
+  byId: Map<string, ConstellationNode>,
+  colors: Colors,
+  budget: FrameBudget,
+) {
+  const { links } = scene.constellation;
+  while (layer.tagLinksDrawn < links.length && budget.now() < budget.deadline)
+    tagLink(ctx, byId, links[layer.tagLinksDrawn++], "plain", colors);
+  while (layer.contentPairsDrawn < scene.content.count && budget.now() < budget.deadline)
+    contentPair(ctx, scene, layer.contentPairsDrawn++, "plain", colors);
+}
+
+/** The lines of the node under the pointer, drawn over the layer in the highlighted style. */
+function drawHighlighted(
+  ctx: CanvasRenderingContext2D,
+  layer: LinkLayer,
+  scene: Scene,
+  byId: Map<string, ConstellationNode>,
+  hoveredId: string,
+  colors: Colors,
+) {
+  const links = scene.constellation.links;
+  for (let k = 0; k < layer.tagLinksDrawn; k++)
+    if (links[k].source === hoveredId || links[k].target === hoveredId)
+      tagLink(ctx, byId, links[k], "highlighted", colors);
+  const node = byId.get(hoveredId);
+  const index = node ? scene.constellation.nodes.indexOf(node) - scene.noteOffset : -1;
+  if (node?.type !== "note" || index < 0) return;
+  for (let k = 0; k < layer.contentPairsDrawn; k++)
+    if (scene.content.first[k] === index || scene.content.second[k] === index)
+      contentPair(ctx, scene, k, "highlighted", colors);
+}
+
+function drawNodes(
+  ctx: CanvasRenderingContext2D,
+  nodes: readonly ConstellationNode[],
   state: DrawState,
   colors: Colors,
 ) {
-  ctx.clearRect(0, 0, width, height);
-  const byId = new Map(nodes.map((node) => [node.id, node]));
-
-  for (const link of links) {
-    const source = byId.get(link.source);
-    const target = byId.get(link.target);
-    if (!source || !target) continue;
-    const highlighted =
-      state.hoveredId !== null && (link.source === state.hoveredId || link.target === state.hoveredId);
-    ctx.beginPath();
-    ctx.moveTo(source.x, source.y);
-    ctx.lineTo(target.x, target.y);
-    if (link.type === "content") {
-      const width = 3 * (link.strength ?? 0.3);
-      if (highlighted) {
-        ctx.strokeStyle = colors("primary", 0.8);
-      } else {
-        const gradient = ctx.createLinearGradient(source.x, source.y, target.x, target.y);
-        gradient.addColorStop(0, colors("primary", 0.4));
-        gradient.addColorStop(1, colors("accent", 0.4));
-        ctx.strokeStyle = gradient;
-      }
-      ctx.lineWidth = highlighted ? width + 1 : width;
-    } else {
-      ctx.strokeStyle = colors("muted-foreground", highlighted ? 0.6 : 0.2);
-      ctx.lineWidth = highlighted ? 2 : 1;
-    }
-    ctx.stroke();
-  }
-
   const marked = (node: ConstellationNode) => node.id === state.hoveredId || node.id === state.selectedId;
   for (const node of nodes) {
     ctx.save();
@@ -98,9 +192,53 @@ export function drawConstellation(
     }
     ctx.restore();
   }
+}
 
+/**
+ * One frame of the map: the layer of lines grows by what the budget allows and is copied in,
+ * the pointed node's lines go over it, then the stars, circles and names. Returns whether
+ * every line is on the layer (no further frame is needed until something changes).
+ */
+export function drawConstellation(
+  ctx: CanvasRenderingContext2D,
+  width: number,
+  height: number,
+  scene: Scene,
+  state: DrawState,
+  colors: Colors,
+  layer: LinkLayer,
+  budget: FrameBudget,
+): boolean {
+  const { nodes, links } = scene.constellation;
+  const byId = new Map(nodes.map((node) => [node.id, node]));
+  if (layer.surface === undefined) layer.surface = layer.makeSurface(width, height);
+  ctx.clearRect(0, 0, width, height);
+  if (layer.surface) {
+    extendLayer(layer.surface.context, layer, scene, byId, colors, budget);
+    ctx.drawImage(layer.surface.canvas, 0, 0);
+  } else {
+    // No canvas to keep the lines on: they are drawn in full on every frame.
+    layer.tagLinksDrawn = layer.contentPairsDrawn = 0;
+    extendLayer(ctx, layer, scene, byId, colors, { deadline: Infinity, now: () => 0 });
+  }
+  if (state.hoveredId !== null) drawHighlighted(ctx, layer, scene, byId, state.hoveredId, colors);
+  if (layer.nodeSurface === undefined) {
+    layer.nodeSurface = layer.makeSurface(width, height);
+    if (layer.nodeSurface) drawNodes(layer.nodeSurface.context, nodes, NOTHING_MARKED, colors);
+  }
+  if (layer.nodeSurface) {
+    ctx.drawImage(layer.nodeSurface.canvas, 0, 0);
+    // The pointed and selected nodes go over their plain selves.
+    const marked = [...new Set([state.hoveredId, state.selectedId])]
+      .map((id) => (id === null ? undefined : byId.get(id)))
+      .filter((node): node is ConstellationNode => node !== undefined);
+    drawNodes(ctx, marked, state, colors);
+  } else {
+    drawNodes(ctx, nodes, state, colors);
+  }
   for (const id of new Set([state.hoveredId, state.selectedId])) {
     const node = id === null ? undefined : byId.get(id);
     if (node) drawLabel(ctx, node, colors);
   }
+  return layer.tagLinksDrawn >= links.length && layer.contentPairsDrawn >= scene.content.count;
 }

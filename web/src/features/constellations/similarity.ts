@@ -10,12 +10,6 @@ export const SIMILARITY_STOP_WORDS: ReadonlySet<string> = new Set(
 
 type SimilarityInput = Pick<Note, "id" | "title" | "content">;
 
-/** What the similarity worker is sent. */
-export interface SimilarityRequest {
-  notes: SimilarityInput[];
-  floor: number;
-}
-
 /** Words of a note's title and text, lower-case ASCII runs of three or more, stop words left out. */
 export function similarityTokens(note: Pick<Note, "title" | "content">): string[] {
   return `${note.title} ${note.content}`

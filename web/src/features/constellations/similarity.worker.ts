@@ -1,8 +1,9 @@
 // Computes the content similarity off the page's main thread, so opening the
 // constellations over a large workspace never holds up the window.
-import { noteSimilarityMatrix, type SimilarityRequest } from "./similarity";
+import { similarityResponder, type NotesMessage } from "./similarityProtocol";
 
-self.onmessage = (event: MessageEvent<SimilarityRequest>) => {
-  const { notes, floor } = event.data;
-  self.postMessage({ matrix: noteSimilarityMatrix(notes, { floor }) });
-};
+// The parts' arrays move to the page rather than being copied.
+const port = self as unknown as Worker;
+const respond = similarityResponder((part, transfer) => port.postMessage(part, transfer));
+
+self.onmessage = (event: MessageEvent<NotesMessage>) => respond(event.data);

@@ -1,0 +1,281 @@
+import { forEachSimilarityToken } from "./similarityScan";
+
+/**
+ * Notes as term vectors, built one note at a time as the notes arrive: each term an integer,
+ * each note's terms in the order of their first token (the order the sums run in, so the
+ * values are bit for bit those of the brute-force matrix).
+ */
+export class TermCorpus {
+  private readonly termIds = new Map<string, number>();
+  private readonly frequency: number[] = [];
+  private readonly noteTerms: Int32Array[] = [];
+  private readonly noteCounts: Int32Array[] = [];
+  private readonly totals: number[] = [];
+  // Per term, its count in the note being added (0 outside `add`).
+  private readonly counting: number[] = [];
+
+  get size(): number {
+    return this.noteTerms.length;
+  }
+
+  add(note: { title: string; content: string }): void {
+    const firstSeen: number[] = [];
+    let total = 0;
+    forEachSimilarityToken(note, (token) => {
+      total++;
+      let id = this.termIds.get(token);
+      if (id === undefined) {
+        id = this.frequency.length;
+        this.termIds.set(token, id);
+        this.frequency.push(0);
+        this.counting.push(0);
+      }
+      if (this.counting[id]++ === 0) firstSeen.push(id);
+    });
+    const terms = Int32Array.from(firstSeen);
+    const occurrences = new Int32Array(terms.length);
+    for (let k = 0; k < terms.length; k++) {
+      occurrences[k] = this.counting[terms[k]];
+      this.counting[terms[k]] = 0;
+      this.frequency[terms[k]]++;
+    }
+    this.noteTerms.push(terms);
+    this.noteCounts.push(occurrences);
+    this.totals.push(total);
+  }
+
+  /** TF-IDF weights over every note added: a term's share of the note's tokens times ln(N / df). */
+  vectors(): NoteVectors {
+    const noteCount = this.noteTerms.length;
+    const weights = this.noteTerms.map((terms, note) => {
+      const vector = new Float64Array(terms.length);
+      const total = this.totals[note];
+      const counts = this.noteCounts[note];
+      for (let k = 0; k < terms.length; k++)
+        vector[k] = (counts[k] / total) * Math.log(noteCount / this.frequency[terms[k]]);
+      return vector;
+    });
+    const norms = new Float64Array(noteCount);
+    weights.forEach((vector, note) => {
+      let sum = 0;
+      for (let k = 0; k < vector.length; k++) sum += vector[k] * vector[k];
+      norms[note] = Math.sqrt(sum);
+    });
+    return {
+      terms: this.noteTerms,
+      weights,
+      norms,
+      frequency: Int32Array.from(this.frequency),
+    };
+  }
+}
+
+export interface NoteVectors {
+  terms: readonly Int32Array[];
+  weights: readonly Float64Array[];
+  norms: Float64Array;
+  /** Per term, the number of notes holding it. */
+  frequency: Int32Array;
+}
+
+/** Unordered pairs `first < second` (note indices) with their similarity. */
+export interface SimilarPairs {
+  first: Int32Array;
+  second: Int32Array;
+  strengths: Float64Array;
+}
+
+// A pair left out by the bound has a similarity below floor - this margin, so rounding in the
+// bound's arithmetic can never drop a pair the exact value keeps.
+const BOUND_MARGIN = 1e-9;
+
+class PairSink {
+  private first = new Int32Array(1024);
+  private second = new Int32Array(1024);
+  private strengths = new Float64Array(1024);
+  private count = 0;
+
+  push(a: number, b: number, strength: number) {
+    if (this.count === this.first.length) {
+      const grow = <T extends Int32Array | Float64Array>(from: T, to: T) => (to.set(from), to);
+      this.first = grow(this.first, new Int32Array(this.count * 2));
+      this.second = grow(this.second, new Int32Array(this.count * 2));
+      this.strengths = grow(this.strengths, new Float64Array(this.count * 2));
+    }
+    this.first[this.count] = a;
+    this.second[this.count] = b;
+    this.strengths[this.count++] = strength;
+  }
+
+  done(): SimilarPairs {
+    return {
+      first: this.first.slice(0, this.count),
+      second: this.second.slice(0, this.count),
+      strengths: this.strengths.slice(0, this.count),
+    };
+  }
+}
+
+/**
+ * Every pair of notes whose similarity is at or above `floor` (> 0), exactly as the brute-force
+ * matrix has it, without touching the pairs that cannot reach it.
+ *
+ * Notes are indexed one after another, each against the notes before it. A note's terms run
+ * from the most common to the rarest; its leading terms stay out of the index while the most
+ * they could add to any similarity stays below the floor: the lesser of the sum of each weight
+ * times the largest share any note gives that term, and the length of those weights (the
+ * other note's vector has length 1). A pair sharing no indexed term cannot reach the floor; a
+ * pair whose indexed part plus that most is still below it is dropped too, where the most is
+ * also bounded by the length of the left-out weights times the length of the later note's
+ * weights over terms at least as common as the last one left out. Every other pair
+ * is then worked out in full, summing over the earlier note's terms in their own order, as the
+ * brute-force matrix does, so the values kept are its values.
+ */
+export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, floor: number): SimilarPairs {
+  const noteCount = terms.length;
+  const termCount = frequency.length;
+  const cutoff = floor - BOUND_MARGIN;
+
+  const largest = new Float64Array(termCount);
+  for (let note = 0; note < noteCount; note++) {
+    if (norms[note] === 0) continue;
+    const vector = weights[note];
+    for (let k = 0; k < vector.length; k++) {
+      const share = vector[k] / norms[note];
+      if (share > largest[terms[note][k]]) largest[terms[note][k]] = share;
+    }
+  }
+
+  // Terms from the most common to the rarest.
+  const byFrequency = Array.from({ length: termCount }, (_, term) => term).sort(
+    (a, b) => frequency[b] - frequency[a] || a - b,
+  );
+  const rank = new Int32Array(termCount);
+  byFrequency.forEach((term, place) => (rank[term] = place));
+
+  const postedNotes: number[][] = Array.from({ length: termCount }, () => []);
+  const postedShares: number[][] = Array.from({ length: termCount }, () => []);
+  // Per note, the most its terms left out of the index can add to any similarity.
+  const leftOut = new Float64Array(noteCount);
+  // Per note, the length of its left-out shares and the rank of the rarest of those terms.
+  const leftOutLength = new Float64Array(noteCount);
+  const leftOutRank = new Int32Array(noteCount).fill(-1);
+  const scratch = new Float64Array(termCount);
+  const partial = new Float64Array(noteCount);
+  const seen = new Int32Array(noteCount).fill(-1);
+  const candidates: number[] = [];
+  const sink = new PairSink();
+
+  for (let note = 0; note < noteCount; note++) {
+    const noteTerms = terms[note];
+    const vector = weights[note];
+    const present: number[] = [];
+    for (let k = 0; k < noteTerms.length; k++) {
+      if (vector[k] <= 0) continue;
+      present.push(k);
+      scratch[noteTerms[k]] = vector[k];
+    }
+    if (present.length === 0) continue;
+    present.sort((a, b) => rank[noteTerms[a]] - rank[noteTerms[b]]);
+    // The squares of this note's shares summed along the terms in rank order.
+    const ranks = present.map((k) => rank[noteTerms[k]]);
+    const squaresUpTo: number[] = [];
+    let runningSquares = 0;
+    for (const k of present) {
+      const share = vector[k] / norms[note];
+      squaresUpTo.push((runningSquares += share * share));
+    }
+
+    candidates.length = 0;
+    for (const k of present) {
+      const term = noteTerms[k];
+      const share = vector[k] / norms[note];
+      const posted = postedNotes[term];
+      const shares = postedShares[term];
+      for (let p = 0; p < posted.length; p++) {
+        const other = posted[p];
+        if (seen[other] !== note) {
+          seen[other] = note;
+          partial[other] = 0;
+          candidates.push(other);
+        }
+        partial[other] += share * shares[p];
+      }
+    }
+    for (const other of candidates) {
+      let most = leftOut[other];
+      if (leftOutRank[other] >= 0) {
+        const shared = termsUpTo(ranks, leftOutRank[other]);
+        const length = shared === 0 ? 0 : Math.sqrt(squaresUpTo[shared - 1]);
+        most = Math.min(most, leftOutLength[other] * length);
+      } else {
+        most = 0;
+      }
+      if (partial[other] + most < cutoff) continue;
+      const otherTerms = terms[other];
+      const otherVector = weights[other];
+      let dot = 0;
+      for (let k = 0; k < otherTerms.length; k++) {
+        const mine = scratch[otherTerms[k]];
+        if (mine > 0 && otherVector[k] > 0) dot += otherVector[k] * mine;
+      }
+      const similarity = dot / (norms[other] * norms[note]);
+      if (similarity >= floor) sink.push(other, note, similarity);
+    }
+
+    let sumBound = 0;
+    let squares = 0;
+    let bound = 0;
+    let indexing = false;
+    for (const k of present) {
+      const term = noteTerms[k];
+      const share = vector[k] / norms[note];
+      scratch[term] = 0;
+      if (!indexing) {
+        sumBound += share * largest[term];
+        squares += share * share;
+        const next = Math.min(sumBound, Math.sqrt(squares));
+        if (next < cutoff) {
+          bound = next;
+          leftOutLength[note] = Math.sqrt(squares);
+          leftOutRank[note] = rank[term];
+          continue;
+        }
+        indexing = true;
+        leftOut[note] = bound;
+      }
+      postedNotes[term].push(note);
+      postedShares[term].push(share);
+    }
+    if (!indexing) leftOut[note] = bound;
+  }
+  return sink.done();
+}
+
+/** How many of the ascending `ranks` are at most `limit`. */
+function termsUpTo(ranks: readonly number[], limit: number): number {
+  let low = 0;
+  let high = ranks.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (ranks[middle] <= limit) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/** The pairs strongest first; equal strengths in note order, so the order never depends on chance. */
+export function strongestFirst(pairs: SimilarPairs): SimilarPairs {
+  const order = Array.from({ length: pairs.strengths.length }, (_, k) => k);
+  order.sort(
+    (a, b) =>
+      pairs.strengths[b] - pairs.strengths[a] ||
+      pairs.first[a] - pairs.first[b] ||
+      pairs.second[a] - pairs.second[b],
+  );
+  return {
+    first: Int32Array.from(order, (k) => pairs.first[k]),
+    second: Int32Array.from(order, (k) => pairs.second[k]),
+    strengths: Float64Array.from(order, (k) => pairs.strengths[k]),
+  };
+}
