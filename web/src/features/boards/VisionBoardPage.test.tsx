@@ -134,6 +134,25 @@ describe("vision board page", () => {
     await waitForItems((items) => expect(items).toMatchObject([{ type: "text", content: "First card" }]));
   });
 
+  it("shows the first stored board when the folder's boards have other ids than the built-in one", async () => {
+    const boards = [
+      {
+        id: "b1",
+        name: "Dreams",
+        items: [{ id: "t1", type: "text", content: "Sail", position: { x: 100, y: 100 } }],
+      },
+      { id: "b2", name: "Travel", items: [] },
+    ];
+    await openBoardPage({ ".plumea/vision-boards.json": JSON.stringify(boards) });
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "Dreams", pressed: true })).toBeInTheDocument(),
+    );
+    expect(await screen.findByText("Sail")).toBeInTheDocument();
+    expect(screen.queryByText("Vision board not found")).toBeNull();
+    await userEvent.setup().click(screen.getByRole("button", { name: "Travel" }));
+    expect(screen.getByRole("button", { name: "Travel", pressed: true })).toBeInTheDocument();
+  });
+
   it("keeps the grab point under the pointer on a scrolled board, and resizes within the limits", async () => {
     await openBoardPage();
     await addTextCard("Drag me");

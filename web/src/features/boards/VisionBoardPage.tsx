@@ -63,13 +63,18 @@ function CreateBoardDialog({
 
 export function VisionBoardPage() {
   const { visionBoards, addVisionBoard } = useNotes();
-  // The selection keeps its id: a reloaded board list may no longer hold it.
+  // The selection keeps its id: a reloaded board list may no longer hold it, and then the first
+  // board is shown until it does again (the folder's boards arrive after the page's first draw,
+  // and their ids need not be the built-in board's).
   const [selectedId, setSelectedId] = useState<string | null>(() => visionBoards[0]?.id ?? null);
+  const shownId = visionBoards.some((board) => board.id === selectedId)
+    ? selectedId
+    : (visionBoards[0]?.id ?? null);
   const [creating, setCreating] = useState(false);
   // The assistant reads the shown board when the user asks about "this board".
   const focus = useMemo(
-    () => (selectedId === null ? null : { kind: "vision-board" as const, boardId: selectedId }),
-    [selectedId],
+    () => (shownId === null ? null : { kind: "vision-board" as const, boardId: shownId }),
+    [shownId],
   );
   usePublishWorkspaceFocus(focus);
 
@@ -94,9 +99,9 @@ export function VisionBoardPage() {
           {visionBoards.map((board) => (
             <Button
               key={board.id}
-              variant={board.id === selectedId ? "default" : "outline"}
+              variant={board.id === shownId ? "default" : "outline"}
               size="sm"
-              aria-pressed={board.id === selectedId}
+              aria-pressed={board.id === shownId}
               className={cn("shrink-0")}
               onClick={() => setSelectedId(board.id)}
             >
@@ -104,7 +109,7 @@ export function VisionBoardPage() {
             </Button>
           ))}
         </div>
-        {selectedId !== null ? <VisionBoardCanvas key={selectedId} boardId={selectedId} /> : null}
+        {shownId !== null ? <VisionBoardCanvas key={shownId} boardId={shownId} /> : null}
         <CreateBoardDialog open={creating} onOpenChange={setCreating} onCreate={create} />
       </div>
     </AppLayout>
