@@ -169,7 +169,8 @@ async function closePopups(page) {
   assert.equal(await popups.count(), 0, "a popup stayed open after Escape");
 }
 
-async function axeFindings(page) {
+/** The page's axe-core violations now, each with its nodes, impact and whether it is deliberate. */
+export async function axeFindings(page) {
   if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ path: AXE_PATH });
   return page.evaluate(async () => {
     const result = await window.axe.run(document, { resultTypes: ["violations"] });

@@ -2,13 +2,11 @@
 // toasts, appearance before and after the first paint, the settings tabs, the static pages,
 // and an accessibility scan of every route.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
+import { axeFindings } from "./a11y-scan.mjs";
 import { useBrowser, VIEWPORTS } from "./harness.mjs";
 
 const browser = useBrowser();
-const require = createRequire(import.meta.url);
-const AXE_PATH = require.resolve("axe-core/axe.min.js");
 
 // Records the page's own window events so tests can see what the menus and shortcuts sent.
 function recordWindowEvents(names) {
@@ -542,29 +540,7 @@ describe("accessibility", () => {
       for (const route of routes) {
         await tab.goto(route);
         await pageDrawn(tab.page);
-        await tab.page.addScriptTag({ path: AXE_PATH });
-        const violations = await tab.page.evaluate(async () => {
-          const result = await window.axe.run(document, { resultTypes: ["violations"] });
-          // The chip's fixed accessible names ("Choose workspace folder", "Re-authorize folder access") say
-          // more than its short visible words; that mismatch is deliberate: reported, not held.
-          const deliberate = (v, node) =>
-            v.id === "label-content-name-mismatch" &&
-            Boolean(document.querySelector(node.target.join(" "))?.closest("[data-slot=storage-chip]"));
-          return result.violations.flatMap((v) =>
-            [true, false]
-              .map((isDeliberate) => {
-                const nodes = v.nodes.filter((node) => deliberate(v, node) === isDeliberate);
-                return {
-                  id: v.id,
-                  impact: v.impact,
-                  deliberate: isDeliberate,
-                  nodes: nodes.length,
-                  targets: nodes.slice(0, 3).map((n) => n.target.join(" ")),
-                };
-              })
-              .filter((finding) => finding.nodes > 0),
-          );
-        });
+        const violations = await axeFindings(tab.page);
         findings.push(...violations.map((v) => ({ route, ...v })));
       }
       // Every finding is reported, passing or not; the serious and critical ones fail the case, and so
