@@ -135,7 +135,8 @@ describe("header and navigation", () => {
   test("the More menu links to settings and the cheat sheet and opens the documentation in a new window", async () => {
     const { page } = await open("/markdown-cheatsheet");
     await page.getByRole("button", { name: "More" }).click();
-    const items = page.getByRole("menuitem");
+    // The menu bar's triggers are menu items too, and stay in view while this menu is open.
+    const items = page.getByRole("menu").getByRole("menuitem");
     assert.deepEqual(
       (await items.allInnerTexts()).map((t) => t.trim()),
       ["Settings", "Markdown Cheat Sheet", "Documentation"],
