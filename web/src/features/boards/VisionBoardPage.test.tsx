@@ -347,19 +347,6 @@ describe("vision board page", () => {
     await openBoardPage();
     await userEvent.click(screen.getByRole("button", { name: "Add Image" }));
     const dialog = screen.getByRole("dialog", { name: "Add Image" });
-    // The engine's file field is hidden; the kit's button stands in for it and names the file.
-    const field = within(dialog).getByLabelText("Choose local image file");
-    expect(field).toHaveClass("sr-only");
-    expect(field).toHaveAttribute("tabindex", "-1");
-    const chooser = within(dialog).getByRole("button", { name: "Choose local image file" });
-    const picked = vi.fn();
-    field.addEventListener("click", picked);
-    await userEvent.click(chooser);
-    expect(picked).toHaveBeenCalledTimes(1);
-    expect(within(dialog).getByText("No file chosen")).toBeInTheDocument();
-    await userEvent.upload(field, new File(["x"], "holiday.png", { type: "image/png" }));
-    expect(within(dialog).getByText("holiday.png")).toBeInTheDocument();
-
     const address = within(dialog).getByRole("textbox", { name: "Image URL" });
     await userEvent.clear(address);
     await userEvent.type(address, "https://example.invalid/gone.png");
@@ -374,6 +361,20 @@ describe("vision board page", () => {
     await userEvent.type(address, "x");
     expect(preview()).toHaveAttribute("src", "https://example.invalid/gone.pngx");
     expect(within(dialog).queryByText("This address does not show a picture.")).not.toBeInTheDocument();
+
+    // Last, as a chosen file is read in the background and then fills the address field.
+    // The engine's file field is hidden; the kit's button stands in for it and names the file.
+    const field = within(dialog).getByLabelText("Choose local image file");
+    expect(field).toHaveClass("sr-only");
+    expect(field).toHaveAttribute("tabindex", "-1");
+    const chooser = within(dialog).getByRole("button", { name: "Choose local image file" });
+    const picked = vi.fn();
+    field.addEventListener("click", picked);
+    await userEvent.click(chooser);
+    expect(picked).toHaveBeenCalledTimes(1);
+    expect(within(dialog).getByText("No file chosen")).toBeInTheDocument();
+    await userEvent.upload(field, new File(["x"], "holiday.png", { type: "image/png" }));
+    expect(within(dialog).getByText("holiday.png")).toBeInTheDocument();
   });
 
   it("adds a chosen picture without a media copy while no folder is ready", async () => {
