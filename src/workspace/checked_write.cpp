@@ -1,6 +1,7 @@
 #include "checked_write.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -51,43 +52,78 @@ Result<std::optional<ExistingFile>> open_existing(const WriteTarget& target) {
   return std::optional<ExistingFile>(ExistingFile{std::move(*file), *st});
 }
 
-// What the swap took out was not the file the check judged: another version landed in
-// between. It is kept under a conflict-copy name, and the judged version becomes the
-// backup (copied: its file may be gone). When no copy can be made, the two are swapped
-// back, so the outside version stays the file and the new text is not written.
-Result<void> keep_outside_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
-                                  bool expects_revision, const std::optional<fs::path>& backup) {
+// Swaps the temporary file and the target back after a swap that cannot stand, so the
+// version that was there is the file again. What comes back under the temporary name is
+// normally the text just written, and is removed; should yet another version have landed
+// in between, that one is kept under a conflict-copy name instead. False when the swap
+// back failed, the swapped-out version then still under the temporary name.
+bool undo_swap(const WriteTarget& target, const Temporary& temp) {
+  if (!target.dir.rename(temp.below, target.below, RootedDir::RenameMode::exchange)) return false;
+  auto back = target.dir.status(temp.below);
+  auto written = sys::file_status(temp.file.get());
+  if (back && written && back->st_dev == written->st_dev && back->st_ino == written->st_ino) {
+    discard(temp);
+  } else {
+    (void)keep_as_conflict_copy(target, temp.below);
+  }
+  return true;
+}
+
+// The backup could not be made after the swap: the swap is undone, so the version the
+// save would have replaced stays the file and is never lost. Should even that fail, it
+// is kept under a conflict-copy name.
+Result<void> fail_for_backup(const WriteTarget& target, const Temporary& temp, Result<void> backed_up) {
+  if (undo_swap(target, temp)) return backed_up;
   auto copy = keep_as_conflict_copy(target, temp.below);
   if (!copy) {
-    auto undone = target.dir.rename(temp.below, target.below, RootedDir::RenameMode::exchange);
-    if (!undone) {
+    return fail(fmt::format("{} Your text was saved, and the version it replaced is {}.", backed_up.error(),
+                            name_text(temp.below.filename().native())));
+  }
+  return fail(fmt::format("{} Your text was saved, and the version it replaced was kept as {}.", backed_up.error(),
+                          *copy));
+}
+
+// What the swap took out was not the file the check judged: another version landed in
+// between. The judged version becomes the backup (copied: its file may be gone), and the
+// outside one is kept under a conflict-copy name. When either cannot be made, the two
+// are swapped back, so the outside version stays the file and the new text is not written.
+Result<void> keep_outside_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
+                                  bool expects_revision, const std::optional<fs::path>& backup) {
+  if (backup) {
+    if (auto copied = copy_to_backup(target.dir, existing, *backup, target.label); !copied) {
+      return fail_for_backup(target, temp, std::move(copied));
+    }
+  }
+  auto copy = keep_as_conflict_copy(target, temp.below);
+  if (!copy) {
+    if (!undo_swap(target, temp)) {
       return fail(fmt::format("{} The version from outside was kept as {}, since no conflict copy could be made: {}",
                               changed_outside(target.label), name_text(temp.below.filename().native()),
                               sys::error_text(copy.error())));
     }
-    (void)target.dir.remove_file(temp.below);
     return fail(fmt::format("{} Your text was not saved, since no conflict copy of the version from outside could "
                             "be made: {}",
                             changed_outside(target.label), sys::error_text(copy.error())));
   }
-  // The new text is in place from here on: a backup that cannot be copied does not
-  // turn the write into a failure.
-  if (backup) (void)copy_to_backup(target.dir, existing, *backup, target.label);
   if (!expects_revision) return {};
   return fail(fmt::format("{} The version from outside was kept as {}.", changed_outside(target.label), *copy));
 }
 
 // The version the write replaced, now under the temporary name, becomes the backup by
 // one rename: it is the very file the check judged and nothing writes it again. A file
-// with other links could still be written through them, so that one is copied.
-void retire_replaced_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
-                             const std::optional<fs::path>& backup) {
+// with other links could still be written through them, so that one is copied. Where
+// neither works, the save fails with the replaced version back in place.
+Result<void> retire_replaced_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
+                                     const std::optional<fs::path>& backup) {
   const RootedDir& dir = target.dir;
   if (backup) {
-    if (existing.status.st_nlink == 1 && dir.rename(temp.below, *backup)) return;
-    (void)copy_to_backup(dir, existing, *backup, target.label);
+    if (existing.status.st_nlink == 1 && dir.rename(temp.below, *backup)) return {};
+    if (auto copied = copy_to_backup(dir, existing, *backup, target.label); !copied) {
+      return fail_for_backup(target, temp, std::move(copied));
+    }
   }
-  (void)dir.remove_file(temp.below);
+  discard(temp);
+  return {};
 }
 
 // Puts the written temporary file at the target. With a file there, the two are
@@ -98,7 +134,7 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
                           const std::optional<fs::path>& backup) {
   const RootedDir& dir = target.dir;
   auto save_failure = [&](sys::Errno err) {
-    (void)dir.remove_file(temp.below);
+    discard(temp);
     return fail(fmt::format("Unable to save {}: {}", target.label, sys::error_text(err)));
   };
   if (!existing) {
@@ -108,7 +144,7 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
     auto placed = dir.rename(temp.below, target.below, mode);
     if (placed) return {};
     if (placed.error() == EEXIST) {
-      (void)dir.remove_file(temp.below);
+      discard(temp);
       return fail(changed_outside(target.label));
     }
     return save_failure(placed.error());
@@ -118,7 +154,7 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
   if (!swapped && swapped.error() == ENOENT) {
     // The file went away since the check.
     if (expects_revision) {
-      (void)dir.remove_file(temp.below);
+      discard(temp);
       return fail(removed_outside(target.label));
     }
     auto placed = dir.rename(temp.below, target.below, RootedDir::RenameMode::no_replace);
@@ -129,7 +165,7 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
     // file is replaced as rename(2) does.
     if (backup) {
       if (auto copied = copy_to_backup(dir, *existing, *backup, target.label); !copied) {
-        (void)dir.remove_file(temp.below);
+        discard(temp);
         return copied;
       }
     }
@@ -141,8 +177,7 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
   // temp.below now names what was at the target.
   auto out = dir.status(temp.below);
   if (out && S_ISREG(out->st_mode) && same_file(existing->status, *out)) {
-    retire_replaced_version(target, temp, *existing, backup);
-    return {};
+    return retire_replaced_version(target, temp, *existing, backup);
   }
   return keep_outside_version(target, temp, *existing, expects_revision, backup);
 }
@@ -194,20 +229,26 @@ std::string revision_from_status(const struct stat& st) {
                      static_cast<unsigned long long>(st.st_ino));
 }
 
+void discard(const Temporary& temp) {
+  if (temp.folder.get() >= 0) (void)::unlinkat(temp.folder.get(), temp.below.filename().c_str(), 0);
+}
+
 sys::SysResult<Temporary> create_temporary(const RootedDir& dir, const fs::path& folder, std::string_view name,
                                            std::optional<mode_t> exact_mode) {
+  PLUMEA_TRY(held, dir.open_file(folder, O_PATH | O_DIRECTORY));
   for (std::uint64_t attempt = 0;; ++attempt) {
-    fs::path below = folder / temporary_name(name, sys::now_nanoseconds() + attempt);
+    const std::string temp_name = temporary_name(name, sys::now_nanoseconds() + attempt);
     // open() applies the umask, so exact bits are set again below.
-    auto file = dir.open_file(below, O_WRONLY | O_CREAT | O_EXCL, exact_mode.value_or(0666));
-    if (!file) {
-      if (file.error() == EEXIST && attempt < 16) continue;
-      return tl::unexpected<sys::Errno>(file.error());
+    int fd = ::openat(held.get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      exact_mode.value_or(0666));
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 16) continue;
+      return tl::unexpected<sys::Errno>(errno);
     }
-    Temporary temp{std::move(*file), std::move(below)};
+    Temporary temp{sys::FileHandle(fd), folder / temp_name, std::move(held)};
     if (exact_mode) {
       if (auto changed = sys::change_mode(temp.file.get(), *exact_mode); !changed) {
-        (void)dir.remove_file(temp.below);
+        discard(temp);
         return tl::unexpected<sys::Errno>(changed.error());
       }
     }
@@ -246,7 +287,7 @@ Result<std::string> replace_checked(const WriteTarget& target, std::string_view 
   auto written = sys::write_all(temp->file.get(), contents);
   if (written) written = sys::sync_file(temp->file.get());
   if (!written) {
-    (void)dir.remove_file(temp->below);
+    discard(*temp);
     return fail(fmt::format("Unable to write {}: {}", target.label, sys::error_text(written.error())));
   }
   PLUMEA_TRY_VOID(put_in_place(target, *temp, existing, expects_revision, backup));

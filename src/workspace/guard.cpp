@@ -148,6 +148,11 @@ Result<void> ensure_manageable(const WorkspaceRoot& root, const fs::path& path) 
   if (is_within(path, canonical / sidecar_name)) {
     return fail(fmt::format("{} holds Plumea's own files and cannot be changed here.", sidecar_name));
   }
+  // Approval refuses the folders that hold the key files, but whatever the root, the
+  // workspace commands never move, replace or delete a file by those names.
+  if (is_key_file_name(path.filename().native())) {
+    return fail(fmt::format("{} holds Plumea's API key and cannot be changed here.", display(path.filename())));
+  }
   return {};
 }
 

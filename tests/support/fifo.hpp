@@ -2,8 +2,12 @@
 // FIFOs planted where a file is read, for tests that the reader never blocks on one.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -32,6 +36,45 @@ bool returns_without_blocking(const std::filesystem::path& fifo, Read&& read) {
     if (fd >= 0) ::close(fd);
   }
   reader.join();
+  return in_time;
+}
+
+// Makes a Unix socket bound at the path (the socket itself closed again); false when
+// that cannot be done.
+inline bool make_socket(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+// Runs `write` on its own thread and answers whether it returned within a few seconds.
+// A writer still blocked on a FIFO then is released by a reader that stays open (so
+// its bytes have somewhere to go) until the writer is done, and joined.
+template <class Write>
+bool writes_without_blocking(const std::filesystem::path& path, Write&& write) {
+  std::promise<void> done;
+  auto finished = done.get_future();
+  std::thread writer([&] {
+    write();
+    done.set_value();
+  });
+  const bool in_time = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  int reader = -1;
+  while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (reader < 0) reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char sink[4096];
+    while (reader >= 0 && ::read(reader, sink, sizeof sink) > 0) {
+    }
+  }
+  writer.join();
+  if (reader >= 0) ::close(reader);
   return in_time;
 }
 
