@@ -1,15 +1,20 @@
 #include "shell/fs/core/fs_ops_core.hpp"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "../support/fifo.hpp"
+#include "../support/fs_race.hpp"
 #include "fake_app.hpp"
 
 namespace plumea::shell {
@@ -358,6 +363,41 @@ TEST_F(FsOpsTest, WritesRefuseWhatIsNotARegularFileWithoutBlocking) {
   }
 }
 
+// A full disk: the page's write fails whole, the file keeps what it held (never cut
+// to nothing), and no temporary file is left beside it.
+TEST_F(FsOpsTest, AWriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
+  const fs::path tiny = notes() / "tiny";
+  fs::create_directories(tiny);
+  if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{tiny};
+  const std::string file = (tiny / "todos.json").native();
+  ASSERT_TRUE(run("shell.fs.write_text_file", {{"path", file}, {"contents", "[1]"}}));
+  auto refused = refusal("shell.fs.write_text_file", {{"path", file}, {"contents", std::string(256 * 1024, 'x')}});
+  EXPECT_EQ(refused, "Unable to write " + file + ": No space left on device (os error 28)");
+  EXPECT_EQ(read_file(file), "[1]");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tiny)) names.push_back(entry.path().filename().native());
+  EXPECT_EQ(names, std::vector<std::string>{"todos.json"});
+}
+
+// Printing to a PDF writes its file the same way: a FIFO there fails it at once.
+TEST_F(FsOpsTest, APrintedFileRefusesAFifoWithoutBlocking) {
+  const fs::path fifo = notes() / "print.pdf";
+  ASSERT_TRUE(plumea_test::make_fifo(fifo));
+  plumea_lib::bridge::Outcome written;
+  ASSERT_TRUE(plumea_test::writes_without_blocking(fifo, [&] {
+    written = write_scoped_file("shell.print.to_pdf", {{"path", fifo.native()}}, "%PDF-1.4", scope, app);
+  })) << "the print blocked";
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Unable to write " + fifo.native() + ": Invalid argument (os error 22)");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 // A hard link inside the workspace to a file outside: writing the page's file replaces
 // the workspace's entry and never reaches the other name's file.
 TEST_F(FsOpsTest, WritesThroughAHardLinkLeaveTheOtherNameAlone) {
@@ -385,6 +425,28 @@ TEST_F(FsOpsTest, ARefusalEchoesAtMostAPathsWorthOfText) {
     EXPECT_TRUE(refused.starts_with("forbidden path: relative/xxx")) << refused.substr(0, 80);
     EXPECT_TRUE(refused.ends_with("x\xE2\x80\xA6"));
     EXPECT_LE(refused.size(), 4096u + 64u);
+  }
+}
+
+
+// Every page file operation, with every path it takes drawn through both names of a
+// folder that is swapped with a link to outside all the while: seeded, so a failing
+// run names its seed, and bounded in rounds.
+TEST(FsOpsRaceTest, EveryOperationWithBothPathsRacingStaysInside) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempDir base;
+    plumea_test::race::Race race(base.path());
+    std::mt19937 random(seed);
+    int leaks = 0;
+    for (int round = 0; round < 4000; ++round) {
+      if (!race.step(static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                     static_cast<std::uint8_t>(random()))) {
+        ++leaks;
+      }
+    }
+    EXPECT_EQ(leaks, 0) << "reads that handed back what lies outside";
+    EXPECT_EQ(race.outside_now(), race.outside_before());
   }
 }
 
