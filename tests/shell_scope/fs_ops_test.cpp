@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -350,7 +352,11 @@ TEST_F(FsOpsTest, WritesRefuseWhatIsNotARegularFileWithoutBlocking) {
   ASSERT_TRUE(plumea_test::make_fifo(fifo));
   const fs::path socket = notes() / ".plumea/media/socket.png";
   ASSERT_TRUE(plumea_test::make_socket(socket));
-  for (const fs::path& path : {fifo, socket}) {
+  std::vector<fs::path> planted = {fifo, socket};
+  // A device node (the null device's numbers) where one can be made, as root can.
+  const fs::path device = notes() / ".plumea/media/device.png";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) planted.push_back(device);
+  for (const fs::path& path : planted) {
     for (const char* command : {"shell.fs.write_text_file", "shell.fs.write_file"}) {
       SCOPED_TRACE(std::string(command) + " " + path.native());
       std::string refused;
