@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "../tests/support/fs_race.hpp"
+#include "support/fs_race.hpp"
 #include "scratch_folder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

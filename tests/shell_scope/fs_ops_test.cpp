@@ -1,15 +1,12 @@
 #include "shell/fs/core/fs_ops_core.hpp"
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <thread>
 
@@ -373,14 +370,8 @@ TEST_F(FsOpsTest, WritesRefuseWhatIsNotARegularFileWithoutBlocking) {
 // to nothing), and no temporary file is left beside it.
 TEST_F(FsOpsTest, AWriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
   const fs::path tiny = notes() / "tiny";
-  fs::create_directories(tiny);
-  if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{tiny};
+  plumea_test::TinyDisk disk(tiny);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
   const std::string file = (tiny / "todos.json").native();
   ASSERT_TRUE(run("shell.fs.write_text_file", {{"path", file}, {"contents", "[1]"}}));
   auto refused = refusal("shell.fs.write_text_file", {{"path", file}, {"contents", std::string(256 * 1024, 'x')}});

@@ -22,9 +22,9 @@
 #include <thread>
 #include <tuple>
 
-#include "lib/app_handle.hpp"
 #include "shell/fs/core/fs_ops_core.hpp"
 #include "shell/scope/fs_scope.hpp"
+#include "shell_scope/fake_app.hpp"
 
 namespace plumea_test::race {
 
@@ -55,27 +55,6 @@ inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
   }
   return entries;
 }
-
-// An application handle with its per-user folders in the scratch folder.
-class App : public plumea_lib::AppHandle {
- public:
-  explicit App(fs::path home) : m_home(std::move(home)) {}
-  plumea_lib::Result<fs::path> user_dir(plumea_lib::UserDir which) const override {
-    return m_home / (which == plumea_lib::UserDir::config ? "config" : "data");
-  }
-  void emit(std::string_view, Json) override {}
-  void notify(std::string, std::string) override {}
-  void allow_directory(const fs::path&, bool) override {}
-  bool is_path_allowed(const fs::path&) const override { return false; }
-  bool was_chosen_by_user(const fs::path&) const override { return false; }
-  plumea_lib::Result<std::shared_ptr<plumea_lib::Channel>> open_channel(std::string_view) override {
-    return plumea_lib::fail("no channels");
-  }
-  void request_exit(int) override {}
-
- private:
-  fs::path m_home;
-};
 
 // The names the operations' paths are drawn from, below the workspace.
 inline const char* const path_pool[] = {
@@ -176,7 +155,7 @@ class Race {
 
   fs::path m_work;
   fs::path m_outside;
-  App m_app;
+  FakeApp m_app;
   plumea::shell::FsScope m_scope;
   std::map<std::string, std::string> m_before;
   std::atomic<bool> m_stop{false};

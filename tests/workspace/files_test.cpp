@@ -1,7 +1,6 @@
 #include "workspace/files.hpp"
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -318,14 +317,8 @@ TEST_F(NoteTest, UnwritableFolderFailsWithoutATemporaryFileAndKeepsTheBackupBefo
 // the backup before it stays whole, and no temporary file remains.
 TEST_F(NoteTest, FullFileSystemLosesNothing) {
   fs::path mount_point = root() / "tiny";
-  fs::create_directories(mount_point);
-  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << sys::error_text(errno);
-  }
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{mount_point};
+  plumea_test::TinyDisk disk(mount_point);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
 
   const std::string older_text(4096, 'a');
   const std::string old_text(4096, 'o');

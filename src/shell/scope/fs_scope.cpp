@@ -50,14 +50,6 @@ std::optional<fs::path> path_from_json(const Json& value) {
   return fs::path(bytes);
 }
 
-bool is_key_file(const fs::path& path) {
-  const std::string name = path.filename().native();
-  for (const char* key : key_file_names) {
-    if (name == key) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool FsScope::Grant::operator<(const Grant& other) const {
@@ -181,7 +173,7 @@ bool FsScope::was_chosen_by_user(const fs::path& dir) const {
 }
 
 bool FsScope::allows(const fs::path& judged) const {
-  if (is_key_file(judged)) return false;
+  if (plumea_lib::workspace::is_key_file_name(judged.filename().native())) return false;
   std::lock_guard lock(m_mutex);
   return matches_locked(judged.native());
 }

@@ -16,6 +16,7 @@
 
 #include "lib/app_handle.hpp"
 #include "lib/result.hpp"
+#include "workspace/guard.hpp"
 
 namespace plumea::shell {
 
@@ -32,7 +33,7 @@ plumea_lib::Result<std::vector<std::string>> resolve_scope_patterns(const std::v
 fs::path comparable_form(const fs::path& absolute);
 
 // The key files of the AI key store: denied to the page whatever the grants say.
-inline constexpr const char* key_file_names[] = {"openai-key.data", "openai-key.enc"};
+using plumea_lib::workspace::key_file_names;
 
 // The record of grants in the data folder (a dot name keeps it out of the page's reach).
 inline constexpr const char* scope_record_name = ".fs-scope.json";

@@ -82,21 +82,15 @@ Result<std::optional<fs::path>> base_dir(const Call& call) {
   return std::optional<fs::path>{std::move(*dir)};
 }
 
-bool names_a_key_file(const fs::path& path) {
-  const std::string name = path.filename().native();
-  for (const char* key : key_file_names) {
-    if (name == key) return true;
-  }
-  return false;
-}
-
 enum class Access { read, create, destroy };
 
 // Whether the scope admits `access` to a judged path. Creating through a dangling link
 // and removing or renaming a folder that holds the key files are refused as well, so
 // the key files stay out of reach whatever the grants say.
 bool admits(const Call& call, const JudgedPath& path, Access access) {
-  if (!call.scope.allows(path.judged) || names_a_key_file(path.given)) return false;
+  if (!call.scope.allows(path.judged) || plumea_lib::workspace::is_key_file_name(path.given.filename().native())) {
+    return false;
+  }
   if (access == Access::create && path.through_dangling_link) return false;
   if (access != Access::destroy) return true;
   // Removing and renaming act on the entry itself, which must be in scope as well.
