@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "os_error.hpp"
 #include "workspace/rooted.hpp"
+#include "workspace/text.hpp"
 
 namespace plumea_lib::openai::commands {
 
@@ -80,7 +81,7 @@ Result<std::string> save_image(const AppHandle& app, const std::string& path, st
   const fs::path absolute = fs::absolute(target, ec);
   std::optional<fs::path> allowed;
   if (!ec && !path.empty()) allowed = app.allowed_form(absolute);
-  if (!allowed) return fail(fmt::format("forbidden path: {}", path));
+  if (!allowed) return fail(fmt::format("forbidden path: {}", workspace::display_echo(path)));
   auto root = RootedDir::open("/");
   if (!root) return fail(fmt::format("Unable to save {}: {}", path, os_error_text(root.error())));
   const fs::path below = allowed->relative_path();

@@ -91,7 +91,7 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
   }
   PLUMEA_TRY(root, canonical_root(requested));
   if (!app.was_chosen_by_user(root) && !is_app_storage(app, root)) {
-    return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", lossy_utf8(path)));
+    return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", display_echo(path)));
   }
   PLUMEA_TRY_VOID(ensure_not_config_folder(app, root));
   fs::path sidecar = root / sidecar_name;

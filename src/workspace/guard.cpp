@@ -47,7 +47,8 @@ std::string moved_root_message(const fs::path& root) {
 Result<fs::path> canonical_root(const WorkspaceRoot& root) {
   auto canonical = sys::canonicalize(root.path);
   if (!canonical) {
-    return fail(fmt::format("Unable to open {}: {}", display(root.path), sys::error_text(canonical.error())));
+    return fail(fmt::format("Unable to open {}: {}", display_echo(root.path.native()),
+                            sys::error_text(canonical.error())));
   }
   auto st = sys::status(*canonical);
   if (!st || !S_ISDIR(st->st_mode)) return fail(fmt::format("{} is not a directory.", display(*canonical)));

@@ -116,6 +116,13 @@ TEST_F(SaveImage, AGrantedFolderThatIsGoneIsNotMadeAgain) {
   EXPECT_FALSE(fs::exists(scope));
 }
 
+TEST_F(SaveImage, ARefusalEchoesAtMostAPathsWorthOfText) {
+  auto saved = commands::save_image(app, "relative/" + std::string(1 << 20, 'x'), "aGk=");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("forbidden path: relative/xxx"));
+  EXPECT_LE(saved.error().size(), 4096u + 64u);
+}
+
 // A FIFO or a socket where the image goes is no file to replace: refused, left alone.
 TEST_F(SaveImage, WhatIsNotARegularFileIsRefused) {
   const auto fifo = scope / "fifo.png";

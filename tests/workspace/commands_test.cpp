@@ -224,6 +224,17 @@ TEST_F(CommandsTest, KeyFileNamesAreOutOfReachOfTheWorkspaceCommands) {
   }
 }
 
+// A refusal names the path sent, but a path of megabytes comes back cut to what a
+// path could ever be.
+TEST_F(CommandsTest, AnApprovalRefusalEchoesAtMostAPathsWorthOfText) {
+  const std::string huge = "/" + std::string(1 << 20, 'x');
+  auto refused = approve_workspace(app, workspace, huge);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("Unable to open /xxx")) << refused.error().substr(0, 80);
+  EXPECT_LE(refused.error().size(), 4096u + 80u);
+  EXPECT_NE(refused.error().find("x\xE2\x80\xA6: "), std::string::npos);
+}
+
 TEST_F(CommandsTest, FolderNotChosenByTheUserIsRefusedWithoutAGrant) {
   fs::create_directories(temp / "Elsewhere");
   auto refused = approve_workspace(app, workspace, (temp / "Elsewhere").string());
