@@ -219,6 +219,28 @@ TEST_P(ScopeRestartTest, AFolderSwappedWhileClosedIsNotApprovedAgain) {
 INSTANTIATE_TEST_SUITE_P(Table, ScopeRestartTest, ::testing::ValuesIn(swaps_while_closed),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A record saved before identities were kept: its folders still hold while their paths
+// lead to them without a link, and are dropped once a link stands on the way.
+TEST_F(ScopeTest, ARecordWithoutIdentitiesHoldsOnlyWhereNoLinkStandsOnTheWay) {
+  fs::path notes = home / "Notes";
+  fs::path linked = home / "Linked";
+  fs::path elsewhere = home / "elsewhere";
+  fs::create_directories(notes);
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, linked);
+  write_file(record(), plumea_lib::Json{{"version", 1},
+                                        {"grants", {{{"path", notes.native()}, {"kind", "tree"}},
+                                                    {{"path", linked.native()}, {"kind", "tree"}}}},
+                                        {"chosen", {notes.native(), linked.native()}}}
+                           .dump());
+  FsScope scope = make_scope();
+  scope.restore();
+  EXPECT_TRUE(scope.was_chosen_by_user(notes));
+  EXPECT_TRUE(allows(scope, notes / "a.md"));
+  EXPECT_FALSE(scope.was_chosen_by_user(linked));
+  EXPECT_FALSE(allows(scope, elsewhere / "a.md"));
+}
+
 TEST_F(ScopeTest, BrokenRecordStartsEmpty) {
   write_file(record(), "{not json");
   FsScope scope = make_scope();
