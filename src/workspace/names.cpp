@@ -70,26 +70,19 @@ std::optional<std::uint64_t> temporary_name_time(std::string_view name) {
 bool is_temporary_name(std::string_view name) { return temporary_name_time(name).has_value(); }
 
 std::string backup_name(std::string_view label) {
-  // A label without "_", "\\" or "%" is flattened as it always was ("/" as "_"), so
-  // its existing backup stays valid: those labels never share a name, since each "_"
-  // of the name stands for a "/". Any other label has those three escaped ("%5F",
-  // "%5C", "%25"): its name then holds a "%", which no name of the first kind does, and
-  // the escapes keep it apart from every other label's. So a/b.md and a_b.md no longer
-  // share one backup.
-  const bool plain = label.find_first_of("_\\%") == std::string_view::npos;
+  // "/" becomes "_", and a "_", "\" or "%" of the label itself is escaped ("%5F", "%5C",
+  // "%25"), so each name stands for one label only: a/b.md and a_b.md no longer share one
+  // backup. A label without those three keeps the name its backup always had. The page
+  // names its kept versions the same way.
   std::string flat;
   flat.reserve(label.size());
   for (char c : label) {
-    if (c == '/') {
-      flat += '_';
-    } else if (!plain && c == '_') {
-      flat += "%5F";
-    } else if (c == '\\') {
-      flat += "%5C";
-    } else if (!plain && c == '%') {
-      flat += "%25";
-    } else {
-      flat += c;
+    switch (c) {
+      case '/': flat += '_'; break;
+      case '_': flat += "%5F"; break;
+      case '\\': flat += "%5C"; break;
+      case '%': flat += "%25"; break;
+      default: flat += c;
     }
   }
   return fitted(flat, 4) + ".bak";
