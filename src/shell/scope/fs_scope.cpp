@@ -117,28 +117,28 @@ bool FsScope::still_the_same(const fs::path& path, const std::optional<Identity>
   return identity_now(path, recorded->of_folder) == recorded;
 }
 
-void FsScope::note_identity_locked(const fs::path& form) {
+bool FsScope::note_identity_locked(const fs::path& form) {
   auto identity = identity_now(form);
   auto it = m_identities.find(form);
-  bool changed = false;
   if (identity && (it == m_identities.end() || !(it->second == *identity))) {
     m_identities[form] = *identity;
-    changed = true;
-  } else if (!identity && it != m_identities.end()) {
-    m_identities.erase(it);
-    changed = true;
+    return true;
   }
-  if (changed) save_locked();
+  if (!identity && it != m_identities.end()) {
+    m_identities.erase(it);
+    return true;
+  }
+  return false;
 }
 
 void FsScope::add_grant_locked(const fs::path& path, GrantKind kind) {
   Grant grant{comparable_form(path), kind};
   // Granted now, so it is this folder from now on, whatever stood at its path before.
-  note_identity_locked(grant.path);
+  const bool new_identity = note_identity_locked(grant.path);
   if (!m_grants.insert(grant).second) {
     // Held already, but perhaps not on disk: a failed save is tried again, so the error the
     // caller reads is about the record as it stands now, not a save that failed long ago.
-    if (m_save_error) save_locked();
+    if (new_identity || m_save_error) save_locked();
     return;
   }
   std::string base = glob_escape(grant.path.native());
@@ -162,8 +162,8 @@ void FsScope::allow_file(const fs::path& file) {
 void FsScope::remember_chosen(const fs::path& dir) {
   std::lock_guard lock(m_mutex);
   fs::path form = comparable_form(dir);
-  note_identity_locked(form);
-  if (m_chosen.insert(form).second || m_save_error) save_locked();
+  const bool new_identity = note_identity_locked(form);
+  if (m_chosen.insert(form).second || new_identity || m_save_error) save_locked();
 }
 
 bool FsScope::was_chosen_by_user(const fs::path& dir) const {
@@ -234,7 +234,7 @@ void FsScope::restore() {
   for (const auto& entry : record.value("chosen", Json::array())) {
     auto path = restored_path(entry, entry.is_object() ? entry.value("path", Json()) : entry);
     if (!path) continue;
-    note_identity_locked(*path);
+    (void)note_identity_locked(*path);
     m_chosen.insert(*path);
   }
   m_record = std::move(keep);

@@ -91,7 +91,8 @@ class FsScope {
   static bool still_the_same(const fs::path& path, const std::optional<Identity>& recorded);
 
   void add_grant_locked(const fs::path& path, GrantKind kind);
-  void note_identity_locked(const fs::path& form);
+  // Takes the path's identity as it is now; true when that changed what the record holds.
+  bool note_identity_locked(const fs::path& form);
   void save_locked();
   bool matches_locked(const std::string& path) const;
 
