@@ -43,8 +43,12 @@ Result<ws::ScopeCheck> page_scope(const Args& args) {
   return ws::ScopeCheck([app](const std::filesystem::path& path) { return app->is_path_allowed(path); });
 }
 
-Result<std::vector<std::string>> texts(const Args& args, std::string_view key) {
+// The texts of the list under `key`; `fits` judges the list's length before anything
+// is copied out of it.
+Result<std::vector<std::string>> texts(const Args& args, std::string_view key,
+                                       Result<void> (*fits)(std::size_t count)) {
   PLUMEA_TRY(list, args.json_array(key));
+  PLUMEA_TRY_VOID(fits(list.size()));
   std::vector<std::string> out;
   out.reserve(list.size());
   for (auto& item : list) {
@@ -141,7 +145,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
   });
 
   table.add("read_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
-    PLUMEA_READ(relatives, texts(args, "relativePaths"));
+    PLUMEA_READ(relatives, texts(args, "relativePaths", ws::ensure_batch_fits));
     PLUMEA_READ(allowed, page_scope(args));
     PLUMEA_READ(root, workspace.require());
     Json list = Json::array();

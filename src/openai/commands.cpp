@@ -45,6 +45,10 @@ Result<RevealedKey, OpenAiError> reveal(const secrets::KeyStore& store) {
   PLUMEA_TRY(key, local(store.reveal()));
   RevealedKey revealed{std::move(key)};
   std::fill(key.begin(), key.end(), '\0');
+  // One saved before keys were bounded is refused before any request is built of it.
+  if (revealed.text.size() > secrets::max_key_bytes) {
+    return fail(OpenAiError::local(secrets::key_too_long_message(revealed.text.size())));
+  }
   return revealed;
 }
 

@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "os_error.hpp"
 #include "workspace/rooted.hpp"
+#include "workspace/text.hpp"
 
 namespace plumea_lib::openai::commands {
 
@@ -34,16 +35,20 @@ Result<void, int> write_replacing(const RootedDir& root, const fs::path& target,
   fs::path temp;
   for (int attempt = 0;; ++attempt) {
     temp = folder / fmt::format(".{}.{:08x}.tmp", std::string_view(name).substr(0, 200), random());
-    auto created = root.open_file(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    auto created = root.open_file(temp, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
     if (created) {
       file = std::move(*created);
       break;
     }
     if (created.error() != EEXIST || attempt >= 15) return fail(created.error());
   }
-  // A file that is replaced keeps its permission bits.
+  // A file that is replaced keeps its permission bits. Anything else at the name but a
+  // link (a FIFO, a socket, a device node) is refused: it is no image file to replace.
   if (auto existing = root.status(target); existing && S_ISREG(existing->st_mode)) {
     ::fchmod(file.get(), existing->st_mode & 07777);
+  } else if (existing && !S_ISLNK(existing->st_mode)) {
+    (void)root.remove_file(temp);
+    return fail(S_ISDIR(existing->st_mode) ? EISDIR : EINVAL);
   }
   auto written = workspace::sys::write_all(file.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (written) written = workspace::sys::sync_file(file.get());
@@ -54,6 +59,15 @@ Result<void, int> write_replacing(const RootedDir& root, const fs::path& target,
     return fail(written.error());
   }
   return {};
+}
+
+// The path itself when it is there, else its deepest ancestor that is.
+fs::path deepest_existing(fs::path path) {
+  struct stat st {};
+  while (::stat(path.c_str(), &st) != 0 && path.has_parent_path() && path.parent_path() != path) {
+    path = path.parent_path();
+  }
+  return path;
 }
 
 }  // namespace
@@ -67,12 +81,17 @@ Result<std::string> save_image(const AppHandle& app, const std::string& path, st
   const fs::path absolute = fs::absolute(target, ec);
   std::optional<fs::path> allowed;
   if (!ec && !path.empty()) allowed = app.allowed_form(absolute);
-  if (!allowed) return fail(fmt::format("forbidden path: {}", path));
+  if (!allowed) return fail(fmt::format("forbidden path: {}", workspace::display_echo(path)));
   auto root = RootedDir::open("/");
   if (!root) return fail(fmt::format("Unable to save {}: {}", path, os_error_text(root.error())));
   const fs::path below = allowed->relative_path();
 
   if (const auto parent = target.parent_path(); !parent.empty()) {
+    // Missing folders are made only below a folder of the scope that is there: after a
+    // workspace was moved away, its old path must not grow a new `.plumea` tree.
+    if (!app.is_path_allowed(deepest_existing(allowed->parent_path()))) {
+      return fail(fmt::format("Unable to create {}: {}", parent.string(), os_error_text(ENOENT)));
+    }
     if (auto made = root->create_directories(below.parent_path()); !made) {
       return fail(fmt::format("Unable to create {}: {}", parent.string(), os_error_text(made.error())));
     }

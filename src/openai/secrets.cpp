@@ -263,7 +263,12 @@ std::string serialize_stored_key(const StoredKey& stored) {
   return out.dump();
 }
 
+std::string key_too_long_message(std::size_t bytes) {
+  return fmt::format("An API key is at most {} bytes long; this one has {}.", max_key_bytes, bytes);
+}
+
 Result<KeyStatus> KeyStore::save(std::string_view typed) const {
+  if (typed.size() > max_key_bytes) return fail(key_too_long_message(typed.size()));
   const auto key = trim(typed);
   if (key.empty()) return fail("Enter an API key before saving.");
   std::lock_guard guard(key_files_lock());

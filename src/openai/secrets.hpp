@@ -21,6 +21,13 @@ namespace plumea_lib::openai::secrets {
 inline constexpr std::string_view DATA_KEY_FILE = "openai-key.data";
 inline constexpr std::string_view SEALED_KEY_FILE = "openai-key.enc";
 
+// The longest API key taken, in bytes as typed: real keys are a few hundred, and a
+// longer text can only be a paste gone wrong that would cost seconds to seal and could
+// never be sent in a request header.
+inline constexpr std::size_t max_key_bytes = 4096;
+// "An API key is at most 4096 bytes long; this one has {n}."
+std::string key_too_long_message(std::size_t bytes);
+
 struct StoredKey {
   std::string nonce;
   std::string ciphertext;

@@ -103,11 +103,31 @@ Result<std::string> read_text_file(const workspace::RootedDir& root, const fs::p
   return std::move(*text);
 }
 
+// The temporary file is created exclusively and opened without blocking, so nothing at
+// its name is reused, followed or waited on. A regular file left there by an earlier
+// save that ended early is removed first; a link is refused (ELOOP) and anything else,
+// a FIFO or a device say, is refused as not a file (EINVAL), untouched.
+workspace::sys::SysResult<workspace::sys::FileHandle> create_temporary_store(const workspace::RootedDir& root,
+                                                                          const fs::path& relative) {
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY;
+  auto file = root.open_file(relative, flags, 0666);
+  if (file || file.error() != EEXIST) return file;
+  PLUMEA_TRY(leftover, root.status(relative));
+  if (S_ISLNK(leftover.st_mode)) return tl::unexpected<workspace::sys::Errno>(ELOOP);
+  if (!S_ISREG(leftover.st_mode)) return tl::unexpected<workspace::sys::Errno>(EINVAL);
+  PLUMEA_TRY_VOID(root.remove_file(relative));
+  return root.open_file(relative, flags, 0666);
+}
+
 Result<void> write_whole_file(const workspace::RootedDir& root, const fs::path& relative, std::string_view text) {
-  auto file = root.open_file(relative, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  auto file = create_temporary_store(root, relative);
   if (!file) return fail(os_error_text(file.error()));
-  if (auto written = workspace::sys::write_all(file->get(), text); !written) return fail(os_error_text(written.error()));
-  if (auto closed = file->close(); !closed) return fail(os_error_text(closed.error()));
+  auto written = workspace::sys::write_all(file->get(), text);
+  if (written) written = file->close();
+  if (!written) {
+    (void)root.remove_file(relative);
+    return fail(os_error_text(written.error()));
+  }
   return {};
 }
 

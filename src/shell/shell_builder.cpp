@@ -1,5 +1,8 @@
 #include "shell_builder.hpp"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include <gtk/gtk.h>
@@ -7,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "automation.hpp"
+#include "lib/log.hpp"
 #include "threading.hpp"
 
 namespace plumea::shell {
@@ -37,6 +41,12 @@ ShellBuilder& ShellBuilder::on_exit(ExitHook hook) {
 }
 
 namespace {
+
+// How long quitting waits for the worker pools to finish what they hold (the page's
+// last writes among it).
+constexpr std::chrono::milliseconds quit_wait_limit{5000};
+// The status of a run that failed to start, as the program's start-up reports it.
+constexpr int startup_failure_status = 101;
 
 struct Startup {
   ShellApp* app;
@@ -83,7 +93,15 @@ plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
   // Pool tasks hold the application: the program's own threads stop first (they may
   // feed the pools), then queued work runs to its end (the page's last writes among it).
   if (m_on_exit) m_on_exit(app);
-  drain_worker_pools();
+  if (!drain_worker_pools(quit_wait_limit)) {
+    // A worker is still held by the system (a disk or a network folder that stopped
+    // answering): quitting does not wait for it. Its task uses the application, which
+    // is destroyed on return, so the process ends right here.
+    plumea_lib::log::warn("plumea::shell", "A file or network task was still running {} s after quitting; "
+                          "Plumea ends without it.", quit_wait_limit.count() / 1000);
+    std::fflush(nullptr);
+    std::_Exit(startup.failure ? startup_failure_status : app.exit_status());
+  }
   if (startup.failure) return plumea_lib::fail(*startup.failure);
   return app.exit_status();
 }

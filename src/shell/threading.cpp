@@ -83,9 +83,15 @@ void spawn(std::function<void()> task) { (void)file_pool().submit(std::move(task
 
 void spawn_exchange(std::function<void()> task) { (void)exchange_pool().submit(std::move(task)); }
 
-void drain_worker_pools() {
-  exchange_pool().drain();
-  file_pool().drain();
+bool drain_worker_pools(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+  };
+  const bool exchanges = exchange_pool().drain_within(left());
+  const bool files = file_pool().drain_within(left());
+  return exchanges && files;
 }
 
 WorkerPool::WorkerPool(unsigned max_threads) : m_max_threads(std::max(1u, max_threads)) {}
@@ -100,6 +106,7 @@ bool WorkerPool::submit(std::function<void()> task) {
     if (m_tasks.size() > m_idle && m_threads.size() < m_max_threads) {
       try {
         m_threads.emplace_back([this] { work(); });
+        ++m_live;
       } catch (const std::system_error&) {
         if (m_threads.empty()) {
           m_tasks.pop_back();
@@ -112,17 +119,33 @@ bool WorkerPool::submit(std::function<void()> task) {
   return true;
 }
 
-void WorkerPool::drain() {
+void WorkerPool::drain() { (void)drain_within(std::chrono::milliseconds::max()); }
+
+bool WorkerPool::drain_within(std::chrono::milliseconds limit) {
   std::vector<std::thread> threads;
+  bool ended = false;
   {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_closing = true;
+    m_ready.notify_all();
+    auto all_ended = [this] { return m_live == 0; };
+    if (limit == std::chrono::milliseconds::max()) {
+      m_ended.wait(lock, all_ended);
+      ended = true;
+    } else {
+      ended = m_ended.wait_for(lock, limit, all_ended);
+    }
     threads.swap(m_threads);
   }
-  m_ready.notify_all();
   for (auto& thread : threads) {
-    if (thread.joinable()) thread.join();
+    if (!thread.joinable()) continue;
+    if (ended) {
+      thread.join();
+    } else {
+      thread.detach();
+    }
   }
+  return ended;
 }
 
 void WorkerPool::work() {
@@ -133,7 +156,11 @@ void WorkerPool::work() {
       ++m_idle;
       m_ready.wait(lock, [this] { return m_closing || !m_tasks.empty(); });
       --m_idle;
-      if (m_tasks.empty()) return;  // closing, and nothing is left to run
+      if (m_tasks.empty()) {  // closing, and nothing is left to run
+        --m_live;
+        m_ended.notify_all();
+        return;
+      }
       task = std::move(m_tasks.front());
       m_tasks.pop_front();
     }

@@ -4,6 +4,7 @@
 // worker pools: file work (`spawn`) and network exchanges (`spawn_exchange`), which may
 // wait on the network for minutes and so never hold up the page's file operations.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,8 +27,10 @@ void spawn(std::function<void()> task);
 void spawn_exchange(std::function<void()> task);
 
 // At exit, once the main loop has ended: both pools stop taking tasks, run what is
-// queued, and their threads are joined. Stop long exchanges before calling this.
-void drain_worker_pools();
+// queued, and their threads are joined. Stop long exchanges before calling this. False
+// when a thread was still busy after `limit` (a file system that stopped answering, say):
+// it is left running, and the caller ends the process without waiting for it.
+bool drain_worker_pools(std::chrono::milliseconds limit);
 
 // Threads started on demand, up to a bound, and joined by `drain`.
 class WorkerPool {
@@ -41,6 +44,9 @@ class WorkerPool {
   bool submit(std::function<void()> task);
   // Stops taking tasks, lets the threads run every queued task, and joins them.
   void drain();
+  // The same, waiting at most `limit` for the threads to end. False when one was still
+  // busy then: every thread is left to run on its own (the pool must outlive them).
+  bool drain_within(std::chrono::milliseconds limit);
 
  private:
   void work();
@@ -48,9 +54,11 @@ class WorkerPool {
   const unsigned m_max_threads;
   std::mutex m_mutex;
   std::condition_variable m_ready;
+  std::condition_variable m_ended;
   std::deque<std::function<void()>> m_tasks;
   std::vector<std::thread> m_threads;
   unsigned m_idle = 0;
+  unsigned m_live = 0;  // threads that have not left `work` yet
   bool m_closing = false;
 };
 

@@ -54,7 +54,7 @@ Result<void> copy_to_backup(const RootedDir& dir, const ExistingFile& existing, 
   if (copied) copied = temp->file.close();
   if (copied) copied = dir.rename(temp->below, backup);
   if (!copied) {
-    (void)dir.remove_file(temp->below);
+    discard(*temp);
     return failed(copied.error());
   }
   return {};

@@ -1,6 +1,7 @@
 #include "checked_write.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -51,43 +52,140 @@ Result<std::optional<ExistingFile>> open_existing(const WriteTarget& target) {
   return std::optional<ExistingFile>(ExistingFile{std::move(*file), *st});
 }
 
+// Tries the conflict-copy names for the target's file in order, with `move_to` renaming
+// the kept version to one: numbered while one of the first thousand is free, then
+// named by the time. Yields the copy's label.
+template <class MoveTo>
+sys::SysResult<std::string> first_free_conflict_copy(const WriteTarget& target, MoveTo&& move_to) {
+  const std::string name = target.below.filename().native();
+  auto try_name = [&](const std::string& copy_name) -> sys::SysResult<std::string> {
+    PLUMEA_TRY_VOID(move_to(copy_name));
+    auto slash = target.label.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.label.substr(0, slash + 1);
+    return folder + name_text(copy_name);
+  };
+  for (unsigned n = 1; n <= max_numbered_conflict_copies; ++n) {
+    auto kept = try_name(conflict_copy_name(name, std::to_string(n)));
+    if (kept || kept.error() != EEXIST) return kept;
+  }
+  sys::SysResult<std::string> kept = tl::unexpected<sys::Errno>(EEXIST);
+  for (std::uint64_t attempt = 0; attempt < 16 && !kept && kept.error() == EEXIST; ++attempt) {
+    kept = try_name(conflict_copy_name(name, std::to_string(sys::now_nanoseconds() + attempt)));
+  }
+  return kept;
+}
+
+// After the temporary file is written, every step acts on entries of the folder it was
+// made in, through the descriptor held since: should that folder's path lead elsewhere
+// meanwhile (a folder swapped for a link), nothing is done through it, and nothing is
+// left behind in the folder either.
+std::string temp_name(const Temporary& temp) { return temp.below.filename().native(); }
+std::string target_name(const WriteTarget& target) { return target.below.filename().native(); }
+
+sys::SysResult<void> rename_beside(const Temporary& temp, const std::string& from, const std::string& to,
+                                   unsigned flags) {
+  if (::renameat2(temp.folder.get(), from.c_str(), temp.folder.get(), to.c_str(), flags) != 0) {
+    return tl::unexpected<sys::Errno>(errno);
+  }
+  return {};
+}
+
+sys::SysResult<struct stat> status_beside(const Temporary& temp, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(temp.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return tl::unexpected<sys::Errno>(errno);
+  }
+  return st;
+}
+
+// What is under the temporary name now, kept beside the target under a free
+// conflict-copy name.
+sys::SysResult<std::string> keep_temporary_as_conflict_copy(const WriteTarget& target, const Temporary& temp) {
+  return first_free_conflict_copy(target, [&](const std::string& copy_name) {
+    return rename_beside(temp, temp_name(temp), copy_name, RENAME_NOREPLACE);
+  });
+}
+
+// Swaps the temporary file and the target back after a swap that cannot stand, so the
+// version that was there is the file again. What comes back under the temporary name is
+// normally the text just written, and is removed; should yet another version have landed
+// in between, that one is kept under a conflict-copy name instead. False when the swap
+// back failed, the swapped-out version then still under the temporary name.
+bool undo_swap(const WriteTarget& target, const Temporary& temp) {
+  if (!rename_beside(temp, temp_name(temp), target_name(target), RENAME_EXCHANGE)) return false;
+  auto back = status_beside(temp, temp_name(temp));
+  auto written = sys::file_status(temp.file.get());
+  if (back && written && back->st_dev == written->st_dev && back->st_ino == written->st_ino) {
+    discard(temp);
+  } else {
+    (void)keep_temporary_as_conflict_copy(target, temp);
+  }
+  return true;
+}
+
+// The backup could not be made after the swap: the swap is undone, so the version the
+// save would have replaced stays the file and is never lost. Should even that fail, it
+// is kept under a conflict-copy name.
+Result<void> fail_for_backup(const WriteTarget& target, const Temporary& temp, Result<void> backed_up) {
+  if (undo_swap(target, temp)) return backed_up;
+  auto copy = keep_temporary_as_conflict_copy(target, temp);
+  if (!copy) {
+    return fail(fmt::format("{} Your text was saved, and the version it replaced is {}.", backed_up.error(),
+                            name_text(temp.below.filename().native())));
+  }
+  return fail(fmt::format("{} Your text was saved, and the version it replaced was kept as {}.", backed_up.error(),
+                          *copy));
+}
+
 // What the swap took out was not the file the check judged: another version landed in
-// between. It is kept under a conflict-copy name, and the judged version becomes the
-// backup (copied: its file may be gone). When no copy can be made, the two are swapped
-// back, so the outside version stays the file and the new text is not written.
+// between. The judged version becomes the backup (copied: its file may be gone), and the
+// outside one is kept under a conflict-copy name. When either cannot be made, the two
+// are swapped back, so the outside version stays the file and the new text is not written.
 Result<void> keep_outside_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
                                   bool expects_revision, const std::optional<fs::path>& backup) {
-  auto copy = keep_as_conflict_copy(target, temp.below);
+  if (backup) {
+    if (auto copied = copy_to_backup(target.dir, existing, *backup, target.label); !copied) {
+      return fail_for_backup(target, temp, std::move(copied));
+    }
+  }
+  auto copy = keep_temporary_as_conflict_copy(target, temp);
   if (!copy) {
-    auto undone = target.dir.rename(temp.below, target.below, RootedDir::RenameMode::exchange);
-    if (!undone) {
+    if (!undo_swap(target, temp)) {
       return fail(fmt::format("{} The version from outside was kept as {}, since no conflict copy could be made: {}",
                               changed_outside(target.label), name_text(temp.below.filename().native()),
                               sys::error_text(copy.error())));
     }
-    (void)target.dir.remove_file(temp.below);
     return fail(fmt::format("{} Your text was not saved, since no conflict copy of the version from outside could "
                             "be made: {}",
                             changed_outside(target.label), sys::error_text(copy.error())));
   }
-  // The new text is in place from here on: a backup that cannot be copied does not
-  // turn the write into a failure.
-  if (backup) (void)copy_to_backup(target.dir, existing, *backup, target.label);
   if (!expects_revision) return {};
   return fail(fmt::format("{} The version from outside was kept as {}.", changed_outside(target.label), *copy));
 }
 
+// Renames what is under the temporary name to the backup, from the held folder into
+// the backups folder opened below the root.
+bool move_into_backup(const RootedDir& dir, const Temporary& temp, const fs::path& backup) {
+  auto backups = dir.open_parent(backup);
+  return backups && ::renameat(temp.folder.get(), temp_name(temp).c_str(), backups->folder.get(),
+                               backups->name.c_str()) == 0;
+}
+
 // The version the write replaced, now under the temporary name, becomes the backup by
 // one rename: it is the very file the check judged and nothing writes it again. A file
-// with other links could still be written through them, so that one is copied.
-void retire_replaced_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
-                             const std::optional<fs::path>& backup) {
+// with other links could still be written through them, so that one is copied. Where
+// neither works, the save fails with the replaced version back in place.
+Result<void> retire_replaced_version(const WriteTarget& target, const Temporary& temp, const ExistingFile& existing,
+                                     const std::optional<fs::path>& backup) {
   const RootedDir& dir = target.dir;
   if (backup) {
-    if (existing.status.st_nlink == 1 && dir.rename(temp.below, *backup)) return;
-    (void)copy_to_backup(dir, existing, *backup, target.label);
+    if (existing.status.st_nlink == 1 && move_into_backup(dir, temp, *backup)) return {};
+    if (auto copied = copy_to_backup(dir, existing, *backup, target.label); !copied) {
+      return fail_for_backup(target, temp, std::move(copied));
+    }
   }
-  (void)dir.remove_file(temp.below);
+  discard(temp);
+  return {};
 }
 
 // Puts the written temporary file at the target. With a file there, the two are
@@ -98,30 +196,29 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
                           const std::optional<fs::path>& backup) {
   const RootedDir& dir = target.dir;
   auto save_failure = [&](sys::Errno err) {
-    (void)dir.remove_file(temp.below);
+    discard(temp);
     return fail(fmt::format("Unable to save {}: {}", target.label, sys::error_text(err)));
   };
   if (!existing) {
     // Nothing was there: a file that appeared since is a conflict, unless the write
     // overrides whatever is there.
-    auto mode = expects_revision ? RootedDir::RenameMode::no_replace : RootedDir::RenameMode::replace;
-    auto placed = dir.rename(temp.below, target.below, mode);
+    auto placed = rename_beside(temp, temp_name(temp), target_name(target), expects_revision ? RENAME_NOREPLACE : 0);
     if (placed) return {};
     if (placed.error() == EEXIST) {
-      (void)dir.remove_file(temp.below);
+      discard(temp);
       return fail(changed_outside(target.label));
     }
     return save_failure(placed.error());
   }
 
-  auto swapped = dir.rename(temp.below, target.below, RootedDir::RenameMode::exchange);
+  auto swapped = rename_beside(temp, temp_name(temp), target_name(target), RENAME_EXCHANGE);
   if (!swapped && swapped.error() == ENOENT) {
     // The file went away since the check.
     if (expects_revision) {
-      (void)dir.remove_file(temp.below);
+      discard(temp);
       return fail(removed_outside(target.label));
     }
-    auto placed = dir.rename(temp.below, target.below, RootedDir::RenameMode::no_replace);
+    auto placed = rename_beside(temp, temp_name(temp), target_name(target), RENAME_NOREPLACE);
     return placed ? Result<void>{} : save_failure(placed.error());
   }
   if (!swapped && swapped.error() == EINVAL) {
@@ -129,20 +226,19 @@ Result<void> put_in_place(const WriteTarget& target, const Temporary& temp,
     // file is replaced as rename(2) does.
     if (backup) {
       if (auto copied = copy_to_backup(dir, *existing, *backup, target.label); !copied) {
-        (void)dir.remove_file(temp.below);
+        discard(temp);
         return copied;
       }
     }
-    auto placed = dir.rename(temp.below, target.below);
+    auto placed = rename_beside(temp, temp_name(temp), target_name(target), 0);
     return placed ? Result<void>{} : save_failure(placed.error());
   }
   if (!swapped) return save_failure(swapped.error());
 
-  // temp.below now names what was at the target.
-  auto out = dir.status(temp.below);
+  // The temporary name now names what was at the target.
+  auto out = status_beside(temp, temp_name(temp));
   if (out && S_ISREG(out->st_mode) && same_file(existing->status, *out)) {
-    retire_replaced_version(target, temp, *existing, backup);
-    return {};
+    return retire_replaced_version(target, temp, *existing, backup);
   }
   return keep_outside_version(target, temp, *existing, expects_revision, backup);
 }
@@ -163,26 +259,9 @@ bool same_file(const struct stat& before, const struct stat& now) {
 }
 
 sys::SysResult<std::string> keep_as_conflict_copy(const WriteTarget& target, const fs::path& swapped_out) {
-  const std::string name = target.below.filename().native();
-  auto label_of = [&](const fs::path& copy) {
-    auto slash = target.label.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : target.label.substr(0, slash + 1);
-    return folder + name_text(copy.filename().native());
-  };
-  auto try_name = [&](const std::string& copy_name) -> sys::SysResult<std::string> {
-    fs::path copy = target.below.parent_path() / copy_name;
-    PLUMEA_TRY_VOID(target.dir.rename(swapped_out, copy, RootedDir::RenameMode::no_replace));
-    return label_of(copy);
-  };
-  for (unsigned n = 1; n <= max_numbered_conflict_copies; ++n) {
-    auto kept = try_name(conflict_copy_name(name, std::to_string(n)));
-    if (kept || kept.error() != EEXIST) return kept;
-  }
-  sys::SysResult<std::string> kept = tl::unexpected<sys::Errno>(EEXIST);
-  for (std::uint64_t attempt = 0; attempt < 16 && !kept && kept.error() == EEXIST; ++attempt) {
-    kept = try_name(conflict_copy_name(name, std::to_string(sys::now_nanoseconds() + attempt)));
-  }
-  return kept;
+  return first_free_conflict_copy(target, [&](const std::string& copy_name) {
+    return target.dir.rename(swapped_out, target.below.parent_path() / copy_name, RootedDir::RenameMode::no_replace);
+  });
 }
 
 std::string revision_from_status(const struct stat& st) {
@@ -194,20 +273,26 @@ std::string revision_from_status(const struct stat& st) {
                      static_cast<unsigned long long>(st.st_ino));
 }
 
+void discard(const Temporary& temp) {
+  if (temp.folder.get() >= 0) (void)::unlinkat(temp.folder.get(), temp.below.filename().c_str(), 0);
+}
+
 sys::SysResult<Temporary> create_temporary(const RootedDir& dir, const fs::path& folder, std::string_view name,
                                            std::optional<mode_t> exact_mode) {
+  PLUMEA_TRY(held, dir.open_file(folder, O_PATH | O_DIRECTORY));
   for (std::uint64_t attempt = 0;; ++attempt) {
-    fs::path below = folder / temporary_name(name, sys::now_nanoseconds() + attempt);
+    const std::string temp_name = temporary_name(name, sys::now_nanoseconds() + attempt);
     // open() applies the umask, so exact bits are set again below.
-    auto file = dir.open_file(below, O_WRONLY | O_CREAT | O_EXCL, exact_mode.value_or(0666));
-    if (!file) {
-      if (file.error() == EEXIST && attempt < 16) continue;
-      return tl::unexpected<sys::Errno>(file.error());
+    int fd = ::openat(held.get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      exact_mode.value_or(0666));
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 16) continue;
+      return tl::unexpected<sys::Errno>(errno);
     }
-    Temporary temp{std::move(*file), std::move(below)};
+    Temporary temp{sys::FileHandle(fd), folder / temp_name, std::move(held)};
     if (exact_mode) {
       if (auto changed = sys::change_mode(temp.file.get(), *exact_mode); !changed) {
-        (void)dir.remove_file(temp.below);
+        discard(temp);
         return tl::unexpected<sys::Errno>(changed.error());
       }
     }
@@ -246,7 +331,7 @@ Result<std::string> replace_checked(const WriteTarget& target, std::string_view 
   auto written = sys::write_all(temp->file.get(), contents);
   if (written) written = sys::sync_file(temp->file.get());
   if (!written) {
-    (void)dir.remove_file(temp->below);
+    discard(*temp);
     return fail(fmt::format("Unable to write {}: {}", target.label, sys::error_text(written.error())));
   }
   PLUMEA_TRY_VOID(put_in_place(target, *temp, existing, expects_revision, backup));

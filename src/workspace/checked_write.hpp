@@ -89,7 +89,12 @@ Result<std::string> replace_checked(const WriteTarget& target, std::string_view 
 struct Temporary {
   sys::FileHandle file;
   fs::path below;  // its path below the root
+  // The folder it was made in, held: it is removed from there whatever that folder's
+  // path leads to by then, so no failed write leaves it behind.
+  sys::FileHandle folder;
 };
+// Removes the temporary file from the folder it was made in (a failure is ignored).
+void discard(const Temporary& temp);
 sys::SysResult<Temporary> create_temporary(const RootedDir& dir, const fs::path& folder, std::string_view name,
                                            std::optional<mode_t> exact_mode);
 

@@ -63,6 +63,21 @@ Result<WorkspaceRoot> require_meant_root(const AppHandle& app, const ApprovedWor
   return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", display(meant)));
 }
 
+// Plumea's configuration folder holds the sealed API key: as a workspace, or inside
+// one, it would put the key files within reach of the workspace commands.
+Result<void> ensure_not_config_folder(const AppHandle& app, const fs::path& root) {
+  auto config = app.user_dir(UserDir::config);
+  if (!config) return {};
+  auto canonical = sys::canonicalize(*config);
+  const fs::path form = canonical ? *canonical : config->lexically_normal();
+  if (is_within(form, root)) {
+    return fail(fmt::format("{} holds Plumea's own settings and its API key, so it cannot be a workspace folder. "
+                            "Choose another folder.",
+                            display(root)));
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorkspace& workspace,
@@ -76,8 +91,9 @@ Result<WorkspaceApprovalResult> approve_workspace(AppHandle& app, ApprovedWorksp
   }
   PLUMEA_TRY(root, canonical_root(requested));
   if (!app.was_chosen_by_user(root) && !is_app_storage(app, root)) {
-    return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", lossy_utf8(path)));
+    return fail(fmt::format("{} was not chosen as a workspace folder in Plumea.", display_echo(path)));
   }
+  PLUMEA_TRY_VOID(ensure_not_config_folder(app, root));
   fs::path sidecar = root / sidecar_name;
   PLUMEA_TRY(dir, open_checked_root(root));
   // From here on the root is this very folder: should it be moved or replaced by a

@@ -37,12 +37,27 @@ Result<void> ensure_note_path(const fs::path& path) {
   return {};
 }
 
+Result<void> ensure_listed_name(std::string_view label) {
+  std::size_t start = 0;
+  while (start < label.size()) {
+    std::size_t end = label.find('/', start);
+    if (end == std::string_view::npos) end = label.size();
+    if (is_hidden_name(label.substr(start, end - start))) {
+      return fail(fmt::format("{} would not be shown among the notes: Plumea passes over names that begin with a dot.",
+                              label));
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
 Result<NoteWriteResult> write_note(const WorkspaceRoot& root, std::string_view relative, std::string_view contents,
                                    const std::optional<std::string>& expected_revision) {
   PLUMEA_TRY(path, resolve_within(root, relative));
   PLUMEA_TRY_VOID(ensure_manageable(root, path));
   PLUMEA_TRY_VOID(ensure_note_path(path));
   PLUMEA_TRY(label, relative_label(root, path));
+  PLUMEA_TRY_VOID(ensure_listed_name(label));
   PLUMEA_TRY(dir, open_checked_root(root));
   PLUMEA_TRY(note, below_root(dir, path));
   if (note.filename().empty()) return fail("Path has no file name.");

@@ -43,6 +43,14 @@ Result<std::string> revision_of(const fs::path& path);
 // Refuses names without a Markdown extension, then folders.
 Result<void> ensure_note_path(const fs::path& path);
 
+// Refuses a note label with a name that begins with a dot, the note's own or a
+// folder's on the way: the notes list passes over such names (as the page's file
+// scope does), so a note written there would exist without ever being shown.
+Result<void> ensure_listed_name(std::string_view label);
+
+// Whether a name is one the notes list passes over: it begins with a dot.
+inline bool is_hidden_name(std::string_view name) { return name.starts_with('.'); }
+
 // Whether the name's extension (after its last ".", not a leading one) is md or
 // markdown in any letter case.
 bool has_note_extension(const fs::path& path);

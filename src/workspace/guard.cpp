@@ -47,7 +47,8 @@ std::string moved_root_message(const fs::path& root) {
 Result<fs::path> canonical_root(const WorkspaceRoot& root) {
   auto canonical = sys::canonicalize(root.path);
   if (!canonical) {
-    return fail(fmt::format("Unable to open {}: {}", display(root.path), sys::error_text(canonical.error())));
+    return fail(fmt::format("Unable to open {}: {}", display_echo(root.path.native()),
+                            sys::error_text(canonical.error())));
   }
   auto st = sys::status(*canonical);
   if (!st || !S_ISDIR(st->st_mode)) return fail(fmt::format("{} is not a directory.", display(*canonical)));
@@ -147,6 +148,11 @@ Result<void> ensure_manageable(const WorkspaceRoot& root, const fs::path& path) 
   if (same_path(path, canonical)) return fail("The workspace root cannot be changed from inside Plumea.");
   if (is_within(path, canonical / sidecar_name)) {
     return fail(fmt::format("{} holds Plumea's own files and cannot be changed here.", sidecar_name));
+  }
+  // Approval refuses the folders that hold the key files, but whatever the root, the
+  // workspace commands never move, replace or delete a file by those names.
+  if (is_key_file_name(path.filename().native())) {
+    return fail(fmt::format("{} holds Plumea's API key and cannot be changed here.", display(path.filename())));
   }
   return {};
 }

@@ -28,6 +28,15 @@ namespace fs = std::filesystem;
 inline constexpr const char* sidecar_name = ".plumea";
 inline constexpr const char* escapes_root_message = "Path escapes the workspace root.";
 
+// The files of the AI key store, in Plumea's configuration folder.
+inline constexpr const char* key_file_names[] = {"openai-key.data", "openai-key.enc"};
+inline bool is_key_file_name(std::string_view name) {
+  for (const char* key : key_file_names) {
+    if (name == key) return true;
+  }
+  return false;
+}
+
 // What tells one folder from another wherever it lies: it stays when the folder is
 // renamed and differs for any folder or link put in its place.
 struct FolderIdentity {

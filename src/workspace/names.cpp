@@ -70,9 +70,20 @@ std::optional<std::uint64_t> temporary_name_time(std::string_view name) {
 bool is_temporary_name(std::string_view name) { return temporary_name_time(name).has_value(); }
 
 std::string backup_name(std::string_view label) {
-  std::string flat(label);
-  for (char& c : flat) {
-    if (c == '/' || c == '\\') c = '_';
+  // "/" becomes "_", and a "_", "\" or "%" of the label itself is escaped ("%5F", "%5C",
+  // "%25"), so each name stands for one label only: a/b.md and a_b.md no longer share one
+  // backup. A label without those three keeps the name its backup always had. The page
+  // names its kept versions the same way.
+  std::string flat;
+  flat.reserve(label.size());
+  for (char c : label) {
+    switch (c) {
+      case '/': flat += '_'; break;
+      case '_': flat += "%5F"; break;
+      case '\\': flat += "%5C"; break;
+      case '%': flat += "%25"; break;
+      default: flat += c;
+    }
   }
   return fitted(flat, 4) + ".bak";
 }

@@ -21,7 +21,9 @@ std::string temporary_name(std::string_view name, std::uint64_t nanoseconds);
 bool is_temporary_name(std::string_view name);
 std::optional<std::uint64_t> temporary_name_time(std::string_view name);
 
-// The backup of a note: its label with "/" and "\" as "_", then ".bak".
+// The backup of a note: its label with "/" as "_" and its own "_", "\" and "%" escaped
+// as "%5F", "%5C" and "%25", then ".bak". No two notes share one backup, and a label
+// without those three keeps the plain flattened name.
 std::string backup_name(std::string_view label);
 
 // "{stem} (conflict {tag}){extension}" beside the note, e.g. "plan (conflict 1).md". The

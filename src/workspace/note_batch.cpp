@@ -24,7 +24,7 @@ std::string read_failure(const fs::path& path, sys::Errno err) {
   return fmt::format("Unable to read {}: {}", display(path), sys::error_text(err));
 }
 
-std::string forbidden(const fs::path& path) { return fmt::format("forbidden path: {}", display(path)); }
+std::string forbidden(const fs::path& path) { return fmt::format("forbidden path: {}", display_echo(path.native())); }
 
 // The note's bytes, read straight into a buffer of the size its status gives (at most
 // max_file_bytes, checked before); a file that grew past that limit meanwhile is EFBIG.
@@ -79,6 +79,9 @@ NoteReadOutcome read_open_note(FileHandle file, const fs::path& given, const fs:
   NoteRead read;
   read.revision = revision_from_status(*st);
   read.text = lossy_utf8(*bytes, read.lossy);
+  // NUL is valid UTF-8 but no text holds it: bytes with NULs are text in another
+  // encoding (UTF-16 or UTF-32 without a byte-order mark), which an edit would ruin.
+  if (bytes->find('\0') != std::string::npos) read.lossy = true;
   return read;
 }
 
@@ -179,7 +182,9 @@ void walk(const RootedDir& root, std::vector<sys::DirEntry> entries, const fs::p
         continue;
       }
       folders.push_back({std::move(entry.name), std::move(child)});
-    } else if (entry.type == sys::EntryType::file && has_markdown_ending(entry.name)) {
+    } else if (entry.type == sys::EntryType::file && !is_hidden_name(entry.name) && has_markdown_ending(entry.name)) {
+      // A name with a leading dot is no note (the page's scope never reaches it), so a
+      // `.draft.md` is passed over like a dot-named folder, and `..md` with it.
       scan.files.push_back(std::move(child));
     }
   }
@@ -212,6 +217,11 @@ Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed
 NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed) {
   PLUMEA_TRY(dir, open_checked_root(root));
   return read_note_at(dir, relative, allowed);
+}
+
+Result<void> ensure_batch_fits(std::size_t count) {
+  if (count <= max_notes_per_read) return {};
+  return fail(fmt::format("One read takes at most {} notes; {} were asked for.", max_notes_per_read, count));
 }
 
 std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,

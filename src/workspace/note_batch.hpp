@@ -61,6 +61,13 @@ using NoteReadOutcome = Result<NoteRead>;
 // Reads one note as the page's single read does.
 NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed);
 
+// The most notes one batch read takes: the page asks for a thousand at a time, and a
+// bound keeps one call from holding a file worker and memory for minutes.
+inline constexpr std::size_t max_notes_per_read = 5000;
+// Refuses a batch of more than that many notes, before anything is read:
+// "One read takes at most 5000 notes; {n} were asked for."
+Result<void> ensure_batch_fits(std::size_t count);
+
 // Reads the notes in order; a failure stays with its note. When the root itself
 // cannot be opened, every note carries that failure.
 std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,

@@ -33,6 +33,7 @@ Result<CheckedNote> check_note(const WorkspaceRoot& root, const RootedDir& dir, 
   PLUMEA_TRY_VOID(ensure_manageable(root, path));
   if (!has_note_extension(path)) return fail("Plumea only writes Markdown files.");
   PLUMEA_TRY(label, relative_label(root, path));
+  PLUMEA_TRY_VOID(ensure_listed_name(label));
   PLUMEA_TRY(below, below_root(dir, path));
   if (below.filename().empty()) return fail("Path has no file name.");
   return CheckedNote{std::move(path), std::move(below), std::move(label)};

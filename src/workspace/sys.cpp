@@ -159,34 +159,6 @@ SysResult<void> remove_tree(const fs::path& dir) {
   return remove_tree_at(parent_fd, name.c_str());
 }
 
-SysResult<void> copy_file(const fs::path& from, const fs::path& to, mode_t mode) {
-  int in_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in_fd < 0) return last_error();
-  FileHandle in(in_fd);
-  // Written over and cut to length afterwards instead of truncated first: ext4 flushes
-  // a file that was truncated to zero and rewritten when it is closed, which would
-  // cost every note save a second synchronous write.
-  int out_fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
-  if (out_fd < 0) return last_error();
-  FileHandle out(out_fd);
-  // An existing backup keeps its old bits otherwise; the note's bits are what counts.
-  PLUMEA_TRY_VOID(change_mode(out.get(), mode));
-  char buffer[64 * 1024];
-  off_t total = 0;
-  while (true) {
-    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    if (n == 0) break;
-    PLUMEA_TRY_VOID(write_all(out.get(), std::string_view(buffer, static_cast<size_t>(n))));
-    total += n;
-  }
-  if (::ftruncate(out.get(), total) != 0) return last_error();
-  return out.close();
-}
-
 SysResult<std::vector<DirEntry>> list_directory(const fs::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return last_error();
@@ -306,12 +278,6 @@ SysResult<void> FileHandle::close() {
 
 SysResult<FileHandle> create_exclusive(const fs::path& path, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return last_error();
-  return FileHandle(fd);
-}
-
-SysResult<FileHandle> open_for_writing(const fs::path& path, mode_t mode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return last_error();
   return FileHandle(fd);
 }

@@ -62,10 +62,6 @@ SysResult<void> remove_tree(const fs::path& dir);
 // The same for the entry `name` of an open folder, on descriptors throughout.
 SysResult<void> remove_tree_at(int parent_fd, const char* name);
 
-// Copies the bytes of `from` into `to` (created, or overwritten and cut to length) and gives `to` the
-// permission bits `mode`.
-SysResult<void> copy_file(const fs::path& from, const fs::path& to, mode_t mode);
-
 // One entry of a folder listing. `type` is the entry's own kind (links not followed);
 // nullopt when it cannot be determined.
 enum class EntryType { file, directory, symlink, other };
@@ -131,8 +127,8 @@ class FileHandle {
 // follows anything already at the path.
 SysResult<FileHandle> create_exclusive(const fs::path& path, mode_t mode);
 
-// Opens for writing, creating or truncating (links followed).
-SysResult<FileHandle> open_for_writing(const fs::path& path, mode_t mode);
+// Every write opens a file it creates exclusively, or one it holds already: nothing
+// here opens an existing path for writing, which could block on a FIFO or follow a link.
 
 // Writes every byte, retrying interrupted writes; a write that makes no progress fails.
 SysResult<void> write_all(int fd, std::string_view bytes);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "names.hpp"
+
 namespace plumea_lib::workspace {
 
 namespace {
@@ -175,6 +177,11 @@ std::optional<std::string> name_bytes(std::string_view text) {
 }
 
 std::string display(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+
+std::string display_echo(std::string_view bytes) {
+  if (bytes.size() <= max_echoed_bytes) return lossy_utf8(bytes);
+  return lossy_utf8(cut_utf8(bytes, max_echoed_bytes)) + "\xE2\x80\xA6";
+}
 
 std::string trim_white_space(std::string_view text) {
   std::size_t begin = 0;

@@ -31,6 +31,12 @@ bool has_escaped_bytes(std::string_view text);
 // A path's text for messages (lossy: for people, not for finding the path again).
 std::string display(const std::filesystem::path& path);
 
+// The same, for a path that comes back in a refusal: one longer than any path the
+// system takes is cut (between characters) and marked "…", so a refusal never costs
+// more than the path could ever be worth.
+std::string display_echo(std::string_view bytes);
+inline constexpr std::size_t max_echoed_bytes = 4096;
+
 // The text without Unicode White_Space characters at either end. The input is UTF-8.
 std::string trim_white_space(std::string_view text);
 

@@ -103,4 +103,35 @@ TEST_F(SaveImage, FailuresNameThePath) {
   EXPECT_EQ(saved.error(), "Unable to create " + (scope / "plain-file" / "sub").string() + ": Not a directory (os error 20)");
 }
 
+// The workspace was moved away while its grant stays: the save must not make the old
+// path's folders anew (a fresh `.plumea/media` where the workspace used to be).
+TEST_F(SaveImage, AGrantedFolderThatIsGoneIsNotMadeAgain) {
+  fs::create_directories(scope / ".plumea" / "media");
+  fs::rename(scope, temp.path() / "moved");
+  const auto path = (scope / ".plumea" / "media" / "fox.png").string();
+  auto saved = commands::save_image(app, path, "aGk=");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Unable to create " + (scope / ".plumea" / "media").string() +
+                               ": No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(scope));
+}
+
+TEST_F(SaveImage, ARefusalEchoesAtMostAPathsWorthOfText) {
+  auto saved = commands::save_image(app, "relative/" + std::string(1 << 20, 'x'), "aGk=");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("forbidden path: relative/xxx"));
+  EXPECT_LE(saved.error().size(), 4096u + 64u);
+}
+
+// A FIFO or a socket where the image goes is no file to replace: refused, left alone.
+TEST_F(SaveImage, WhatIsNotARegularFileIsRefused) {
+  const auto fifo = scope / "fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto saved = commands::save_image(app, fifo.string(), "aGk=");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Unable to save " + fifo.string() + ": Invalid argument (os error 22)");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scope), fs::directory_iterator()), 1);
+}
+
 }  // namespace

@@ -131,6 +131,16 @@ TEST_F(Vault, BlankKeyCreatesNothing) {
   EXPECT_FALSE(fs::exists(folder));
 }
 
+// A key longer than any real one is refused before anything is sealed or written.
+TEST_F(Vault, AKeyLongerThanAnyRealOneIsRefusedAndNothingWritten) {
+  EXPECT_TRUE(store.save("sk-" + std::string(secrets::max_key_bytes - 3, 'k')));
+  auto before = read_file(folder / "openai-key.enc");
+  auto status = store.save("sk-" + std::string(100 * 1024 * 1024, 'k'));
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error(), "An API key is at most 4096 bytes long; this one has 104857603.");
+  EXPECT_EQ(read_file(folder / "openai-key.enc"), before);
+}
+
 TEST_F(Vault, FailedSaveKeepsThePreviousKey) {
   ASSERT_TRUE(store.save("sk-old-key-0001"));
   const auto before = read_file(sealed_file);

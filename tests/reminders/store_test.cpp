@@ -225,6 +225,23 @@ TEST(StoreSaving, ReusesALeftoverTemporaryFileButNeverWritesThroughALink) {
   EXPECT_EQ(read_file(victim), "keep me");
 }
 
+// Saving runs on the main thread: a FIFO at the temporary name must fail the save at
+// once, never wait for a reader, and stay as it was.
+TEST(StoreSaving, AFifoAtTheTemporaryNameFailsTheSaveWithoutBlocking) {
+  TempDir workspace;
+  std::filesystem::create_directories(workspace.sidecar());
+  const auto temporary = workspace.sidecar() / "reminders.tmp";
+  ASSERT_TRUE(plumea_test::make_fifo(temporary));
+  Result<void> saved;
+  ASSERT_TRUE(plumea_test::writes_without_blocking(
+      temporary, [&] { saved = save_store(workspace.path(), ReminderStoreData{1, {}}); }))
+      << "the save blocked on the FIFO";
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Failed to write temporary reminders file: Invalid argument (os error 22)");
+  EXPECT_TRUE(std::filesystem::is_fifo(temporary));
+  EXPECT_FALSE(std::filesystem::exists(workspace.store()));
+}
+
 TEST(StoreKeeping, MovesTheUnreadableFileAsideReplacingAnOlderOne) {
   TempDir workspace;
   write_file(kept_store_path(workspace.path()), "older");

@@ -135,6 +135,27 @@ TEST(WorkerPool, DrainRunsWhatIsQueuedJoinsAndThenRefuses) {
   releaser.join();
 }
 
+// A task held by the system (here a gate nobody opens in time) must not hold the quit:
+// the bounded drain gives up after its limit, and the queued tasks before it still ran.
+TEST(WorkerPool, ABoundedDrainDoesNotWaitForAStuckTask) {
+  auto gate = std::make_shared<Gate>();
+  std::atomic<int> ran{0};
+  static WorkerPool pool(1);  // outlives the thread it leaves running
+  ASSERT_TRUE(pool.submit([&ran] { ++ran; }));
+  ASSERT_TRUE(pool.submit([gate, &ran] {
+    gate->wait();
+    ++ran;
+  }));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pool.drain_within(std::chrono::milliseconds(200)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_FALSE(pool.submit([&ran] { ++ran; }));
+  gate->release();
+  for (int i = 0; i < 400 && ran.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(ran.load(), 2);
+}
+
 TEST(WorkerPool, RunsTasksSideBySideUpToItsBound) {
   auto gate = std::make_shared<Gate>();
   std::atomic<int> running{0};

@@ -1,15 +1,19 @@
 #include "shell/fs/core/fs_ops_core.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "../support/fifo.hpp"
+#include "../support/fs_race.hpp"
 #include "fake_app.hpp"
 
 namespace plumea::shell {
@@ -299,6 +303,148 @@ TEST_F(FsOpsTest, LinkSwapRaceNeverReadsOrWritesOutside) {
   EXPECT_EQ(read_file(outside / "f.md"), "OUTSIDE");
   EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
   EXPECT_GT(inside_reads, 0);
+}
+
+
+// Notes/race flips between a real folder and a link to a folder outside while the
+// page renames into it, out of it and within it: neither end of a rename may land
+// outside, whichever moment the swap hits.
+TEST_F(FsOpsTest, RenameRacingALinkSwapNeverTouchesOutside) {
+  TempDir outside;
+  write_file(outside / "a.md", "OUTSIDE");
+  fs::create_directories(notes() / "race");
+  fs::create_directories(notes() / "sub");
+  fs::create_directory_symlink(outside.path(), notes() / "race.alt");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      ::renameat2(AT_FDCWD, (notes() / "race").c_str(), AT_FDCWD, (notes() / "race.alt").c_str(), RENAME_EXCHANGE);
+    }
+  });
+  auto at = [&](const std::string& relative) { return (notes() / relative).native(); };
+  for (int round = 0; round < 1500; ++round) {
+    const std::string n = std::to_string(round % 7);
+    write_file(notes() / ("sub/s" + n + ".md"), "s");
+    (void)run("shell.fs.rename", {{"oldPath", at("sub/s" + n + ".md")}, {"newPath", at("race/a.md")}});
+    write_file(notes() / ("sub/s" + n + ".md"), "s");
+    (void)run("shell.fs.rename", {{"oldPath", at("sub/s" + n + ".md")}, {"newPath", at("race/s" + n + ".md")}});
+    (void)run("shell.fs.write_text_file", {{"path", at("race/m.md")}, {"contents", "m"}});
+    (void)run("shell.fs.rename", {{"oldPath", at("race/m.md")}, {"newPath", at("race/m2.md")}});
+    (void)run("shell.fs.rename", {{"oldPath", at("race/m2.md")}, {"newPath", at("sub/back.md")}});
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(read_file(outside / "a.md"), "OUTSIDE");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(outside.path())) names.push_back(entry.path().filename().native());
+  EXPECT_EQ(names, std::vector<std::string>{"a.md"});
+}
+
+
+// A FIFO, a socket or a device where the page writes a file: the write must neither
+// wait for a partner nor hand the bytes to it, and the entry is left as it was.
+TEST_F(FsOpsTest, WritesRefuseWhatIsNotARegularFileWithoutBlocking) {
+  const fs::path fifo = notes() / ".plumea/todos.json";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_TRUE(plumea_test::make_fifo(fifo));
+  const fs::path socket = notes() / ".plumea/media/socket.png";
+  ASSERT_TRUE(plumea_test::make_socket(socket));
+  std::vector<fs::path> planted = {fifo, socket};
+  // A device node (the null device's numbers) where one can be made, as root can.
+  const fs::path device = notes() / ".plumea/media/device.png";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) planted.push_back(device);
+  for (const fs::path& path : planted) {
+    for (const char* command : {"shell.fs.write_text_file", "shell.fs.write_file"}) {
+      SCOPED_TRACE(std::string(command) + " " + path.native());
+      std::string refused;
+      ASSERT_TRUE(plumea_test::writes_without_blocking(path, [&] {
+        refused = refusal(command, {{"path", path.native()}, {"contents", "x"}, {"data", "AAH/"}});
+      })) << "the write blocked";
+      EXPECT_TRUE(refused.starts_with("Unable to write")) << refused;
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path)));
+    }
+  }
+}
+
+// A full disk: the page's write fails whole, the file keeps what it held (never cut
+// to nothing), and no temporary file is left beside it.
+TEST_F(FsOpsTest, AWriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
+  const fs::path tiny = notes() / "tiny";
+  plumea_test::TinyDisk disk(tiny);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+  const std::string file = (tiny / "todos.json").native();
+  ASSERT_TRUE(run("shell.fs.write_text_file", {{"path", file}, {"contents", "[1]"}}));
+  auto refused = refusal("shell.fs.write_text_file", {{"path", file}, {"contents", std::string(256 * 1024, 'x')}});
+  EXPECT_EQ(refused, "Unable to write " + file + ": No space left on device (os error 28)");
+  EXPECT_EQ(read_file(file), "[1]");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tiny)) names.push_back(entry.path().filename().native());
+  EXPECT_EQ(names, std::vector<std::string>{"todos.json"});
+}
+
+// Printing to a PDF writes its file the same way: a FIFO there fails it at once.
+TEST_F(FsOpsTest, APrintedFileRefusesAFifoWithoutBlocking) {
+  const fs::path fifo = notes() / "print.pdf";
+  ASSERT_TRUE(plumea_test::make_fifo(fifo));
+  plumea_lib::bridge::Outcome written;
+  ASSERT_TRUE(plumea_test::writes_without_blocking(fifo, [&] {
+    written = write_scoped_file("shell.print.to_pdf", {{"path", fifo.native()}}, "%PDF-1.4", scope, app);
+  })) << "the print blocked";
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Unable to write " + fifo.native() + ": Invalid argument (os error 22)");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A hard link inside the workspace to a file outside: writing the page's file replaces
+// the workspace's entry and never reaches the other name's file.
+TEST_F(FsOpsTest, WritesThroughAHardLinkLeaveTheOtherNameAlone) {
+  TempDir outside;
+  write_file(outside / "secret.json", "OUTSIDE");
+  fs::create_directories(notes() / ".plumea");
+  fs::create_hard_link(outside / "secret.json", notes() / ".plumea/todos.json");
+  ASSERT_TRUE(run("shell.fs.write_text_file", {{"path", (notes() / ".plumea/todos.json").native()}, {"contents", "[1]"}}));
+  ASSERT_TRUE(run("shell.fs.write_file", {{"path", (notes() / ".plumea/todos.json").native()}, {"data", "WzJd"}}));
+  EXPECT_EQ(read_file(outside / "secret.json"), "OUTSIDE");
+  EXPECT_EQ(read_file(notes() / ".plumea/todos.json"), "[2]");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(notes() / ".plumea")) names.push_back(entry.path().filename().native());
+  EXPECT_EQ(names, std::vector<std::string>{"todos.json"}) << "a temporary file was left";
+}
+
+
+// A refusal names the path, but never at more than a path could be: a page that sends
+// megabytes gets a short answer.
+TEST_F(FsOpsTest, ARefusalEchoesAtMostAPathsWorthOfText) {
+  const std::string huge = "relative/" + std::string(1 << 20, 'x');
+  for (const char* command : {"shell.fs.read_text_file", "shell.fs.write_text_file", "shell.fs.remove"}) {
+    SCOPED_TRACE(command);
+    std::string refused = refusal(command, {{"path", huge}, {"contents", "x"}});
+    EXPECT_TRUE(refused.starts_with("forbidden path: relative/xxx")) << refused.substr(0, 80);
+    EXPECT_TRUE(refused.ends_with("x\xE2\x80\xA6"));
+    EXPECT_LE(refused.size(), 4096u + 64u);
+  }
+}
+
+
+// Every page file operation, with every path it takes drawn through both names of a
+// folder that is swapped with a link to outside all the while: seeded, so a failing
+// run names its seed, and bounded in rounds.
+TEST(FsOpsRaceTest, EveryOperationWithBothPathsRacingStaysInside) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempDir base;
+    plumea_test::race::Race race(base.path());
+    std::mt19937 random(seed);
+    int leaks = 0;
+    for (int round = 0; round < 4000; ++round) {
+      if (!race.step(static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                     static_cast<std::uint8_t>(random()))) {
+        ++leaks;
+      }
+    }
+    EXPECT_EQ(leaks, 0) << "reads that handed back what lies outside";
+    EXPECT_EQ(race.outside_now(), race.outside_before());
+  }
 }
 
 }  // namespace

@@ -148,6 +148,99 @@ TEST_F(ScopeTest, AFailedSaveIsTriedAgainWhenAHeldGrantIsMadeAgain) {
   EXPECT_TRUE(allows(fresh, other / "a.md"));
 }
 
+// What the user may do to an approved folder while Plumea is closed. A folder that is
+// no longer the one approved (by device and inode, and still no link) keeps neither its
+// grant nor its choice at the next start, so approval asks for it to be chosen again;
+// what it now leads to is never reached.
+struct SwapWhileClosed {
+  const char* name;
+  void (*change)(const fs::path& notes, const fs::path& elsewhere);
+  bool still_held;
+};
+void PrintTo(const SwapWhileClosed& c, std::ostream* os) { *os << c.name; }
+
+const SwapWhileClosed swaps_while_closed[] = {
+    {"untouched", [](const fs::path&, const fs::path&) {}, true},
+    {"replaced_by_a_link",
+     [](const fs::path& notes, const fs::path& elsewhere) {
+       fs::rename(notes, notes.native() + ".moved");
+       fs::create_directory_symlink(elsewhere, notes);
+     },
+     false},
+    {"replaced_by_another_folder",
+     [](const fs::path& notes, const fs::path&) {
+       fs::rename(notes, notes.native() + ".moved");
+       fs::create_directories(notes);
+     },
+     false},
+    {"moved_away_and_back",
+     [](const fs::path& notes, const fs::path&) {
+       fs::rename(notes, notes.native() + ".moved");
+       fs::rename(notes.native() + ".moved", notes);
+     },
+     true},
+};
+
+class ScopeRestartTest : public ScopeTest, public ::testing::WithParamInterface<SwapWhileClosed> {};
+
+TEST_P(ScopeRestartTest, AFolderSwappedWhileClosedIsNotApprovedAgain) {
+  fs::path notes = home / "Notes";
+  fs::path elsewhere = home / "elsewhere";
+  fs::create_directories(notes);
+  fs::create_directories(elsewhere);
+  {
+    FsScope scope = make_scope();
+    scope.restore();
+    scope.remember_chosen(notes);
+    scope.allow_directory(notes, true);
+    scope.allow_directory(notes / ".plumea", true);
+    ASSERT_FALSE(scope.last_save_error()) << *scope.last_save_error();
+  }
+  GetParam().change(notes, elsewhere);
+
+  FsScope fresh = make_scope();
+  fresh.restore();
+  const bool held = GetParam().still_held;
+  EXPECT_EQ(fresh.was_chosen_by_user(notes), held);
+  EXPECT_EQ(allows(fresh, notes / "a.md"), held);
+  EXPECT_FALSE(fresh.was_chosen_by_user(elsewhere));
+  EXPECT_FALSE(allows(fresh, elsewhere / "a.md"));
+  EXPECT_FALSE(allows(fresh, elsewhere / ".plumea/todos.json"));
+
+  // Chosen again, it is approved again, and that holds across the next start.
+  fresh.remember_chosen(notes);
+  fresh.allow_directory(notes, true);
+  EXPECT_TRUE(fresh.was_chosen_by_user(notes));
+  FsScope third = make_scope();
+  third.restore();
+  EXPECT_TRUE(third.was_chosen_by_user(notes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScopeRestartTest, ::testing::ValuesIn(swaps_while_closed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A record saved before identities were kept: its folders still hold while their paths
+// lead to them without a link, and are dropped once a link stands on the way.
+TEST_F(ScopeTest, ARecordWithoutIdentitiesHoldsOnlyWhereNoLinkStandsOnTheWay) {
+  fs::path notes = home / "Notes";
+  fs::path linked = home / "Linked";
+  fs::path elsewhere = home / "elsewhere";
+  fs::create_directories(notes);
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, linked);
+  write_file(record(), plumea_lib::Json{{"version", 1},
+                                        {"grants", {{{"path", notes.native()}, {"kind", "tree"}},
+                                                    {{"path", linked.native()}, {"kind", "tree"}}}},
+                                        {"chosen", {notes.native(), linked.native()}}}
+                           .dump());
+  FsScope scope = make_scope();
+  scope.restore();
+  EXPECT_TRUE(scope.was_chosen_by_user(notes));
+  EXPECT_TRUE(allows(scope, notes / "a.md"));
+  EXPECT_FALSE(scope.was_chosen_by_user(linked));
+  EXPECT_FALSE(allows(scope, elsewhere / "a.md"));
+}
+
 TEST_F(ScopeTest, BrokenRecordStartsEmpty) {
   write_file(record(), "{not json");
   FsScope scope = make_scope();

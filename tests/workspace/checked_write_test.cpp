@@ -154,5 +154,48 @@ TEST_F(BackupTest, ConflictKeepsBothTheOutsideVersionAndTheSeenOne) {
   EXPECT_FALSE(any_temporary_in(root()));
 }
 
+
+// Where the backup cannot be made (here a folder, with something in it, stands at its
+// name), the save fails and the version it would have replaced stays the file: a save
+// may not leave the previous text nowhere, whether or not the writer passed a revision.
+TEST_F(BackupTest, ABackupThatCannotBeMadeFailsTheSaveAndReplacesNothing) {
+  for (bool expects_revision : {false, true}) {
+    SCOPED_TRACE(expects_revision ? "with a revision" : "overriding");
+    TempDir fresh;
+    write_file(fresh / "n.md", "the other device's version");
+    write_file(fresh / ".plumea/backups/n.md.bak/in the way", "x");
+    std::optional<std::string> expected;
+    if (expects_revision) expected = revision_of(fresh / "n.md").value();
+    auto written = write_note(fresh.path(), "n.md", "mine", expected);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "Unable to back up n.md: Is a directory (os error 21)");
+    EXPECT_EQ(read_file(fresh / "n.md"), "the other device's version");
+    EXPECT_EQ(texts_in(fresh.path()).count("mine"), 0u);
+    EXPECT_FALSE(any_temporary_in(fresh.path()));
+  }
+}
+
+// The same when another version lands between the check and the swap: the seen
+// version cannot become the backup, so the swap is undone and the outside version
+// stays the file.
+TEST_F(BackupTest, ABackupThatCannotBeMadeAfterAnOutsideChangeUndoesTheSwap) {
+  write_file(root() / "n.md", "seen");
+  write_file(root() / ".plumea/backups/n.md.bak/in the way", "x");
+  auto dir = RootedDir::open(root());
+  ASSERT_TRUE(dir);
+  WriteTarget target{*dir, "n.md", root() / "n.md", "n.md"};
+  auto existing = check_expected_revision(target, std::nullopt);
+  ASSERT_TRUE(existing && *existing);
+  write_file(root() / ".incoming", "outside");
+  fs::rename(root() / ".incoming", root() / "n.md");
+
+  auto written = replace_checked(target, "mine", *existing, false, backup_path("n.md"));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Unable to back up n.md: Is a directory (os error 21)");
+  EXPECT_EQ(read_file(root() / "n.md"), "outside");
+  EXPECT_EQ(texts_in(root()).count("mine"), 0u);
+  EXPECT_FALSE(any_temporary_in(root()));
+}
+
 }  // namespace
 }  // namespace plumea_lib::workspace

@@ -181,6 +181,60 @@ TEST_F(CommandsTest, ApprovingALinkApprovesItsTarget) {
   EXPECT_EQ(approved->path, folder().string());
 }
 
+// Plumea's configuration folder holds the sealed key: neither it nor a folder above it
+// may become the workspace, even when the user picked it.
+TEST_F(CommandsTest, TheFolderOfTheKeyFilesOrOneHoldingItIsNoWorkspace) {
+  app.config = temp / "home/.config/app.plumea.plumea";
+  write_file(app.config / "openai-key.enc", "sealed");
+  for (const fs::path& picked : {app.config, temp / "home/.config", temp / "home"}) {
+    SCOPED_TRACE(picked.native());
+    app.chosen.insert(picked);
+    auto refused = approve_workspace(app, workspace, picked.string());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), picked.string() + " holds Plumea's own settings and its API key, so it cannot be a "
+                                                 "workspace folder. Choose another folder.");
+    EXPECT_TRUE(app.grants.empty());
+    EXPECT_FALSE(fs::exists(picked / ".plumea"));
+    EXPECT_FALSE(workspace.require());
+  }
+  // A folder beside it, or inside it, holds no key file and is approved as usual.
+  fs::create_directories(temp / "home/Notes");
+  app.chosen.insert(temp / "home/Notes");
+  EXPECT_TRUE(approve_workspace(app, workspace, (temp / "home/Notes").string()));
+}
+
+// Whatever the root, the workspace commands leave files named like the key files alone.
+TEST_F(CommandsTest, KeyFileNamesAreOutOfReachOfTheWorkspaceCommands) {
+  ASSERT_TRUE(approve_workspace(app, workspace, folder().string()));
+  for (const char* name : {"openai-key.enc", "openai-key.data"}) {
+    SCOPED_TRACE(name);
+    write_file(folder() / name, "sealed");
+    const std::string refusal = std::string(name) + " holds Plumea's API key and cannot be changed here.";
+    auto renamed = rename_workspace_entry(workspace, name, "k.md");
+    ASSERT_FALSE(renamed);
+    EXPECT_EQ(renamed.error(), refusal);
+    fs::create_directories(folder() / "Sub");
+    auto moved = move_workspace_entry(workspace, name, "Sub");
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error(), refusal);
+    auto deleted = delete_workspace_entry(workspace, name);
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error(), refusal);
+    EXPECT_EQ(read_file(folder() / name), "sealed");
+  }
+}
+
+// A refusal names the path sent, but a path of megabytes comes back cut to what a
+// path could ever be.
+TEST_F(CommandsTest, AnApprovalRefusalEchoesAtMostAPathsWorthOfText) {
+  const std::string huge = "/" + std::string(1 << 20, 'x');
+  auto refused = approve_workspace(app, workspace, huge);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("Unable to open /xxx")) << refused.error().substr(0, 80);
+  EXPECT_LE(refused.error().size(), 4096u + 80u);
+  EXPECT_NE(refused.error().find("x\xE2\x80\xA6: "), std::string::npos);
+}
+
 TEST_F(CommandsTest, FolderNotChosenByTheUserIsRefusedWithoutAGrant) {
   fs::create_directories(temp / "Elsewhere");
   auto refused = approve_workspace(app, workspace, (temp / "Elsewhere").string());

@@ -27,6 +27,7 @@ class FakeApp : public AppHandle {
  public:
   Result<fs::path> user_dir(UserDir which) const override {
     if (which == UserDir::data && !data.empty()) return data;
+    if (which == UserDir::config && !config.empty()) return config;
     return fail("no folders in tests");
   }
   void emit(std::string_view, Json) override {}
@@ -42,6 +43,7 @@ class FakeApp : public AppHandle {
   std::optional<std::string> save_error;
   std::vector<std::pair<fs::path, bool>> grants;
   fs::path data;
+  fs::path config;
   std::function<bool(const fs::path&)> allowed;
 };
 

@@ -1,13 +1,14 @@
 #include "workspace/files.hpp"
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -316,14 +317,8 @@ TEST_F(NoteTest, UnwritableFolderFailsWithoutATemporaryFileAndKeepsTheBackupBefo
 // the backup before it stays whole, and no temporary file remains.
 TEST_F(NoteTest, FullFileSystemLosesNothing) {
   fs::path mount_point = root() / "tiny";
-  fs::create_directories(mount_point);
-  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << sys::error_text(errno);
-  }
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{mount_point};
+  plumea_test::TinyDisk disk(mount_point);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
 
   const std::string older_text(4096, 'a');
   const std::string old_text(4096, 'o');
@@ -422,7 +417,7 @@ TEST(NoteNamesTest, LongNamesAreShortenedAtACharacterAndStayApart) {
   EXPECT_TRUE(is_temporary_name(temporary_name(first, 5)));
   EXPECT_NE(backup_name(first), backup_name(second));
   EXPECT_EQ(backup_name(first), backup_name(first));
-  EXPECT_EQ(backup_name("a/b\\c.md"), "a_b_c.md.bak");
+  EXPECT_EQ(backup_name("a/b/c.md"), "a_b_c.md.bak");
   EXPECT_EQ(conflict_copy_name("plan.md", "2"), "plan (conflict 2).md");
 }
 
@@ -430,6 +425,29 @@ TEST_F(NoteTest, BackupNamesFlattenBothSeparators) {
   ASSERT_TRUE(write_note(root(), "a/b.md", "x", std::nullopt));
   ASSERT_TRUE(write_note(root(), "a/b.md", "y", std::nullopt));
   EXPECT_EQ(backup("a_b.md.bak"), "x");
+}
+
+// Labels that the flattened name would put together: each keeps a backup of its own,
+// and a label without "_", "\\" or "%" keeps the name its backup always had.
+TEST(NoteNamesTest, NoTwoNotesShareABackup) {
+  const std::vector<std::string> labels = {"a/b.md",     "a_b.md",   "a\\b.md", "a%5Fb.md", "a/b_c.md",
+                                           "a_b/c.md",   "a_b_c.md", "a/b/c.md", "a%b.md",   "a%25b.md",
+                                           "x/a%5Fb.md", "x_a_b.md", "x/a_b.md", "x_a/b.md"};
+  std::set<std::string> names;
+  for (const auto& label : labels) names.insert(backup_name(label));
+  EXPECT_EQ(names.size(), labels.size());
+  EXPECT_EQ(backup_name("Projects/2024/plan.md"), "Projects_2024_plan.md.bak");
+  EXPECT_EQ(backup_name("a/b.md"), "a_b.md.bak");
+  EXPECT_EQ(backup_name("a_b.md"), "a%5Fb.md.bak");
+}
+
+TEST_F(NoteTest, NotesWhoseFlatNamesMeetKeepTheirOwnBackups) {
+  for (const char* label : {"a/b.md", "a_b.md"}) {
+    ASSERT_TRUE(write_note(root(), label, std::string("first of ") + label, std::nullopt));
+    ASSERT_TRUE(write_note(root(), label, "second", std::nullopt));
+  }
+  EXPECT_EQ(backup(backup_name("a/b.md")), "first of a/b.md");
+  EXPECT_EQ(backup(backup_name("a_b.md")), "first of a_b.md");
 }
 
 TEST_F(NoteTest, LongCjkNameSavesAgainAndAgain) {

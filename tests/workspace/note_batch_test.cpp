@@ -146,10 +146,71 @@ TEST_F(NoteBatchTest, TheScanListsNoteFilesAndPassesOverWhatThePageSkips) {
   fs::create_symlink("a.md", root() / "link.md");
   auto scan = scan_notes(root(), allow_all);
   ASSERT_TRUE(scan) << scan.error();
-  EXPECT_EQ(as_set(scan->files), (std::set<std::string>{"a.md", "B.MD", "c.Markdown", ".md", "Work/e.md",
+  EXPECT_EQ(as_set(scan->files), (std::set<std::string>{"a.md", "B.MD", "c.Markdown", "Work/e.md",
                                                         "Work/data/f.md"}));
   EXPECT_EQ(as_set(scan->folders), (std::set<std::string>{"Empty", "Work", "Work/data"}));
   EXPECT_FALSE(scan->truncated);
+}
+
+// One rule for names with a leading dot, as the page's scope and its own listing have
+// it: no such file is a note, so the scan never lists one that every read then refuses.
+TEST_F(NoteBatchTest, NamesWithALeadingDotAreNoNotes) {
+  for (const char* name : {".dotnote.md", "..md", ".md", "Work/.hidden.markdown", "Work/shown.md", "a.b.md"}) {
+    write_file(root() / name, "x");
+  }
+  auto scan = scan_notes(root(), allow_all);
+  ASSERT_TRUE(scan) << scan.error();
+  EXPECT_EQ(as_set(scan->files), (std::set<std::string>{"Work/shown.md", "a.b.md"}));
+  for (const char* label : {".dotnote.md", "..md", "Work/.hidden.markdown", ".PLUMEA/z.md", "Work/.drafts/z.md"}) {
+    SCOPED_TRACE(label);
+    auto written = write_note(root(), label, "new", std::nullopt);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), std::string(label) + " would not be shown among the notes: Plumea passes over names "
+                                                    "that begin with a dot.");
+  }
+  EXPECT_FALSE(fs::exists(root() / ".PLUMEA"));
+  EXPECT_EQ(plumea_test::read_file(root() / ".dotnote.md"), "x");
+}
+
+// Text with NUL bytes is valid UTF-8 but not text: most often UTF-16 or UTF-32 without
+// a byte-order mark, which an edit saved as UTF-8 would ruin. It is read as not UTF-8.
+struct EncodingCase {
+  const char* name;
+  std::string bytes;
+  bool lossy;
+};
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class NoteEncodingTest : public NoteBatchTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(NoteEncodingTest, TextThatIsNotUtf8IsMarkedLossy) {
+  write_file(root() / "n.md", GetParam().bytes);
+  auto single = read_note(root(), "n.md", allow_all);
+  ASSERT_TRUE(single) << single.error();
+  EXPECT_EQ(single->lossy, GetParam().lossy);
+  auto batch = read_notes(root(), {"n.md"}, allow_all);
+  ASSERT_TRUE(batch[0]);
+  EXPECT_EQ(batch[0]->lossy, GetParam().lossy);
+  EXPECT_EQ(to_json(batch[0]).contains("lossy"), GetParam().lossy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoteEncodingTest,
+    ::testing::Values(EncodingCase{"utf16le_without_bom", std::string("h\0i\0\n\0", 6), true},
+                      EncodingCase{"utf16be_without_bom", std::string("\0h\0i\0\n", 6), true},
+                      EncodingCase{"utf32le_without_bom", std::string("h\0\0\0", 4), true},
+                      EncodingCase{"a_lone_nul", std::string("plain text\0 and more", 21), true},
+                      EncodingCase{"valid_utf8", "caf\xC3\xA9 \xE2\x9C\x93\n", false},
+                      EncodingCase{"empty", "", false},
+                      EncodingCase{"a_bad_byte", "caf\xFF", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoteBatchBounds, ABatchOfMoreNotesThanOneReadTakesIsRefusedWhole) {
+  EXPECT_TRUE(ensure_batch_fits(0));
+  EXPECT_TRUE(ensure_batch_fits(max_notes_per_read));
+  auto refused = ensure_batch_fits(1'600'000);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "One read takes at most 5000 notes; 1600000 were asked for.");
 }
 
 TEST_F(NoteBatchTest, TheScanStopsBelowTwelveLevels) {

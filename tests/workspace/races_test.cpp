@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "workspace/data_files.hpp"
 #include "workspace/dirs.hpp"
 #include "workspace/files.hpp"
+#include "workspace/names.hpp"
 #include "workspace/sys.hpp"
 
 namespace plumea_lib::workspace {
@@ -63,6 +65,13 @@ TEST(LinkSwapRaceTest, NoteWritesAndFolderActionsNeverLandOutside) {
   EXPECT_EQ(names_in(outside.path()), outside_before);
   EXPECT_EQ(read_file(outside / "victim.md"), "outside");
   EXPECT_GT(written, 0);  // the race ran with the folder in place some of the time
+  // A save that failed because the folder's path led elsewhere by then still removed
+  // its temporary file from the folder it made it in.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+    if (is_temporary_name(entry.path().filename().native())) left.push_back(entry.path().native());
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " temporary files left, the first " << left.front();
 }
 
 // Another device's sync replaces the note again and again (a new file renamed over

@@ -1,10 +1,13 @@
 #pragma once
 // A real temporary folder for storage tests, removed afterwards.
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +77,29 @@ class ScopedUnprivileged {
 
  private:
   bool m_dropped = false;
+};
+
+// A tiny tmpfs mounted at a folder for the test's duration, to fill a disk for real.
+// Mounting needs privileges: `mounted()` is false (and `why()` says why) where it fails.
+class TinyDisk {
+ public:
+  explicit TinyDisk(fs::path at, const char* size = "size=64k") : m_at(std::move(at)) {
+    fs::create_directories(m_at);
+    m_mounted = ::mount("tmpfs", m_at.c_str(), "tmpfs", 0, size) == 0;
+    if (!m_mounted) m_why = std::strerror(errno);
+  }
+  ~TinyDisk() {
+    if (m_mounted) ::umount2(m_at.c_str(), MNT_DETACH);
+  }
+  TinyDisk(const TinyDisk&) = delete;
+  TinyDisk& operator=(const TinyDisk&) = delete;
+  bool mounted() const { return m_mounted; }
+  const std::string& why() const { return m_why; }
+
+ private:
+  fs::path m_at;
+  bool m_mounted = false;
+  std::string m_why;
 };
 
 }  // namespace plumea_test

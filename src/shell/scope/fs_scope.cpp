@@ -1,5 +1,9 @@
 #include "fs_scope.hpp"
 
+#include <sys/stat.h>
+
+#include <cstdint>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -44,14 +48,6 @@ std::optional<fs::path> path_from_json(const Json& value) {
     bytes.push_back(static_cast<char>(b.get<unsigned>()));
   }
   return fs::path(bytes);
-}
-
-bool is_key_file(const fs::path& path) {
-  const std::string name = path.filename().native();
-  for (const char* key : key_file_names) {
-    if (name == key) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -104,12 +100,45 @@ Result<std::vector<std::string>> resolve_scope_patterns(const std::vector<std::s
 FsScope::FsScope(std::vector<std::string> global_patterns, std::optional<fs::path> record)
     : m_global_patterns(std::move(global_patterns)), m_record(std::move(record)) {}
 
+std::optional<FsScope::Identity> FsScope::identity_now(const fs::path& path, bool of_folder) {
+  auto st = sys::link_status(of_folder ? path.parent_path() : path);
+  if (!st || S_ISLNK(st->st_mode)) return std::nullopt;
+  return Identity{st->st_dev, st->st_ino, of_folder};
+}
+
+std::optional<FsScope::Identity> FsScope::identity_now(const fs::path& path) {
+  if (auto own = identity_now(path, false)) return own;
+  return identity_now(path, true);
+}
+
+bool FsScope::still_the_same(const fs::path& path, const std::optional<Identity>& recorded) {
+  if (comparable_form(path) != path) return false;
+  if (!recorded) return true;
+  return identity_now(path, recorded->of_folder) == recorded;
+}
+
+bool FsScope::note_identity_locked(const fs::path& form) {
+  auto identity = identity_now(form);
+  auto it = m_identities.find(form);
+  if (identity && (it == m_identities.end() || !(it->second == *identity))) {
+    m_identities[form] = *identity;
+    return true;
+  }
+  if (!identity && it != m_identities.end()) {
+    m_identities.erase(it);
+    return true;
+  }
+  return false;
+}
+
 void FsScope::add_grant_locked(const fs::path& path, GrantKind kind) {
   Grant grant{comparable_form(path), kind};
+  // Granted now, so it is this folder from now on, whatever stood at its path before.
+  const bool new_identity = note_identity_locked(grant.path);
   if (!m_grants.insert(grant).second) {
     // Held already, but perhaps not on disk: a failed save is tried again, so the error the
     // caller reads is about the record as it stands now, not a save that failed long ago.
-    if (m_save_error) save_locked();
+    if (new_identity || m_save_error) save_locked();
     return;
   }
   std::string base = glob_escape(grant.path.native());
@@ -132,7 +161,9 @@ void FsScope::allow_file(const fs::path& file) {
 
 void FsScope::remember_chosen(const fs::path& dir) {
   std::lock_guard lock(m_mutex);
-  if (m_chosen.insert(comparable_form(dir)).second || m_save_error) save_locked();
+  fs::path form = comparable_form(dir);
+  const bool new_identity = note_identity_locked(form);
+  if (m_chosen.insert(form).second || new_identity || m_save_error) save_locked();
 }
 
 bool FsScope::was_chosen_by_user(const fs::path& dir) const {
@@ -142,7 +173,7 @@ bool FsScope::was_chosen_by_user(const fs::path& dir) const {
 }
 
 bool FsScope::allows(const fs::path& judged) const {
-  if (is_key_file(judged)) return false;
+  if (plumea_lib::workspace::is_key_file_name(judged.filename().native())) return false;
   std::lock_guard lock(m_mutex);
   return matches_locked(judged.native());
 }
@@ -173,31 +204,60 @@ void FsScope::restore() {
   // Saving is off while the record is read back.
   auto keep = std::move(m_record);
   m_record.reset();
+  // An entry counts only while its path is still what it was when granted or chosen:
+  // reached without a link and, where the record has it, the same device and inode. A
+  // record written before identities were kept has none, so for its entries only the
+  // first holds. Anything else is dropped: the folder must be chosen again.
+  auto restored_path = [&](const Json& entry, const Json& path_value) -> std::optional<fs::path> {
+    auto path = path_from_json(path_value);
+    if (!path || !path->is_absolute()) return std::nullopt;
+    std::optional<Identity> recorded;
+    if (entry.is_object() && entry.contains("device") && entry.contains("inode")) {
+      const Json& device = entry["device"];
+      const Json& inode = entry["inode"];
+      if (!device.is_number_unsigned() || !inode.is_number_unsigned()) return std::nullopt;
+      recorded = Identity{static_cast<dev_t>(device.get<std::uint64_t>()), static_cast<ino_t>(inode.get<std::uint64_t>()),
+                          entry.value("ofFolder", false)};
+    }
+    if (!still_the_same(*path, recorded)) return std::nullopt;
+    return path;
+  };
   for (const auto& entry : record.value("grants", Json::array())) {
     if (!entry.is_object() || !entry.contains("path")) continue;
-    auto path = path_from_json(entry["path"]);
-    if (!path || !path->is_absolute()) continue;
+    auto path = restored_path(entry, entry["path"]);
+    if (!path) continue;
     std::string kind = entry.value("kind", "");
     if (kind == "file") add_grant_locked(*path, GrantKind::file);
     if (kind == "tree") add_grant_locked(*path, GrantKind::tree);
     if (kind == "directory") add_grant_locked(*path, GrantKind::directory);
   }
   for (const auto& entry : record.value("chosen", Json::array())) {
-    if (auto path = path_from_json(entry); path && path->is_absolute()) m_chosen.insert(comparable_form(*path));
+    auto path = restored_path(entry, entry.is_object() ? entry.value("path", Json()) : entry);
+    if (!path) continue;
+    (void)note_identity_locked(*path);
+    m_chosen.insert(*path);
   }
   m_record = std::move(keep);
 }
 
 void FsScope::save_locked() {
   if (!m_record || !m_restored) return;
+  auto with_identity = [&](Json entry, const fs::path& path) {
+    if (auto it = m_identities.find(path); it != m_identities.end()) {
+      entry["device"] = static_cast<std::uint64_t>(it->second.device);
+      entry["inode"] = static_cast<std::uint64_t>(it->second.inode);
+      if (it->second.of_folder) entry["ofFolder"] = true;
+    }
+    return entry;
+  };
   Json grants = Json::array();
   for (const auto& grant : m_grants) {
     const char* kind = grant.kind == GrantKind::file ? "file" : grant.kind == GrantKind::tree ? "tree" : "directory";
-    grants.push_back(Json{{"path", path_to_json(grant.path)}, {"kind", kind}});
+    grants.push_back(with_identity(Json{{"path", path_to_json(grant.path)}, {"kind", kind}}, grant.path));
   }
   Json chosen = Json::array();
-  for (const auto& dir : m_chosen) chosen.push_back(path_to_json(dir));
-  std::string text = Json{{"version", 1}, {"grants", grants}, {"chosen", chosen}}.dump(2);
+  for (const auto& dir : m_chosen) chosen.push_back(with_identity(Json{{"path", path_to_json(dir)}}, dir));
+  std::string text = Json{{"version", 2}, {"grants", grants}, {"chosen", chosen}}.dump(2);
 
   // Replace the record in one step, so a crash mid-save keeps the previous grants.
   auto failed = [&](const char* what, int err) {

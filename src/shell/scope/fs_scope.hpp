@@ -4,7 +4,10 @@
 // saved to a dot-named file of the data folder and restored at the next start.
 // Thread-safe: every method takes the scope's own lock.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -13,6 +16,7 @@
 
 #include "lib/app_handle.hpp"
 #include "lib/result.hpp"
+#include "workspace/guard.hpp"
 
 namespace plumea::shell {
 
@@ -29,7 +33,7 @@ plumea_lib::Result<std::vector<std::string>> resolve_scope_patterns(const std::v
 fs::path comparable_form(const fs::path& absolute);
 
 // The key files of the AI key store: denied to the page whatever the grants say.
-inline constexpr const char* key_file_names[] = {"openai-key.data", "openai-key.enc"};
+using plumea_lib::workspace::key_file_names;
 
 // The record of grants in the data folder (a dot name keeps it out of the page's reach).
 inline constexpr const char* scope_record_name = ".fs-scope.json";
@@ -71,7 +75,24 @@ class FsScope {
     bool operator<(const Grant& other) const;
   };
 
+  // What a grant or a choice was made on: the device and inode of the path itself (or,
+  // while it does not exist, of its folder), taken when it was made and kept with it, so
+  // a folder replaced or swapped for a link while Plumea was closed is not taken for it.
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool of_folder = false;
+    bool operator==(const Identity&) const = default;
+  };
+  static std::optional<Identity> identity_now(const fs::path& path, bool of_folder);
+  static std::optional<Identity> identity_now(const fs::path& path);
+  // Whether a path from the record still is what it was: its own comparable form (no
+  // link on the way) and, where the record has one, the same identity.
+  static bool still_the_same(const fs::path& path, const std::optional<Identity>& recorded);
+
   void add_grant_locked(const fs::path& path, GrantKind kind);
+  // Takes the path's identity as it is now; true when that changed what the record holds.
+  bool note_identity_locked(const fs::path& form);
   void save_locked();
   bool matches_locked(const std::string& path) const;
 
@@ -82,6 +103,7 @@ class FsScope {
   std::set<Grant> m_grants;
   std::vector<std::string> m_grant_patterns;
   std::set<fs::path> m_chosen;
+  std::map<fs::path, Identity> m_identities;
   std::optional<std::string> m_save_error;
 };
 

@@ -1,5 +1,7 @@
 #include "path_judge.hpp"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,7 +18,7 @@ using plumea_lib::workspace::existing_prefix;
 using plumea_lib::workspace::joined_prefix;
 
 std::string forbidden_path(const fs::path& path) {
-  return fmt::format("forbidden path: {}", plumea_lib::workspace::display(path));
+  return fmt::format("forbidden path: {}", plumea_lib::workspace::display_echo(path.native()));
 }
 
 namespace {
@@ -57,13 +59,24 @@ plumea_lib::Result<JudgedPath> judge_path(std::string_view path, const std::opti
   }
 
   JudgedPath result{given, {}, {}, false};
-  PLUMEA_TRY(judged, judged_form(given, &result.through_dangling_link));
-  result.judged = std::move(judged);
-  if (given.has_parent_path() && given.parent_path() != given) {
-    PLUMEA_TRY(folder, judged_form(given.parent_path(), nullptr));
-    result.entry = folder / given.filename();
-  } else {
-    result.entry = result.judged;
+  if (!given.has_parent_path() || given.parent_path() == given) {
+    result.judged = result.entry = given;
+    return result;
+  }
+  // The folder is made canonical once, and both forms come from that one answer: two
+  // separate walks could each see another state of a folder swapped for a link in
+  // between, and then the form the scope judged would not be the one acted on.
+  PLUMEA_TRY(folder, judged_form(given.parent_path(), &result.through_dangling_link));
+  result.entry = folder / given.filename();
+  result.judged = result.entry;
+  auto own = sys::link_status(result.entry);
+  if (own && S_ISLNK(own->st_mode)) {
+    // The last name is a link: operations on what it leads to are judged by its target.
+    if (auto target = sys::canonicalize(result.entry)) {
+      result.judged = std::move(*target);
+    } else {
+      result.through_dangling_link = true;
+    }
   }
   return result;
 }

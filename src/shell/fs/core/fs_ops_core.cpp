@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <map>
@@ -13,6 +16,7 @@
 #include "lib/bridge/args.hpp"
 #include "shell/scope/path_judge.hpp"
 #include "workspace/guard.hpp"
+#include "workspace/names.hpp"
 #include "workspace/rooted.hpp"
 #include "workspace/sys.hpp"
 #include "workspace/text.hpp"
@@ -78,39 +82,46 @@ Result<std::optional<fs::path>> base_dir(const Call& call) {
   return std::optional<fs::path>{std::move(*dir)};
 }
 
-bool names_a_key_file(const fs::path& path) {
-  const std::string name = path.filename().native();
-  for (const char* key : key_file_names) {
-    if (name == key) return true;
-  }
-  return false;
-}
-
 enum class Access { read, create, destroy };
 
-// The path under `key`, judged and checked against the scope. Creating through a
-// dangling link and removing or renaming a folder that holds the key files are
-// refused as well, so the key files stay out of reach whatever the grants say.
-Result<JudgedPath> allowed_path(const Call& call, std::string_view key, const std::optional<fs::path>& base,
-                                Access access) {
+// Whether the scope admits `access` to a judged path. Creating through a dangling link
+// and removing or renaming a folder that holds the key files are refused as well, so
+// the key files stay out of reach whatever the grants say.
+bool admits(const Call& call, const JudgedPath& path, Access access) {
+  if (!call.scope.allows(path.judged) || plumea_lib::workspace::is_key_file_name(path.given.filename().native())) {
+    return false;
+  }
+  if (access == Access::create && path.through_dangling_link) return false;
+  if (access != Access::destroy) return true;
+  // Removing and renaming act on the entry itself, which must be in scope as well.
+  if (!call.scope.allows(path.entry)) return false;
+  if (auto config = call.app.user_dir(UserDir::config)) {
+    for (const char* name : key_file_names) {
+      auto key_path = sys::canonicalize(*config / name);
+      if (!key_path) continue;
+      if (plumea_lib::workspace::is_within(*key_path, path.judged) ||
+          plumea_lib::workspace::is_within(*key_path, path.entry)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The path under `key`, judged once: every check and the operation itself then use
+// that one answer.
+Result<JudgedPath> judged_argument(const Call& call, std::string_view key, const std::optional<fs::path>& base) {
   PLUMEA_TRY(text, call.args.text(key));
   // The page names files as listings and labels do: escaped bytes stand for the name's own.
   auto bytes = plumea_lib::workspace::name_bytes(text);
   if (!bytes) return fail(forbidden_path(fs::path(text)));
-  PLUMEA_TRY(path, judge_path(*bytes, base));
-  bool refused = !call.scope.allows(path.judged) || names_a_key_file(path.given);
-  if (access == Access::create && path.through_dangling_link) refused = true;
-  // Removing and renaming act on the entry itself, which must be in scope as well.
-  if (access == Access::destroy && !call.scope.allows(path.entry)) refused = true;
-  if (access == Access::destroy && !refused) {
-    if (auto config = call.app.user_dir(UserDir::config)) {
-      for (const char* name : key_file_names) {
-        auto key_path = sys::canonicalize(*config / name);
-        if (key_path && plumea_lib::workspace::is_within(*key_path, path.judged)) refused = true;
-      }
-    }
-  }
-  if (refused) return fail(forbidden_path(path.given));
+  return judge_path(*bytes, base);
+}
+
+Result<JudgedPath> allowed_path(const Call& call, std::string_view key, const std::optional<fs::path>& base,
+                                Access access) {
+  PLUMEA_TRY(path, judged_argument(call, key, base));
+  if (!admits(call, path, access)) return fail(forbidden_path(path.given));
   return path;
 }
 
@@ -144,16 +155,57 @@ sys::SysResult<const RootedDir*> filesystem_root() {
 
 fs::path below_root(const fs::path& judged) { return judged.relative_path(); }
 
-// In place, as the page's own files are written. A link at the path was resolved by
-// the judge, so the scope decided on its target and the target is what is written.
+// Replaces the file through a temporary file beside it and a rename, all relative to
+// one descriptor of its folder: a failed write leaves the old file whole (never cut to
+// nothing), a hard link at the name is replaced instead of written through, and the
+// temporary file is removed from the folder it was made in even when the folder's path
+// leads elsewhere by then. A link at the path was resolved by the judge, so the scope
+// decided on its target and the target is what is replaced. Anything at the name that
+// is not a regular file (a FIFO, a socket, a device) is refused, never opened.
+sys::SysResult<void> replace_file(const JudgedPath& path, std::string_view bytes) {
+  PLUMEA_TRY(root, filesystem_root());
+  PLUMEA_TRY(parent, root->open_parent(below_root(path.judged)));
+  const int folder = parent.folder.get();
+  mode_t mode = 0666;
+  std::optional<mode_t> exact_mode;
+  struct stat st {};
+  if (::fstatat(folder, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) return tl::unexpected<sys::Errno>(ELOOP);
+    if (!S_ISREG(st.st_mode)) return tl::unexpected<sys::Errno>(EINVAL);
+    exact_mode = st.st_mode & 07777;
+    mode = *exact_mode;
+  } else if (errno != ENOENT) {
+    return tl::unexpected<sys::Errno>(errno);
+  }
+  std::string temp;
+  sys::FileHandle file;
+  for (std::uint64_t attempt = 0;; ++attempt) {
+    temp = plumea_lib::workspace::temporary_name(parent.name, sys::now_nanoseconds() + attempt);
+    int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      file = sys::FileHandle(fd);
+      break;
+    }
+    if (errno != EEXIST || attempt >= 16) return tl::unexpected<sys::Errno>(errno);
+  }
+  sys::SysResult<void> written = exact_mode ? sys::change_mode(file.get(), *exact_mode) : sys::SysResult<void>{};
+  if (written) written = sys::write_all(file.get(), bytes);
+  if (written) written = sys::sync_file(file.get());
+  if (written) written = file.close();
+  if (written && ::renameat(folder, temp.c_str(), folder, parent.name.c_str()) != 0) {
+    written = tl::unexpected<sys::Errno>(errno);
+  }
+  if (!written) {
+    (void)::unlinkat(folder, temp.c_str(), 0);
+    return written;
+  }
+  return {};
+}
+
 Result<void> write_bytes(const JudgedPath& path, std::string_view bytes) {
-  auto root = filesystem_root();
-  if (!root) return fail(system_failure("write", path.given, root.error()));
-  auto file = (*root)->open_file(below_root(path.judged), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (!file) return fail(system_failure("write", path.given, file.error()));
-  auto written = sys::write_all(file->get(), bytes);
-  if (written) written = file->close();
-  if (!written) return fail(system_failure("write", path.given, written.error()));
+  if (auto replaced = replace_file(path, bytes); !replaced) {
+    return fail(system_failure("write", path.given, replaced.error()));
+  }
   return {};
 }
 
@@ -273,10 +325,14 @@ Outcome remove(const Call& call) {
 Outcome rename(const Call& call) {
   PLUMEA_TRY_OP(base, base_dir(call));
   PLUMEA_TRY_OP(from, allowed_path(call, "oldPath", base, Access::destroy));
-  PLUMEA_TRY_OP(to, allowed_path(call, "newPath", base, Access::create));
-  // The target is replaced by the rename, so it must not hold the key files either.
-  PLUMEA_TRY_OP(target, allowed_path(call, "newPath", base, Access::destroy));
-  (void)target;
+  PLUMEA_TRY_OP(to, judged_argument(call, "newPath", base));
+  // The target is created and, when something is there, replaced: both must be allowed
+  // on the one judged form, and the rename acts on exactly the entries judged. Their
+  // folders are opened below "/" without following a link, so a folder swapped for a
+  // link since fails instead of leading the rename elsewhere.
+  if (!admits(call, to, Access::create) || !admits(call, to, Access::destroy)) {
+    return refuse(forbidden_path(to.given));
+  }
   auto root = filesystem_root();
   if (!root) return refuse(system_failure("rename", from.given, root.error()));
   if (auto moved = (*root)->rename(below_root(from.entry), below_root(to.entry)); !moved) {
