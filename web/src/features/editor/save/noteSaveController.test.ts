@@ -205,6 +205,39 @@ describe("NoteSaveController autosave", () => {
   });
 });
 
+describe("NoteSaveController and the discard question", () => {
+  it("Discard changes drops the waiting autosave: the closing editor writes nothing", async () => {
+    const t = openNote("Plan.md", "one");
+    t.type("one, thrown away");
+    await settle(500);
+    t.controller.discard();
+    t.controller.dispose();
+    await settle(5000);
+    expect(t.workspace.updateNote).not.toHaveBeenCalled();
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("one");
+  });
+
+  it("while the question waits autosave holds; Keep editing lets it write", async () => {
+    const t = openNote("Plan.md", "one");
+    t.type("one, kept");
+    t.controller.holdForQuestion(true);
+    await settle(5000);
+    expect(t.workspace.updateNote).not.toHaveBeenCalled();
+    t.controller.holdForQuestion(false);
+    await settle(1500);
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("one, kept");
+  });
+
+  it("a closing editor nobody discarded still writes what waits", async () => {
+    const t = openNote("Plan.md", "one");
+    t.type("one, written on the way out");
+    await settle(500);
+    t.controller.dispose();
+    await settle();
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("one, written on the way out");
+  });
+});
+
 describe("NoteSaveController conflicts", () => {
   const openedNote = () => ({ t: openNote("Plan.md", "mine") });
 
