@@ -46,8 +46,9 @@ export function App() {
   }, []);
   // Edits the last quit could not write to their note: say where they went.
   useEffect(() => {
-    const notice = keptAtQuitNotice();
-    if (notice) toast(notice);
+    void keptAtQuitNotice().then((notice) => {
+      if (notice) toast(notice);
+    });
   }, []);
   useEffect(installFocusMemory, []);
   // Here rather than in the frame: Settings and the "not found" page draw no frame.

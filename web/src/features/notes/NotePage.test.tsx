@@ -249,7 +249,7 @@ describe("quitting keeps text that cannot be written to its note", () => {
       await quit();
       expect(shell.read(`${FOLDER}/Plan (conflict 1).md`)).toContain("plan text, typed before quitting");
       expect(shell.read(`${FOLDER}/Plan.md`) ?? "").not.toContain("typed before quitting");
-      expect(keptAtQuitNotice()).toEqual({
+      expect(await keptAtQuitNotice()).toEqual({
         title: "Unsaved edits were kept",
         description:
           "Your unsaved edits to Plan.md could not be written before Plumea quit, so they were saved as Plan (conflict 1).md beside it.",
@@ -265,7 +265,7 @@ describe("quitting keeps text that cannot be written to its note", () => {
     shell.failures.set("write_workspace_note", () => "No space left on device (os error 28)");
     await quit();
     expect(shell.tree(FOLDER).filter((name) => name.endsWith(".md"))).toEqual(["Plan.md"]);
-    expect(keptAtQuitNotice()?.description).toBe(
+    expect((await keptAtQuitNotice())?.description).toBe(
       "Your unsaved edits to Plan.md could not be written before Plumea quit. They are back in the editor when you open it, marked unsaved.",
     );
     // The program ends here: nothing of the old page runs on, so the disk stays full until it is gone.

@@ -26,7 +26,7 @@ export function installQuitGuard(): () => void {
       .then((outcomes) => {
         if (outcomes.some((outcome) => outcome.kind !== "clean"))
           console.warn("The open note had edits that could not be written to it before quitting");
-        rememberKeptAtQuit(outcomes);
+        return rememberKeptAtQuit(outcomes);
       })
       .catch((error: unknown) => console.error("Failed to write the pending notes before quitting", error))
       .finally(() => {
