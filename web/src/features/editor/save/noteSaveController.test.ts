@@ -272,6 +272,28 @@ describe("NoteSaveController conflicts", () => {
     expect(t.controller.getView()).toMatchObject({ status: "conflict", hasConflict: true });
   });
 
+  it("Keep my version after a rename from the list while the question waited writes to the new name", async () => {
+    const { t } = openedNote();
+    t.workspace.write("Plan.md", "theirs");
+    t.type("mine, edited");
+    await settle(1500);
+    t.controller.cancelConflict();
+    // The list's Rename dialog: "Use the file on disk" reads the note, then the rename goes through.
+    await t.workspace.reloadNote("Plan.md");
+    await t.workspace.updateNote("Plan.md", { title: "Plan renamed" });
+    t.showStoreNote("Plan renamed.md");
+    expect(t.deps.adoptExternalIdentity).toHaveBeenLastCalledWith(
+      expect.objectContaining({ title: "Plan renamed", path: "Plan renamed.md" }),
+    );
+    t.render({ snapshot: { ...t.inputs().snapshot, title: "Plan renamed" } });
+    const kept = t.controller.keepMine();
+    await settle();
+    t.showStoreNote("Plan renamed.md");
+    await kept;
+    expect([...t.workspace.disk.keys()]).toEqual(["Plan renamed.md"]);
+    expect(t.workspace.disk.get("Plan renamed.md")?.content).toBe("mine, edited");
+  });
+
   it("Keep my version backs up the file on disk and overwrites it", async () => {
     const { t } = openedNote();
     t.workspace.write("Plan.md", "theirs");
