@@ -28,7 +28,8 @@ import { parentLabel } from "./paths";
 import { rootKey, type StorageRoot } from "./types";
 import { useLatest } from "./useLatest";
 import { useWorkspace } from "./WorkspaceProvider";
-import { firstOpen, type FirstRun } from "./firstOpen";
+import { onBeforeRootChange } from "./beforeRootChange";
+import { firstOpen, settleWelcomeNotes, type FirstRun } from "./firstOpen";
 import {
   NOTES_LOADED_MARK,
   NotesContext,
@@ -165,6 +166,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   // Notes follow every new scan.
   const notesRoot = useRef<StorageRoot | null>(null);
+  // The welcome notes of the folder being left are done before the next folder is approved.
+  useEffect(() => onBeforeRootChange(settleWelcomeNotes), []);
+
   useEffect(() => {
     // Nothing of the previous folder stays listed or editable once the root changed.
     if (notesRoot.current !== readyRoot) {

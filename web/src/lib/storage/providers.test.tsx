@@ -228,6 +228,26 @@ describe("scans that overlap", () => {
   });
 });
 
+it("choosing a folder with notes while the welcome notes are being written never puts them into it", async () => {
+  shell.writeOutside("/home/user/Mine/Mine.md", "mine");
+  // The first welcome note's write runs when it is let go: by then another folder may be approved.
+  const write = shell.holdNext("write_workspace_note", "on-release");
+  const view = renderStorage();
+  await waitFor(() => expect(shell.calls.some((call) => call.name === "write_workspace_note")).toBe(true));
+  shell.dialogAnswers.push("/home/user/Mine");
+  let chosen: Promise<boolean> = Promise.resolve(false);
+  act(() => {
+    chosen = view.fs.selectDirectory();
+  });
+  await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+  write.release();
+  expect(await act(() => chosen)).toBe(true);
+  await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toEqual(["Mine.md"]));
+  await act(() => view.workspace.refresh());
+  expect(shell.fileNames("/home/user/Mine")).toEqual(["Mine.md"]);
+  expect(shell.fileNames(`${DATA_DIR}/workspace`)).toContain("Welcome to Plumea.md");
+});
+
 it("switching to an empty folder writes the welcome notes there, judged by that folder's own scan", async () => {
   const view = await openApproved({ "a.md": "x", "b.md": "y" });
   shell.mkdirs("/home/user/Empty");
