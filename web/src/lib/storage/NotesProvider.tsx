@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import {
+  broughtInNoteText,
   newNoteText,
   noteFromFile,
   noteMetadataOf,
@@ -297,7 +298,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         created: input.createdAt ?? now,
         updated: now,
       };
-      const text = newNoteText(metadata, content);
+      const text =
+        input.fileText !== undefined
+          ? broughtInNoteText(input.fileText, now)
+          : newNoteText(metadata, content);
       const folder = input.directory ?? "";
       const taken = notesRef.current.map((note) => note.path);
       const written = await writeNewNoteFile(

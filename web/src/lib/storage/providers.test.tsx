@@ -10,6 +10,7 @@ import {
   type StorageHandles,
 } from "@/testing/renderStorage";
 import { NoteConflictError } from "./errors";
+import { importInputs } from "./importFiles";
 import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 import { onBeforeRootChange } from "./beforeRootChange";
@@ -599,5 +600,47 @@ describe("older notes", () => {
     expect(JSON.parse(shell.read(ws(".plumea/notes-migrated.json"))!).noteCount).toBe(3);
     await waitFor(() => expect(view.notes.notes).toHaveLength(4));
     expect(view.notes.pendingMigration).toBeNull();
+  });
+});
+
+describe("importing Markdown files", () => {
+  const cases: [string, string, { file: RegExp; content: string; tags: string[]; pinned: boolean }][] = [
+    [
+      "reads the file's own front matter as a note file's, keeping the keys it does not know",
+      "---\ntags: [Ideas]\npinned: true\ncreated: 2024-05-01T10:00:00.000Z\nsource: the web\n---\n# Plan\nbody\n",
+      {
+        file: /^---\ntags: \[Ideas\]\npinned: true\ncreated: 2024-05-01T10:00:00.000Z\nsource: the web\nupdated: \S+Z\n---\n# Plan\nbody\n$/,
+        content: "# Plan\nbody\n",
+        tags: ["Ideas"],
+        pinned: true,
+      },
+    ],
+    [
+      "keeps a file without front matter as it was imported before",
+      "# Plan\nbody\n",
+      {
+        file: /^---\ncreated: \S+Z\nupdated: \S+Z\n---\n# Plan\nbody\n$/,
+        content: "# Plan\nbody\n",
+        tags: [],
+        pinned: false,
+      },
+    ],
+  ];
+  it.each(cases)("%s", async (_, text, expected) => {
+    const view = await openApproved({ "a.md": "x" });
+    await act(() =>
+      view.notes.addNotes(importInputs({ sources: [{ name: "Plan.md", text }], failures: [] })),
+    );
+    expect(shell.read(ws("Plan.md"))).toMatch(expected.file);
+    const note = view.notes.notes.find((candidate) => candidate.path === "Plan.md")!;
+    expect(note.content).toBe(expected.content);
+    expect(note.tags.map((tag) => tag.name)).toEqual(expected.tags);
+    expect(note.isPinned).toBe(expected.pinned);
+    // The next load reads the same note.
+    await act(() => view.workspace.refresh());
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    const loaded = view.notes.notes.find((candidate) => candidate.path === "Plan.md")!;
+    expect(loaded.content).toBe(expected.content);
+    expect(loaded.tags.map((tag) => tag.name)).toEqual(expected.tags);
   });
 });
