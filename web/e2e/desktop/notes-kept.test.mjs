@@ -2,11 +2,13 @@
 // program: quitting from the tray over a change another program made (the text goes to a
 // conflict copy beside the note, and the next start says where), leaving the one-note page
 // (it asks first, as the Notes page does), and a reload of the page (the text comes back into
-// the editor, unsaved).
+// the editor, unsaved); and "Keep my version" after a rename made while the question waited
+// writes to the new name instead of undoing the rename.
 import assert from "node:assert/strict";
 import { appendFile, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, test } from "node:test";
+import { Key } from "selenium-webdriver";
 import {
   by,
   chooseWorkspace,
@@ -134,5 +136,39 @@ test("a reload keeps the open note's unsaved text: it comes back into the editor
   );
   await app.find(by.text("Unsaved"));
   assert.equal(await readFile(path.join(workspace, "Plan.md"), "utf8"), "plan\n");
+  await stop(app);
+});
+
+test("Keep my version after a rename while the question waited writes to the new name", async () => {
+  const { app, workspace } = await openOnPlan("kept-rename", { autoSave: false });
+  const conflict = by.dialog("This note changed outside Plumea");
+  await app.click(by.note("Plan"), { timeout: 15_000 });
+  await app.find(editor, { timeout: 15_000 });
+  await typeAtEnd(app, "mine");
+  await appendFile(path.join(workspace, "Plan.md"), "a line from another program\n");
+  await app.type(editor, Key.chord(Key.CONTROL, "s"));
+  await app.click([conflict, by.button("Cancel")], { timeout: 15_000 });
+  await app.gone(conflict);
+
+  const rename = by.dialog("Rename note");
+  await app.openAndChoose(by.label("Actions for Plan"), by.menuItem("Rename"), { shows: rename });
+  await app.retype([rename, by.css("input")], "Plan renamed");
+  await app.click([rename, by.button("Rename note")]);
+  await waitFor(async () => (await readdir(workspace)).includes("Plan renamed.md"), {
+    message: "the note was not renamed",
+  });
+  await waitFor(async () => (await app.value(by.label("Note title"))) === "Plan renamed", {
+    message: "the editor's title did not follow the rename",
+  });
+
+  // The rename wrote the file again, so the question may already be back about that version.
+  await app.press(Key.chord(Key.CONTROL, "s"));
+  await app.click([conflict, by.button("Keep my version")], { timeout: 15_000 });
+  await app.find(by.text("Written to Plan renamed.md. The previous file is in .plumea/backups."), {
+    timeout: 15_000,
+  });
+  const names = (await readdir(workspace)).filter((name) => name.endsWith(".md"));
+  assert.deepEqual(names, ["Plan renamed.md"]);
+  assert.match(body(await readFile(path.join(workspace, "Plan renamed.md"), "utf8")), /mine$/);
   await stop(app);
 });
