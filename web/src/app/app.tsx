@@ -9,7 +9,7 @@ import { installTextUndoKeys } from "@/components/layout/text-undo-keys";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
 import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
-import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
+import { FileSystemProvider, keptAtQuitNotice, NotesProvider, WorkspaceProvider } from "@/lib/storage";
 import { TodoProvider } from "@/lib/todos";
 import { removeRetiredStorage } from "./remove-retired-storage";
 import { createAppRouter } from "./routes";
@@ -43,6 +43,12 @@ export function App() {
 
   useEffect(() => {
     removeRetiredStorage();
+  }, []);
+  // Edits the last quit could not write to their note: say where they went.
+  useEffect(() => {
+    void keptAtQuitNotice().then((notice) => {
+      if (notice) toast(notice);
+    });
   }, []);
   useEffect(installFocusMemory, []);
   // Here rather than in the frame: Settings and the "not found" page draw no frame.

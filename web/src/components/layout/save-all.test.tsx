@@ -50,7 +50,12 @@ describe("Save All", () => {
     const { saveAll } = await open("[]");
     let answer: "clean" | "unwritten" = "clean";
     const settle = vi.fn(async () => answer);
-    const unregister = registerOpenEditor({ settleBeforeLeaving: settle });
+    const unregister = registerOpenEditor({
+      settleBeforeLeaving: settle,
+      keepBeforeQuit: async () => ({ kind: "clean" }),
+      discard: () => undefined,
+      holdForQuestion: () => undefined,
+    });
     try {
       saveAll();
       await waitFor(() => expect(getToasts()[0]?.title).toBe("All changes saved"));

@@ -18,6 +18,9 @@ import {
   messageOr,
   PIN_LIMIT,
   readableName,
+  rootKey,
+  unsavedDraftFor,
+  useFileSystem,
   useNotes,
   type Note,
   type Tag,
@@ -47,6 +50,11 @@ export interface NoteEditorProps {
   onSave?: (note: Note) => void;
   onCreateNote: () => void;
   onDirtyChange?: (isDirty: boolean) => void;
+  /**
+   * Whether closing the editor now would lose edits: dirty, and not about to be written by
+   * autosave on the way out (autosave off, a conflict, a removal or a failed save).
+   */
+  onUnwrittenChange?: (unwritten: boolean) => void;
   /** The host's list no longer has the note (a rescan did not find its file): the editor looks. */
   missingFromList?: boolean;
 }
@@ -101,13 +109,21 @@ export function NoteEditor({
   onSave,
   onCreateNote,
   onDirtyChange,
+  onUnwrittenChange,
   missingFromList = false,
 }: NoteEditorProps) {
   const store = useNotes();
+  const { rootHandle } = useFileSystem();
   const { settings } = useEditorSettings();
-  const [title, setTitle] = useState(note?.title ?? "");
-  const [content, setContent] = useState(note?.content ?? "");
-  const [tags, setTags] = useState<Tag[]>(note?.tags ?? []);
+  // Unsaved text the page kept when it was reloaded (or quit) with this note open.
+  const [restored] = useState(() => {
+    if (!rootHandle || (!isNew && (!note || note.lossy))) return null;
+    const draft = unsavedDraftFor(rootKey(rootHandle), isNew ? null : (note?.path ?? null));
+    return draft && (!isNew || draft.directory === directory) ? draft : null;
+  });
+  const [title, setTitle] = useState(restored?.title ?? note?.title ?? "");
+  const [content, setContent] = useState(restored?.content ?? note?.content ?? "");
+  const [tags, setTags] = useState<Tag[]>(restored?.tags ?? note?.tags ?? []);
   const [isPinned, setIsPinned] = useState(note?.isPinned ?? false);
   const [isStarred, setIsStarred] = useState(note?.isStarred ?? false);
   const [mode, setMode] = useState<EditorMode>("edit");
@@ -132,6 +148,7 @@ export function NoteEditor({
     autoSave: settings.autoSave,
     missingFromList,
     snapshot,
+    restored,
     onSave,
     replaceWithDiskNote: (disk) => {
       setTitle(disk.title);
@@ -197,6 +214,13 @@ export function NoteEditor({
   }, [isDirty, onDirtyChange]);
   const dirtyReporter = useLatest(onDirtyChange);
   useEffect(() => () => dirtyReporter.current?.(false), [dirtyReporter]);
+  const writtenOnLeaving = settings.autoSave && (save.status === "unsaved" || save.status === "saving");
+  const unwritten = isDirty && !writtenOnLeaving;
+  useEffect(() => {
+    onUnwrittenChange?.(unwritten);
+  }, [unwritten, onUnwrittenChange]);
+  const unwrittenReporter = useLatest(onUnwrittenChange);
+  useEffect(() => () => unwrittenReporter.current?.(false), [unwrittenReporter]);
 
   // The page's leave prompt while there are unsaved edits.
   useEffect(() => {

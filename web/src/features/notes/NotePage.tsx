@@ -1,5 +1,5 @@
 import { NotesWarningNotice } from "@/components/storage/storage-notices";
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import { useNavigate, useParams } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
@@ -15,6 +15,8 @@ import {
   type NoteDeletedDetail,
   type NotePathChangedDetail,
 } from "@/lib/storage";
+import { DiscardChangesDialog } from "./DiscardChangesDialog";
+import { useDiscardGuard } from "./useDiscardGuard";
 
 /** The address of one note: its id (a workspace label that may hold "/") as one path segment. */
 export const notePagePath = (id: string) => `/note/${encodeURIComponent(id)}`;
@@ -29,6 +31,18 @@ export function NotePage() {
   // A note whose file went away (another device deleted it) stays open while it holds edits:
   // its editor asks whether to keep it or let it go.
   const [dirty, setDirty] = useState(false);
+  // Leaving with edits that would not be written on the way out asks first, as the Notes page
+  // does (with autosave on, the closing editor writes them); the address following the note's
+  // new id is no leaving.
+  const following = useRef<string | null>(null);
+  const { setIsDirty: setUnwritten, dialog } = useDiscardGuard((pathname) => pathname === following.current);
+  const followTo = useCallback(
+    (to: string) => {
+      following.current = notePagePath(to);
+      void navigate(notePagePath(to), { replace: true });
+    },
+    [navigate],
+  );
   const [lastListed, setLastListed] = useState<Note | undefined>(listed);
   if (listed && listed !== lastListed) setLastListed(listed);
   const note = listed ?? (dirty && lastListed?.id === id ? lastListed : undefined);
@@ -47,7 +61,7 @@ export function NotePage() {
       const { from, to } = (event as CustomEvent<NotePathChangedDetail>).detail;
       if (from !== id) return;
       setRenamedTo(to);
-      void navigate(notePagePath(to), { replace: true });
+      followTo(to);
     };
     const onDeleted = (event: Event) => {
       if ((event as CustomEvent<NoteDeletedDetail>).detail.path !== id) return;
@@ -60,7 +74,7 @@ export function NotePage() {
       window.removeEventListener(NOTE_PATH_CHANGED, onPathChanged);
       window.removeEventListener(NOTE_DELETED, onDeleted);
     };
-  }, [id, navigate]);
+  }, [id, followTo]);
 
   // "no-workspace" is also the store's state before storage has started: only once storage
   // settled without a ready folder does it mean the note cannot come.
@@ -72,7 +86,7 @@ export function NotePage() {
   const followSaved = (saved: Note) => {
     if (saved.id === id) return;
     setRenamedTo(saved.id);
-    void navigate(notePagePath(saved.id), { replace: true });
+    followTo(saved.id);
   };
   useEffect(() => {
     // While the address moves to a renamed note, the old id is missing only for a moment.
@@ -102,6 +116,7 @@ export function NotePage() {
               note={note}
               missingFromList={!listed && notesStatus === "ready"}
               onDirtyChange={setDirty}
+              onUnwrittenChange={setUnwritten}
               onSave={followSaved}
               onCreateNote={() => void navigate("/", { state: { createNote: true } })}
             />
@@ -110,6 +125,7 @@ export function NotePage() {
           )}
         </div>
       </div>
+      <DiscardChangesDialog {...dialog} noteTitle={note?.title ?? null} />
     </AppLayout>
   );
 }

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { EDITOR_SETTINGS_KEY } from "@/lib/editor-settings";
@@ -279,4 +279,49 @@ it("a new note's draft goes with its folder when the folder is renamed, and neve
   fireEvent.click(screen.getByRole("button", { name: "Save" }));
   await waitFor(() => expect(shell.read(`${FOLDER}/Work/Draft.md`)).toContain("draft text"));
   expect(shell.isDirectory(`${FOLDER}/Projects`)).toBe(false);
+});
+
+const pause = (ms: number) => act(() => new Promise<void>((resolve) => setTimeout(resolve, ms)));
+
+it("with autosave on, the discard question holds the autosave and Discard changes writes nothing", async () => {
+  localStorage.setItem(EDITOR_SETTINGS_KEY, JSON.stringify({ autoSave: true }));
+  const router = renderNotesPage();
+  await editA("text of A, thrown away");
+  act(() => void router.navigate("/", { state: { openNote: "Imported.md" } }));
+  const guard = await screen.findByRole("alertdialog");
+  // Longer than the autosave's pause: the question waits, and nothing is written meanwhile.
+  await pause(2_000);
+  expect(shell.read(`${FOLDER}/A.md`)).toBe("text of A");
+  fireEvent.click(within(guard).getByRole("button", { name: "Discard changes" }));
+  await waitFor(() =>
+    expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe("imported text"),
+  );
+  await pause(2_000);
+  expect(shell.read(`${FOLDER}/A.md`)).toBe("text of A");
+});
+
+it("with autosave on, Keep editing lets the autosave write the text", async () => {
+  localStorage.setItem(EDITOR_SETTINGS_KEY, JSON.stringify({ autoSave: true }));
+  const router = renderNotesPage();
+  await editA("text of A, kept");
+  act(() => void router.navigate("/", { state: { openNote: "Imported.md" } }));
+  fireEvent.click(
+    within(await screen.findByRole("alertdialog")).getByRole("button", { name: "Keep editing" }),
+  );
+  await waitFor(() => expect(shell.read(`${FOLDER}/A.md`)).toContain("text of A, kept"), { timeout: 10_000 });
+});
+
+it("after a reload, the note whose unsaved text the page kept opens again with it", async () => {
+  renderNotesPage();
+  await editA("text of A, before the reload");
+  cleanup();
+  renderNotesPage();
+  await waitFor(() =>
+    expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe(
+      "text of A, before the reload",
+    ),
+  );
+  expect((screen.getByLabelText("Note title") as HTMLInputElement).value).toBe("A");
+  expect(screen.getByText("Unsaved")).toBeTruthy();
+  expect(shell.read(`${FOLDER}/A.md`)).toBe("text of A");
 });

@@ -1,16 +1,25 @@
 import { BlockedFileNotice, NotesWarningNotice } from "@/components/storage/storage-notices";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { FilePlus } from "lucide-react";
-import { useBlocker, useLocation, useNavigate } from "react-router";
+import { useLocation, useNavigate } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
 import { ListDetailLayout, useListPaneWidth, type Pane } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
 import { NoteEditor, useLatest } from "@/features/editor";
 import { FOLDER_CHANGED_EVENT, type FolderChangedDetail } from "@/features/folders";
-import { movedLabel, rootKey, useFileSystem, useNotes, useWorkspace, type Note } from "@/lib/storage";
+import {
+  movedLabel,
+  readUnsavedDraft,
+  rootKey,
+  useFileSystem,
+  useNotes,
+  useWorkspace,
+  type Note,
+} from "@/lib/storage";
 import { DiscardChangesDialog } from "./DiscardChangesDialog";
 import { DeleteNoteDialog, MoveNoteDialog, RenameNoteDialog } from "./NoteDialogs";
 import { NOTE_SEARCH_EVENT, NotesList } from "./NotesList";
+import { useDiscardGuard } from "./useDiscardGuard";
 
 /** The notes list beside the editor; it decides which note is open and guards unsaved edits. */
 export function NotesPage() {
@@ -26,23 +35,8 @@ export function NotesPage() {
   const [renameTarget, setRenameTarget] = useState<Note | null>(null);
   const [moveTarget, setMoveTarget] = useState<Note | null>(null);
   const [deleteTarget, setDeleteTarget] = useState<Note | null>(null);
-  const [isDirty, setIsDirty] = useState(false);
-  const [waiting, setWaiting] = useState<(() => void) | null>(null);
   const [activePane, setActivePane] = useState<Pane>("list");
-  const dirtyRef = useRef(false);
-  useEffect(() => {
-    dirtyRef.current = isDirty;
-  }, [isDirty]);
-
-  const blocker = useBlocker(
-    ({ currentLocation, nextLocation }) =>
-      dirtyRef.current && currentLocation.pathname !== nextLocation.pathname,
-  );
-
-  const guard = useCallback((action: () => void) => {
-    if (dirtyRef.current) setWaiting(() => action);
-    else action();
-  }, []);
+  const { setIsDirty, guard, dialog } = useDiscardGuard();
 
   const openNote = (note: Note) => {
     if (note.id === activeNote?.id && !newNote) {
@@ -90,6 +84,26 @@ export function NotesPage() {
     void navigate(location.pathname, { replace: true, state: null });
     openNoteRef.current(requested);
   }, [openRequested, notes, navigate, location.pathname]);
+
+  // After a reload, or a quit that could not write them, the note whose unsaved text the page
+  // kept opens again (its editor starts from that text).
+  const restoreChecked = useRef(false);
+  useEffect(() => {
+    if (restoreChecked.current || notesStatus !== "ready" || !rootHandle) return;
+    restoreChecked.current = true;
+    const draft = readUnsavedDraft();
+    if (!draft || draft.root !== rootKey(rootHandle)) return;
+    if (draft.path === null) {
+      startNewNote(draft.directory);
+      return;
+    }
+    const note = notes.find((candidate) => candidate.id === draft.path);
+    if (!note || activeRef.current?.id === note.id) return;
+    setEditorKey((key) => key + 1);
+    setActiveNote(note);
+    setNewNote(null);
+    setActivePane("detail");
+  }, [notesStatus, rootHandle, notes, activeRef, setActiveNote, startNewNote]);
 
   useEffect(() => {
     const showList = () => setActivePane("list");
@@ -146,23 +160,6 @@ export function NotesPage() {
   // lost (its file removed outside) stays with the copy it had, and the editor looks at the disk.
   const listedNote = activeNote ? notes.find((note) => note.id === activeNote.id) : undefined;
   const shownNote = listedNote ?? activeNote;
-
-  const discardOpen = waiting !== null || blocker.state === "blocked";
-  const keepEditing = () => {
-    setWaiting(null);
-    if (blocker.state === "blocked") blocker.reset();
-  };
-  const discard = () => {
-    dirtyRef.current = false;
-    setIsDirty(false);
-    if (blocker.state === "blocked") {
-      blocker.proceed();
-      return;
-    }
-    const action = waiting;
-    setWaiting(null);
-    action?.();
-  };
 
   const detail = newNote ? (
     <NoteEditor
@@ -234,12 +231,7 @@ export function NotesPage() {
       <RenameNoteDialog note={renameTarget} onClose={() => setRenameTarget(null)} />
       <MoveNoteDialog note={moveTarget} onClose={() => setMoveTarget(null)} />
       <DeleteNoteDialog note={deleteTarget} onClose={() => setDeleteTarget(null)} />
-      <DiscardChangesDialog
-        open={discardOpen}
-        noteTitle={newNote ? null : (activeNote?.title ?? null)}
-        onKeepEditing={keepEditing}
-        onDiscard={discard}
-      />
+      <DiscardChangesDialog {...dialog} noteTitle={newNote ? null : (activeNote?.title ?? null)} />
     </AppLayout>
   );
 }

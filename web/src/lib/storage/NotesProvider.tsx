@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import {
+  broughtInNoteText,
   newNoteText,
   noteFromFile,
   noteMetadataOf,
@@ -28,7 +29,8 @@ import { parentLabel } from "./paths";
 import { rootKey, type StorageRoot } from "./types";
 import { useLatest } from "./useLatest";
 import { useWorkspace } from "./WorkspaceProvider";
-import { firstOpen, type FirstRun } from "./firstOpen";
+import { onBeforeRootChange } from "./beforeRootChange";
+import { firstOpen, settleWelcomeNotes, type FirstRun } from "./firstOpen";
 import {
   NOTES_LOADED_MARK,
   NotesContext,
@@ -165,6 +167,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   // Notes follow every new scan.
   const notesRoot = useRef<StorageRoot | null>(null);
+  // The welcome notes of the folder being left are done before the next folder is approved.
+  useEffect(() => onBeforeRootChange(settleWelcomeNotes), []);
+
   useEffect(() => {
     // Nothing of the previous folder stays listed or editable once the root changed.
     if (notesRoot.current !== readyRoot) {
@@ -293,7 +298,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         created: input.createdAt ?? now,
         updated: now,
       };
-      const text = newNoteText(metadata, content);
+      const text =
+        input.fileText !== undefined
+          ? broughtInNoteText(input.fileText, now)
+          : newNoteText(metadata, content);
       const folder = input.directory ?? "";
       const taken = notesRef.current.map((note) => note.path);
       const written = await writeNewNoteFile(

@@ -1,5 +1,6 @@
 import { dialog, fs, isDesktopEnvironment } from "@/lib/bridge";
 import { errorText } from "./errors";
+import { parseFrontMatter } from "./format/frontMatter";
 import { noteTitleFromPath } from "./format/noteFile";
 import { plural } from "./loadNotes";
 import type { MigrationResult } from "./legacyImport";
@@ -76,8 +77,15 @@ export function pickImportFiles(): Promise<ImportSelection | null> {
   return isDesktopEnvironment() ? pickOnDesktop() : pickInBrowser();
 }
 
+/** One note per file; a file's own front matter is read as a note file's, never buried in the body. */
 export function importInputs(selection: ImportSelection): NoteInput[] {
-  return selection.sources.map((source) => ({ title: noteTitleFromPath(source.name), content: source.text }));
+  return selection.sources.map((source) => {
+    const title = noteTitleFromPath(source.name);
+    const doc = parseFrontMatter(source.text);
+    return doc.hasFrontmatter
+      ? { title, content: doc.body, fileText: source.text }
+      : { title, content: source.text };
+  });
 }
 
 export const nothingReadableToast = (selection: ImportSelection): ImportToast => ({

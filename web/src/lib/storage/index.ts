@@ -79,7 +79,27 @@ export {
   type PinResult,
 } from "./NotesProvider";
 export { onBeforeRootChange, settleBeforeRootChange, UNWRITTEN_EDITS } from "./beforeRootChange";
-export { registerOpenEditor, settleOpenEditors, UNSAVED_NOTE_KEPT, type OpenEditor } from "./openEditors";
+export {
+  discardOpenEditors,
+  holdOpenEditors,
+  keepOpenEditorsBeforeQuit,
+  registerOpenEditor,
+  settleOpenEditors,
+  UNSAVED_NOTE_KEPT,
+  type OpenEditor,
+  type QuitOutcome,
+} from "./openEditors";
+export {
+  draftBase,
+  draftKeeper,
+  dropUnsavedDraft,
+  keepUnsavedDraft,
+  readUnsavedDraft,
+  unsavedDraftFor,
+  UNSAVED_DRAFT_KEY,
+  type UnsavedDraft,
+} from "./unsavedDraft";
+export { keptAtQuitNotice, rememberKeptAtQuit, KEPT_AT_QUIT_KEY } from "./keptAtQuit";
 export { keepOverriddenVersion, keptNameStem, KEPT_PER_NOTE } from "./keptVersions";
 export {
   NOTE_PATH_CHANGED,
@@ -149,5 +169,5 @@ export {
   type NoteMetadata,
 } from "./format/noteFile";
 export { noteFileName, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
-export { readableName } from "./paths";
+export { parentLabel, readableName } from "./paths";
 export { movedLabel } from "./noteJournal";

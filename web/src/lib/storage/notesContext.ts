@@ -19,6 +19,11 @@ export interface NoteInput {
   directory?: string;
   /** The path the caller showed the user; the call fails when the note would land elsewhere. */
   expectedPath?: string;
+  /**
+   * A file brought in whole (an import) that starts with front matter: its title, tags, dates,
+   * pin and star are read as a note file's, and every other key of its block stays as written.
+   */
+  fileText?: string;
 }
 
 export interface NoteChanges {

@@ -5,10 +5,13 @@
 // workspace switches and disconnects, outside appends, touches, replacements that keep the
 // modification time and deletes of the open note, window focus, every answer to the conflict and
 // removed-note questions, and pin, star, rename and move of the open note from the list (some
-// while the editor's own save waits), on both hosts (the Notes page's active note and the
-// one-note page); after every step every text the user typed is on disk or still in the editor
-// marked unsaved, every outside text is in a note, a kept version or the editor, no file the user
-// did not ask for changed, and after a rescan the list matches the disk.
+// while the editor's own save waits), leaving the page through the discard question, and quitting
+// in every state of the open note (clean, dirty, saving, conflict, removed; some on a disk that
+// refuses writes) followed by the next start, on both hosts (the Notes page's active note and the
+// one-note page); after every step every text the user typed and did not throw away is on disk
+// (in its note or a conflict copy), still in the editor marked unsaved, or after a quit kept in
+// the page's storage, every outside text is in a note, a kept version or the editor, no file the
+// user did not ask for changed, and after a rescan the list matches the disk.
 //
 // CI runs a fixed set of seeds; PLUMEA_MODEL_SEEDS=200 (and PLUMEA_MODEL_STEPS) runs more by hand.
 import { act, configure, waitFor } from "@testing-library/react";
@@ -21,6 +24,8 @@ import { renderStorage, type StorageHandles } from "@/testing/renderStorage";
 import { onBeforeRootChange } from "./beforeRootChange";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 import { NOTE_PATH_CHANGED, type NotePathChangedDetail } from "./noteEvents";
+import { rootKey } from "./types";
+import { draftBase, draftKeeper, readUnsavedDraft, unsavedDraftFor } from "./unsavedDraft";
 import type { Note } from "./noteTypes";
 import { seededRandom } from "@/testing/seededRandom";
 
@@ -43,6 +48,8 @@ interface Editor {
   rootFolder: string;
   autoSave: boolean;
   unguard: () => void;
+  /** The program quit with it open: it writes nothing more. */
+  end: () => void;
   /** Which page shows it: the Notes page (the store's active note) or the one-note page (by id). */
   hostKind: "notes" | "one-note";
   /** The one-note page's address, which follows a new id. */
@@ -70,7 +77,7 @@ async function runModel(seed: number): Promise<void> {
     shell.writeOutside(`${folder}/Projects/Idea.md`, "idea");
   }
   localStorage.setItem(WORKSPACE_PATH_KEY, FOLDERS[0]);
-  const view: StorageHandles = renderStorage();
+  let view: StorageHandles = renderStorage();
   const log: string[] = [];
   let root = FOLDERS[0];
   let editor: Editor | null = null;
@@ -89,6 +96,8 @@ async function runModel(seed: number): Promise<void> {
         if (!expected.has(path)) expected.set(path, shell.read(path));
       }
   };
+  /** A quit left the open note's text in the page's storage only (the disk refused it). */
+  let heldAtQuit = false;
   /** Typed texts the model promised to keep: each must be on disk or in a dirty editor. */
   const typed = new Set<string>();
   /** Texts other programs wrote: each must stay in a note, a kept version, or the editor. */
@@ -123,8 +132,16 @@ async function runModel(seed: number): Promise<void> {
   const isDirty = () =>
     !!editor && (editor.content !== editor.note.content || editor.title !== editor.note.title);
 
+  const currentRootKey = () => (view.fs.rootHandle ? rootKey(view.fs.rootHandle) : "");
   const open = async (note: Note) => {
-    const host: { editor: Editor | null } = { editor: null };
+    // As the editor does: text the page kept across a quit or reload comes back into it.
+    const restored = unsavedDraftFor(currentRootKey(), note.path);
+    const owner = `model-${++counter}`;
+    const host: { editor: Editor | null; ended: boolean } = { editor: null, ended: false };
+    // Once the program quit, nothing of this editor reaches the disk or the page's storage.
+    const live = <T,>(work: () => Promise<T>): Promise<T> =>
+      host.ended ? Promise.reject(new Error("The program has ended.")) : work();
+    const keepDraft = draftKeeper(owner, currentRootKey(), "");
     const controller = new NoteSaveController(
       {
         note,
@@ -132,16 +149,16 @@ async function runModel(seed: number): Promise<void> {
         directory: "",
         autoSave: true,
         snapshot: {
-          title: note.title,
-          content: note.content,
+          title: restored?.title ?? note.title,
+          content: restored?.content ?? note.content,
           tags: note.tags,
           isPinned: note.isPinned,
           isStarred: note.isStarred,
         },
       },
       {
-        addNote: (input) => view.notes.addNote(input),
-        updateNote: (id, changes, options) => view.notes.updateNote(id, changes, options),
+        addNote: (input) => live(() => view.notes.addNote(input)),
+        updateNote: (id, changes, options) => live(() => view.notes.updateNote(id, changes, options)),
         reloadNote: (id) => view.notes.reloadNote(id),
         noteRevisionOnDisk: (id) => view.notes.noteRevisionOnDisk(id),
         forgetNote: (id) => view.notes.forgetNote(id),
@@ -162,8 +179,13 @@ async function runModel(seed: number): Promise<void> {
           if (view.fs.rootHandle) await backUpBeforeOverwrite(view.fs.rootHandle, target.path);
         },
         isSameRoot: () => host.editor?.rootFolder === root,
+        keepDraft: (model) => {
+          if (!host.ended) keepDraft(model);
+        },
       },
+      restored ? draftBase(restored, note) : undefined,
     );
+    if (restored) heldAtQuit = false;
     controller.activate();
     const unguard = onBeforeRootChange(async () => (await controller.settleBeforeLeaving()) === "clean");
     unguards.push(unguard);
@@ -172,11 +194,14 @@ async function runModel(seed: number): Promise<void> {
     host.editor = {
       controller,
       note,
-      title: note.title,
-      content: note.content,
+      title: restored?.title ?? note.title,
+      content: restored?.content ?? note.content,
       rootFolder: root,
       autoSave,
       unguard,
+      end: () => {
+        host.ended = true;
+      },
       hostKind: next() < 0.5 ? "notes" : "one-note",
       pageId: note.id,
     };
@@ -236,6 +261,8 @@ async function runModel(seed: number): Promise<void> {
   const dropTypedNotOnDisk = () => {
     const texts = bodies();
     for (const text of [...typed]) if (!texts.some((body) => body.includes(text))) typed.delete(text);
+    // An outside text only the editor still held (its file was replaced since) goes with it.
+    for (const text of [...outside]) if (!texts.some((body) => body.includes(text))) outside.delete(text);
   };
   /** The open note's file in the current folder, when the editor works there. */
   const openPath = () => (editor && editor.rootFolder === root ? `${root}/${editor.note.path}` : null);
@@ -265,6 +292,7 @@ async function runModel(seed: number): Promise<void> {
     const where = `seed ${seed} after ${log.join(" → ")}`;
     for (const text of typed) {
       const inEditor = editor !== null && editor.content.includes(text) && isDirty();
+      const held = heldAtQuit && (readUnsavedDraft()?.content.includes(text) ?? false);
       const onDisk = [...FOLDERS, APP_STORAGE].some((folder) =>
         shell
           .tree(folder)
@@ -272,9 +300,10 @@ async function runModel(seed: number): Promise<void> {
             (name) => !name.startsWith(".plumea/") && body(shell.read(`${folder}/${name}`))?.includes(text),
           ),
       );
-      expect(inEditor || onDisk, `${where}: "${text}" is neither on disk nor unsaved in the editor`).toBe(
-        true,
-      );
+      expect(
+        inEditor || onDisk || held,
+        `${where}: "${text}" is neither on disk, nor unsaved in the editor, nor kept at quit`,
+      ).toBe(true);
       if (onDisk && !(editor?.content.includes(text) && isDirty())) typed.delete(text);
     }
     const texts = bodies();
@@ -510,6 +539,78 @@ async function runModel(seed: number): Promise<void> {
       await act(async () => {
         await view.notes.moveNote(id, folder).catch(() => null);
       });
+    },
+    async leave() {
+      // Another note, section or "Back": the page asks where the edits would not be written on
+      // the way out (the Notes page whenever it is dirty; the one-note page unless autosave writes them).
+      if (!editor) return;
+      const current = editor;
+      const { status } = current.controller.getView();
+      const written = current.autoSave && (status === "unsaved" || status === "saving");
+      const asks = isDirty() && (current.hostKind === "notes" || !written);
+      if (asks) {
+        current.controller.holdForQuestion(true);
+        if (next() < 0.5) {
+          current.controller.holdForQuestion(false);
+          return;
+        }
+        current.controller.discard();
+        current.controller.dispose();
+        current.unguard();
+        editor = null;
+        dropTypedNotOnDisk();
+      } else {
+        // The closing editor writes what waits.
+        await act(() => current.controller.flushPending());
+        current.controller.dispose();
+        current.unguard();
+        editor = null;
+      }
+      await ready();
+      const notes = view.notes.notes;
+      if (notes.length > 0) await open(pick(notes));
+    },
+    async quit() {
+      const current = editor;
+      if (!current) {
+        view.unmount();
+        view = renderStorage();
+        await listMatchesDisk("a quit with no note open and the next start");
+        return;
+      }
+      // Often with text typed just before, which no autosave has written yet.
+      if (next() < 0.5) await steps.type();
+      // Sometimes while a save is in flight, sometimes on a disk that refuses every write.
+      const full = next() < 0.25;
+      if (full) shell.failures.set("write_workspace_note", () => "No space left on device (os error 28)");
+      const racing = next() < 0.3 ? current.controller.saveNow().catch(() => undefined) : Promise.resolve();
+      if (process.env.PLUMEA_MODEL_TRACE)
+        console.log("quitting in", current.controller.getModel().status, full ? "(full)" : "");
+      try {
+        const outcome = await act(() => current.controller.keepBeforeQuit());
+        await act(async () => {
+          await racing;
+        });
+        if (outcome.kind === "held") heldAtQuit = true;
+      } finally {
+        shell.failures.delete("write_workspace_note");
+      }
+      // The program ends: nothing of this page runs on. The next start opens the folder again,
+      // and the note whose text the page kept, or the plan.
+      current.end();
+      current.unguard();
+      editor = null;
+      view.unmount();
+      view = renderStorage();
+      await listMatchesDisk("a quit and the next start");
+      const draft = readUnsavedDraft();
+      const kept =
+        draft && draft.root === currentRootKey()
+          ? view.notes.notes.find((n) => n.path === draft.path)
+          : undefined;
+      const plan = view.notes.notes.find((note) => note.path === "Plan.md");
+      const reopen = kept ?? plan ?? view.notes.notes[0];
+      if (reopen) await open(reopen);
     },
     async importNote() {
       const title = `Imported ${++counter}`;

@@ -5,7 +5,24 @@
  */
 export interface OpenEditor {
   settleBeforeLeaving(): Promise<"clean" | "unwritten">;
+  /**
+   * Before the program quits: writes the edits, or keeps those that cannot be written to their
+   * note under a conflict-copy name beside it, or (when even that fails) in the page's storage.
+   */
+  keepBeforeQuit(): Promise<QuitOutcome>;
+  /** The user threw the edits away: nothing that waits is written any more. */
+  discard(): void;
+  /** While the discard question waits, autosave writes nothing (the answer may throw the edits away). */
+  holdForQuestion(held: boolean): void;
 }
+
+/** Where an open editor's text went when the program quit. */
+export type QuitOutcome =
+  | { kind: "clean" }
+  /** Written as a new note `copy` beside `note` (a label; the new note's title for a draft). */
+  | { kind: "copied"; note: string; copy: string }
+  /** Only in the page's storage: the next editor of `note` starts from it. */
+  | { kind: "held"; note: string };
 
 const editors = new Set<OpenEditor>();
 
@@ -20,6 +37,25 @@ export function registerOpenEditor(editor: OpenEditor): () => void {
 export async function settleOpenEditors(): Promise<boolean> {
   const results = await Promise.allSettled([...editors].map((editor) => editor.settleBeforeLeaving()));
   return results.every((result) => result.status === "fulfilled" && result.value === "clean");
+}
+
+/** Before quitting: where each open editor's text went (editors with nothing unwritten say "clean"). */
+export async function keepOpenEditorsBeforeQuit(): Promise<QuitOutcome[]> {
+  const results = await Promise.allSettled([...editors].map((editor) => editor.keepBeforeQuit()));
+  return results.map((result) => {
+    if (result.status === "fulfilled") return result.value;
+    console.error("Failed to keep an open note's text before quitting", result.reason);
+    return { kind: "held", note: "" };
+  });
+}
+
+/** The open editors' unsaved edits are thrown away (the discard question's answer). */
+export function discardOpenEditors(): void {
+  for (const editor of editors) editor.discard();
+}
+
+export function holdOpenEditors(held: boolean): void {
+  for (const editor of editors) editor.holdForQuestion(held);
 }
 
 /** Told when an open note's edits could not be written by Save All or on quitting. */

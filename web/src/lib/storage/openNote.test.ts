@@ -305,6 +305,35 @@ describe("the open note", () => {
     expect(state.status).toBe("dirty");
   });
 
+  it.each([
+    ["keeps its revision", "r2"],
+    ["gets a new revision", "r3"],
+  ])(
+    "a rename while the conflict question waits (the file %s): the editor takes the new title, and Keep my version writes there",
+    (_, revision) => {
+      const asked = run([
+        typed("mine"),
+        seen({ revision: "r2", content: "outside" }),
+        { type: "cancelQuestion" },
+      ]);
+      const renamed = note({ id: "B.md", path: "B.md", title: "B", revision, content: "outside" });
+      const state = openNoteReducer(asked, { type: "diskSeen", disk: renamed });
+      expect(state.status).toBe("conflict");
+      expect(state.editor).toMatchObject({ title: "B", content: "mine" });
+      expect(state.base?.path).toBe("B.md");
+      expect(state.disk?.path).toBe("B.md");
+      const keeping = openNoteReducer(state, { type: "keepMine" });
+      expect(keeping.saving?.text.title).toBe("B");
+      expect(keeping.saving?.expected).toBe(revision);
+    },
+  );
+
+  it("a rename by the page that keeps the revision makes an untouched title follow", () => {
+    const state = run([typed("mine"), seen({ id: "B.md", path: "B.md", title: "B" })]);
+    expect(state.editor).toMatchObject({ title: "B", content: "mine" });
+    expect(state.status).toBe("dirty");
+  });
+
   it("a title the user typed survives a rename of the file", () => {
     const state = run([
       typed("base", "Mine"),

@@ -171,6 +171,22 @@ export function canSave(state: OpenNoteState): boolean {
   return state.status === "clean" || state.status === "dirty";
 }
 
+/**
+ * The open note's file under a new label: the base, and the version a question is about, follow
+ * it; so does a title the editor still shows as the file's, so the next save (Keep my version
+ * too) writes to the new name instead of renaming the file back.
+ */
+function relabelled(state: OpenNoteState, base: Note, disk: Note): OpenNoteState {
+  const label = { id: disk.id, path: disk.path };
+  const follows = state.editor.title === base.title && disk.title !== base.title;
+  return {
+    ...state,
+    base: { ...base, ...label, title: follows ? disk.title : base.title },
+    disk: state.disk ? { ...state.disk, ...label, title: disk.title } : null,
+    editor: follows ? { ...state.editor, title: disk.title } : state.editor,
+  };
+}
+
 function observe(state: OpenNoteState, disk: Note | null): OpenNoteState {
   const { base } = state;
   // Our own write's reply decides; a copy read meanwhile is older or the same.
@@ -183,8 +199,7 @@ function observe(state: OpenNoteState, disk: Note | null): OpenNoteState {
     return { ...state, status: "removed", disk: null, asking: true };
   }
   // The same file under a new label (the page renamed or moved it, or its folder).
-  const placed =
-    disk.path === base.path ? state : { ...state, base: { ...base, id: disk.id, path: disk.path } };
+  const placed = disk.path === base.path ? state : relabelled(state, base, disk);
   // A copy of a version the page already knows (the base, one it wrote, the one it asks about)
   // holds nothing new; after a removal it is an old copy of the gone file.
   if (disk.revision === base.revision || state.known.includes(disk.revision)) return placed;

@@ -10,6 +10,7 @@ import {
   type StorageHandles,
 } from "@/testing/renderStorage";
 import { NoteConflictError } from "./errors";
+import { importInputs } from "./importFiles";
 import { NOTE_DELETED, NOTE_PATH_CHANGED } from "./noteEvents";
 import { WORKSPACE_PATH_KEY } from "./localStore";
 import { onBeforeRootChange } from "./beforeRootChange";
@@ -226,6 +227,26 @@ describe("scans that overlap", () => {
     );
     expect(shell.fileNames(folder)).toEqual(["Markdown Cheat Sheet.md", "Welcome to Plumea.md"]);
   });
+});
+
+it("choosing a folder with notes while the welcome notes are being written never puts them into it", async () => {
+  shell.writeOutside("/home/user/Mine/Mine.md", "mine");
+  // The first welcome note's write runs when it is let go: by then another folder may be approved.
+  const write = shell.holdNext("write_workspace_note", "on-release");
+  const view = renderStorage();
+  await waitFor(() => expect(shell.calls.some((call) => call.name === "write_workspace_note")).toBe(true));
+  shell.dialogAnswers.push("/home/user/Mine");
+  let chosen: Promise<boolean> = Promise.resolve(false);
+  act(() => {
+    chosen = view.fs.selectDirectory();
+  });
+  await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+  write.release();
+  expect(await act(() => chosen)).toBe(true);
+  await waitFor(() => expect(view.notes.notes.map((note) => note.path)).toEqual(["Mine.md"]));
+  await act(() => view.workspace.refresh());
+  expect(shell.fileNames("/home/user/Mine")).toEqual(["Mine.md"]);
+  expect(shell.fileNames(`${DATA_DIR}/workspace`)).toContain("Welcome to Plumea.md");
 });
 
 it("switching to an empty folder writes the welcome notes there, judged by that folder's own scan", async () => {
@@ -579,5 +600,47 @@ describe("older notes", () => {
     expect(JSON.parse(shell.read(ws(".plumea/notes-migrated.json"))!).noteCount).toBe(3);
     await waitFor(() => expect(view.notes.notes).toHaveLength(4));
     expect(view.notes.pendingMigration).toBeNull();
+  });
+});
+
+describe("importing Markdown files", () => {
+  const cases: [string, string, { file: RegExp; content: string; tags: string[]; pinned: boolean }][] = [
+    [
+      "reads the file's own front matter as a note file's, keeping the keys it does not know",
+      "---\ntags: [Ideas]\npinned: true\ncreated: 2024-05-01T10:00:00.000Z\nsource: the web\n---\n# Plan\nbody\n",
+      {
+        file: /^---\ntags: \[Ideas\]\npinned: true\ncreated: 2024-05-01T10:00:00.000Z\nsource: the web\nupdated: \S+Z\n---\n# Plan\nbody\n$/,
+        content: "# Plan\nbody\n",
+        tags: ["Ideas"],
+        pinned: true,
+      },
+    ],
+    [
+      "keeps a file without front matter as it was imported before",
+      "# Plan\nbody\n",
+      {
+        file: /^---\ncreated: \S+Z\nupdated: \S+Z\n---\n# Plan\nbody\n$/,
+        content: "# Plan\nbody\n",
+        tags: [],
+        pinned: false,
+      },
+    ],
+  ];
+  it.each(cases)("%s", async (_, text, expected) => {
+    const view = await openApproved({ "a.md": "x" });
+    await act(() =>
+      view.notes.addNotes(importInputs({ sources: [{ name: "Plan.md", text }], failures: [] })),
+    );
+    expect(shell.read(ws("Plan.md"))).toMatch(expected.file);
+    const note = view.notes.notes.find((candidate) => candidate.path === "Plan.md")!;
+    expect(note.content).toBe(expected.content);
+    expect(note.tags.map((tag) => tag.name)).toEqual(expected.tags);
+    expect(note.isPinned).toBe(expected.pinned);
+    // The next load reads the same note.
+    await act(() => view.workspace.refresh());
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    const loaded = view.notes.notes.find((candidate) => candidate.path === "Plan.md")!;
+    expect(loaded.content).toBe(expected.content);
+    expect(loaded.tags.map((tag) => tag.name)).toEqual(expected.tags);
   });
 });

@@ -71,13 +71,18 @@ export const WELCOME_NOTES = [
   { title: "Markdown Cheat Sheet", body: CHEAT_SHEET_BODY, pinned: false },
 ] as const;
 
-/** Writes the two welcome notes at the root; never over a file that is already there. */
+/**
+ * Writes the two welcome notes at the root; never over a file that is already there, and none
+ * once `stop` says the folder is being left.
+ */
 export async function writeWelcomeNotes(
   root: StorageRoot,
   now: () => Date = () => new Date(),
+  stop: () => boolean = () => false,
 ): Promise<string[]> {
   const written: string[] = [];
   for (const note of WELCOME_NOTES) {
+    if (stop()) break;
     const stamp = now().toISOString();
     const text = newNoteText(
       { tags: [], pinned: note.pinned, starred: false, created: stamp, updated: stamp },

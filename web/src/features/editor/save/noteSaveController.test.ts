@@ -205,6 +205,39 @@ describe("NoteSaveController autosave", () => {
   });
 });
 
+describe("NoteSaveController and the discard question", () => {
+  it("Discard changes drops the waiting autosave: the closing editor writes nothing", async () => {
+    const t = openNote("Plan.md", "one");
+    t.type("one, thrown away");
+    await settle(500);
+    t.controller.discard();
+    t.controller.dispose();
+    await settle(5000);
+    expect(t.workspace.updateNote).not.toHaveBeenCalled();
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("one");
+  });
+
+  it("while the question waits autosave holds; Keep editing lets it write", async () => {
+    const t = openNote("Plan.md", "one");
+    t.type("one, kept");
+    t.controller.holdForQuestion(true);
+    await settle(5000);
+    expect(t.workspace.updateNote).not.toHaveBeenCalled();
+    t.controller.holdForQuestion(false);
+    await settle(1500);
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("one, kept");
+  });
+
+  it("a closing editor nobody discarded still writes what waits", async () => {
+    const t = openNote("Plan.md", "one");
+    t.type("one, written on the way out");
+    await settle(500);
+    t.controller.dispose();
+    await settle();
+    expect(t.workspace.disk.get("Plan.md")?.content).toBe("one, written on the way out");
+  });
+});
+
 describe("NoteSaveController conflicts", () => {
   const openedNote = () => ({ t: openNote("Plan.md", "mine") });
 
@@ -237,6 +270,28 @@ describe("NoteSaveController conflicts", () => {
     expect(t.workspace.updateNote).toHaveBeenCalledTimes(1);
     expect(t.workspace.disk.get("Plan.md")?.content).toBe("theirs");
     expect(t.controller.getView()).toMatchObject({ status: "conflict", hasConflict: true });
+  });
+
+  it("Keep my version after a rename from the list while the question waited writes to the new name", async () => {
+    const { t } = openedNote();
+    t.workspace.write("Plan.md", "theirs");
+    t.type("mine, edited");
+    await settle(1500);
+    t.controller.cancelConflict();
+    // The list's Rename dialog: "Use the file on disk" reads the note, then the rename goes through.
+    await t.workspace.reloadNote("Plan.md");
+    await t.workspace.updateNote("Plan.md", { title: "Plan renamed" });
+    t.showStoreNote("Plan renamed.md");
+    expect(t.deps.adoptExternalIdentity).toHaveBeenLastCalledWith(
+      expect.objectContaining({ title: "Plan renamed", path: "Plan renamed.md" }),
+    );
+    t.render({ snapshot: { ...t.inputs().snapshot, title: "Plan renamed" } });
+    const kept = t.controller.keepMine();
+    await settle();
+    t.showStoreNote("Plan renamed.md");
+    await kept;
+    expect([...t.workspace.disk.keys()]).toEqual(["Plan renamed.md"]);
+    expect(t.workspace.disk.get("Plan renamed.md")?.content).toBe("mine, edited");
   });
 
   it("Keep my version backs up the file on disk and overwrites it", async () => {

@@ -1,4 +1,11 @@
-import { isNoteConflictError, isNoteRemovedError, messageOr, readableName, type Note } from "@/lib/storage";
+import {
+  isNoteConflictError,
+  isNoteRemovedError,
+  messageOr,
+  readableName,
+  type Note,
+  type QuitOutcome,
+} from "@/lib/storage";
 import {
   canSave,
   openNote,
@@ -12,6 +19,7 @@ import { AutosaveQueue, type AutosaveState } from "./autosaveQueue";
 import { editorUpdateFor, type EditorUpdate } from "./editorSync";
 import { ExclusiveWrites } from "./exclusiveWrites";
 import { ResultWait } from "./resultWait";
+import { quitCopyInput } from "./quitCopy";
 import { fieldsToWrite, updateOptionsFor } from "./saveRequest";
 import { computeSaveView, modelHasEdits, sameView, textOfSnapshot } from "./saveView";
 import type { SaveControllerDeps, SaveControllerInputs, SaveControllerView, SaveSnapshot } from "./saveTypes";
@@ -48,17 +56,29 @@ export class NoteSaveController {
   private paused = false;
   private errorMessage: string | null = null;
   private mounted = true;
+  /** The user threw the edits away: nothing waiting is written, nothing is kept. */
+  private discarded = false;
+  /** The edits were kept as a conflict copy on quitting: the page's storage need not hold them. */
+  private keptAtQuit = false;
+  /** The discard question waits: autosave holds its writes until it is answered. */
+  private heldForQuestion = false;
   private view: SaveControllerView;
   private readonly listeners = new Set<() => void>();
 
+  /**
+   * `restoredBase`: the editor starts from text the page kept across a reload, typed over that
+   * version of the note, so a change made on disk since then is judged as any outside change.
+   */
   constructor(
     inputs: SaveControllerInputs,
     private deps: SaveControllerDeps,
+    restoredBase?: Note,
   ) {
     this.inputs = inputs;
     this.lastSnapshot = inputs.snapshot;
-    this.model = openNote(inputs.note ?? null, textOfSnapshot(inputs.snapshot));
-    if (inputs.note)
+    const base = restoredBase ?? inputs.note;
+    this.model = openNote(base ?? null, textOfSnapshot(inputs.snapshot));
+    if (base)
       this.model = openNoteReducer(this.model, { type: "typed", text: textOfSnapshot(inputs.snapshot) });
     this.queue = new AutosaveQueue<SaveSnapshot>({
       save: () => this.save(),
@@ -122,10 +142,46 @@ export class NoteSaveController {
   dispose(): void {
     this.mounted = false;
     this.resultWait.release();
+    if (this.discarded) return;
     if (this.queue.getState().hasPendingChanges)
       void this.queue
         .flush()
         .catch((error: unknown) => console.error("Failed to write the note on leaving", error));
+  }
+
+  /** "Discard changes": what waits is dropped, and the page's storage lets the text go. */
+  discard(): void {
+    this.discarded = true;
+    this.queue.cancel();
+    this.deps.keepDraft?.(null);
+  }
+
+  holdForQuestion(held: boolean): void {
+    if (this.heldForQuestion === held) return;
+    this.heldForQuestion = held;
+    this.gate();
+    this.refresh();
+  }
+
+  /**
+   * Before the program quits: the edits are written to the note when the model allows it;
+   * otherwise they go to a new note under a conflict-copy name beside it, and when even that
+   * fails they stay in the page's storage for the next start.
+   */
+  async keepBeforeQuit(): Promise<QuitOutcome> {
+    if (this.discarded) return { kind: "clean" };
+    if ((await this.settleBeforeLeaving()) === "clean" || !this.hasEdits()) return { kind: "clean" };
+    const note = this.model.base?.path ?? "";
+    try {
+      const copy = await this.deps.addNote(quitCopyInput(this.model, this.inputs.directory));
+      this.keptAtQuit = true;
+      this.deps.keepDraft?.(null);
+      return { kind: "copied", note: note || copy.path, copy: copy.path };
+    } catch (error) {
+      console.error("Failed to keep the open note's edits beside it before quitting", error);
+      this.deps.keepDraft?.(this.model);
+      return { kind: "held", note };
+    }
   }
 
   // ---- commands ------------------------------------------------------------------------------
@@ -473,6 +529,7 @@ export class NoteSaveController {
       !this.hasEdits() ||
       !canSave(this.model) ||
       this.paused ||
+      this.heldForQuestion ||
       this.exclusive.isHeld() ||
       this.errorMessage !== null;
     this.autosave.apply(blocked, snapshot, this.model.status === "saving");
@@ -505,6 +562,14 @@ export class NoteSaveController {
     this.refresh();
   }
 
+  // ---- the page's storage --------------------------------------------------------------------
+
+  /** The page's storage holds the text while the editor has edits nobody chose to drop. */
+  private keepDraft(): void {
+    const keep = !this.discarded && !this.keptAtQuit && this.hasEdits();
+    this.deps.keepDraft?.(keep ? this.model : null);
+  }
+
   // ---- view ----------------------------------------------------------------------------------
 
   private computeView(): SaveControllerView {
@@ -517,6 +582,7 @@ export class NoteSaveController {
   }
 
   private refresh(): void {
+    this.keepDraft();
     const next = this.computeView();
     if (sameView(next, this.view)) return;
     this.view = next;

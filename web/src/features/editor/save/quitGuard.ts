@@ -1,5 +1,5 @@
 import { invokeRaw, isDesktopEnvironment, listen } from "@/lib/bridge";
-import { settleOpenEditors } from "@/lib/storage";
+import { keepOpenEditorsBeforeQuit, rememberKeptAtQuit } from "@/lib/storage";
 
 /** Sent by the desktop shell when the user quits from the tray; it waits a bounded time for the answer. */
 export const QUIT_REQUESTED_EVENT = "plumea://quit-requested";
@@ -10,9 +10,11 @@ export const READY_TO_QUIT = "shell.app.ready_to_quit";
 let uninstall: (() => void) | null = null;
 
 /**
- * Before the program quits, every open editor's unsaved text is written (autosave on or off); the
- * answer tells the shell it may end now (it also ends on its own once its wait is over). It is
- * installed when the page starts, so the shell is answered at once when no editor is open.
+ * Before the program quits, every open editor's unsaved text is written (autosave on or off);
+ * text that cannot be written to its note is kept beside it as a conflict copy, or in the page's
+ * storage, and the next start says where it went. The answer tells the shell it may end now (it
+ * also ends on its own once its wait is over). It is installed when the page starts, so the shell
+ * is answered at once when no editor is open.
  */
 export function installQuitGuard(): () => void {
   if (uninstall || !isDesktopEnvironment()) return uninstall ?? (() => undefined);
@@ -20,9 +22,11 @@ export function installQuitGuard(): () => void {
     invokeRaw(WRITING_BEFORE_QUIT).catch((error: unknown) =>
       console.error("Failed to tell the shell the notes are being written", error),
     );
-    void settleOpenEditors()
-      .then((written) => {
-        if (!written) console.warn("The open note had edits that could not be written before quitting");
+    void keepOpenEditorsBeforeQuit()
+      .then((outcomes) => {
+        if (outcomes.some((outcome) => outcome.kind !== "clean"))
+          console.warn("The open note had edits that could not be written to it before quitting");
+        return rememberKeptAtQuit(outcomes);
       })
       .catch((error: unknown) => console.error("Failed to write the pending notes before quitting", error))
       .finally(() => {

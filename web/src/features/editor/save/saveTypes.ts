@@ -1,4 +1,5 @@
 import type { Note, NoteChanges, NoteInput, Tag, UpdateOptions } from "@/lib/storage";
+import type { OpenNoteState } from "@/lib/storage/openNote";
 
 /** The editor's fields as handed to a save. */
 export interface SaveSnapshot {
@@ -36,6 +37,8 @@ export interface SaveControllerDeps {
   backUpBeforeOverwrite(note: Note): Promise<void>;
   /** False once the page works in another folder than the one this editor was opened in. */
   isSameRoot(): boolean;
+  /** Keeps the open note's unsaved text in the page's storage (null: nothing to keep). */
+  keepDraft?(model: OpenNoteState | null): void;
 }
 
 export interface SaveControllerInputs {

@@ -1,6 +1,9 @@
 import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from "react";
 import { toast } from "@/components/ui/use-toast";
 import {
+  draftBase,
+  draftKeeper,
+  dropUnsavedDraft,
   onBeforeRootChange,
   registerOpenEditor,
   rootKey,
@@ -8,6 +11,7 @@ import {
   useFileSystem,
   useNotes,
   type Note,
+  type UnsavedDraft,
 } from "@/lib/storage";
 import { backUpBeforeOverwrite } from "./browserBackup";
 import { NoteSaveController, type SaveControllerDeps, type SaveSnapshot } from "./noteSaveController";
@@ -23,7 +27,11 @@ export interface NoteSaveControllerOptions {
   replaceWithDiskNote: (note: Note) => void;
   adoptExternalIdentity: (note: Note) => void;
   adoptExternalMarks: (note: Note) => void;
+  /** Text the page kept across a reload, which the editor starts from (read once, at mount). */
+  restored?: UnsavedDraft | null;
 }
+
+let owners = 0;
 
 /** One save controller per editor instance, kept until the editor unmounts. */
 export function useNoteSaveController(options: NoteSaveControllerOptions) {
@@ -31,6 +39,7 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
   const { rootHandle } = useFileSystem();
   const currentKey = rootHandle ? rootKey(rootHandle) : null;
   const [openedIn] = useState(currentKey);
+  const [owner] = useState(() => `editor-${Date.now()}-${++owners}`);
 
   const deps: SaveControllerDeps = {
     addNote,
@@ -47,6 +56,10 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
       if (rootHandle) await backUpBeforeOverwrite(rootHandle, note.path);
     },
     isSameRoot: () => currentKey !== null && currentKey === openedIn,
+    keepDraft: (model) => {
+      if (model && (openedIn === null || currentKey !== openedIn)) return;
+      draftKeeper(owner, openedIn ?? "", options.directory)(model);
+    },
   };
   const inputs = {
     note: options.note,
@@ -56,7 +69,13 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
     snapshot: options.snapshot,
   };
 
-  const [controller] = useState(() => new NoteSaveController(inputs, deps));
+  const [controller] = useState(() => {
+    const restored = options.restored;
+    // The editor takes the kept text over: from now on it keeps it (or lets it go) itself.
+    if (restored) dropUnsavedDraft(restored.owner);
+    const base = restored && options.note ? draftBase(restored, options.note) : undefined;
+    return new NoteSaveController(inputs, deps, base);
+  });
   controller.setDeps(deps);
 
   useLayoutEffect(() => {

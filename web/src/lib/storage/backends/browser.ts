@@ -2,6 +2,7 @@ import { isNotFoundError, NoteConflictError, NoteRemovedError, NoteTargetTakenEr
 import { withPermissions, type IterableDirectoryHandle } from "../browserTypes";
 import type { BrowserRoot } from "../types";
 import { temporaryName, type StorageBackend } from "./backend";
+import { decodeNoteBytes } from "../format/noteBytes";
 
 async function directoryAt(
   root: BrowserRoot,
@@ -43,20 +44,9 @@ async function writeWhole(handle: FileSystemFileHandle, data: string | Uint8Arra
   }
 }
 
-const strictUtf8 = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
-const lossyUtf8 = new TextDecoder("utf-8", { ignoreBOM: true });
-
-/**
- * A file's text, its byte order mark kept; `lossy` when the bytes were not valid UTF-8 and
- * the text holds U+FFFD in their place (as the desktop's note read marks it).
- */
+/** A file's text, marked `lossy` when it is not UTF-8 text (as the desktop's note read marks it). */
 async function textOf(file: File): Promise<{ text: string; lossy?: true }> {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  try {
-    return { text: strictUtf8.decode(bytes) };
-  } catch {
-    return { text: lossyUtf8.decode(bytes), lossy: true };
-  }
+  return decodeNoteBytes(new Uint8Array(await file.arrayBuffer()));
 }
 
 export function browserRevision(file: File): string {

@@ -76,6 +76,21 @@ export function newNoteText(metadata: NoteMetadata, body: string): string {
   return writeNoteMetadata({ ...parseFrontMatter(""), eol: dominantEnding(body) ?? "\n" }, metadata, body);
 }
 
+/**
+ * A note made from a whole file brought in (an import): its front matter is read as a note
+ * file's — tags, pin, star and dates as they are, a missing date given `now` — and written
+ * back with every other key and the body byte for byte.
+ */
+export function broughtInNoteText(fileText: string, now: string): string {
+  const doc = parseFrontMatter(fileText);
+  const metadata = readNoteMetadata(doc);
+  return writeNoteMetadata(
+    doc,
+    { ...metadata, created: metadata.created ?? now, updated: metadata.updated ?? now },
+    doc.body,
+  );
+}
+
 /** The file's current text with the note's values written into it. */
 export function rewriteNoteText(currentText: string, metadata: NoteMetadata, body: string): string {
   return writeNoteMetadata(parseFrontMatter(currentText), metadata, body);
