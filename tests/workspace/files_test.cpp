@@ -439,6 +439,8 @@ TEST(NoteNamesTest, NoTwoNotesShareABackup) {
   EXPECT_EQ(backup_name("Projects/2024/plan.md"), "Projects_2024_plan.md.bak");
   EXPECT_EQ(backup_name("a/b.md"), "a_b.md.bak");
   EXPECT_EQ(backup_name("a_b.md"), "a%5Fb.md.bak");
+  // The page names a browser folder's backups the same way and holds the same long-name case.
+  EXPECT_EQ(backup_name(std::string(300, 'x') + ".md"), std::string(234, 'x') + "~f3d6246c5ffb252e.bak");
 }
 
 TEST_F(NoteTest, NotesWhoseFlatNamesMeetKeepTheirOwnBackups) {

@@ -1,5 +1,6 @@
 import type { PlumeaShell } from "@/lib/bridge";
 import { base64ToBytes, bytesToBase64 } from "@/lib/bridge";
+import { backupFileName } from "@/features/editor/save/browserBackup";
 
 // An in-memory stand-in for the desktop shell: the shell's file operations
 // and the workspace commands over a small file tree, with the native side's
@@ -548,7 +549,7 @@ export class MemoryShell implements PlumeaShell {
     if (exists) {
       const backups = `${this.approved}/.plumea/backups`;
       this.mkdirs(backups);
-      this.putFile(`${backups}/${label.replace(/[/\\]/g, "_")}.bak`, this.requireFile(absolute).bytes);
+      this.putFile(`${backups}/${backupFileName(label)}`, this.requireFile(absolute).bytes);
     }
     this.putFile(absolute, encoder.encode(String(args.contents)));
     return { path: label, revision: this.revisionOf(absolute) };

@@ -93,6 +93,7 @@ export {
   draftBase,
   draftKeeper,
   dropUnsavedDraft,
+  flushUnsavedDraft,
   keepUnsavedDraft,
   readUnsavedDraft,
   unsavedDraftFor,
@@ -100,7 +101,7 @@ export {
   type UnsavedDraft,
 } from "./unsavedDraft";
 export { keptAtQuitNotice, rememberKeptAtQuit, KEPT_AT_QUIT_KEY } from "./keptAtQuit";
-export { keepOverriddenVersion, keptNameStem, KEPT_PER_NOTE } from "./keptVersions";
+export { flatLabel, keepOverriddenVersion, keptNameStem, KEPT_PER_NOTE } from "./keptVersions";
 export {
   NOTE_PATH_CHANGED,
   NOTE_DELETED,

@@ -28,14 +28,22 @@ function labelHash(label: string): string {
 }
 
 /**
+ * The label as one file name that no other label has: "/" becomes "_", and a "_", "%" or "\\"
+ * of the label itself is escaped ("%5F", "%25", "%5C"). The desktop names its backups the same way.
+ */
+export function flatLabel(label: string): string {
+  return label
+    .replace(/[%_\\]/g, (char) => `%${char.charCodeAt(0).toString(16).toUpperCase()}`)
+    .replace(/\//g, "_");
+}
+
+/**
  * The label flattened to one name, one name per label: "/" becomes "_", and a "_", "%" or "\\"
  * of the label itself is escaped, so "a/b.md" and "a_b.md" never share kept versions. Shortened
  * with its hash when the whole name would not fit.
  */
 export function keptNameStem(label: string): string {
-  const flat = label
-    .replace(/[%_\\]/g, (char) => `%${char.charCodeAt(0).toString(16).toUpperCase()}`)
-    .replace(/\//g, "_");
+  const flat = flatLabel(label);
   // Room for ".<stamp>-<n>.kept": the stamp is 19 bytes, the counter a few.
   const room = NAME_LIMIT - (1 + 19 + 4 + SUFFIX.length);
   if (byteLength(flat) <= room) return flat;

@@ -1,3 +1,5 @@
+import { flushUnsavedDraft } from "./unsavedDraft";
+
 /**
  * The mounted note editors, so that Save All and quitting write what each one holds. An editor
  * answers "unwritten" when its edits stay in it (a conflict, a removal, a read-only note, a
@@ -42,6 +44,8 @@ export async function settleOpenEditors(): Promise<boolean> {
 /** Before quitting: where each open editor's text went (editors with nothing unwritten say "clean"). */
 export async function keepOpenEditorsBeforeQuit(): Promise<QuitOutcome[]> {
   const results = await Promise.allSettled([...editors].map((editor) => editor.keepBeforeQuit()));
+  // Text held only in the page's storage goes there now, not after the gathering delay.
+  flushUnsavedDraft();
   return results.map((result) => {
     if (result.status === "fulfilled") return result.value;
     console.error("Failed to keep an open note's text before quitting", result.reason);

@@ -56,6 +56,7 @@ function parse(raw: string | null): UnsavedDraft | null {
 }
 
 export function readUnsavedDraft(): UnsavedDraft | null {
+  flushUnsavedDraft();
   return parse(readLocal(UNSAVED_DRAFT_KEY));
 }
 
@@ -66,16 +67,50 @@ export function unsavedDraftFor(root: string, path: string | null): UnsavedDraft
 }
 
 let lastWritten: string | null = null;
+let pending: UnsavedDraft | null = null;
+let pendingTimer: ReturnType<typeof setTimeout> | null = null;
+let flushOnPageHide = false;
 
-export function keepUnsavedDraft(draft: UnsavedDraft): void {
+/**
+ * How long a burst of typing is gathered into one write. Serialising the note and handing it to
+ * the page's storage on every key would cost a large note its typing speed; a web process that
+ * ends without warning loses at most this much of the latest typing, the rest is kept.
+ */
+const DRAFT_WRITE_DELAY_MS = 250;
+
+function writeDraft(draft: UnsavedDraft): void {
   const raw = JSON.stringify(draft);
   if (raw === lastWritten) return;
   lastWritten = raw;
   writeLocal(UNSAVED_DRAFT_KEY, raw, "Failed to keep the unsaved note text in the page's storage");
 }
 
+/** Writes the kept text that waits, at once: before the page goes away, an editor closes or a quit. */
+export function flushUnsavedDraft(): void {
+  if (pendingTimer !== null) clearTimeout(pendingTimer);
+  pendingTimer = null;
+  const draft = pending;
+  pending = null;
+  if (draft) writeDraft(draft);
+}
+
+export function keepUnsavedDraft(draft: UnsavedDraft): void {
+  pending = draft;
+  if (!flushOnPageHide && typeof window !== "undefined") {
+    // A reload or a closing page gives this one last chance; it is enough for what waits.
+    window.addEventListener("pagehide", flushUnsavedDraft);
+    flushOnPageHide = true;
+  }
+  pendingTimer ??= setTimeout(flushUnsavedDraft, DRAFT_WRITE_DELAY_MS);
+}
+
 /** Removes the kept text when `owner` wrote it (or took it over). */
 export function dropUnsavedDraft(owner: string): void {
+  if (pending?.owner === owner) {
+    if (pendingTimer !== null) clearTimeout(pendingTimer);
+    pendingTimer = null;
+    pending = null;
+  }
   const draft = readUnsavedDraft();
   if (!draft || draft.owner !== owner) return;
   lastWritten = null;

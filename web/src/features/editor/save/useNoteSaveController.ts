@@ -4,6 +4,7 @@ import {
   draftBase,
   draftKeeper,
   dropUnsavedDraft,
+  flushUnsavedDraft,
   onBeforeRootChange,
   registerOpenEditor,
   rootKey,
@@ -101,6 +102,7 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
       unguard();
       unregister();
       controller.dispose();
+      flushUnsavedDraft();
     };
   }, [controller]);
 
