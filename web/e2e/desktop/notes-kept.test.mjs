@@ -217,12 +217,14 @@ test("Quit Plumea when neither the note nor a copy can be written stays, with th
     await typeAtEnd(app, "typed on a full disk");
     await fill(workspace);
     const [program] = await app.programPids();
+    const quitAt = Date.now();
     app.invoke("shell.automation.tray_menu", { id: "quit" }).catch(() => {});
 
     const question = by.dialog("Unsaved changes were not written");
     await app.find([question, by.text(QUIT_HELD_TEXT)], { timeout: 30_000 });
-    // Past the shell's short wait for an answer: the quit was called off, not just slow.
-    await new Promise((resolve) => setTimeout(resolve, 4_000));
+    // Past the shell's longest wait (30 s for a page that said it is writing): the quit was
+    // called off, not just slow.
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, quitAt + 32_000 - Date.now())));
     assert.equal(await programEnded(program), false, "the program ended with the text unwritten");
     assert.equal(await app.evaluate(() => document.visibilityState), "visible");
     await app.click([question, by.button("Keep editing")]);
