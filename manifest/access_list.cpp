@@ -5,7 +5,7 @@ namespace plumea::manifest {
 AccessListData build_access_list() {
   AccessListData list;
   list.window_label = "main";
-  // The resolved allow list: 137 operations, each only for the window `main` on the
+  // The resolved allow list: 138 operations, each only for the window `main` on the
   // embedded origin (the bridge checks both before the list is consulted).
   list.allowed_operations = {
       // application: name, version, identifier, shell version, package kind, app-event listeners,
@@ -13,6 +13,7 @@ AccessListData build_access_list() {
       "shell.app.get_name", "shell.app.get_version", "shell.app.get_identifier",
       "shell.app.get_shell_version", "shell.app.get_bundle_type", "shell.app.register_listener",
       "shell.app.remove_listener", "shell.app.ready_to_quit", "shell.app.writing_before_quit",
+      "shell.app.stay_open",
       // events: emit to all or one target, listen, stop listening
       "shell.event.emit", "shell.event.emit_to", "shell.event.listen", "shell.event.unlisten",
       // images: from encoded bytes, a file or raw pixels; pixels and size

@@ -21,6 +21,12 @@ void QuitHandshake::page_writing() {
 
 void QuitHandshake::page_ready() { complete(); }
 
+void QuitHandshake::cancel() {
+  disarm();
+  m_finish = nullptr;
+  m_extended = false;
+}
+
 void QuitHandshake::arm(std::chrono::milliseconds limit) {
   disarm();
   m_timeout = g_timeout_add(static_cast<guint>(limit.count()), &QuitHandshake::on_timeout, this);

@@ -31,6 +31,9 @@ class QuitHandshake {
   void page_writing();
   // The page's answer; ignored when no quit waits.
   void page_ready();
+  // The page keeps the program open (it holds text it could not write anywhere): the wait ends
+  // without `finish`, so the next request begins afresh. Ignored when no quit waits.
+  void cancel();
   bool waiting() const { return static_cast<bool>(m_finish); }
 
  private:

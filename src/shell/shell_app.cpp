@@ -44,6 +44,18 @@ ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, W
     post_to_main([this] { m_quit.page_ready(); });
     respond(Json());
   });
+  // The page holds text it could not write anywhere: the program stays, and the window (perhaps
+  // hidden in the tray) comes back with the page's question on it.
+  m_ops.add("shell.app.stay_open", [this](const Json&, plumea_lib::AppHandle&, Responder respond) {
+    post_to_main([this] {
+      m_quit.cancel();
+      if (Window* main = window("main")) {
+        (void)main->show();
+        (void)main->focus();
+      }
+    });
+    respond(Json());
+  });
   if (automation_requested()) {
     register_automation_ops(m_ops);
     // Chooses a tray menu item as a click would, for tests that cannot reach the indicator.

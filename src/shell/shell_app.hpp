@@ -84,7 +84,8 @@ class ShellApp final : public plumea_lib::AppHandle {
   // Quitting that lets the page write what it still holds first: the page gets the event
   // "plumea://quit-requested", may say shell.app.writing_before_quit, and answers with
   // shell.app.ready_to_quit; the program ends with `status` at the answer, or once the wait
-  // (see QuitWait) is over. Any thread.
+  // (see QuitWait) is over. A page that answers shell.app.stay_open instead calls the quit off
+  // and gets the main window back. Any thread.
   void request_exit_after_page(int status, QuitWait wait);
 
   // AppHandle

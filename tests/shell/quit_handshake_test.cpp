@@ -73,10 +73,35 @@ TEST(QuitHandshake, ThePageCannotHoldTheProgramOpenBySayingItIsWritingAgain) {
   EXPECT_EQ(finished, 1);
 }
 
+TEST(QuitHandshake, ACancelledQuitNeverEndsTheProgramAndTheNextRequestBeginsAfresh) {
+  QuitHandshake handshake;
+  int first = 0, second = 0, asked = 0;
+  handshake.begin({5ms, 5ms}, [&] { ++asked; }, [&] { ++first; });
+  handshake.page_writing();
+  handshake.cancel();
+  EXPECT_FALSE(handshake.waiting());
+  // The time-out went with the cancel: nothing is left to fire, and a late answer ends nothing.
+  EXPECT_FALSE(g_main_context_pending(nullptr));
+  g_usleep(20000);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  handshake.page_ready();
+  EXPECT_EQ(first, 0);
+
+  // A new quit asks the page again and gets its own short wait (the writing extension is unused).
+  handshake.begin({5ms, 10s}, [&] { ++asked; }, [&] { ++second; });
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(handshake.waiting());
+  run_until([&] { return second > 0; });
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
 TEST(QuitHandshake, WordsWithoutARequestDoNothing) {
   QuitHandshake handshake;
   handshake.page_writing();
   handshake.page_ready();
+  handshake.cancel();
   EXPECT_FALSE(handshake.waiting());
   EXPECT_FALSE(g_main_context_pending(nullptr));
 }

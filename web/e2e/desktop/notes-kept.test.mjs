@@ -3,11 +3,15 @@
 // conflict copy beside the note, and the next start says where), leaving the one-note page
 // (it asks first, as the Notes page does), and a reload of the page (the text comes back into
 // the editor, unsaved); and "Keep my version" after a rename made while the question waited
-// writes to the new name instead of undoing the rename.
+// writes to the new name instead of undoing the rename. Where not even a copy can be written
+// (a full disk), the quit is called off: the program stays, with the text in the editor and the
+// question on the window.
 import assert from "node:assert/strict";
-import { appendFile, readdir, readFile, writeFile } from "node:fs/promises";
+import { execFile } from "node:child_process";
+import { appendFile, mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, test } from "node:test";
+import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
 import {
   by,
@@ -171,4 +175,64 @@ test("Keep my version after a rename while the question waited writes to the new
   assert.deepEqual(names, ["Plan renamed.md"]);
   assert.match(body(await readFile(path.join(workspace, "Plan renamed.md"), "utf8")), /mine$/);
   await stop(app);
+});
+
+const QUIT_HELD_TEXT =
+  "The open note has changes that could not be written. They are still in the editor, marked unsaved. Plumea did not quit.";
+
+/** A small tmpfs at `dir` (root only); null when it cannot be mounted, with the reason. */
+async function tinyDisk(dir) {
+  await mkdir(dir, { recursive: true });
+  try {
+    await promisify(execFile)("mount", ["-t", "tmpfs", "-o", "size=64k", "tmpfs", dir]);
+    return { unmount: () => promisify(execFile)("umount", [dir]).catch(() => undefined) };
+  } catch (error) {
+    return { why: String(error?.stderr || error) };
+  }
+}
+
+/** Fills the disk under `dir`, so no note or copy can be written there any more. */
+async function fill(dir) {
+  await writeFile(path.join(dir, ".filler"), Buffer.alloc(1024 * 1024)).catch((error) => {
+    if (error.code !== "ENOSPC") throw error;
+  });
+}
+
+test("Quit Plumea when neither the note nor a copy can be written stays, with the text and the question", async (t) => {
+  const workspace = path.join(await tempFolder("kept-full"), "notes");
+  const disk = await tinyDisk(workspace);
+  if (!disk.unmount) {
+    t.skip(`no small tmpfs could be mounted for a full disk: ${disk.why}`);
+    return;
+  }
+  try {
+    await writeFile(path.join(workspace, "Plan.md"), "plan\n");
+    const app = await start({ pick: workspace, dirs: await makeUserDirs("kept-full") });
+    await app.evaluate(() => localStorage.setItem("plumea-editor-settings", JSON.stringify({ autoSave: false })));
+    await app.open("/");
+    await chooseWorkspace(app);
+    await openWithNotesLoaded(app, "/");
+    await app.click(by.note("Plan"), { timeout: 15_000 });
+    await app.find(editor, { timeout: 15_000 });
+    await typeAtEnd(app, "typed on a full disk");
+    await fill(workspace);
+    const [program] = await app.programPids();
+    const quitAt = Date.now();
+    app.invoke("shell.automation.tray_menu", { id: "quit" }).catch(() => {});
+
+    const question = by.dialog("Unsaved changes were not written");
+    await app.find([question, by.text(QUIT_HELD_TEXT)], { timeout: 30_000 });
+    // Past the shell's longest wait (30 s for a page that said it is writing): the quit was
+    // called off, not just slow.
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, quitAt + 32_000 - Date.now())));
+    assert.equal(await programEnded(program), false, "the program ended with the text unwritten");
+    assert.equal(await app.evaluate(() => document.visibilityState), "visible");
+    await app.click([question, by.button("Keep editing")]);
+    await app.gone(question);
+    assert.match(await app.value(editor), /typed on a full disk$/);
+    assert.equal(await readFile(path.join(workspace, "Plan.md"), "utf8"), "plan\n");
+    await stop(app);
+  } finally {
+    await disk.unmount();
+  }
 });

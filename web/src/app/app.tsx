@@ -5,6 +5,7 @@ import { installFocusMemory } from "@/components/ui/focus-memory";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { toast } from "@/components/ui/use-toast";
 import { AssistantPanelSlot } from "@/components/layout/assistant-slot";
+import { QuitHeldDialog } from "@/features/editor";
 import { installTextUndoKeys } from "@/components/layout/text-undo-keys";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
 import { ThemeProvider } from "@/lib/appearance";
@@ -72,6 +73,7 @@ export function App() {
         </WorkspaceProvider>
       </FileSystemProvider>
       <Toaster />
+      <QuitHeldDialog />
     </TooltipProvider>
   );
 }

@@ -1,3 +1,4 @@
 export { NoteEditor, SAVE_ACTIVE_NOTE_EVENT, SAVE_NOTE_AS_EVENT, type NoteEditorProps } from "./NoteEditor";
 export { installQuitGuard } from "./save/quitGuard";
 export { useLatest } from "./useLatest";
+export { QuitHeldDialog } from "./QuitHeldDialog";

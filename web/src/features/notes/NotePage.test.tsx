@@ -3,7 +3,12 @@ import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } f
 import { createMemoryRouter, Outlet, RouterProvider, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installQuitGuard, SAVE_ACTIVE_NOTE_EVENT, SAVE_NOTE_AS_EVENT } from "@/features/editor";
-import { QUIT_REQUESTED_EVENT, READY_TO_QUIT, WRITING_BEFORE_QUIT } from "@/features/editor/save/quitGuard";
+import {
+  QUIT_REQUESTED_EVENT,
+  READY_TO_QUIT,
+  STAY_OPEN,
+  WRITING_BEFORE_QUIT,
+} from "@/features/editor/save/quitGuard";
 import { EDITOR_SETTINGS_KEY } from "@/lib/editor-settings";
 import { keptAtQuitNotice } from "@/lib/storage";
 import type { MemoryShell } from "@/testing/memoryShell";
@@ -258,17 +263,19 @@ describe("quitting keeps text that cannot be written to its note", () => {
     },
   );
 
-  it("a refused write keeps the text in the page's storage, and the next start puts it back", async () => {
+  it("a refused write calls the quit off with the text in the editor, and a crash still puts it back", async () => {
     removeQuitGuard = installQuitGuard();
     renderAt(notePagePath("Plan.md"));
     await typeInto("plan text, on a full disk");
     shell.failures.set("write_workspace_note", () => "No space left on device (os error 28)");
-    await quit();
+    act(() => shell.emit(QUIT_REQUESTED_EVENT));
+    await waitFor(() => expect(shell.calls.some((call) => call.name === STAY_OPEN)).toBe(true));
+    expect(shell.calls.some((call) => call.name === READY_TO_QUIT)).toBe(false);
     expect(shell.tree(FOLDER).filter((name) => name.endsWith(".md"))).toEqual(["Plan.md"]);
-    expect((await keptAtQuitNotice())?.description).toBe(
-      "Your unsaved edits to Plan.md could not be written before Plumea quit. They are back in the editor when you open it, marked unsaved.",
-    );
-    // The program ends here: nothing of the old page runs on, so the disk stays full until it is gone.
+    expect(content()).toBe("plan text, on a full disk");
+    // The program stays: no notice at the next start claims the text went anywhere.
+    expect(await keptAtQuitNotice()).toBeNull();
+    // Should the program end some other way now, the page's storage still has the text.
     cleanup();
     renderAt(notePagePath("Plan.md"));
     await waitFor(() => expect(content()).toBe("plan text, on a full disk"));

@@ -16,6 +16,7 @@ import {
 } from "@/lib/storage";
 import { backUpBeforeOverwrite } from "./browserBackup";
 import { NoteSaveController, type SaveControllerDeps, type SaveSnapshot } from "./noteSaveController";
+import { UNWRITTEN_CHANGES_TITLE } from "./quitHeld";
 
 export interface NoteSaveControllerOptions {
   note: Note | undefined;
@@ -92,7 +93,7 @@ export function useNoteSaveController(options: NoteSaveControllerOptions) {
       if ((await controller.settleBeforeLeaving()) === "clean") return true;
       console.warn("The open note had unsaved edits when the folder was to change");
       toast({
-        title: "Unsaved changes were not written",
+        title: UNWRITTEN_CHANGES_TITLE,
         description: UNWRITTEN_EDITS,
         variant: "destructive",
       });
