@@ -3,7 +3,11 @@ import { readLocal, removeLocal, writeLocal } from "./localStore";
 import type { QuitOutcome } from "./openEditors";
 import { readableName } from "./paths";
 
-/** What the last quit could not write to its note, told once at the next start. */
+/**
+ * Where the last quit kept edits it could not write to their note (a conflict copy beside it),
+ * told once at the next start. Edits that not even a copy could take call the quit off, so they
+ * are never told of here: they are still in the editor.
+ */
 export const KEPT_AT_QUIT_KEY = "plumea-kept-at-quit";
 /**
  * The same in a file of the data folder: the program ends right after the answer, sooner than
@@ -11,10 +15,10 @@ export const KEPT_AT_QUIT_KEY = "plumea-kept-at-quit";
  */
 export const KEPT_AT_QUIT_FILE = "kept-at-quit.json";
 
-type Kept = Exclude<QuitOutcome, { kind: "clean" }>;
+type Kept = Extract<QuitOutcome, { kind: "copied" }>;
 
 export async function rememberKeptAtQuit(outcomes: readonly QuitOutcome[]): Promise<void> {
-  const kept = outcomes.filter((outcome): outcome is Kept => outcome.kind !== "clean");
+  const kept = outcomes.filter((outcome): outcome is Kept => outcome.kind === "copied");
   if (kept.length === 0) return;
   const text = JSON.stringify(kept);
   writeLocal(KEPT_AT_QUIT_KEY, text, "Failed to note where the unsaved text went");
@@ -31,9 +35,7 @@ function parse(raw: string | null): Kept[] {
     if (!Array.isArray(value)) return [];
     return value.filter(
       (item: Kept | null): item is Kept =>
-        !!item &&
-        typeof item.note === "string" &&
-        (item.kind === "held" || (item.kind === "copied" && typeof item.copy === "string")),
+        !!item && item.kind === "copied" && typeof item.note === "string" && typeof item.copy === "string",
     );
   } catch {
     return [];
@@ -42,9 +44,7 @@ function parse(raw: string | null): Kept[] {
 
 function sentence(kept: Kept): string {
   const note = kept.note ? readableName(kept.note) : "the open note";
-  return kept.kind === "copied"
-    ? `Your unsaved edits to ${note} could not be written before Plumea quit, so they were saved as ${readableName(kept.copy)} beside it.`
-    : `Your unsaved edits to ${note} could not be written before Plumea quit. They are back in the editor when you open it, marked unsaved.`;
+  return `Your unsaved edits to ${note} could not be written before Plumea quit, so they were saved as ${readableName(kept.copy)} beside it.`;
 }
 
 async function takeFile(): Promise<string | null> {

@@ -9,7 +9,7 @@ export interface OpenEditor {
   settleBeforeLeaving(): Promise<"clean" | "unwritten">;
   /**
    * Before the program quits: writes the edits, or keeps those that cannot be written to their
-   * note under a conflict-copy name beside it, or (when even that fails) in the page's storage.
+   * note under a conflict-copy name beside it, or (when even that fails) holds them, so the quit is called off.
    */
   keepBeforeQuit(): Promise<QuitOutcome>;
   /** The user threw the edits away: nothing that waits is written any more. */
@@ -23,7 +23,7 @@ export type QuitOutcome =
   | { kind: "clean" }
   /** Written as a new note `copy` beside `note` (a label; the new note's title for a draft). */
   | { kind: "copied"; note: string; copy: string }
-  /** Only in the page's storage: the next editor of `note` starts from it. */
+  /** Neither the note nor a copy took it: the quit is called off, the editor and the page's storage keep it. */
   | { kind: "held"; note: string };
 
 const editors = new Set<OpenEditor>();

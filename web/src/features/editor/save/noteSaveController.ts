@@ -166,7 +166,7 @@ export class NoteSaveController {
   /**
    * Before the program quits: the edits are written to the note when the model allows it;
    * otherwise they go to a new note under a conflict-copy name beside it, and when even that
-   * fails they stay in the page's storage for the next start.
+   * fails they stay in the editor (and the page's storage) and the quit is called off.
    */
   async keepBeforeQuit(): Promise<QuitOutcome> {
     if (this.discarded) return { kind: "clean" };

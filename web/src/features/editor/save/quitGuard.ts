@@ -46,8 +46,8 @@ async function answer(outcomes: readonly QuitOutcome[]): Promise<void> {
   if (outcomes.some((outcome) => outcome.kind !== "clean"))
     console.warn("The open note had edits that could not be written to it before quitting");
   const held = outcomes.some((outcome) => outcome.kind === "held");
-  // A quit called off leaves the held text in the editor; only copies already made are told of.
-  await rememberKeptAtQuit(held ? outcomes.filter((outcome) => outcome.kind === "copied") : outcomes).catch(
+  // Only copies already made are told of at the next start; held text stays in the editor.
+  await rememberKeptAtQuit(outcomes).catch(
     (error: unknown) => console.error("Failed to note where the unsaved text went", error),
   );
   if (held) {
