@@ -8,6 +8,7 @@ import {
   type ConflictCopy,
   type DataFileStore,
   type SharedFile,
+  viewOf,
 } from "./dataFileShapes";
 import { directoryStore } from "./directoryStore";
 import { sameJSON } from "./recordMerge";
@@ -100,11 +101,11 @@ export class ConflictCopyMerger {
     const read = async () => {
       const { value } = await directoryStore.readDataJSON(root, spec.segments);
       if (value !== null && !shape.holds?.(value)) return null;
-      return shape.records(value === null ? shape.build([]) : spec.view(value));
+      return shape.records(value === null ? shape.build([]) : viewOf(spec, value));
     };
     const main = await read();
     if (!main) return;
-    const copyRecords = shape.records(spec.view(copied));
+    const copyRecords = shape.records(viewOf(spec, copied));
     const plan = planCopyMerge(
       main,
       copyRecords,
@@ -154,7 +155,7 @@ export class ConflictCopyMerger {
     const copied = await directoryStore.readJSON(root, copySegments);
     if (copied === null || !LIST_FILE.holds?.(copied)) return this.setCopy(root, copy, null);
     const current = LIST_FILE.records(store.current());
-    const { left } = planCopyMerge(current, LIST_FILE.records(spec.view(copied)), sameJSON);
+    const { left } = planCopyMerge(current, LIST_FILE.records(viewOf(spec, copied)), sameJSON);
     const added = left.map(([, value]) => {
       const record = value && typeof value === "object" ? { ...(value as object), id: uuidv4() } : value;
       return [`id:${(record as { id?: string }).id ?? uuidv4()}`, record] as const;
