@@ -12,6 +12,7 @@ import {
 } from "./dataFileShapes";
 import { directoryStore } from "./directoryStore";
 import { sameJSON } from "./recordMerge";
+import { readRecords } from "./recordShapes";
 import { rootKey, type StorageRoot } from "./types";
 
 /** What the copy merge needs of the sidecar files. */
@@ -125,6 +126,12 @@ export class ConflictCopyMerger {
     // Only what the file now holds leaves the copy.
     const now = new Map(await read());
     const remaining = [...plan.left, ...plan.take.filter(([id, value]) => !sameJSON(now.get(id), value))];
+    // Records of the copy that are not of their shape exist nowhere else: the copy stays as it is.
+    const unreadable = Object.keys(readRecords(spec.records, copied).unreadable).length > 0;
+    if (unreadable) {
+      this.setCopy(root, label, remaining.length === 0 ? null : this.entryOf(file, label, remaining.length));
+      return;
+    }
     if (remaining.length === 0) {
       await directoryStore.deleteEntry(root, copySegments);
       this.setCopy(root, label, null);
@@ -132,13 +139,12 @@ export class ConflictCopyMerger {
     }
     const rest = shape.build(remaining);
     if (!sameJSON(rest, copied)) await directoryStore.writeJSON(root, copySegments, rest);
-    this.setCopy(root, label, {
-      file,
-      group: spec.group,
-      main: fileLabel(spec.segments),
-      copy: label,
-      differing: remaining.length,
-    });
+    this.setCopy(root, label, this.entryOf(file, label, remaining.length));
+  }
+
+  private entryOf(file: SharedFile, copy: string, differing: number): ConflictCopy {
+    const spec = SHARED_FILES[file];
+    return { file, group: spec.group, main: fileLabel(spec.segments), copy, differing };
   }
 
   /**

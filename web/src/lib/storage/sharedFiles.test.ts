@@ -142,6 +142,19 @@ describe("conflict copies beside the data files", () => {
     expect(files.conflictCopies(root)).toEqual([]);
   });
 
+  it("takes the copy's readable lists and leaves a copy with unreadable records as it is", async () => {
+    const { files, store } = await loaded([a]);
+    const broken = { id: "c", title: "Broken", items: [null] };
+    const copy = JSON.stringify([a, null, b, broken]);
+    shell.writeOutside(SYNCTHING, copy);
+    await files.refreshSharedFiles(root);
+    expect(store.value).toEqual([a, b, { ...broken, items: [] }]);
+    expect(JSON.parse(shell.read(TODOS)!)).toEqual([a, b, { ...broken, items: [] }]);
+    // The null list and the null item exist only there.
+    expect(shell.read(SYNCTHING)).toBe(copy);
+    expect(files.conflictCopies(root)).toEqual([]);
+  });
+
   it("leaves a version it cannot choose in the copy, says so, and merges it as a list of its own when asked", async () => {
     const { files, store } = await loaded([a]);
     const copy = "/ws/.plumea/todos (conflicted copy 2026-12-17 031500).json";
