@@ -108,7 +108,9 @@ function replacement(random: Random, old: Json): Json | typeof DROP {
     case 6:
       return old !== null && typeof old === "object" && !Array.isArray(old) ? Object.values(old) : [old];
     case 7:
-      return Array.isArray(old) ? Object.fromEntries(old.map((entry, index) => [String(index), entry])) : { value: old };
+      return Array.isArray(old)
+        ? Object.fromEntries(old.map((entry, index) => [String(index), entry]))
+        : { value: old };
     case 8:
       return typeof old === "string" ? Number(old.length) : String(old);
     case 9:
@@ -168,7 +170,9 @@ export function mutate(random: Random, original: Json): Mutated {
     }
     idsIn(old, touched);
     const next = random() < 0.1 && path.length > 0 ? ("copy" as const) : replacement(random, old);
-    steps.push(`${JSON.stringify(path)} ${next === DROP ? "dropped" : next === "copy" ? "copied" : "replaced"}`);
+    steps.push(
+      `${JSON.stringify(path)} ${next === DROP ? "dropped" : next === "copy" ? "copied" : "replaced"}`,
+    );
     if (path.length === 0) {
       value = next === DROP || next === "copy" ? null : next;
       continue;

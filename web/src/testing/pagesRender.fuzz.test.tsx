@@ -115,80 +115,93 @@ function renderEveryPage() {
 }
 
 const lastSync = () =>
-  (shell.calls.filter((call) => call.name === "sync_todo_reminders").at(-1)?.args.items as
-    | { taskId: string }[]
-    | undefined)?.map((item) => item.taskId);
+  (
+    shell.calls.filter((call) => call.name === "sync_todo_reminders").at(-1)?.args.items as
+      { taskId: string }[] | undefined
+  )?.map((item) => item.taskId);
 
-it.each(SEEDS)("seed %i: every page draws the well-shaped records and the files keep the rest", async (seed) => {
-  const random = seededRandom(seed);
-  const files = validFiles(random);
-  const target: Target = TARGETS[seed % TARGETS.length];
-  const originals: Record<Target, Json> = {
-    todos: files.todos,
-    boards: files.boards,
-    tags: files.tags,
-    conversations: files.conversations as unknown as Json,
-    viewState: files.viewState,
-  };
-  const mutated = mutate(random, originals[target]);
-  const stored: Record<Target, Json> = { ...originals, [target]: mutated.value };
-  const folder = `/home/user/Fuzz ${++count}`;
-  shell.mkdirs(folder);
-  for (const kind of TARGETS) shell.writeOutside(`${folder}/${PATHS[kind]}`, JSON.stringify(stored[kind]));
-  shell.writeOutside(`${folder}/Plan.md`, `---\ncreated: ${CREATED[seed % CREATED.length]}\n---\nThe plan`);
-  shell.writeOutside(`${folder}/Projects/2026/Deep.md`, "Deep note");
-  localStorage.setItem(WORKSPACE_PATH_KEY, folder);
-  const context = `${target} after ${mutated.steps.join("; ")}`;
+it.each(SEEDS)(
+  "seed %i: every page draws the well-shaped records and the files keep the rest",
+  async (seed) => {
+    const random = seededRandom(seed);
+    const files = validFiles(random);
+    const target: Target = TARGETS[seed % TARGETS.length];
+    const originals: Record<Target, Json> = {
+      todos: files.todos,
+      boards: files.boards,
+      tags: files.tags,
+      conversations: files.conversations as unknown as Json,
+      viewState: files.viewState,
+    };
+    const mutated = mutate(random, originals[target]);
+    const stored: Record<Target, Json> = { ...originals, [target]: mutated.value };
+    const folder = `/home/user/Fuzz ${++count}`;
+    shell.mkdirs(folder);
+    for (const kind of TARGETS) shell.writeOutside(`${folder}/${PATHS[kind]}`, JSON.stringify(stored[kind]));
+    shell.writeOutside(`${folder}/Plan.md`, `---\ncreated: ${CREATED[seed % CREATED.length]}\n---\nThe plan`);
+    shell.writeOutside(`${folder}/Projects/2026/Deep.md`, "Deep note");
+    localStorage.setItem(WORKSPACE_PATH_KEY, folder);
+    const context = `${target} after ${mutated.steps.join("; ")}`;
 
-  renderEveryPage();
-  // The assistant's panel is a modal sheet in a narrow window: the pages behind it are hidden from
-  // the accessibility tree, so the queries reach for hidden elements too.
-  await screen.findByRole("heading", { name: "To-Do Lists", hidden: true });
+    renderEveryPage();
+    // The assistant's panel is a modal sheet in a narrow window: the pages behind it are hidden from
+    // the accessibility tree, so the queries reach for hidden elements too.
+    await screen.findByRole("heading", { name: "To-Do Lists", hidden: true });
 
-  // To-do lists and the reminder sync: every well-shaped list and item, nothing else.
-  const lists = readRecords<TodoList[]>(TODO_LISTS, stored.todos).shown;
-  const shownLists = lists ?? [];
-  await waitFor(() => {
-    const rows = screen.queryByRole("list", { name: "To-do lists", hidden: true });
-    expect(rows ? rows.querySelectorAll(":scope > li").length : 0, `to-do lists, ${context}`).toBe(shownLists.length);
-  });
-  await waitFor(() =>
-    expect(lastSync(), context).toEqual(shownLists.flatMap((list) => itemsOf(list).map((item) => String(item.id)))),
-  );
-
-  // Boards: each well-shaped one has its button, and the first shows its well-shaped items.
-  const boards = readRecords<{ id: string; items?: unknown[] }[]>(VISION_BOARDS, stored.boards).shown;
-  if (Array.isArray(stored.boards) && Array.isArray(stored.tags) && boards && boards.length > 0) {
+    // To-do lists and the reminder sync: every well-shaped list and item, nothing else.
+    const lists = readRecords<TodoList[]>(TODO_LISTS, stored.todos).shown;
+    const shownLists = lists ?? [];
     await waitFor(() => {
-      const group = document.querySelector('[aria-label="Vision boards"]')!;
-      expect(group.querySelectorAll("button").length, `boards, ${context}`).toBe(boards.length);
-      expect(document.querySelectorAll("[data-board-item]").length, context).toBe(boards[0].items?.length ?? 0);
+      const rows = screen.queryByRole("list", { name: "To-do lists", hidden: true });
+      expect(rows ? rows.querySelectorAll(":scope > li").length : 0, `to-do lists, ${context}`).toBe(
+        shownLists.length,
+      );
     });
-  }
-
-  // Tags: each well-shaped tag has its row (while the boards file, loaded with them, is a list).
-  const tags = readRecords<unknown[]>(TAG_LIST, stored.tags);
-  if (tags.shown && tags.shown.length > 0 && Array.isArray(stored.boards))
     await waitFor(() =>
-      expect(screen.getAllByRole("button", { name: /^Edit tag /, hidden: true }).length, context).toBe(tags.shown!.length),
+      expect(lastSync(), context).toEqual(
+        shownLists.flatMap((list) => itemsOf(list).map((item) => String(item.id))),
+      ),
     );
 
-  // The assistant shows one of the well-shaped conversations, with all its readable messages.
-  const conversations = readConversations(stored.conversations);
-  const bubbles = screen.queryAllByLabelText(/^(Your message|Assistant reply)$/).length;
-  const possible = [0, ...Object.values(conversations).map((conversation) => conversation.messages.length)];
-  expect(possible, context).toContain(bubbles);
+    // Boards: each well-shaped one has its button, and the first shows its well-shaped items.
+    const boards = readRecords<{ id: string; items?: unknown[] }[]>(VISION_BOARDS, stored.boards).shown;
+    if (Array.isArray(stored.boards) && Array.isArray(stored.tags) && boards && boards.length > 0) {
+      await waitFor(() => {
+        const group = document.querySelector('[aria-label="Vision boards"]')!;
+        expect(group.querySelectorAll("button").length, `boards, ${context}`).toBe(boards.length);
+        expect(document.querySelectorAll("[data-board-item]").length, context).toBe(
+          boards[0].items?.length ?? 0,
+        );
+      });
+    }
 
-  expect(screen.queryByText(/Unexpected Application Error/)).toBeNull();
-  screen.getByRole("heading", { name: "Calendar", hidden: true });
+    // Tags: each well-shaped tag has its row (while the boards file, loaded with them, is a list).
+    const tags = readRecords<unknown[]>(TAG_LIST, stored.tags);
+    if (tags.shown && tags.shown.length > 0 && Array.isArray(stored.boards))
+      await waitFor(() =>
+        expect(screen.getAllByRole("button", { name: /^Edit tag /, hidden: true }).length, context).toBe(
+          tags.shown!.length,
+        ),
+      );
 
-  // Once the pages have settled, the files still hold every record they held.
-  await new Promise((resolve) => setTimeout(resolve, 150));
-  for (const kind of ["todos", "boards", "tags", "conversations"] as const) {
-    const now = JSON.parse(shell.read(`${folder}/${PATHS[kind]}`) ?? "null");
-    // An empty list, or a file that holds null (read as missing), holds no records: the defaults may go in.
-    const empty = stored[kind] === null || (Array.isArray(stored[kind]) && (stored[kind] as Json[]).length === 0);
-    if (kind === "conversations" || empty) continue;
-    expect(now, `${kind} file, ${context}`).toEqual(stored[kind]);
-  }
-});
+    // The assistant shows one of the well-shaped conversations, with all its readable messages.
+    const conversations = readConversations(stored.conversations);
+    const bubbles = screen.queryAllByLabelText(/^(Your message|Assistant reply)$/).length;
+    const possible = [0, ...Object.values(conversations).map((conversation) => conversation.messages.length)];
+    expect(possible, context).toContain(bubbles);
+
+    expect(screen.queryByText(/Unexpected Application Error/)).toBeNull();
+    screen.getByRole("heading", { name: "Calendar", hidden: true });
+
+    // Once the pages have settled, the files still hold every record they held.
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    for (const kind of ["todos", "boards", "tags", "conversations"] as const) {
+      const now = JSON.parse(shell.read(`${folder}/${PATHS[kind]}`) ?? "null");
+      // An empty list, or a file that holds null (read as missing), holds no records: the defaults may go in.
+      const empty =
+        stored[kind] === null || (Array.isArray(stored[kind]) && (stored[kind] as Json[]).length === 0);
+      if (kind === "conversations" || empty) continue;
+      expect(now, `${kind} file, ${context}`).toEqual(stored[kind]);
+    }
+  },
+);

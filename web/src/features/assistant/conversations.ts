@@ -38,7 +38,10 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
 
 function readMessage(value: unknown): AssistantMessage | null {
   if (!isRecord(value) || !isStoredMessage(value)) return null;
-  const { id, role, content, createdAt } = value as Pick<AssistantMessage, "id" | "role" | "content" | "createdAt">;
+  const { id, role, content, createdAt } = value as Pick<
+    AssistantMessage,
+    "id" | "role" | "content" | "createdAt"
+  >;
   const message: AssistantMessage = { id, role: role as MessageRole, content, createdAt };
   if (typeof value.toolName === "string") message.toolName = value.toolName;
   if (value.failed === true) message.failed = true;

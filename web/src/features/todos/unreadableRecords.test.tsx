@@ -73,7 +73,10 @@ it("shows a list with a null item, names it once, and syncs the other list's rem
   fireEvent.click(within(screen.getByTestId("todo-item")).getByRole("checkbox"));
   await waitFor(() =>
     expect(JSON.parse(shell.read(`${folder}/.plumea/todos.json`)!)).toEqual([
-      { ...JSON.parse(GROCERIES)[0], items: [{ id: "a", content: "Milk", checked: true, time: "09:00" }, null] },
+      {
+        ...JSON.parse(GROCERIES)[0],
+        items: [{ id: "a", content: "Milk", checked: true, time: "09:00" }, null],
+      },
       WORK,
     ]),
   );

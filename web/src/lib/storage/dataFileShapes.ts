@@ -57,9 +57,18 @@ export interface SharedFileSpec {
 
 export const SHARED_FILES: Record<SharedFile, SharedFileSpec> = {
   tags: { segments: FILES.tags, shape: LIST_FILE, group: "notes-bundle", records: TAG_LIST },
-  visionBoards: { segments: FILES.visionBoards, shape: LIST_FILE, group: "notes-bundle", records: VISION_BOARDS },
+  visionBoards: {
+    segments: FILES.visionBoards,
+    shape: LIST_FILE,
+    group: "notes-bundle",
+    records: VISION_BOARDS,
+  },
   todos: { segments: FILES.todos, shape: LIST_FILE, group: "todos", records: TODO_LISTS },
-  aiConversations: { segments: FILES.aiConversations, shape: CONVERSATION_FILE, records: CONVERSATION_ENVELOPE },
+  aiConversations: {
+    segments: FILES.aiConversations,
+    shape: CONVERSATION_FILE,
+    records: CONVERSATION_ENVELOPE,
+  },
 };
 
 /**

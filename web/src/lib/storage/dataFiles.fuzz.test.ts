@@ -56,7 +56,8 @@ beforeEach(() => {
   shell.mkdirs("/ws/.plumea");
   shell.mkdirs("/ws/data/notes");
   shell.approved = "/ws";
-  for (const level of ["warn", "error"] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+  for (const level of ["warn", "error"] as const)
+    vi.spyOn(console, level).mockImplementation(() => undefined);
 });
 afterEach(() => {
   removeShell();
@@ -69,7 +70,12 @@ const isObject = (value: unknown): value is Record<string, Json> =>
 const idOf = (value: unknown) => (isObject(value) ? value.id : undefined);
 
 /** Records of the valid file the mutations never reached are shown, under every parent that is. */
-function expectUntouchedShown(original: Json[], shown: readonly unknown[], touched: Set<string>, nest: string[]) {
+function expectUntouchedShown(
+  original: Json[],
+  shown: readonly unknown[],
+  touched: Set<string>,
+  nest: string[],
+) {
   const shownById = new Map(shown.map((record) => [idOf(record), record]));
   for (const record of original) {
     const id = idOf(record) as string;
@@ -214,19 +220,26 @@ async function fuzzConversations(mutated: Mutated, original: Record<string, Json
   const stored = envelope.conversations;
   for (const [key, conversation] of Object.entries(original))
     if (sameJSON(stored[key], conversation))
-      expect(map[key]?.messages.map((message) => message.id), `conversation ${key}`).toEqual(
+      expect(
+        map[key]?.messages.map((message) => message.id),
+        `conversation ${key}`,
+      ).toEqual(
         ((conversation as { messages: { id: string }[] }).messages ?? []).map((message) => message.id),
       );
   const shownKey = Object.keys(map)[0] ?? "section:notes";
   const added: AssistantMessage = { id: "fresh", role: "user", content: "Added", createdAt: 9 };
-  await files.saveAiConversations(root, withMessages(map, shownKey, [...(map[shownKey]?.messages ?? []), added], 5000));
+  await files.saveAiConversations(
+    root,
+    withMessages(map, shownKey, [...(map[shownKey]?.messages ?? []), added], 5000),
+  );
   const written = (read(PATHS.conversations) as { conversations: Record<string, { messages: unknown[] }> })
     .conversations;
   for (const [key, conversation] of Object.entries(stored)) {
     if (!(key in map)) {
       // Not shown: in the file exactly as it was (unless the page now keeps its own conversation
       // there), but for a conversation without messages, which every write drops.
-      const empty = isObject(conversation) && Array.isArray(conversation.messages) && conversation.messages.length === 0;
+      const empty =
+        isObject(conversation) && Array.isArray(conversation.messages) && conversation.messages.length === 0;
       if (key !== shownKey && !empty) expect(written[key], `conversation ${key} kept`).toEqual(conversation);
       continue;
     }
@@ -234,7 +247,9 @@ async function fuzzConversations(mutated: Mutated, original: Record<string, Json
     const kept = written[key].messages;
     // Every message stays, the unreadable ones as they were, in their order.
     const shownIds = new Set(map[key].messages.map((message) => message.id));
-    const expected = messages.map((message) => (shownIds.has(idOf(message) as string) ? idOf(message) : message));
+    const expected = messages.map((message) =>
+      shownIds.has(idOf(message) as string) ? idOf(message) : message,
+    );
     const actual = kept
       .filter((message) => idOf(message) !== "fresh")
       .map((message) => (shownIds.has(idOf(message) as string) ? idOf(message) : message));
@@ -250,27 +265,31 @@ async function fuzzViewState(mutated: Mutated) {
   expect(state.expandedDirectories).toEqual(labels);
 }
 
-it.each(SEEDS)("seed %i: every well-shaped record is read and none is lost on the next write", async (seed) => {
-  const random = seededRandom(seed);
-  const files = validFiles(random);
-  const target: Target = TARGETS[seed % TARGETS.length];
-  const originals: Record<Target, Json> = {
-    todos: files.todos,
-    boards: files.boards,
-    tags: files.tags,
-    conversations: files.conversations as unknown as Json,
-    viewState: files.viewState,
-  };
-  const mutated = mutate(random, originals[target]);
-  for (const kind of TARGETS)
-    shell.writeOutside(PATHS[kind], JSON.stringify(kind === target ? mutated.value : originals[kind]));
-  try {
-    if (target === "todos") await fuzzTodos(mutated, files.todos);
-    else if (target === "boards") await fuzzBundle("boards", mutated, files.boards, files.tags);
-    else if (target === "tags") await fuzzBundle("tags", mutated, files.tags, files.boards);
-    else if (target === "conversations") await fuzzConversations(mutated, files.conversations.conversations);
-    else await fuzzViewState(mutated);
-  } catch (error) {
-    throw new Error(`${target} after ${mutated.steps.join("; ")}: ${String(error)}`, { cause: error });
-  }
-});
+it.each(SEEDS)(
+  "seed %i: every well-shaped record is read and none is lost on the next write",
+  async (seed) => {
+    const random = seededRandom(seed);
+    const files = validFiles(random);
+    const target: Target = TARGETS[seed % TARGETS.length];
+    const originals: Record<Target, Json> = {
+      todos: files.todos,
+      boards: files.boards,
+      tags: files.tags,
+      conversations: files.conversations as unknown as Json,
+      viewState: files.viewState,
+    };
+    const mutated = mutate(random, originals[target]);
+    for (const kind of TARGETS)
+      shell.writeOutside(PATHS[kind], JSON.stringify(kind === target ? mutated.value : originals[kind]));
+    try {
+      if (target === "todos") await fuzzTodos(mutated, files.todos);
+      else if (target === "boards") await fuzzBundle("boards", mutated, files.boards, files.tags);
+      else if (target === "tags") await fuzzBundle("tags", mutated, files.tags, files.boards);
+      else if (target === "conversations")
+        await fuzzConversations(mutated, files.conversations.conversations);
+      else await fuzzViewState(mutated);
+    } catch (error) {
+      throw new Error(`${target} after ${mutated.steps.join("; ")}: ${String(error)}`, { cause: error });
+    }
+  },
+);

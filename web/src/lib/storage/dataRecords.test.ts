@@ -69,7 +69,16 @@ describe("reading records of their shape", () => {
       [{ id: "1", name: "B", items: [] }],
       { boardItem: 3 },
     ],
-    ["tags that miss a colour", TAG_LIST, [{ id: "1", name: "Work" }, { id: "2", name: "Fun", color: "#000000" }], [{ id: "2", name: "Fun", color: "#000000" }], { tag: 1 }],
+    [
+      "tags that miss a colour",
+      TAG_LIST,
+      [
+        { id: "1", name: "Work" },
+        { id: "2", name: "Fun", color: "#000000" },
+      ],
+      [{ id: "2", name: "Fun", color: "#000000" }],
+      { tag: 1 },
+    ],
     [
       "conversations: a null one, one with no readable message, and a bad message among good ones",
       CONVERSATION_ENVELOPE,
@@ -121,9 +130,9 @@ describe("putting unfit records back", () => {
     const list = (id: string) => ({ id, items: [] });
     const stored = [0, list("a"), list("b"), 1, list("c"), 2];
     const restored = restoreRecords(TODO_LISTS, stored, (ids as string[]).map(list)) as unknown[];
-    expect(restored.map((entry) => (typeof entry === "number" ? entry : (entry as { id: string }).id))).toEqual(
-      expected,
-    );
+    expect(
+      restored.map((entry) => (typeof entry === "number" ? entry : (entry as { id: string }).id)),
+    ).toEqual(expected);
   });
 
   it("keeps an unfit conversation under its key, and an unfit message in its conversation", () => {

@@ -106,7 +106,9 @@ const CONVERSATION: Shape = {
 };
 
 /** `ai-conversations.json`: the envelope mapping conversation keys to their messages. */
-export const CONVERSATION_ENVELOPE: Shape = record({ conversations: recordMap("conversation", CONVERSATION) });
+export const CONVERSATION_ENVELOPE: Shape = record({
+  conversations: recordMap("conversation", CONVERSATION),
+});
 
 const NOUNS: Record<RecordKind, readonly [one: string, many: string]> = {
   todoList: ["to-do list", "to-do lists"],

@@ -5,14 +5,7 @@
 
 /** What kind of record a list holds, as named in the notice of unreadable records. */
 export type RecordKind =
-  | "todoList"
-  | "todoItem"
-  | "todoSubItem"
-  | "board"
-  | "boardItem"
-  | "tag"
-  | "conversation"
-  | "message";
+  "todoList" | "todoItem" | "todoSubItem" | "board" | "boardItem" | "tag" | "conversation" | "message";
 
 /** How many records of each kind did not fit. */
 export type Tally = Partial<Record<RecordKind, number>>;
@@ -48,7 +41,8 @@ export const oneOf = (...allowed: readonly unknown[]) => check((value) => allowe
 export const satisfying = (fits: (value: unknown) => boolean) => check(fits);
 /** An id as older files wrote it too: a non-empty text or a finite number. */
 export const recordId = check(
-  (value) => (typeof value === "string" && value !== "") || (typeof value === "number" && Number.isFinite(value)),
+  (value) =>
+    (typeof value === "string" && value !== "") || (typeof value === "number" && Number.isFinite(value)),
 );
 
 interface Field {

@@ -333,7 +333,8 @@ export class SidecarFiles {
         await this.keepConflictCopy(root, segments, shape.build(merge.conflicts));
       next = shape.build(merge.records);
     }
-    if (spec && onDisk !== null && shape.holds?.(onDisk) !== false) next = restoreRecords(spec.records, onDisk, next);
+    if (spec && onDisk !== null && shape.holds?.(onDisk) !== false)
+      next = restoreRecords(spec.records, onDisk, next);
     if (onDisk === null || !sameJSON(onDisk, next))
       await directoryStore.writeDataJSON(root, segments, next, revision);
     return next;
@@ -434,7 +435,7 @@ export class SidecarFiles {
       }
       result = legacy.value
         ? {
-            tags: (readRecords<Tag[]>(TAG_LIST, legacy.value.tags).shown ?? []),
+            tags: readRecords<Tag[]>(TAG_LIST, legacy.value.tags).shown ?? [],
             visionBoards: readRecords<VisionBoard[]>(VISION_BOARDS, legacy.value.visionBoards).shown ?? [],
             otherTagEntries: 0,
           }
@@ -488,7 +489,11 @@ export class SidecarFiles {
   }
 
   async loadAiConversations(root: StorageRoot): Promise<unknown | null> {
-    const stored = this.readShared(root, FILES.aiConversations, await directoryStore.readJSON(root, FILES.aiConversations));
+    const stored = this.readShared(
+      root,
+      FILES.aiConversations,
+      await directoryStore.readJSON(root, FILES.aiConversations),
+    );
     this.remember(root, FILES.aiConversations, stored);
     return stored;
   }

@@ -58,8 +58,7 @@ export function formatListDate(text: unknown, pattern: string): string {
 
 /** A list's items; a list stored without an `items` array has none. */
 export const itemsOf = <T>(list: { items: T[] }): T[] => (Array.isArray(list.items) ? list.items : []);
-export const subItemsOf = (item: TodoItem): TodoItem[] =>
-  Array.isArray(item.subItems) ? item.subItems : [];
+export const subItemsOf = (item: TodoItem): TodoItem[] => (Array.isArray(item.subItems) ? item.subItems : []);
 
 /**
  * Lists as stored, or null when the stored value is not an array of lists. Records are taken
