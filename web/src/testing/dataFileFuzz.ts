@@ -1,3 +1,5 @@
+import { seededRandom } from "./seededRandom";
+
 // Valid page data files and seeded mutations of them, for the fuzzers of the data-file readers.
 // Every record the generator makes carries an id of its own, so a mutation can tell which records
 // it touched: the others must come through every reader untouched.
@@ -188,4 +190,49 @@ export function mutate(random: Random, original: Json): Mutated {
     } else (parent as Record<string | number, Json>)[key] = next;
   }
   return { value, touched, steps };
+}
+
+/** Where each data file lies below a storage root. */
+export const DATA_FILE_PATHS = {
+  todos: ".plumea/todos.json",
+  boards: ".plumea/vision-boards.json",
+  tags: "data/notes/tags.json",
+  conversations: ".plumea/ai-conversations.json",
+  viewState: ".plumea/workspace.json",
+} as const;
+export type DataFileKind = keyof typeof DATA_FILE_PATHS;
+export const DATA_FILE_KINDS = Object.keys(DATA_FILE_PATHS) as DataFileKind[];
+
+/**
+ * The seeds a fuzzer runs: 1 to `cases`, or only PLUMEA_FUZZ_SEED when it is set, so that a
+ * failing case can be run alone.
+ */
+export function fuzzSeeds(cases: number): number[] {
+  const only = process.env.PLUMEA_FUZZ_SEED;
+  return only ? [Number(only)] : Array.from({ length: cases }, (_, index) => index + 1);
+}
+
+export interface FuzzCase {
+  files: DataFiles;
+  /** The file the mutations hit; the others are valid. */
+  target: DataFileKind;
+  mutated: Mutated;
+  /** Every file's content as stored for the case. */
+  stored: Record<DataFileKind, Json>;
+}
+
+/** One seeded case: valid files, one of them (by the seed, in turn) mutated. */
+export function fuzzCase(seed: number): FuzzCase {
+  const random = seededRandom(seed);
+  const files = validFiles(random);
+  const target = DATA_FILE_KINDS[seed % DATA_FILE_KINDS.length];
+  const originals: Record<DataFileKind, Json> = {
+    todos: files.todos,
+    boards: files.boards,
+    tags: files.tags,
+    conversations: files.conversations as unknown as Json,
+    viewState: files.viewState,
+  };
+  const mutated = mutate(random, originals[target]);
+  return { files, target, mutated, stored: { ...originals, [target]: mutated.value } };
 }

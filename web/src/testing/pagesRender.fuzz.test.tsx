@@ -13,14 +13,21 @@ import { NotesPage } from "@/features/notes/NotesPage";
 import { TagsPage } from "@/features/notes/TagsPage";
 import { TodosPage } from "@/features/todos/TodosPage";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
-import { readRecords, TAG_LIST, TODO_LISTS, VISION_BOARDS } from "@/lib/storage";
+import {
+  CONVERSATION_ENVELOPE,
+  readRecords,
+  TAG_LIST,
+  TODO_LISTS,
+  unreadableText,
+  VISION_BOARDS,
+  type RecordKind,
+} from "@/lib/storage";
 import { WORKSPACE_PATH_KEY } from "@/lib/storage/localStore";
 import { itemsOf, TodoProvider, type TodoList } from "@/lib/todos";
-import { mutate, validFiles, type Json } from "./dataFileFuzz";
+import { DATA_FILE_KINDS, DATA_FILE_PATHS, fuzzCase, fuzzSeeds, type Json } from "./dataFileFuzz";
 import type { MemoryShell } from "./memoryShell";
 import { endShellCase, startShellCase, stubResizeObserver } from "./pageStubs";
 import { StorageProviders } from "./renderStorage";
-import { seededRandom } from "./seededRandom";
 
 // Every page that reads a data file, drawn at once on files one of which a seeded mutation broke:
 // nothing may crash, every well-shaped record must be on its page and in the reminder sync, and no
@@ -36,19 +43,9 @@ vi.mock("@/lib/ai", async (importOriginal) => ({
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 60_000 });
 
-const CASES = Number(process.env.PLUMEA_FUZZ_PAGE_CASES ?? 30);
-const ONLY = process.env.PLUMEA_FUZZ_SEED;
-const SEEDS = ONLY ? [Number(ONLY)] : Array.from({ length: CASES }, (_, index) => index + 1);
-
-const PATHS = {
-  todos: ".plumea/todos.json",
-  boards: ".plumea/vision-boards.json",
-  tags: "data/notes/tags.json",
-  conversations: ".plumea/ai-conversations.json",
-  viewState: ".plumea/workspace.json",
-} as const;
-type Target = keyof typeof PATHS;
-const TARGETS = Object.keys(PATHS) as Target[];
+const SEEDS = fuzzSeeds(Number(process.env.PLUMEA_FUZZ_PAGE_CASES ?? 30));
+const PATHS = DATA_FILE_PATHS;
+const TARGETS = DATA_FILE_KINDS;
 
 // The calendar's entries are notes whose creation time comes from their front matter.
 const CREATED = ["2026-01-05T09:00:00Z", "2026-13-45", "", "[1, [2]]", "{a: b}", "9".repeat(400), "null"];
@@ -123,18 +120,7 @@ const lastSync = () =>
 it.each(SEEDS)(
   "seed %i: every page draws the well-shaped records and the files keep the rest",
   async (seed) => {
-    const random = seededRandom(seed);
-    const files = validFiles(random);
-    const target: Target = TARGETS[seed % TARGETS.length];
-    const originals: Record<Target, Json> = {
-      todos: files.todos,
-      boards: files.boards,
-      tags: files.tags,
-      conversations: files.conversations as unknown as Json,
-      viewState: files.viewState,
-    };
-    const mutated = mutate(random, originals[target]);
-    const stored: Record<Target, Json> = { ...originals, [target]: mutated.value };
+    const { target, mutated, stored } = fuzzCase(seed);
     const folder = `/home/user/Fuzz ${++count}`;
     shell.mkdirs(folder);
     for (const kind of TARGETS) shell.writeOutside(`${folder}/${PATHS[kind]}`, JSON.stringify(stored[kind]));
@@ -189,6 +175,20 @@ it.each(SEEDS)(
     const bubbles = screen.queryAllByLabelText(/^(Your message|Assistant reply)$/).length;
     const possible = [0, ...Object.values(conversations).map((conversation) => conversation.messages.length)];
     expect(possible, context).toContain(bubbles);
+
+    // Each page names what it could not read, once.
+    const bundleRead = Array.isArray(stored.boards) && Array.isArray(stored.tags);
+    const shapes = [
+      [TODO_LISTS, stored.todos, true],
+      [VISION_BOARDS, stored.boards, bundleRead],
+      [TAG_LIST, stored.tags, bundleRead],
+      [CONVERSATION_ENVELOPE, stored.conversations, true],
+    ] as const;
+    for (const [shape, value, loaded] of shapes) {
+      if (!loaded) continue;
+      for (const [kind, n] of Object.entries(readRecords(shape, value).unreadable) as [RecordKind, number][])
+        await waitFor(() => expect(document.body.textContent, context).toContain(unreadableText(kind, n)));
+    }
 
     expect(screen.queryByText(/Unexpected Application Error/)).toBeNull();
     screen.getByRole("heading", { name: "Calendar", hidden: true });

@@ -23,9 +23,15 @@ import {
   toSyncReminderItems,
   type TodoList,
 } from "@/lib/todos";
-import { mutate, validFiles, type Json, type Mutated } from "@/testing/dataFileFuzz";
+import {
+  DATA_FILE_KINDS,
+  DATA_FILE_PATHS,
+  fuzzCase,
+  fuzzSeeds,
+  type Json,
+  type Mutated,
+} from "@/testing/dataFileFuzz";
 import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/memoryShell";
-import { seededRandom } from "@/testing/seededRandom";
 import { readViewState } from "./pageFiles";
 import { sameJSON } from "./recordMerge";
 import { SidecarFiles } from "./sidecarFiles";
@@ -35,21 +41,14 @@ import type { DesktopRoot } from "./types";
 // arrays for objects and back) read through the storage layer and the page's models, then written
 // again after a change. A failing case names its seed: PLUMEA_FUZZ_SEED=<seed> runs it alone.
 
-const CASES = Number(process.env.PLUMEA_FUZZ_CASES ?? 400);
-const ONLY = process.env.PLUMEA_FUZZ_SEED;
-const SEEDS = ONLY ? [Number(ONLY)] : Array.from({ length: CASES }, (_, index) => index + 1);
+const SEEDS = fuzzSeeds(Number(process.env.PLUMEA_FUZZ_CASES ?? 400));
 
 let shell: MemoryShell;
 const root: DesktopRoot = { kind: "desktop", name: "ws", path: "/ws", source: "workspace" };
-const PATHS = {
-  todos: "/ws/.plumea/todos.json",
-  boards: "/ws/.plumea/vision-boards.json",
-  tags: "/ws/data/notes/tags.json",
-  conversations: "/ws/.plumea/ai-conversations.json",
-  viewState: "/ws/.plumea/workspace.json",
-} as const;
-type Target = keyof typeof PATHS;
-const TARGETS = Object.keys(PATHS) as Target[];
+const PATHS = Object.fromEntries(
+  DATA_FILE_KINDS.map((kind) => [kind, `/ws/${DATA_FILE_PATHS[kind]}`]),
+) as Record<(typeof DATA_FILE_KINDS)[number], string>;
+const TARGETS = DATA_FILE_KINDS;
 
 beforeEach(() => {
   shell = installMemoryShell();
@@ -268,19 +267,8 @@ async function fuzzViewState(mutated: Mutated) {
 it.each(SEEDS)(
   "seed %i: every well-shaped record is read and none is lost on the next write",
   async (seed) => {
-    const random = seededRandom(seed);
-    const files = validFiles(random);
-    const target: Target = TARGETS[seed % TARGETS.length];
-    const originals: Record<Target, Json> = {
-      todos: files.todos,
-      boards: files.boards,
-      tags: files.tags,
-      conversations: files.conversations as unknown as Json,
-      viewState: files.viewState,
-    };
-    const mutated = mutate(random, originals[target]);
-    for (const kind of TARGETS)
-      shell.writeOutside(PATHS[kind], JSON.stringify(kind === target ? mutated.value : originals[kind]));
+    const { files, target, mutated, stored } = fuzzCase(seed);
+    for (const kind of TARGETS) shell.writeOutside(PATHS[kind], JSON.stringify(stored[kind]));
     try {
       if (target === "todos") await fuzzTodos(mutated, files.todos);
       else if (target === "boards") await fuzzBundle("boards", mutated, files.boards, files.tags);

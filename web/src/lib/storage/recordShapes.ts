@@ -109,6 +109,13 @@ function keysOf(entries: readonly unknown[]): string[] {
   });
 }
 
+/** One entry of a list or map of records; one that does not fit counts as one record of `kind`. */
+function readEntry(kind: RecordKind, entry: Shape, item: unknown, tally: Tally): unknown {
+  const read = entry.read(item, tally);
+  if (isUnfit(read)) tally[kind] = (tally[kind] ?? 0) + 1;
+  return read;
+}
+
 /**
  * A list of records of one kind. Entries that do not fit are left out and counted; when the page
  * writes the list again they go back in after the record that preceded them in the file (at the
@@ -121,14 +128,9 @@ export function recordList(kind: RecordKind, entry: Shape): Shape {
       const shown: unknown[] = [];
       let changed = false;
       for (const item of value) {
-        const read = entry.read(item, tally);
-        if (isUnfit(read)) {
-          tally[kind] = (tally[kind] ?? 0) + 1;
-          changed = true;
-        } else {
-          if (read !== item) changed = true;
-          shown.push(read);
-        }
+        const read = readEntry(kind, entry, item, tally);
+        if (read !== item) changed = true;
+        if (!isUnfit(read)) shown.push(read);
       }
       return changed ? shown : value;
     },
@@ -177,14 +179,9 @@ export function recordMap(kind: RecordKind, entry: Shape): Shape {
       const shown: Record<string, unknown> = {};
       let changed = false;
       for (const [key, item] of Object.entries(value)) {
-        const read = entry.read(item, tally);
-        if (isUnfit(read)) {
-          tally[kind] = (tally[kind] ?? 0) + 1;
-          changed = true;
-        } else {
-          if (read !== item) changed = true;
-          shown[key] = read;
-        }
+        const read = readEntry(kind, entry, item, tally);
+        if (read !== item) changed = true;
+        if (!isUnfit(read)) shown[key] = read;
       }
       return changed ? shown : value;
     },
