@@ -1,5 +1,5 @@
 import { Button } from "@/components/ui/button";
-import { useFileSystem, useNotes, type BlockGroup } from "@/lib/storage";
+import { unreadableText, useFileSystem, useNotes, type BlockGroup, type RecordKind } from "@/lib/storage";
 
 const NOTICE = "rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm";
 
@@ -68,5 +68,29 @@ export function NotesWarningNotice() {
         Dismiss
       </Button>
     </div>
+  );
+}
+
+/**
+ * A quiet line on a page whose data file holds records that are not of their shape: they are left
+ * out of the page and kept in the file as they are.
+ */
+export function UnreadableRecordsNotice({
+  kinds,
+  className,
+}: {
+  kinds: readonly RecordKind[];
+  className?: string;
+}) {
+  const { unreadableRecords } = useFileSystem();
+  const lines = kinds.flatMap((kind) => {
+    const count = unreadableRecords[kind] ?? 0;
+    return count > 0 ? [unreadableText(kind, count)] : [];
+  });
+  if (lines.length === 0) return null;
+  return (
+    <p role="status" className={`text-xs text-muted-foreground ${className ?? ""}`}>
+      {lines.join(" ")}
+    </p>
   );
 }

@@ -4,6 +4,7 @@ import { Link } from "react-router";
 import { Button } from "@/components/ui/button";
 import { Sheet, SheetContent, SheetTitle } from "@/components/ui/sheet";
 import { Spinner } from "@/components/ui/spinner";
+import { UnreadableRecordsNotice } from "@/components/storage/storage-notices";
 import { Kbd, Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { VisuallyHidden } from "@/components/ui/visually-hidden";
 import type { AssistantPanelState } from "@/components/layout/use-assistant-panel";
@@ -210,6 +211,7 @@ function PanelBody({ conversations, chat, decisions, composerRef }: BodyProps) {
         {chat.availability === "no-backend" ? (
           <p className="rounded-md border border-border bg-muted p-3 text-sm">{desktopOnlyNotice}</p>
         ) : null}
+        <UnreadableRecordsNotice kinds={["conversation", "message"]} />
         {chat.availability === "no-key" ? (
           <div className="rounded-md border border-border bg-muted p-3 text-sm">
             <p>Plumea needs your OpenAI API key before the assistant can answer.</p>

@@ -1,8 +1,8 @@
-import { pruneConversations } from "@/lib/storage";
+import { isStoredMessage, pruneConversations } from "@/lib/storage";
 import type { SectionId, WorkspaceFocus } from "@/lib/focus";
 import { isValidProposal } from "./proposals/validity";
 import { PROPOSAL_STATUSES, type ProposalStatus } from "./proposals/types";
-import { MESSAGE_ROLES, type AssistantMessage, type ConversationsMap, type MessageRole } from "./types";
+import type { AssistantMessage, ConversationsMap, MessageRole } from "./types";
 
 export const CONVERSATIONS_STORAGE_KEY = "plumea-ai-conversations";
 
@@ -37,11 +37,11 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
   value !== null && typeof value === "object" && !Array.isArray(value);
 
 function readMessage(value: unknown): AssistantMessage | null {
-  if (!isRecord(value)) return null;
-  const { id, role, content, createdAt } = value;
-  if (typeof id !== "string" || typeof content !== "string" || typeof createdAt !== "number") return null;
-  if (!(MESSAGE_ROLES as readonly unknown[]).includes(role)) return null;
-  if (role === "proposal" && !isValidProposal(value.proposal)) return null;
+  if (!isRecord(value) || !isStoredMessage(value)) return null;
+  const { id, role, content, createdAt } = value as Pick<
+    AssistantMessage,
+    "id" | "role" | "content" | "createdAt"
+  >;
   const message: AssistantMessage = { id, role: role as MessageRole, content, createdAt };
   if (typeof value.toolName === "string") message.toolName = value.toolName;
   if (value.failed === true) message.failed = true;

@@ -390,3 +390,20 @@ describe("vision board page", () => {
     expect(getToasts()).toEqual([]);
   });
 });
+
+describe("board items that are not of their shape", () => {
+  const good = { id: "g", type: "text", content: "Run a marathon", position: { x: 10, y: 10 } };
+  const noContent = { id: "n", type: "text", position: { x: 5, y: 5 } };
+
+  it("shows the board with its good items, names the others once and keeps them in place", async () => {
+    const boards = [{ id: "1", name: "Goals", items: [null, noContent, good] }];
+    await openBoardPage({ ".plumea/vision-boards.json": JSON.stringify(boards) });
+    expect(await screen.findByText("Run a marathon")).toBeInTheDocument();
+    expect(screen.getAllByText("2 board items could not be read.")).toHaveLength(1);
+
+    await addTextCard("Read more");
+    await waitForItems((items) =>
+      expect(items).toEqual([null, noContent, good, expect.objectContaining({ content: "Read more" })]),
+    );
+  });
+});

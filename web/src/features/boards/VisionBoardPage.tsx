@@ -1,4 +1,8 @@
-import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/storage-notices";
+import {
+  BlockedFileNotice,
+  ConflictCopyNotice,
+  UnreadableRecordsNotice,
+} from "@/components/storage/storage-notices";
 import { useMemo, useState, type FormEvent } from "react";
 import { Plus } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
@@ -95,6 +99,7 @@ export function VisionBoardPage() {
         </div>
         <BlockedFileNotice group="notes-bundle" changes="board changes" />
         <ConflictCopyNotice group="notes-bundle" />
+        <UnreadableRecordsNotice kinds={["board", "boardItem"]} />
         <div role="group" aria-label="Vision boards" className="flex gap-2 overflow-x-auto pb-1">
           {visionBoards.map((board) => (
             <Button

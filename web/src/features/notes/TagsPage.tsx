@@ -1,4 +1,8 @@
-import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/storage-notices";
+import {
+  BlockedFileNotice,
+  ConflictCopyNotice,
+  UnreadableRecordsNotice,
+} from "@/components/storage/storage-notices";
 import { useState, type FormEvent } from "react";
 import { Pencil, Plus, Trash2 } from "lucide-react";
 import { useNavigate } from "react-router";
@@ -210,6 +214,7 @@ export function TagsPage() {
         <div className="mb-4 empty:hidden">
           <BlockedFileNotice group="notes-bundle" changes="tag changes" />
           <ConflictCopyNotice group="notes-bundle" />
+          <UnreadableRecordsNotice kinds={["tag"]} />
         </div>
         {tags.length === 0 ? (
           <div className="flex flex-col items-center gap-3 py-12 text-muted-foreground">

@@ -1,4 +1,8 @@
-import { BlockedFileNotice, ConflictCopyNotice } from "@/components/storage/storage-notices";
+import {
+  BlockedFileNotice,
+  ConflictCopyNotice,
+  UnreadableRecordsNotice,
+} from "@/components/storage/storage-notices";
 import { useMemo, useRef, useState } from "react";
 import { ListTodo, Pencil, Plus, Trash2 } from "lucide-react";
 import { AppLayout } from "@/components/layout/app-layout";
@@ -146,6 +150,7 @@ export function TodosPage() {
       <div className="p-2 empty:hidden">
         <BlockedFileNotice group="todos" changes="to-do changes" />
         <ConflictCopyNotice group="todos" />
+        <UnreadableRecordsNotice kinds={["todoList", "todoItem", "todoSubItem"]} className="px-1" />
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto p-2">
         {todoLists.length === 0 ? (

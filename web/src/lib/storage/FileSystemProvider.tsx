@@ -23,6 +23,7 @@ import {
   type NotesBundle,
 } from "./sidecarFiles";
 import type { StorageRoot, StorageStatus } from "./types";
+import type { Tally } from "./recordShapes";
 import { useLatest } from "./useLatest";
 
 export interface FileSystemContextValue {
@@ -37,6 +38,8 @@ export interface FileSystemContextValue {
   blockedFiles: BlockedFile[];
   /** Conflict copies of the data files that hold versions the page could not merge on its own. */
   conflictCopies: ConflictCopy[];
+  /** How many records of each kind the data files hold that are not of their shape (kept in the files). */
+  unreadableRecords: Tally;
   /** Adds the copy's versions beside this side's (as records of their own) and removes the copy. */
   mergeConflictCopy(copy: string): Promise<void>;
   /** Stops showing the copy while the page runs; it stays in the folder. */
@@ -77,11 +80,13 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
   const rootRef = useLatest(rootHandle);
 
   const [conflictCopies, setConflictCopies] = useState<ConflictCopy[]>([]);
+  const [unreadableRecords, setUnreadableRecords] = useState<Tally>({});
   useEffect(
     () =>
       sidecar.subscribe(() => {
         setBlockedFiles(sidecar.blockedFiles(rootRef.current));
         setConflictCopies(sidecar.conflictCopies(rootRef.current));
+        setUnreadableRecords(sidecar.unreadableRecords(rootRef.current));
       }),
     [sidecar, rootRef],
   );
@@ -89,6 +94,7 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
     // The guard lives outside React; the list shown follows the root.
     setBlockedFiles(sidecar.blockedFiles(rootHandle));
     setConflictCopies(sidecar.conflictCopies(rootHandle));
+    setUnreadableRecords(sidecar.unreadableRecords(rootHandle));
   }, [sidecar, rootHandle]);
 
   // Another device may have changed the lists, tags or boards while the window was in the background.
@@ -233,6 +239,7 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
       lastError,
       blockedFiles,
       conflictCopies,
+      unreadableRecords,
       selectDirectory,
       reconnectToPersisted,
       forgetDirectory,
@@ -322,6 +329,7 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
     lastError,
     blockedFiles,
     conflictCopies,
+    unreadableRecords,
     selectDirectory,
     reconnectToPersisted,
     forgetDirectory,

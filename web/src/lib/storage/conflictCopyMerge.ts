@@ -8,9 +8,11 @@ import {
   type ConflictCopy,
   type DataFileStore,
   type SharedFile,
+  viewOf,
 } from "./dataFileShapes";
 import { directoryStore } from "./directoryStore";
 import { sameJSON } from "./recordMerge";
+import { readRecords } from "./recordShapes";
 import { rootKey, type StorageRoot } from "./types";
 
 /** What the copy merge needs of the sidecar files. */
@@ -100,11 +102,11 @@ export class ConflictCopyMerger {
     const read = async () => {
       const { value } = await directoryStore.readDataJSON(root, spec.segments);
       if (value !== null && !shape.holds?.(value)) return null;
-      return shape.records(value === null ? shape.build([]) : spec.view(value));
+      return shape.records(value === null ? shape.build([]) : viewOf(spec, value));
     };
     const main = await read();
     if (!main) return;
-    const copyRecords = shape.records(spec.view(copied));
+    const copyRecords = shape.records(viewOf(spec, copied));
     const plan = planCopyMerge(
       main,
       copyRecords,
@@ -124,6 +126,12 @@ export class ConflictCopyMerger {
     // Only what the file now holds leaves the copy.
     const now = new Map(await read());
     const remaining = [...plan.left, ...plan.take.filter(([id, value]) => !sameJSON(now.get(id), value))];
+    // Records of the copy that are not of their shape exist nowhere else: the copy stays as it is.
+    const unreadable = Object.keys(readRecords(spec.records, copied).unreadable).length > 0;
+    if (unreadable) {
+      this.setCopy(root, label, remaining.length === 0 ? null : this.entryOf(file, label, remaining.length));
+      return;
+    }
     if (remaining.length === 0) {
       await directoryStore.deleteEntry(root, copySegments);
       this.setCopy(root, label, null);
@@ -131,13 +139,12 @@ export class ConflictCopyMerger {
     }
     const rest = shape.build(remaining);
     if (!sameJSON(rest, copied)) await directoryStore.writeJSON(root, copySegments, rest);
-    this.setCopy(root, label, {
-      file,
-      group: spec.group,
-      main: fileLabel(spec.segments),
-      copy: label,
-      differing: remaining.length,
-    });
+    this.setCopy(root, label, this.entryOf(file, label, remaining.length));
+  }
+
+  private entryOf(file: SharedFile, copy: string, differing: number): ConflictCopy {
+    const spec = SHARED_FILES[file];
+    return { file, group: spec.group, main: fileLabel(spec.segments), copy, differing };
   }
 
   /**
@@ -154,7 +161,7 @@ export class ConflictCopyMerger {
     const copied = await directoryStore.readJSON(root, copySegments);
     if (copied === null || !LIST_FILE.holds?.(copied)) return this.setCopy(root, copy, null);
     const current = LIST_FILE.records(store.current());
-    const { left } = planCopyMerge(current, LIST_FILE.records(spec.view(copied)), sameJSON);
+    const { left } = planCopyMerge(current, LIST_FILE.records(viewOf(spec, copied)), sameJSON);
     const added = left.map(([, value]) => {
       const record = value && typeof value === "object" ? { ...(value as object), id: uuidv4() } : value;
       return [`id:${(record as { id?: string }).id ?? uuidv4()}`, record] as const;

@@ -1,6 +1,6 @@
+import { CONVERSATION_ENVELOPE, TAG_LIST, TODO_LISTS, VISION_BOARDS } from "./dataRecords";
 import {
   FILES,
-  isTagRecord,
   pruneConversations,
   viewStateOf,
   folderLabels,
@@ -9,6 +9,7 @@ import {
   type ConversationMap,
 } from "./pageFiles";
 import { mergeRecords, recordsOfArray, recordsOfObject, sameJSON, type KeyedRecord } from "./recordMerge";
+import { readRecords, type Shape } from "./recordShapes";
 
 // How each page data file splits into records by id, and which of them another device may change.
 
@@ -50,24 +51,33 @@ export interface SharedFileSpec {
   segments: readonly string[];
   shape: FileShape;
   group?: BlockGroup;
-  /** The file's content as its store holds it. */
-  view(value: unknown): unknown;
+  /** The records the file holds and what each must hold for the page to use it. */
+  records: Shape;
 }
 
-const asStored = (value: unknown) => value;
-
 export const SHARED_FILES: Record<SharedFile, SharedFileSpec> = {
-  // Entries that are not tags stay out of the store (and of the base), so merges keep them as the file's.
-  tags: {
-    segments: FILES.tags,
+  tags: { segments: FILES.tags, shape: LIST_FILE, group: "notes-bundle", records: TAG_LIST },
+  visionBoards: {
+    segments: FILES.visionBoards,
     shape: LIST_FILE,
     group: "notes-bundle",
-    view: (value) => (value as unknown[]).filter(isTagRecord),
+    records: VISION_BOARDS,
   },
-  visionBoards: { segments: FILES.visionBoards, shape: LIST_FILE, group: "notes-bundle", view: asStored },
-  todos: { segments: FILES.todos, shape: LIST_FILE, group: "todos", view: asStored },
-  aiConversations: { segments: FILES.aiConversations, shape: CONVERSATION_FILE, view: asStored },
+  todos: { segments: FILES.todos, shape: LIST_FILE, group: "todos", records: TODO_LISTS },
+  aiConversations: {
+    segments: FILES.aiConversations,
+    shape: CONVERSATION_FILE,
+    records: CONVERSATION_ENVELOPE,
+  },
 };
+
+/**
+ * A data file's content as the page's store holds it: without the records that do not fit.
+ * Those stay out of the store and of the merge base, and go back into the file on every write.
+ */
+export function viewOf(spec: SharedFileSpec, value: unknown): unknown {
+  return readRecords(spec.records, value).shown ?? value;
+}
 
 export const sharedSpecOf = (segments: readonly string[]): SharedFileSpec | undefined =>
   Object.values(SHARED_FILES).find((spec) => fileLabel(spec.segments) === fileLabel(segments));

@@ -172,3 +172,12 @@ export {
 export { noteFileName, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 export { parentLabel, readableName } from "./paths";
 export { movedLabel } from "./noteJournal";
+export {
+  CONVERSATION_ENVELOPE,
+  isStoredMessage,
+  TAG_LIST,
+  TODO_LISTS,
+  unreadableText,
+  VISION_BOARDS,
+} from "./dataRecords";
+export { readRecords, type RecordKind, type Tally } from "./recordShapes";

@@ -108,6 +108,22 @@ describe("reading the data files again", () => {
 });
 
 describe("a write that merges the other side's changes", () => {
+  it("keeps the file's unreadable records in place through a merge, and drops one the other side removed", async () => {
+    const a = list("a", "Groceries");
+    const b = list("b", "Trip");
+    const withBadItem = { ...list("c", "Work"), items: [null, { id: "x", content: "Call", checked: false }] };
+    shell.writeOutside(TODOS, JSON.stringify([a, null, withBadItem, 7]));
+    const files = new SidecarFiles();
+    const shown = await files.loadTodos(root);
+    expect(shown).toEqual([a, { ...withBadItem, items: [withBadItem.items[1]] }]);
+    expect(files.unreadableRecords(root)).toEqual({ todoList: 2, todoItem: 1 });
+    // The other device adds b after a and removes the 7; this side renames a.
+    shell.writeOutside(TODOS, JSON.stringify([a, b, null, withBadItem]));
+    await files.saveTodos(root, [{ ...a, title: "Food" }, shown![1]]);
+    expect(JSON.parse(shell.read(TODOS)!)).toEqual([{ ...a, title: "Food" }, b, null, withBadItem]);
+    expect(files.unreadableRecords(root)).toEqual({ todoList: 1, todoItem: 1 });
+  });
+
   it("tells the store what it took in, and the store's next write changes nothing", async () => {
     const a = list("a", "Groceries");
     const { files, store } = await loaded([a]);
@@ -139,6 +155,19 @@ describe("conflict copies beside the data files", () => {
     expect(JSON.parse(shell.read(TODOS)!)).toEqual([a, b]);
     expect(shell.read(SYNCTHING)).toBeNull();
     expect(shell.read("/ws/.plumea/todos.json.bak")).not.toBeNull();
+    expect(files.conflictCopies(root)).toEqual([]);
+  });
+
+  it("takes the copy's readable lists and leaves a copy with unreadable records as it is", async () => {
+    const { files, store } = await loaded([a]);
+    const broken = { id: "c", title: "Broken", items: [null] };
+    const copy = JSON.stringify([a, null, b, broken]);
+    shell.writeOutside(SYNCTHING, copy);
+    await files.refreshSharedFiles(root);
+    expect(store.value).toEqual([a, b, { ...broken, items: [] }]);
+    expect(JSON.parse(shell.read(TODOS)!)).toEqual([a, b, { ...broken, items: [] }]);
+    // The null list and the null item exist only there.
+    expect(shell.read(SYNCTHING)).toBe(copy);
     expect(files.conflictCopies(root)).toEqual([]);
   });
 

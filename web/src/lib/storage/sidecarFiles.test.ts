@@ -224,8 +224,8 @@ describe("loadNotesBundle", () => {
     ],
     [
       "old boards only",
-      { "/ws/data/vision-boards/vision-boards.json": '[{"id":"b"}]' },
-      { tags: [], visionBoards: [{ id: "b" }], otherTagEntries: 0 },
+      { "/ws/data/vision-boards/vision-boards.json": '[{"id":"b","name":"B"}]' },
+      { tags: [], visionBoards: [{ id: "b", name: "B" }], otherTagEntries: 0 },
     ],
   ])("with %s", async (_name, present: Record<string, string>, expected) => {
     for (const [path, text] of Object.entries(present)) shell.writeOutside(path, text);

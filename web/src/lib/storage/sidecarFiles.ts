@@ -7,6 +7,7 @@ import {
   otherSideChanges,
   SHARED_FILES,
   sharedSpecOf,
+  viewOf,
   VIEW_STATE_FILE,
   type ConflictCopy,
   type DataFileStore,
@@ -16,11 +17,11 @@ import {
 import { directoryStore } from "./directoryStore";
 import { errorText, isDataFileChangedError } from "./errors";
 import { LatestWinsWriter } from "./latestWinsWriter";
-import type { VisionBoard } from "./noteTypes";
+import { TAG_LIST, VISION_BOARDS } from "./dataRecords";
+import type { Tag, VisionBoard } from "./noteTypes";
 import {
   FILES,
   generatedImageName,
-  isTagRecord,
   NotAListError,
   pruneConversations,
   readViewState,
@@ -34,6 +35,7 @@ import {
   type WorkspaceViewState,
 } from "./pageFiles";
 import { mergeRecords, sameJSON } from "./recordMerge";
+import { addTally, readRecords, restoreRecords, type Tally } from "./recordShapes";
 import { rootKey, type StorageRoot } from "./types";
 
 // The modules this one was split into keep their names reachable from here.
@@ -90,6 +92,8 @@ export class SidecarFiles {
   /** Per file: the store that shows it, told of the other side's changes. */
   private readonly stores = new Map<string, DataFileStore>();
   private readonly refreshing = new Map<string, Promise<void>>();
+  /** Per file: how many of its records did not fit their shape when it was last read or written. */
+  private readonly unreadable = new Map<string, Tally>();
   private readonly copyMerger = new ConflictCopyMerger({
     storeOf: (root, file) => {
       const { segments, group } = SHARED_FILES[file];
@@ -106,6 +110,39 @@ export class SidecarFiles {
   subscribe(listener: () => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
+  }
+
+  /** How many records of each kind the root's data files hold that the page cannot use. */
+  unreadableRecords(root: StorageRoot | null): Tally {
+    const total: Tally = {};
+    if (!root) return total;
+    const prefix = `${rootKey(root)}|`;
+    for (const [key, tally] of this.unreadable) if (key.startsWith(prefix)) addTally(total, tally);
+    return total;
+  }
+
+  /**
+   * Reads a data file's value as the page's store should hold it, and remembers how many of its
+   * records did not fit. Values of a file that is not one of the shared ones are taken as they are.
+   */
+  private readShared(root: StorageRoot, segments: readonly string[], value: unknown): unknown {
+    const spec = sharedSpecOf(segments);
+    if (!spec || value === null || value === undefined) {
+      this.setUnreadable(root, segments, {});
+      return value;
+    }
+    const { shown, unreadable } = readRecords(spec.records, value);
+    this.setUnreadable(root, segments, unreadable);
+    return shown ?? value;
+  }
+
+  private setUnreadable(root: StorageRoot, segments: readonly string[], tally: Tally): void {
+    const key = this.fileKey(root, segments);
+    const before = this.unreadable.get(key) ?? {};
+    if (sameJSON(before, tally)) return;
+    if (Object.keys(tally).length === 0) this.unreadable.delete(key);
+    else this.unreadable.set(key, tally);
+    this.listeners.forEach((listener) => listener());
   }
 
   blockedFiles(root: StorageRoot | null): BlockedFile[] {
@@ -178,7 +215,7 @@ export class SidecarFiles {
       }
       const store = this.stores.get(key);
       const spec = sharedSpecOf(segments);
-      const after = spec?.view(written);
+      const after = spec ? this.readShared(root, segments, written) : undefined;
       // A newer write that waits carries this side's newer state, and merges and tells again.
       if (store && spec && !sameJSON(after, ours) && !this.writer.hasWaiting(key)) {
         this.bases.set(key, after);
@@ -243,7 +280,7 @@ export class SidecarFiles {
     const { shape } = spec;
     if (value === null || !shape.holds?.(value)) return;
     if (this.writer.isBusy(key) || this.stores.get(key) !== store) return;
-    const after = spec.view(value);
+    const after = this.readShared(root, spec.segments, value);
     const base = this.bases.get(key);
     if (sameJSON(after, base)) return;
     const before = base ?? [];
@@ -281,18 +318,23 @@ export class SidecarFiles {
     group?: BlockGroup,
   ): Promise<unknown> {
     const { value: onDisk, revision } = await this.readForMerge(root, segments, shape, group);
+    const spec = sharedSpecOf(segments);
+    // The merge sees only the records the page can use; those that do not fit go back in place after it.
+    const diskView = spec && onDisk !== null ? viewOf(spec, onDisk) : onDisk;
     const base = this.bases.get(key);
     let next = ours;
-    if (onDisk !== null && !sameJSON(onDisk, base) && !sameJSON(onDisk, ours)) {
+    if (diskView !== null && !sameJSON(diskView, base) && !sameJSON(diskView, ours)) {
       const merge = mergeRecords(
         base === undefined ? [] : shape.records(base),
         shape.records(ours),
-        shape.records(onDisk),
+        shape.records(diskView),
       );
       if (merge.conflicts.length > 0)
         await this.keepConflictCopy(root, segments, shape.build(merge.conflicts));
       next = shape.build(merge.records);
     }
+    if (spec && onDisk !== null && shape.holds?.(onDisk) !== false)
+      next = restoreRecords(spec.records, onDisk, next);
     if (onDisk === null || !sameJSON(onDisk, next))
       await directoryStore.writeDataJSON(root, segments, next, revision);
     return next;
@@ -363,16 +405,20 @@ export class SidecarFiles {
         throw outcome.error;
       }
     }
-    // Entries that are not tags stay out of the page's list; with only the tags as the base,
-    // every write's merge counts them as the file's own and keeps them.
-    const tagList = tags.ok && tags.value ? tags.value.filter(isTagRecord) : null;
+    // Entries that are not tags (and boards or items that are not of their shape) stay out of the
+    // page's lists and of the merge base; every write puts them back where they were in the file.
+    const tagList = tags.ok && tags.value ? (this.readShared(root, FILES.tags, tags.value) as Tag[]) : null;
     const otherTagEntries = tags.ok && tags.value ? tags.value.length - (tagList?.length ?? 0) : 0;
     if (otherTagEntries > 0)
       console.warn(
         `${fileLabel(FILES.tags)} holds ${otherTagEntries} entries that are not tags; they stay in the file`,
       );
     this.remember(root, FILES.tags, tagList);
-    if (boards.ok) this.remember(root, FILES.visionBoards, boards.value);
+    const boardList =
+      boardsOutcome.ok && boardsOutcome.value
+        ? (this.readShared(root, FILES.visionBoards, boardsOutcome.value) as VisionBoard[])
+        : null;
+    if (boards.ok) this.remember(root, FILES.visionBoards, boards.value === null ? null : boardList);
     // An unreadable old notes file still counts as present: it only decides whether older files apply.
     const notesExists = !notes.ok || notes.value !== null;
     let result: LoadedNotesBundle | null;
@@ -389,15 +435,15 @@ export class SidecarFiles {
       }
       result = legacy.value
         ? {
-            tags: Array.isArray(legacy.value.tags) ? legacy.value.tags.filter(isTagRecord) : [],
-            visionBoards: Array.isArray(legacy.value.visionBoards) ? legacy.value.visionBoards : [],
+            tags: readRecords<Tag[]>(TAG_LIST, legacy.value.tags).shown ?? [],
+            visionBoards: readRecords<VisionBoard[]>(VISION_BOARDS, legacy.value.visionBoards).shown ?? [],
             otherTagEntries: 0,
           }
         : null;
     } else {
       result = {
         tags: tagList ?? [],
-        visionBoards: (boardsOutcome.ok && boardsOutcome.value) || [],
+        visionBoards: boardList ?? [],
         otherTagEntries,
       };
     }
@@ -417,11 +463,13 @@ export class SidecarFiles {
     let file: readonly string[] = FILES.todos;
     try {
       const current = await directoryStore.readJSON<T[]>(root, FILES.todos);
-      this.remember(root, FILES.todos, current);
-      let lists = current;
+      let lists = this.readShared(root, FILES.todos, current) as T[] | null;
+      this.remember(root, FILES.todos, lists);
       if (current === null) {
         file = FILES.legacyTodos;
-        lists = await directoryStore.readJSON<T[]>(root, FILES.legacyTodos);
+        const legacy = await directoryStore.readJSON<T[]>(root, FILES.legacyTodos);
+        lists = legacy === null ? null : (viewOf(SHARED_FILES.todos, legacy) as T[]);
+        this.setUnreadable(root, FILES.todos, readRecords(SHARED_FILES.todos.records, legacy).unreadable);
       }
       this.setBlock(root, "todos", null);
       return lists;
@@ -441,7 +489,11 @@ export class SidecarFiles {
   }
 
   async loadAiConversations(root: StorageRoot): Promise<unknown | null> {
-    const stored = await directoryStore.readJSON(root, FILES.aiConversations);
+    const stored = this.readShared(
+      root,
+      FILES.aiConversations,
+      await directoryStore.readJSON(root, FILES.aiConversations),
+    );
     this.remember(root, FILES.aiConversations, stored);
     return stored;
   }

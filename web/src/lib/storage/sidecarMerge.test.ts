@@ -42,8 +42,15 @@ const tagText = (records: Rec[]) =>
   JSON.stringify(records.map(([id, name]) => ({ id, name, color: "#000000" })));
 const tagParse = (text: string) =>
   (JSON.parse(text) as { id: string; name: string }[]).map(({ id, name }) => [id, name] as Rec);
+// Boards and messages too: each is read only when it has the fields the page shows.
+const boardText = (records: Rec[]) => JSON.stringify(records.map(([id, name]) => ({ id, name })));
+const boardParse = (text: string) =>
+  (JSON.parse(text) as { id: string; name: string }[]).map(({ id, name }) => [id, name] as Rec);
+const message = (content: string) => ({ id: `m-${content}`, role: "user", content, createdAt: 1 });
 const conversationMap = (records: Rec[]) =>
-  Object.fromEntries(records.map(([id, text]) => [id, { updatedAt: id.charCodeAt(0), messages: [text] }]));
+  Object.fromEntries(
+    records.map(([id, text]) => [id, { updatedAt: id.charCodeAt(0), messages: [message(text)] }]),
+  );
 
 const PAGE_FILES: PageFile[] = [
   {
@@ -72,11 +79,11 @@ const PAGE_FILES: PageFile[] = [
     folder: "/ws/.plumea",
     file: "vision-boards.json",
     changes: true,
-    text: listText,
-    parse: listParse,
+    text: boardText,
+    parse: boardParse,
     load: (files) => files.loadNotesBundle(root),
     save: (files, records) =>
-      files.saveNotesBundle(root, { tags: [], visionBoards: JSON.parse(listText(records)) }),
+      files.saveNotesBundle(root, { tags: [], visionBoards: JSON.parse(boardText(records)) }),
   },
   {
     name: "conversations",
@@ -86,8 +93,9 @@ const PAGE_FILES: PageFile[] = [
     text: (records) => JSON.stringify({ version: 1, conversations: conversationMap(records) }),
     parse: (text) =>
       Object.entries(
-        (JSON.parse(text) as { conversations: Record<string, { messages: string[] }> }).conversations,
-      ).map(([id, conversation]) => [id, conversation.messages[0]] as Rec),
+        (JSON.parse(text) as { conversations: Record<string, { messages: { content: string }[] }> })
+          .conversations,
+      ).map(([id, conversation]) => [id, conversation.messages[0].content] as Rec),
     load: (files) => files.loadAiConversations(root),
     save: (files, records) => files.saveAiConversations(root, conversationMap(records)),
   },

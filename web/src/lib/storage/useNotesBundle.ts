@@ -70,7 +70,11 @@ export function useNotesBundle(readyRoot: StorageRoot | null) {
         if (bundle) {
           // A list whose entries are all something else than tags is the user's, not empty.
           setTags(bundle.tags.length > 0 || bundle.otherTagEntries > 0 ? bundle.tags : defaultTags());
-          setVisionBoards(bundle.visionBoards.length > 0 ? bundle.visionBoards : defaultVisionBoards());
+          // So is a boards file whose boards are all of another shape: the default board is not added to it.
+          const boardsUnreadable = (fileSystem.sidecar.unreadableRecords(readyRoot).board ?? 0) > 0;
+          setVisionBoards(
+            bundle.visionBoards.length > 0 || boardsUnreadable ? bundle.visionBoards : defaultVisionBoards(),
+          );
         } else if (
           fileSystem.sidecar.blockedFiles(readyRoot).some((block) => block.group === "notes-bundle")
         ) {

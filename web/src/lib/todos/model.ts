@@ -1,5 +1,6 @@
 import { format, isValid, parse } from "date-fns";
 import type { SyncReminderItem } from "@/lib/bridge";
+import { readRecords, TODO_LISTS } from "@/lib/storage";
 
 /** One task. Records read from a file keep every key they had, known or not. */
 export interface TodoItem {
@@ -57,19 +58,15 @@ export function formatListDate(text: unknown, pattern: string): string {
 
 /** A list's items; a list stored without an `items` array has none. */
 export const itemsOf = <T>(list: { items: T[] }): T[] => (Array.isArray(list.items) ? list.items : []);
-export const subItemsOf = (item: TodoItem): TodoItem[] =>
-  Array.isArray(item.subItems) ? item.subItems : [];
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
+export const subItemsOf = (item: TodoItem): TodoItem[] => (Array.isArray(item.subItems) ? item.subItems : []);
 
 /**
  * Lists as stored, or null when the stored value is not an array of lists. Records are taken
- * unchanged; entries that are not objects cannot be shown and are passed over.
+ * unchanged; lists, items and sub-tasks that are not of their shape cannot be shown and are
+ * passed over (the storage layer keeps them in the file).
  */
 export function readStoredLists(value: unknown): TodoList[] | null {
-  if (!Array.isArray(value)) return null;
-  return value.filter(isRecord) as TodoList[];
+  return readRecords<TodoList[]>(TODO_LISTS, value).shown;
 }
 
 /** Every item of every list, in list and then item order, sub-tasks left out. */
