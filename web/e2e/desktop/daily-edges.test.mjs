@@ -82,7 +82,9 @@ test("to-do times are read as typed: 1346 and 1530, a cleared field is noon, a b
   const message = await app.text([by.dialog("Add Item"), by.css("[role=alert]")]);
   assert.equal(message, '"2561" is not a time Plumea can read. Type it as HH:MM, such as 13:46.');
   assert.equal(await app.evaluate(() => document.activeElement?.id), "item-time");
-  await app.press(Key.chord(CTRL, "a"), "0915", Key.ENTER);
+  await app.press(Key.chord(CTRL, "a"));
+  await app.press("0915");
+  await app.press(Key.ENTER);
   await app.gone(by.dialog("Add Item"));
   await waitFor(async () => (await storedLists())?.[0]?.items?.[3]?.time === "09:15", {
     message: "the corrected time never reached todos.json",
@@ -127,28 +129,32 @@ test("Settings opened with no history behind it goes to the notes on Go back and
   }
 });
 
-test("a row's actions button opens its menu when clicked at its right edge, beside the scroll bar", async () => {
+test("the rows' actions buttons open their menus when clicked at their right edge, beside the scroll bar", async () => {
   await openWorkspace("/");
   await app.find(by.note("Note 01"));
-  const box = await app.evaluate(() => {
-    const button = document.querySelector("[data-note] button[aria-label^='Actions for']");
-    const list = button.closest(".overflow-y-auto");
-    const rect = button.getBoundingClientRect();
-    return {
-      right: rect.right,
-      y: rect.top + rect.height / 2,
-      scrolls: list.scrollHeight > list.clientHeight,
-      title: button.getAttribute("aria-label"),
-    };
-  });
-  assert.ok(box.scrolls, "the list does not scroll, so it has no scroll bar");
-  await app.driver
-    .actions()
-    .move({ x: Math.floor(box.right) - 2, y: Math.round(box.y), origin: "viewport" })
-    .click()
-    .perform();
-  await app.find(by.menuItem("Rename"));
-  await app.press(Key.ESCAPE);
+  for (const [button, item] of [
+    ["Actions for Note 01", "Rename"],
+    ["Folder actions for level1", "New note here"],
+  ]) {
+    const scrolls = await app.evaluate((label) => {
+      const button = document.querySelector(`[aria-label="${label}"]`);
+      button.scrollIntoView({ block: "center" });
+      const list = button.closest(".overflow-y-auto");
+      return list.scrollHeight > list.clientHeight;
+    }, button);
+    assert.ok(scrolls, "the list does not scroll, so it has no scroll bar");
+    // Two pixels in from the button's right edge: the half that sat under the scroll bar.
+    const target = await app.driver.findElement(by.label(button));
+    const { width } = await target.getRect();
+    await app.driver
+      .actions()
+      .move({ origin: target, x: Math.floor(width / 2) - 2, y: 0 })
+      .click()
+      .perform();
+    await app.find(by.menuItem(item));
+    await app.press(Key.ESCAPE);
+    await app.gone(by.menuItem(item));
+  }
 });
 
 test("a folder nested deeper than the scan reads says so under the tree", async () => {
