@@ -237,3 +237,31 @@ test("constellations at 390 px: title, panel, map and list are stacked, none cov
   );
   tab.assertNoConsoleErrors();
 });
+
+test("calendar at 390 px: the whole month, its buttons and the events are stacked inside the window", async () => {
+  const tab = await openSeeded("e2e/finish-calendar", "/calendar", { viewport: VIEWPORTS.narrow });
+  const { page } = tab;
+  const width = VIEWPORTS.narrow.width;
+  const month = page.locator(".calendar-wrapper");
+  await month.waitFor();
+  const inside = async (locator, name) => {
+    const box = await locator.boundingBox();
+    assert.ok(box, `${name} is not shown`);
+    assert.ok(box.x >= 0 && box.x + box.width <= width, `${name} is cut off: ${JSON.stringify(box)}`);
+    return box;
+  };
+  for (const day of ["Sunday", "Saturday"]) await inside(month.locator(`th[aria-label='${day}']`), day);
+  await inside(page.getByRole("button", { name: /previous month/i }), "the previous-month button");
+  await inside(page.getByRole("button", { name: /next month/i }), "the next-month button");
+  const monthBox = await month.boundingBox();
+  const events = await inside(page.getByRole("heading", { name: "Upcoming Events" }), "the events");
+  assert.ok(events.y >= monthBox.y + monthBox.height, "the events are not below the month");
+  await page.getByText("Dentist").scrollIntoViewIfNeeded();
+  await inside(page.getByText("Dentist"), "the event card");
+  assert.equal(
+    await page.evaluate(() => document.documentElement.scrollWidth),
+    width,
+    "the page scrolls sideways",
+  );
+  tab.assertNoConsoleErrors();
+});

@@ -3,6 +3,7 @@ import { format } from "date-fns";
 import { CalendarDays, Clock, Pencil, Plus, Trash2 } from "lucide-react";
 import { Group, Panel, Separator, useDefaultLayout } from "react-resizable-panels";
 import { AppLayout } from "@/components/layout/app-layout";
+import { useIsMobile } from "@/components/layout/use-is-mobile";
 import { atLeast, useMeasuredWidth } from "@/components/list-detail";
 import { Button } from "@/components/ui/button";
 import { Calendar } from "@/components/ui/calendar";
@@ -12,6 +13,7 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { useTheme } from "@/lib/appearance";
 import { usePublishWorkspaceFocus, type FocusTarget } from "@/lib/focus";
 import { useNotes, type Note } from "@/lib/storage";
+import { readTypedTime } from "@/lib/time/typedTime";
 import { EventDialog, type EventFields } from "./EventDialog";
 import { eventInstant, eventsOnDay, eventTime, excerpt, noonOf, timeField, upcomingEvents } from "./events";
 
@@ -94,6 +96,7 @@ export function CalendarPage() {
   const layout = useDefaultLayout({ id: "plumea-calendar-panes", storage: localStorage });
   // Each pane keeps a share of the width and a floor in px, whichever is wider.
   const [panesRef, panesWidth] = useMeasuredWidth();
+  const isNarrow = useIsMobile();
   const confirm = useConfirm();
 
   const focus = useMemo<FocusTarget>(
@@ -149,8 +152,9 @@ export function CalendarPage() {
   };
 
   const submit = async () => {
-    if (!fields.title.trim() || !selectedDay) return;
-    const createdAt = eventInstant(selectedDay, fields.time);
+    const time = readTypedTime(fields.time);
+    if (!fields.title.trim() || !selectedDay || !time.readable) return;
+    const createdAt = eventInstant(selectedDay, time.value);
     try {
       if (dialog === "add") {
         await addNote({ title: fields.title, content: fields.content, tags: [], isPinned: false, createdAt });
@@ -192,6 +196,36 @@ export function CalendarPage() {
 
   const dialogDay = selectedDay ? dayText(selectedDay) : "Selected Date";
 
+  const monthPane = (
+    <div className="flex flex-col items-center gap-2 p-3">
+      <div className="calendar-wrapper">
+        <Calendar mode="single" selected={selectedDay ?? undefined} onSelect={chooseDay} />
+      </div>
+      <p className="font-medium">{selectedDay ? dayText(selectedDay) : "Select a date"}</p>
+      <p className="text-xs text-muted-foreground">Click on a date to view or add events</p>
+    </div>
+  );
+  const eventsPane = (
+    <div className="p-3">
+      <Tabs value={tab} onValueChange={(value) => setTab(value as Tab)}>
+        <TabsList className="self-start">
+          <TabsTrigger value="upcoming">Upcoming</TabsTrigger>
+          {selectedDay ? <TabsTrigger value="selected">Selected Date</TabsTrigger> : null}
+        </TabsList>
+        <TabsContent value="upcoming" className="flex flex-col gap-3">
+          <h2 className="text-base font-semibold">Upcoming Events</h2>
+          {eventList(upcoming, "No upcoming events")}
+        </TabsContent>
+        {selectedDay ? (
+          <TabsContent value="selected" className="flex flex-col gap-3">
+            <h2 className="text-base font-semibold">Events for {dayText(selectedDay)}</h2>
+            {eventList(dayEvents, "No events for this date")}
+          </TabsContent>
+        ) : null}
+      </Tabs>
+    </div>
+  );
+
   return (
     <AppLayout>
       <div className="flex h-full min-h-0 flex-col">
@@ -210,46 +244,31 @@ export function CalendarPage() {
             </Button>
           </div>
         </div>
-        <div ref={panesRef} className="flex min-h-0 flex-1">
-          <Group
-            orientation="horizontal"
-            id="plumea-calendar-panes"
-            defaultLayout={layout.defaultLayout}
-            onLayoutChanged={layout.onLayoutChanged}
-            className="min-h-0 flex-1"
-          >
-            <Panel id="month" defaultSize="30%" minSize={atLeast(24, 320, panesWidth)}>
-              <div className="flex h-full flex-col items-center gap-2 overflow-y-auto border-r border-border p-3">
-                <div className="calendar-wrapper">
-                  <Calendar mode="single" selected={selectedDay ?? undefined} onSelect={chooseDay} />
-                </div>
-                <p className="font-medium">{selectedDay ? dayText(selectedDay) : "Select a date"}</p>
-                <p className="text-xs text-muted-foreground">Click on a date to view or add events</p>
-              </div>
-            </Panel>
-            <Separator className="w-1.5 bg-transparent hover:bg-border data-[separator=active]:bg-primary/40" />
-            <Panel id="events" defaultSize="70%" minSize={atLeast(28, 300, panesWidth)}>
-              <div className="h-full overflow-y-auto p-3">
-                <Tabs value={tab} onValueChange={(value) => setTab(value as Tab)}>
-                  <TabsList className="self-start">
-                    <TabsTrigger value="upcoming">Upcoming</TabsTrigger>
-                    {selectedDay ? <TabsTrigger value="selected">Selected Date</TabsTrigger> : null}
-                  </TabsList>
-                  <TabsContent value="upcoming" className="flex flex-col gap-3">
-                    <h2 className="text-base font-semibold">Upcoming Events</h2>
-                    {eventList(upcoming, "No upcoming events")}
-                  </TabsContent>
-                  {selectedDay ? (
-                    <TabsContent value="selected" className="flex flex-col gap-3">
-                      <h2 className="text-base font-semibold">Events for {dayText(selectedDay)}</h2>
-                      {eventList(dayEvents, "No events for this date")}
-                    </TabsContent>
-                  ) : null}
-                </Tabs>
-              </div>
-            </Panel>
-          </Group>
-        </div>
+        {isNarrow ? (
+          // A narrow window stacks the month above the events in one scrolling column.
+          <div className="min-h-0 flex-1 overflow-y-auto">
+            <div className="border-b border-border">{monthPane}</div>
+            {eventsPane}
+          </div>
+        ) : (
+          <div ref={panesRef} className="flex min-h-0 flex-1">
+            <Group
+              orientation="horizontal"
+              id="plumea-calendar-panes"
+              defaultLayout={layout.defaultLayout}
+              onLayoutChanged={layout.onLayoutChanged}
+              className="min-h-0 flex-1"
+            >
+              <Panel id="month" defaultSize="30%" minSize={atLeast(24, 320, panesWidth)}>
+                <div className="h-full overflow-y-auto border-r border-border">{monthPane}</div>
+              </Panel>
+              <Separator className="w-1.5 bg-transparent hover:bg-border data-[separator=active]:bg-primary/40" />
+              <Panel id="events" defaultSize="70%" minSize={atLeast(28, 300, panesWidth)}>
+                <div className="h-full overflow-y-auto">{eventsPane}</div>
+              </Panel>
+            </Group>
+          </div>
+        )}
       </div>
       <EventDialog
         mode="add"

@@ -11,11 +11,12 @@ import {
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Textarea } from "@/components/ui/textarea";
+import { TimeField } from "@/components/ui/time-field";
 
 export interface EventFields {
   title: string;
   content: string;
-  /** "HH:mm", or "" for midnight. */
+  /** As typed: read with `readTypedTime`; "" (or a half-cleared field) is midnight. */
   time: string;
 }
 
@@ -63,11 +64,10 @@ export function EventDialog({
           </div>
           <div className="grid gap-2">
             <Label htmlFor={`${prefix}-time`}>Time</Label>
-            <Input
+            <TimeField
               id={`${prefix}-time`}
-              type="time"
               value={fields.time}
-              onChange={(event) => onFieldsChange({ ...fields, time: event.target.value })}
+              onChange={(time) => onFieldsChange({ ...fields, time })}
             />
           </div>
           <div className="grid gap-2">

@@ -18,6 +18,7 @@ import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { NoteRow, type NoteRowHandlers } from "./NoteRow";
 import { ReadFailures } from "./ReadFailures";
+import { ScanNotice } from "./ScanNotice";
 import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
 
 export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
@@ -299,6 +300,7 @@ export function NotesList({
           <WorkspaceStatusScreen status={notesStatus} />
         )}
       </div>
+      {notesStatus === "ready" ? <ScanNotice truncated={scan?.truncated === true} /> : null}
       {notesStatus === "ready" ? <ReadFailures summary={notesError} failures={noteFailures} /> : null}
       <FolderActionDialog action={folderAction} onClose={() => setFolderAction(null)} />
     </div>

@@ -38,8 +38,12 @@ export function SettingsFooter() {
   );
 }
 
-/** One step back in history; opened without an earlier entry, the page stays. */
+/**
+ * One step back in history. Opened without an earlier entry (the program reloads the page's
+ * address after its web process ends), there is nowhere to go back to, so it goes to the notes.
+ */
 export function goBack(navigate: ReturnType<typeof useNavigate>) {
   const index = (window.history.state as { idx?: number } | null)?.idx ?? 0;
-  if (index > 0) navigate(-1);
+  if (index > 0) void navigate(-1);
+  else void navigate("/", { replace: true });
 }

@@ -96,6 +96,17 @@ describe("settings page", () => {
     expect(router.state.location.pathname).toBe("/todos");
   });
 
+  it.each(["Go back", "Close settings"])(
+    "goes to the notes on %s when the page was loaded at Settings, with nothing to go back to",
+    async (button) => {
+      window.history.replaceState(null, "", "/settings");
+      const router = openApp();
+      fireEvent.click(await screen.findByRole("button", { name: button }));
+      await waitFor(() => expect(screen.getByText("Shown: /")).toBeInTheDocument());
+      expect(router.state.location.pathname).toBe("/");
+    },
+  );
+
   it("opens the tab a link asks for", async () => {
     openApp();
     fireEvent.click(await screen.findByRole("button", { name: "Add a key" }));

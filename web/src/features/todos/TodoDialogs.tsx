@@ -11,6 +11,7 @@ import {
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
+import { TimeField } from "@/components/ui/time-field";
 import { DatePickerField } from "./DatePickerField";
 
 interface FrameProps {
@@ -167,11 +168,10 @@ export function ItemDialog({
       </div>
       <div className="grid gap-2">
         <Label htmlFor="item-time">Time (optional)</Label>
-        <Input
+        <TimeField
           id="item-time"
-          type="time"
           value={fields.time}
-          onChange={(event) => onFieldsChange({ ...fields, time: event.target.value })}
+          onChange={(time) => onFieldsChange({ ...fields, time })}
         />
       </div>
       <div className="flex items-start justify-between gap-4">

@@ -320,3 +320,55 @@ it("closes only the month on Escape in the list dialog's date picker, then the d
   await user.click(screen.getByRole("button", { name: "Add List" }));
   expect(within(dialog()).queryByRole("grid")).not.toBeInTheDocument();
 });
+
+it("reads a typed time as a person means it, and holds an unreadable one back with a message", async () => {
+  const user = userEvent.setup();
+  await openPage();
+  fireEvent.click(screen.getByRole("button", { name: "Add List" }));
+  type(within(dialog()).getByPlaceholderText("List title"), "Errands");
+  fireEvent.click(within(dialog()).getByRole("button", { name: "Create" }));
+
+  const typeItem = async (content: string, time: string) => {
+    await user.click(screen.getAllByRole("button", { name: /Add (First )?Item/ })[0]);
+    await user.type(within(dialog()).getByLabelText("Task"), content);
+    const field = within(dialog()).getByLabelText("Time (optional)");
+    await user.clear(field);
+    if (time) await user.type(field, time);
+  };
+  const submit = () => user.click(within(dialog()).getByRole("button", { name: "Add Item" }));
+
+  for (const [content, time] of [
+    ["Post", "1346"],
+    ["Bank", "930"],
+    ["Shop", "2:30 pm"],
+    ["Cleared", ""],
+    ["Half cleared", ":00"],
+  ]) {
+    await typeItem(content, time);
+    await submit();
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  }
+  await waitFor(() =>
+    expect(stored()[0].items.map((item) => [item.content, item.time])).toEqual([
+      ["Post", "13:46"],
+      ["Bank", "09:30"],
+      ["Shop", "14:30"],
+      ["Cleared", "12:00"],
+      ["Half cleared", "12:00"],
+    ]),
+  );
+
+  await typeItem("Late", "93");
+  await submit();
+  const field = within(dialog()).getByLabelText("Time (optional)");
+  expect(within(dialog()).getByRole("alert")).toHaveTextContent(
+    '"93" is not a time Plumea can read. Type it as HH:MM, such as 13:46.',
+  );
+  expect(field).toHaveAttribute("aria-invalid", "true");
+  expect(field).toHaveFocus();
+  await user.clear(field);
+  await user.type(field, "0930{Enter}");
+  expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  await waitFor(() => expect(stored()[0].items.at(-1)).toMatchObject({ content: "Late", time: "09:30" }));
+  expect(stored()[0].items).toHaveLength(6);
+});

@@ -27,6 +27,7 @@ import {
   type TodoItem,
   type TodoList,
 } from "@/lib/todos";
+import { readTypedTime } from "@/lib/time/typedTime";
 import { cn } from "@/lib/utils";
 import { ItemDialog, ListDialog, type ItemFields, type ListFields } from "./TodoDialogs";
 import { RowActions } from "./RowActions";
@@ -119,17 +120,20 @@ export function TodosPage() {
     setItemFields(emptyItem());
   };
   const submitItem = () => {
+    const time = readTypedTime(itemFields.time);
+    // The dialog's form holds an unreadable time back; this only keeps one from being stored.
+    if (!time.readable) return;
     if (selected) {
       if (editItemId) {
         updateTodoItem(selected.id, editItemId, {
           content: itemFields.content,
-          time: itemFields.time,
+          time: time.value,
           reminderEnabled: itemFields.reminderEnabled,
         });
       } else {
         addTodoItem(selected.id, {
           content: itemFields.content,
-          time: itemFields.time,
+          time: time.value,
           checked: false,
           reminderEnabled: itemFields.reminderEnabled,
         });

@@ -58,7 +58,8 @@ export function useWorkspace(): WorkspaceContextValue {
 }
 
 const SAVE_DELAY_MS = 500;
-const TRUNCATED_TEXT = "This folder nests deeper than Plumea scans. Some directories were skipped.";
+/** Said while the scan left out folders nested deeper than it reads. */
+export const TRUNCATED_TEXT = "This folder nests deeper than Plumea scans. Some directories were skipped.";
 const NO_FOLDER_ACTIONS = "Folder actions are only available in the Plumea desktop app.";
 
 /** Desktop roots, app storage included, are approved natively; a browser folder has no commands. */

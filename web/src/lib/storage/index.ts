@@ -63,6 +63,7 @@ export {
 export { FileSystemProvider, useFileSystem, type FileSystemContextValue } from "./FileSystemProvider";
 export {
   WorkspaceProvider,
+  TRUNCATED_TEXT,
   useWorkspace,
   type WorkspaceContextValue,
   type ScanStatus,

@@ -69,10 +69,36 @@ describe("field rows and edits", () => {
     ["a cleared date keeps the offered one", entry, { date: "  ", time: " 09:15 " }, { date: "2024-05-01", time: "09:15" }],
     ["cleared content gives an empty note", { kind: "create_note", path: "N.md", title: "N", folder: "", content: "x" }, { content: "" }, { content: "" }],
     ["a cleared new title drops the rename", change, { title: " " }, { title: undefined }],
+    ["a time typed as digits reads as hours and minutes", list, { time: "1346" }, { time: "13:46" }],
+    ["a time typed with a meridiem reads as a clock time", entry, { time: "9:30 pm" }, { time: "21:30" }],
+    ["a half-cleared time keeps the offered one", entry, { time: "--:00" }, { time: "08:00" }],
   ])("%s", (_name, offered, edits, expected) => {
     const merged = mergeProposalEdits(offered, edits) as unknown as Record<string, unknown>;
     for (const [key, value] of Object.entries(expected)) expect(merged[key]).toEqual(value);
   });
+});
+
+it("holds the user's version back while a typed time cannot be read, and says so beside the field", async () => {
+  const list: Proposal = { kind: "create_todo_list", title: "Shop", date: "2024-05-01", time: "12:00", items: [] };
+  const onApply = vi.fn();
+  render(
+    <TooltipProvider>
+      <ProposalCard proposal={list} status="pending" outcome="" busy={false} onApply={onApply} onCancel={vi.fn()} onUndo={vi.fn()} />
+    </TooltipProvider>,
+  );
+  await userEvent.click(screen.getByRole("button", { name: "Review" }));
+  const dialog = await screen.findByRole("dialog");
+  await userEvent.click(within(dialog).getByRole("button", { name: "Edit proposal" }));
+  const field = within(dialog).getByLabelText("Time");
+  await userEvent.clear(field);
+  await userEvent.type(field, "2561");
+  await userEvent.tab();
+  expect(within(dialog).getByRole("alert")).toHaveTextContent('"2561" is not a time Plumea can read.');
+  expect(within(dialog).getByRole("button", { name: "Apply my version" })).toBeDisabled();
+  await userEvent.clear(field);
+  await userEvent.type(field, "1346");
+  await userEvent.click(within(dialog).getByRole("button", { name: "Apply my version" }));
+  expect(onApply).toHaveBeenLastCalledWith({ ...list, time: "13:46" });
 });
 
 describe("the proposal card", () => {

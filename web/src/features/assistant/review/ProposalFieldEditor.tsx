@@ -2,6 +2,7 @@ import { useId } from "react";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Textarea } from "@/components/ui/textarea";
+import { TimeField } from "@/components/ui/time-field";
 import type { Proposal } from "../proposals/types";
 import { editableProposalFields, fieldValue, type EditableField } from "./fieldRows";
 
@@ -32,6 +33,8 @@ function Field({
           value={value}
           onChange={(e) => onChange(e.target.value)}
         />
+      ) : field.control === "time" ? (
+        <TimeField id={id} value={value} onChange={onChange} />
       ) : (
         <Input id={id} type={field.control} value={value} onChange={(e) => onChange(e.target.value)} />
       )}

@@ -12,7 +12,12 @@ import { isNoteProposal, proposalLabel, proposalTarget, type Proposal } from "..
 import { DiffTable } from "./DiffTable";
 import { FieldRows } from "./FieldRows";
 import { countChanges, proposalDiffRows, withContextRows, type DiffRow } from "./diffRows";
-import { editableProposalFields, mergeProposalEdits, proposalFieldRows } from "./fieldRows";
+import {
+  editableProposalFields,
+  hasUnreadableTime,
+  mergeProposalEdits,
+  proposalFieldRows,
+} from "./fieldRows";
 import { ProposalFieldEditor } from "./ProposalFieldEditor";
 
 export interface ProposalReviewDialogProps {
@@ -53,6 +58,7 @@ function ReviewContent({
   const editable = !readOnly && editableProposalFields(proposal).length > 0;
   // Once anything was typed it is the user's version, even when the old value was typed back.
   const edited = edits !== null;
+  const unreadable = edits !== null && hasUnreadableTime(proposal, edits);
 
   return (
     <DialogContent className="sm:max-w-3xl">
@@ -100,6 +106,7 @@ function ReviewContent({
             ) : null}
             <Button
               busy={busy}
+              disabled={unreadable}
               onClick={() => {
                 onOpenChange(false);
                 onApply(working);

@@ -1,3 +1,4 @@
+import { readTypedTime } from "@/lib/time/typedTime";
 import type { NewItem, Proposal, ProposalKind } from "../proposals/types";
 
 export interface FieldRow {
@@ -105,6 +106,13 @@ export function fieldValue(proposal: Proposal, key: string): string {
 const UNTRIMMED = new Set(["after", "content"]);
 
 /** The offered proposal with the edited values applied; edits always start from the offer. */
+/** Whether a typed time among the edits cannot be read: the user's version is not applied then. */
+export function hasUnreadableTime(offered: Proposal, edits: Record<string, string>): boolean {
+  return editableProposalFields(offered).some(
+    (field) => field.control === "time" && field.key in edits && !readTypedTime(edits[field.key]).readable,
+  );
+}
+
 export function mergeProposalEdits(offered: Proposal, edits: Record<string, string>): Proposal {
   const merged: Record<string, unknown> = { ...offered };
   for (const field of editableProposalFields(offered)) {
@@ -112,6 +120,12 @@ export function mergeProposalEdits(offered: Proposal, edits: Record<string, stri
     const edited = edits[field.key];
     if (UNTRIMMED.has(field.key)) {
       merged[field.key] = edited;
+      continue;
+    }
+    if (field.control === "time") {
+      // Typed as a person types it ("1346", "9:30 pm"); a cleared or unreadable one keeps the offer.
+      const time = readTypedTime(edited);
+      if (time.readable && time.value !== "") merged[field.key] = time.value;
       continue;
     }
     const trimmed = edited.trim();
