@@ -61,3 +61,28 @@ it("fits typed text, and the placeholder again once the field is emptied", () =>
   expect(field().style.height).toBe(`${3 * LINE + BORDER}px`);
   expect(field().value).toBe("");
 });
+
+it("changes the page's layout only when the text's height changes, not at every key", async () => {
+  render(
+    <Composer
+      fieldRef={createRef()}
+      availability="ready"
+      sending={false}
+      onSend={vi.fn()}
+      onStop={vi.fn()}
+    />,
+  );
+  const changes: MutationRecord[] = [];
+  const observer = new MutationObserver((records) => changes.push(...records));
+  observer.observe(field(), { attributes: true, attributeFilter: ["style"] });
+  let typed = "";
+  for (const key of "Hello there, a short line") {
+    typed += key;
+    fireEvent.change(field(), { target: { value: typed } });
+  }
+  await Promise.resolve();
+  observer.disconnect();
+  // Placeholder (3 lines) to one line, then to two lines at the 21st character: two changes.
+  expect(changes).toHaveLength(2);
+  expect(field().style.height).toBe(`${2 * LINE + BORDER}px`);
+});
