@@ -1,6 +1,7 @@
-import { lazy, Suspense, type ComponentType } from "react";
-import { createBrowserRouter, Outlet, type RouteObject } from "react-router";
+import { lazy, Suspense, useEffect, type ComponentType } from "react";
+import { createBrowserRouter, Outlet, useLocation, type RouteObject } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
+import { dropNoteSearchRequest } from "@/components/layout/note-search-request";
 import { NotePage, NotesPage, TagsPage } from "@/features/notes";
 import { WorkspaceFocusProvider } from "@/lib/focus";
 import { AssistantProvider } from "@/features/assistant/AssistantProvider";
@@ -8,6 +9,11 @@ import { NotFoundPage } from "@/features/static/not-found-page";
 import { FrameFault, PageFault } from "./route-error";
 
 export function PageRoot() {
+  const { pathname } = useLocation();
+  // A search asked for on the way to the notes lapses once the user goes elsewhere instead.
+  useEffect(() => {
+    if (pathname !== "/") dropNoteSearchRequest();
+  }, [pathname]);
   return (
     <WorkspaceFocusProvider>
       <AssistantProvider>
