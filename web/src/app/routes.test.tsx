@@ -7,7 +7,7 @@ import { EditorSettingsProvider } from "@/lib/editor-settings";
 import { FileSystemProvider, NotesProvider, WorkspaceProvider } from "@/lib/storage";
 import { TodoProvider } from "@/lib/todos";
 import type { MemoryShell } from "@/testing/memoryShell";
-import { endShellCase, startShellCase } from "@/testing/pageStubs";
+import { endShellCase, startShellCase, stubResizeObserver } from "@/testing/pageStubs";
 import { appRoutes } from "./routes";
 
 // The calendar page's code arrives only when the test lets it, like a chunk on a slow load.
@@ -86,14 +86,7 @@ describe("a page that fails while drawing", () => {
 
   it("keeps the frame, says what failed in a sentence, writes nothing, and offers a way back", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
-    vi.stubGlobal(
-      "ResizeObserver",
-      class {
-        observe() {}
-        unobserve() {}
-        disconnect() {}
-      },
-    );
+    stubResizeObserver();
     const router = createMemoryRouter(appRoutes, { initialEntries: ["/tags"] });
     renderApp(router);
     expect(await screen.findByRole("navigation", { name: "Sections" })).toBeInTheDocument();

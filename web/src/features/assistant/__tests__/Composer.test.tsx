@@ -24,6 +24,17 @@ afterEach(() => {
   Reflect.deleteProperty(HTMLTextAreaElement.prototype, "offsetHeight");
 });
 
+const renderReadyComposer = () =>
+  render(
+    <Composer
+      fieldRef={createRef()}
+      availability="ready"
+      sending={false}
+      onSend={vi.fn()}
+      onStop={vi.fn()}
+    />,
+  );
+
 const field = () => screen.getByRole("textbox", { name: "Message the assistant" }) as HTMLTextAreaElement;
 
 it.each([
@@ -46,15 +57,7 @@ it.each([
 });
 
 it("fits typed text, and the placeholder again once the field is emptied", () => {
-  render(
-    <Composer
-      fieldRef={createRef()}
-      availability="ready"
-      sending={false}
-      onSend={vi.fn()}
-      onStop={vi.fn()}
-    />,
-  );
+  renderReadyComposer();
   fireEvent.change(field(), { target: { value: "short" } });
   expect(field().style.height).toBe(`${LINE + BORDER}px`);
   fireEvent.change(field(), { target: { value: "" } });
@@ -63,15 +66,7 @@ it("fits typed text, and the placeholder again once the field is emptied", () =>
 });
 
 it("changes the page's layout only when the text's height changes, not at every key", async () => {
-  render(
-    <Composer
-      fieldRef={createRef()}
-      availability="ready"
-      sending={false}
-      onSend={vi.fn()}
-      onStop={vi.fn()}
-    />,
-  );
+  renderReadyComposer();
   const changes: MutationRecord[] = [];
   const observer = new MutationObserver((records) => changes.push(...records));
   observer.observe(field(), { attributes: true, attributeFilter: ["style"] });
