@@ -1,4 +1,4 @@
-import { Fragment } from "react";
+import { Fragment, useEffect, useState } from "react";
 import {
   Menubar,
   MenubarContent,
@@ -41,25 +41,52 @@ function CommandGroups({ groups }: { groups: UserCommand[][] }) {
   ));
 }
 
+/**
+ * The open menu's name, and the Escape that closes it. A toast drawn again after the menu opened
+ * counts as the newer layer and would take the first Escape, leaving the menu open: the open
+ * menu hears the key first (on the window, before the document's layers) and closes.
+ */
+function useOpenMenu(): [string, (name: string) => void] {
+  const [open, setOpen] = useState("");
+  useEffect(() => {
+    if (open === "") return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented || event.isComposing) return;
+      event.preventDefault();
+      event.stopPropagation();
+      setOpen("");
+    };
+    window.addEventListener("keydown", onKeyDown, true);
+    return () => window.removeEventListener("keydown", onKeyDown, true);
+  }, [open]);
+  return [open, setOpen];
+}
+
 export function AppMenuBar({ file, edit }: { file: UserCommand[][]; edit: UserCommand[][] }) {
   const { settings, setFontSize } = useTheme();
+  const [openMenu, setOpenMenu] = useOpenMenu();
   // The edit commands give the focus back to the element being edited; that must not close the menu.
   const keepOpen = (event: Event) => event.preventDefault();
   return (
-    <Menubar aria-label="Application menu" className="h-9 border-none bg-transparent p-0">
-      <MenubarMenu>
+    <Menubar
+      aria-label="Application menu"
+      value={openMenu}
+      onValueChange={setOpenMenu}
+      className="h-9 border-none bg-transparent p-0"
+    >
+      <MenubarMenu value="file">
         <MenubarTrigger>File</MenubarTrigger>
         <MenubarContent onFocusOutside={keepOpen}>
           <CommandGroups groups={file} />
         </MenubarContent>
       </MenubarMenu>
-      <MenubarMenu>
+      <MenubarMenu value="edit">
         <MenubarTrigger>Edit</MenubarTrigger>
         <MenubarContent onFocusOutside={keepOpen}>
           <CommandGroups groups={edit} />
         </MenubarContent>
       </MenubarMenu>
-      <MenubarMenu>
+      <MenubarMenu value="view">
         <MenubarTrigger>View</MenubarTrigger>
         <MenubarContent>
           <MenubarRadioGroup

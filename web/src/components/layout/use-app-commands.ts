@@ -2,6 +2,7 @@ import { useMemo } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { toast } from "@/components/ui/use-toast";
 import { runEditCommand, requestFindInNote } from "./edit-commands";
+import { requestNoteSearch } from "./note-search-request";
 import {
   settleOpenEditors,
   UNSAVED_NOTE_KEPT,
@@ -12,7 +13,6 @@ import {
 import { useTodo } from "@/lib/todos";
 import type { UserCommand } from "./user-commands";
 
-export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
 export const SAVE_ACTIVE_NOTE_EVENT = "plumea:save-active-note";
 export const SAVE_NOTE_AS_EVENT = "plumea:save-note-as";
 
@@ -178,7 +178,7 @@ export function useAppCommands({ startImport, toggleAssistant }: Options): AppCo
         "Search notes",
         () => {
           if (pathname !== "/") navigate("/");
-          setTimeout(() => window.dispatchEvent(new Event(NOTE_SEARCH_EVENT)), 0);
+          requestNoteSearch();
         },
         { hint: "Ctrl+K", shortcut: { key: "k" } },
       ),

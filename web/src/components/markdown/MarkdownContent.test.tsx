@@ -308,12 +308,19 @@ describe("MarkdownContent links within the note", () => {
 });
 
 describe("MarkdownContent removed elements and schemes", () => {
-  it("drops the contents of style, script and template, and keeps text for people", () => {
+  it("shows style, script and template as the text typed, never as elements, and keeps text for people", () => {
     const { container } = render(<MarkdownContent content={styleElement} />);
     expect(container).toHaveTextContent("Visible words.");
     expect(container).toHaveTextContent("drawn");
-    for (const hidden of ["color:red", "fill:red", "hidden", "inert"])
-      expect(container.textContent).not.toContain(hidden);
+    for (const typed of [
+      "<style>p{color:red}</style>",
+      "<script>let hidden = 1</script>",
+      "<template>",
+      "<style>circle{fill:red}</style>",
+    ])
+      expect(container.textContent).toContain(typed);
+    for (const tag of ["style", "script", "template", "svg"])
+      expect(container.getElementsByTagName(tag)).toHaveLength(0);
   });
 
   it.each([

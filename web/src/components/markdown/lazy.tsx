@@ -1,5 +1,6 @@
 import { lazy, Suspense } from "react";
 import clsx from "clsx";
+import { DrawingBoundary } from "./DrawingBoundary";
 
 // The Markdown stack (parser, sanitizer, highlighter) is most of the page's weight and no
 // first screen needs it, so it loads the first time a preview or a reply is drawn.
@@ -20,19 +21,24 @@ function PlainText({ content, className }: { content: string; className?: string
 }
 
 /** The page's one Markdown renderer: note previews and the assistant's replies. */
-export function MarkdownContent(props: { content: string; className?: string }) {
+export function MarkdownContent(props: { content: string; className?: string; subject?: string }) {
+  const { subject = "This text", ...shown } = props;
   return (
-    <Suspense fallback={<PlainText {...props} />}>
-      <LazyMarkdownContent {...props} />
-    </Suspense>
+    <DrawingBoundary subject={subject} content={props.content}>
+      <Suspense fallback={<PlainText {...shown} />}>
+        <LazyMarkdownContent {...shown} />
+      </Suspense>
+    </DrawingBoundary>
   );
 }
 
 /** The editor's preview of a note as it is typed. */
 export function LivePreview(props: { content: string }) {
   return (
-    <Suspense fallback={<PlainText {...props} />}>
-      <LazyLivePreview {...props} />
-    </Suspense>
+    <DrawingBoundary subject="This preview" content={props.content}>
+      <Suspense fallback={<PlainText {...props} />}>
+        <LazyLivePreview {...props} />
+      </Suspense>
+    </DrawingBoundary>
   );
 }

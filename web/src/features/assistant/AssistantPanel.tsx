@@ -1,6 +1,7 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { memo, useEffect, useRef, type RefObject } from "react";
 import { AlertCircle, FileText, MessageSquarePlus, Search, Sparkles, X } from "lucide-react";
 import { Link } from "react-router";
+import { DrawingBoundary } from "@/components/markdown/DrawingBoundary";
 import { Button } from "@/components/ui/button";
 import { Sheet, SheetContent, SheetTitle } from "@/components/ui/sheet";
 import { Spinner } from "@/components/ui/spinner";
@@ -190,6 +191,58 @@ function ActivityLine({ message }: { message: AssistantMessage }) {
   );
 }
 
+interface MessageListProps {
+  conversationKey: string;
+  messages: AssistantMessage[];
+  decisions: ProposalDecisions;
+}
+
+/**
+ * The stored messages. Drawn again only when they or the decisions change, so typing in the
+ * composer costs the same however long the conversation is; a message that fails to draw
+ * shows in its own box.
+ */
+const MessageList = memo(function MessageList({
+  conversationKey: key,
+  messages,
+  decisions,
+}: MessageListProps) {
+  return messages.map((message) => (
+    <DrawingBoundary key={message.id} subject="This message" content={message.content}>
+      <MessageItem conversationKey={key} message={message} decisions={decisions} />
+    </DrawingBoundary>
+  ));
+});
+
+function MessageItem({
+  conversationKey: key,
+  message,
+  decisions,
+}: {
+  conversationKey: string;
+  message: AssistantMessage;
+  decisions: ProposalDecisions;
+}) {
+  if (message.role === "tool") return <ActivityLine message={message} />;
+  if (message.role === "proposal") {
+    if (!message.proposal) return null;
+    const status = message.proposalStatus ?? "pending";
+    return (
+      <ProposalCard
+        proposal={message.proposal}
+        status={status}
+        undo={message.undo}
+        outcome={status === "pending" ? "" : message.content}
+        busy={decisions.busyIds.has(message.id)}
+        onApply={(proposal) => void decisions.apply(key, message.id, proposal)}
+        onCancel={() => decisions.cancel(key, message.id)}
+        onUndo={() => void decisions.undo(key, message.id)}
+      />
+    );
+  }
+  return <MessageBubble message={message} />;
+}
+
 interface BodyProps {
   conversations: AssistantConversations;
   chat: AssistantChat;
@@ -237,27 +290,7 @@ function PanelBody({ conversations, chat, decisions, composerRef }: BodyProps) {
             </p>
           </div>
         ) : null}
-        {messages.map((message) => {
-          if (message.role === "tool") return <ActivityLine key={message.id} message={message} />;
-          if (message.role === "proposal") {
-            if (!message.proposal) return null;
-            const status = message.proposalStatus ?? "pending";
-            return (
-              <ProposalCard
-                key={message.id}
-                proposal={message.proposal}
-                status={status}
-                undo={message.undo}
-                outcome={status === "pending" ? "" : message.content}
-                busy={decisions.busyIds.has(message.id)}
-                onApply={(proposal) => void decisions.apply(key, message.id, proposal)}
-                onCancel={() => decisions.cancel(key, message.id)}
-                onUndo={() => void decisions.undo(key, message.id)}
-              />
-            );
-          }
-          return <MessageBubble key={message.id} message={message} />;
-        })}
+        <MessageList conversationKey={key} messages={messages} decisions={decisions} />
         {sending && chat.streamingText !== "" ? (
           <MessageBubble live message={{ role: "assistant", content: chat.streamingText, createdAt: 0 }} />
         ) : null}

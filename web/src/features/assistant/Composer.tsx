@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent, type RefObject } from "react";
 import { ArrowUp, Square } from "lucide-react";
 import { Button } from "@/components/ui/button";
+import { cn } from "@/lib/utils";
 import type { Availability } from "./useAssistantChat";
 
 const PLACEHOLDERS: Record<Availability, string> = {
@@ -11,6 +12,8 @@ const PLACEHOLDERS: Record<Availability, string> = {
 };
 
 const MAX_HEIGHT = 180;
+// What decides the height of a text: the field and its measuring copy share these.
+const FIELD_CLASSES = "resize-none overflow-y-auto rounded-md border border-border px-3 py-2 text-sm";
 
 interface Props {
   /** The message field, for whoever puts the focus in it. */
@@ -27,18 +30,21 @@ export function Composer({ fieldRef, availability, sending, onSend, onStop }: Pr
 
   const emRef = useRef<HTMLSpanElement>(null);
 
-  // An empty field is as tall as its placeholder, so the hint is never cut off: it is measured
-  // with the placeholder as its text for that moment.
+  // The field is as tall as its text (an empty one as its placeholder, so the hint is never cut
+  // off). The height is measured on a hidden copy outside the page's flow and set only when it
+  // changes: a keystroke then lays out nothing but the field, however long the conversation
+  // above it is.
+  const mirrorRef = useRef<HTMLTextAreaElement>(null);
   const fit = () => {
     const element = fieldRef.current;
-    if (!element) return;
-    const empty = element.value === "";
-    if (empty) element.value = element.placeholder;
-    element.style.height = "auto";
+    const mirror = mirrorRef.current;
+    if (!element || !mirror) return;
+    mirror.style.width = `${element.offsetWidth}px`;
+    mirror.value = element.value === "" ? element.placeholder : element.value;
     // The height includes the border (the box is border-box); the scroll height does not.
-    const border = element.offsetHeight - element.clientHeight;
-    element.style.height = `${Math.min(element.scrollHeight + border, MAX_HEIGHT)}px`;
-    if (empty) element.value = "";
+    const border = mirror.offsetHeight - mirror.clientHeight;
+    const height = `${Math.min(mirror.scrollHeight + border, MAX_HEIGHT)}px`;
+    if (element.style.height !== height) element.style.height = height;
   };
   const fitRef = useRef(fit);
   useLayoutEffect(() => {
@@ -90,6 +96,14 @@ export function Composer({ fieldRef, availability, sending, onSend, onStop }: Pr
         className="invisible pointer-events-none absolute h-0 w-[1em] text-sm"
       />
       <textarea
+        ref={mirrorRef}
+        aria-hidden="true"
+        tabIndex={-1}
+        readOnly
+        rows={1}
+        className={cn(FIELD_CLASSES, "invisible pointer-events-none absolute top-0 left-0 h-0 min-h-0")}
+      />
+      <textarea
         ref={fieldRef}
         rows={1}
         aria-label="Message the assistant"
@@ -103,7 +117,10 @@ export function Composer({ fieldRef, availability, sending, onSend, onStop }: Pr
         }}
         onKeyDown={onKeyDown}
         style={{ maxHeight: MAX_HEIGHT }}
-        className="min-h-9 flex-1 resize-none overflow-y-auto rounded-md border border-border bg-background px-3 py-2 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50"
+        className={cn(
+          FIELD_CLASSES,
+          "min-h-9 flex-1 bg-background outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50",
+        )}
       />
       {sending ? (
         <Button

@@ -36,7 +36,7 @@ export function MessageBubble({
           mine ? "bg-primary/10 text-right whitespace-pre-wrap" : "bg-muted text-left",
         )}
       >
-        {mine ? message.content : <MarkdownContent content={message.content} />}
+        {mine ? message.content : <MarkdownContent subject="This reply" content={message.content} />}
       </div>
     </article>
   );

@@ -1,5 +1,6 @@
-import { useId, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { ChevronRight, FileText, Star } from "lucide-react";
+import { noteRowAwaited } from "@/components/layout/note-row-return";
 import { IncrementalList, useRovingList } from "@/components/roving-list";
 import { cn } from "@/lib/utils";
 import type { ListedGroup, ListedNote } from "./constellationList";
@@ -35,6 +36,17 @@ export function ConstellationList({
   const listRef = useRef<HTMLUListElement>(null);
   const rows = useRovingList(listRef);
   const [open, setOpen] = useState<ReadonlySet<string>>(() => new Set());
+  // Back from a note opened here returns to its row: the groups holding it open once they are
+  // listed (the list is built after the page's first drawing).
+  const awaitedNote = useRef(noteRowAwaited());
+  useEffect(() => {
+    const noteId = awaitedNote.current;
+    if (noteId === null) return;
+    const holding = groups.filter((group) => group.notes.some((note) => note.noteId === noteId));
+    if (holding.length === 0) return;
+    awaitedNote.current = null;
+    setOpen((current) => new Set([...current, ...holding.map((group) => group.name)]));
+  }, [groups]);
 
   const toggle = (group: ListedGroup) => {
     const opening = !open.has(group.name);
@@ -123,7 +135,11 @@ function NoteRow({
 }) {
   const describedBy = useId();
   return (
-    <li data-nav-row="" className="flex items-center rounded-md hover:bg-surface-hover">
+    <li
+      data-nav-row=""
+      data-note-row={note.noteId}
+      className="flex items-center rounded-md hover:bg-surface-hover"
+    >
       <button
         type="button"
         tabIndex={-1}

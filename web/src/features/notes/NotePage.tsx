@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import { useNavigate, useParams } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
+import { focusNoteRowWhenDrawn } from "@/components/layout/note-row-return";
 import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/use-toast";
 import { NoteEditor } from "@/features/editor";
@@ -104,7 +105,14 @@ export function NotePage() {
       <h1 className="sr-only">{note?.title || "Note"}</h1>
       <div className="flex h-full min-h-0 flex-col">
         <div className="flex items-center border-b border-border px-2 py-1">
-          <Button variant="ghost" size="sm" onClick={() => void navigate(-1)}>
+          <Button
+            variant="ghost"
+            size="sm"
+            onClick={() => {
+              focusNoteRowWhenDrawn(id);
+              void navigate(-1);
+            }}
+          >
             <ArrowLeft aria-hidden /> Back
           </Button>
         </div>

@@ -1,5 +1,10 @@
-import { useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { FilePlus, FolderPlus, RefreshCw, Search, X } from "lucide-react";
+import {
+  answerNoteSearchRequest,
+  NOTE_SEARCH_EVENT,
+  noteSearchRequested,
+} from "@/components/layout/note-search-request";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
@@ -21,7 +26,7 @@ import { ReadFailures } from "./ReadFailures";
 import { ScanNotice } from "./ScanNotice";
 import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
 
-export const NOTE_SEARCH_EVENT = "plumea:focus-note-search";
+export { NOTE_SEARCH_EVENT } from "@/components/layout/note-search-request";
 
 export interface NotesListProps {
   activeNoteId: string | null;
@@ -89,14 +94,22 @@ export function NotesList({
   const rowsRef = useRef<HTMLDivElement>(null);
   const rows = useRovingList(rowsRef);
 
-  useEffect(() => {
-    const focusSearch = () => {
-      searchRef.current?.focus();
-      searchRef.current?.select();
-    };
-    window.addEventListener(NOTE_SEARCH_EVENT, focusSearch);
-    return () => window.removeEventListener(NOTE_SEARCH_EVENT, focusSearch);
+  // Ctrl+K from another page asks before this list is drawn, and the list is drawn into its pane
+  // before that pane joins the page (once its width is known): the request waits until the
+  // field can take the focus.
+  const answerSearchRequest = useCallback(() => {
+    const field = searchRef.current;
+    if (!field || !noteSearchRequested()) return;
+    field.focus();
+    if (field.ownerDocument.activeElement !== field) return;
+    field.select();
+    answerNoteSearchRequest();
   }, []);
+  useEffect(() => {
+    window.addEventListener(NOTE_SEARCH_EVENT, answerSearchRequest);
+    return () => window.removeEventListener(NOTE_SEARCH_EVENT, answerSearchRequest);
+  }, [answerSearchRequest]);
+  useEffect(() => answerSearchRequest(), [answerSearchRequest, paneWidth]);
 
   // A user-timing mark once a loaded list has been drawn (the frame after the store's
   // "loaded"), so the whole road to a usable list can be measured from outside.

@@ -34,6 +34,19 @@ vi.mock("@/lib/ai", async (importOriginal) => ({
   streamOpenAiText: () => new Promise<TextResult>((resolve) => replies.calls.push(resolve)),
 }));
 
+// Every drawing of a reply's Markdown is counted: typing in the composer must draw none of them again.
+const drawn = vi.hoisted(() => ({ replies: 0 }));
+vi.mock("@/components/markdown", async (importOriginal) => {
+  const real = await importOriginal<typeof import("@/components/markdown")>();
+  return {
+    ...real,
+    MarkdownContent: (props: { content: string }) => {
+      drawn.replies++;
+      return real.MarkdownContent(props);
+    },
+  };
+});
+
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -345,5 +358,22 @@ describe("a new chat", () => {
     );
     await waitFor(() => expect(screen.getByText("Here is more.")).toBeInTheDocument());
     expect(newChat()).toBeEnabled();
+  });
+});
+
+describe("typing in the composer", () => {
+  it("draws none of the conversation again, however much it holds", async () => {
+    const long = "A line of the reply.\n".repeat(2000);
+    await open([
+      { id: "u0", role: "user", content: "Earlier question", createdAt: 1 },
+      { id: "a0", role: "assistant", content: long, createdAt: 2 },
+      card("p1", { kind: "edit_note", path: "Plan.md", before: long, after: `${long}More.` }, 3),
+    ]);
+    await waitFor(() => expect(screen.getByRole("button", { name: "Apply" })).toBeInTheDocument());
+    const composer = screen.getByRole("textbox", { name: "Message the assistant" });
+    const before = drawn.replies;
+    for (const text of ["H", "He", "Hel", "Hell", "Hello"]) fireEvent.change(composer, { target: { value: text } });
+    expect(composer).toHaveValue("Hello");
+    expect(drawn.replies).toBe(before);
   });
 });

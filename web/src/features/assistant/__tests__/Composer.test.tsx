@@ -24,6 +24,17 @@ afterEach(() => {
   Reflect.deleteProperty(HTMLTextAreaElement.prototype, "offsetHeight");
 });
 
+const renderReadyComposer = () =>
+  render(
+    <Composer
+      fieldRef={createRef()}
+      availability="ready"
+      sending={false}
+      onSend={vi.fn()}
+      onStop={vi.fn()}
+    />,
+  );
+
 const field = () => screen.getByRole("textbox", { name: "Message the assistant" }) as HTMLTextAreaElement;
 
 it.each([
@@ -46,18 +57,27 @@ it.each([
 });
 
 it("fits typed text, and the placeholder again once the field is emptied", () => {
-  render(
-    <Composer
-      fieldRef={createRef()}
-      availability="ready"
-      sending={false}
-      onSend={vi.fn()}
-      onStop={vi.fn()}
-    />,
-  );
+  renderReadyComposer();
   fireEvent.change(field(), { target: { value: "short" } });
   expect(field().style.height).toBe(`${LINE + BORDER}px`);
   fireEvent.change(field(), { target: { value: "" } });
   expect(field().style.height).toBe(`${3 * LINE + BORDER}px`);
   expect(field().value).toBe("");
+});
+
+it("changes the page's layout only when the text's height changes, not at every key", async () => {
+  renderReadyComposer();
+  const changes: MutationRecord[] = [];
+  const observer = new MutationObserver((records) => changes.push(...records));
+  observer.observe(field(), { attributes: true, attributeFilter: ["style"] });
+  let typed = "";
+  for (const key of "Hello there, a short line") {
+    typed += key;
+    fireEvent.change(field(), { target: { value: typed } });
+  }
+  await Promise.resolve();
+  observer.disconnect();
+  // Placeholder (3 lines) to one line, then to two lines at the 21st character: two changes.
+  expect(changes).toHaveLength(2);
+  expect(field().style.height).toBe(`${2 * LINE + BORDER}px`);
 });

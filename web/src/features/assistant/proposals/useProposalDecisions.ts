@@ -22,6 +22,13 @@ export const failureText = (failure: unknown): string =>
 const statusOf = (message: AssistantMessage | undefined) => message?.proposalStatus ?? "pending";
 
 /**
+ * What an undone card says. Undoing an edit applies the reverse edit, whose own outcome reads
+ * as if the edit had just been made; every other undo's outcome already names what it did.
+ */
+export const undoneText = (undo: Proposal, summary: string): string =>
+  undo.kind === "edit_note" ? `Undid the edit to ${undo.path}` : summary;
+
+/**
  * Each card's apply and undo run once and on their own: a card is busy by itself, and a proposal whose
  * apply (or undo) has started is never run again, whatever the card shows meanwhile. Outcomes are written
  * by message id into the conversation as it stands when they arrive, so a question asked meanwhile is kept.
@@ -73,7 +80,11 @@ export function useProposalDecisions(
           return next;
         });
       } catch (failure) {
-        change(key, id, (current) => ({ ...current, proposalStatus: "failed", content: failureText(failure) }));
+        change(key, id, (current) => ({
+          ...current,
+          proposalStatus: "failed",
+          content: failureText(failure),
+        }));
       } finally {
         setBusy(id, false);
       }
@@ -91,7 +102,11 @@ export function useProposalDecisions(
       try {
         const outcome = await run(undoProposal, environment());
         change(key, id, (current) => {
-          const next: AssistantMessage = { ...current, proposalStatus: "undone", content: outcome.summary };
+          const next: AssistantMessage = {
+            ...current,
+            proposalStatus: "undone",
+            content: undoneText(undoProposal, outcome.summary),
+          };
           delete next.undo;
           return next;
         });

@@ -1,0 +1,48 @@
+// "Back" from a note returns to a page that draws its rows a moment later (its data and its
+// pane width come first), so the row that opened the note is waited for, not looked up once.
+
+const rowSelector = (noteId: string) => {
+  const id = CSS.escape(noteId);
+  return `[data-note="${id}"] [data-nav-item], [data-note-row="${id}"] [data-nav-item]`;
+};
+
+let stopWaiting: (() => void) | null = null;
+let awaited: string | null = null;
+
+/** The note whose row the focus waits for, so a list that folds its rows away can draw it. */
+export function noteRowAwaited(): string | null {
+  return awaited;
+}
+
+/**
+ * Puts the focus on the row of `noteId` once the page it goes back to draws it. The wait ends
+ * when the row is found, when the user puts the focus anywhere else first, or after a while.
+ */
+export function focusNoteRowWhenDrawn(noteId: string, doc: Document = document): void {
+  stopWaiting?.();
+  const tryFocus = () => {
+    const row = doc.querySelector<HTMLElement>(rowSelector(noteId));
+    if (!row) return false;
+    row.focus();
+    stop();
+    return true;
+  };
+  const observer = new MutationObserver(() => void tryFocus());
+  const onFocusIn = (event: FocusEvent) => {
+    if (event.target !== doc.body && !(event.target as Element).matches?.(rowSelector(noteId))) stop();
+  };
+  const timer = setTimeout(() => stop(), 15_000);
+  function stop() {
+    observer.disconnect();
+    doc.removeEventListener("focusin", onFocusIn, true);
+    clearTimeout(timer);
+    if (stopWaiting === stop) {
+      stopWaiting = null;
+      awaited = null;
+    }
+  }
+  stopWaiting = stop;
+  awaited = noteId;
+  observer.observe(doc.body, { childList: true, subtree: true });
+  doc.addEventListener("focusin", onFocusIn, true);
+}
