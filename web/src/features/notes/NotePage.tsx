@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import { useNavigate, useParams } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
+import { goBack } from "@/components/layout/go-back";
 import { focusNoteRowWhenDrawn } from "@/components/layout/note-row-return";
 import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/use-toast";
@@ -110,7 +111,7 @@ export function NotePage() {
             size="sm"
             onClick={() => {
               focusNoteRowWhenDrawn(id);
-              void navigate(-1);
+              goBack(navigate);
             }}
           >
             <ArrowLeft aria-hidden /> Back

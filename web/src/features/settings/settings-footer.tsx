@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { useNavigate } from "react-router";
+import { goBack } from "@/components/layout/go-back";
 import { Button } from "@/components/ui/button";
 import { CardFooter } from "@/components/ui/card";
 import { toast } from "@/components/ui/use-toast";
@@ -36,14 +37,4 @@ export function SettingsFooter() {
       </Button>
     </CardFooter>
   );
-}
-
-/**
- * One step back in history. Opened without an earlier entry (the program reloads the page's
- * address after its web process ends), there is nowhere to go back to, so it goes to the notes.
- */
-export function goBack(navigate: ReturnType<typeof useNavigate>) {
-  const index = (window.history.state as { idx?: number } | null)?.idx ?? 0;
-  if (index > 0) void navigate(-1);
-  else void navigate("/", { replace: true });
 }

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { ArrowLeft, X } from "lucide-react";
 import { useLocation, useNavigate } from "react-router";
+import { goBack } from "@/components/layout/go-back";
 import { SkipLinks } from "@/components/layout/skip-links";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
@@ -10,7 +11,6 @@ import { AiProviderSettings } from "./ai-provider-settings";
 import { AppearanceTab } from "./appearance-tab";
 import { DataCard } from "./data-card";
 import { EditorTab } from "./editor-tab";
-import { goBack } from "./settings-footer";
 import { TagManager } from "./tag-manager";
 
 export interface SettingsLinkState {
