@@ -129,16 +129,6 @@ test("Settings opened with no history behind it goes to the notes on Go back and
   }
 });
 
-test("a note's page opened with no history behind it goes to the notes on Back", async () => {
-  await openWorkspace("/");
-  await app.open(`/note/${encodeURIComponent("Note 07.md")}`);
-  await app.click(by.button("Back"));
-  await waitFor(() => app.evaluate(() => location.pathname === "/"), {
-    message: "Back did not leave the note",
-  });
-  await app.find(by.note("Note 07"));
-});
-
 test("the rows' actions buttons open their menus when clicked at their right edge, beside the scroll bar", async () => {
   await openWorkspace("/");
   await app.find(by.note("Note 01"));

@@ -3,7 +3,6 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import { useNavigate, useParams } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
-import { goBack } from "@/components/layout/go-back";
 import { focusNoteRowWhenDrawn } from "@/components/layout/note-row-return";
 import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/use-toast";
@@ -111,7 +110,7 @@ export function NotePage() {
             size="sm"
             onClick={() => {
               focusNoteRowWhenDrawn(id);
-              goBack(navigate);
+              void navigate(-1);
             }}
           >
             <ArrowLeft aria-hidden /> Back
