@@ -1,7 +1,7 @@
 import { lazy, Suspense, useEffect, type ComponentType } from "react";
 import { createBrowserRouter, Outlet, useLocation, type RouteObject } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
-import { dropNoteSearchRequest } from "@/components/layout/note-search-request";
+import { endNoteSearchRequest } from "@/components/layout/note-search-request";
 import { NotePage, NotesPage, TagsPage } from "@/features/notes";
 import { WorkspaceFocusProvider } from "@/lib/focus";
 import { AssistantProvider } from "@/features/assistant/AssistantProvider";
@@ -12,7 +12,7 @@ export function PageRoot() {
   const { pathname } = useLocation();
   // A search asked for on the way to the notes lapses once the user goes elsewhere instead.
   useEffect(() => {
-    if (pathname !== "/") dropNoteSearchRequest();
+    if (pathname !== "/") endNoteSearchRequest();
   }, [pathname]);
   return (
     <WorkspaceFocusProvider>

@@ -16,12 +16,7 @@ export function noteSearchRequested(): boolean {
   return pending;
 }
 
-/** The list has answered the request. */
-export function answerNoteSearchRequest(): void {
-  pending = false;
-}
-
-/** Forgets a request the user walked away from before the list was drawn. */
-export function dropNoteSearchRequest(): void {
+/** Ends the request: the list answered it, or the user went elsewhere before the list was drawn. */
+export function endNoteSearchRequest(): void {
   pending = false;
 }

@@ -1,7 +1,7 @@
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { FilePlus, FolderPlus, RefreshCw, Search, X } from "lucide-react";
 import {
-  answerNoteSearchRequest,
+  endNoteSearchRequest,
   NOTE_SEARCH_EVENT,
   noteSearchRequested,
 } from "@/components/layout/note-search-request";
@@ -103,7 +103,7 @@ export function NotesList({
     field.focus();
     if (field.ownerDocument.activeElement !== field) return;
     field.select();
-    answerNoteSearchRequest();
+    endNoteSearchRequest();
   }, []);
   useEffect(() => {
     window.addEventListener(NOTE_SEARCH_EVENT, answerSearchRequest);

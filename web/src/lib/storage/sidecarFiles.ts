@@ -467,9 +467,11 @@ export class SidecarFiles {
       this.remember(root, FILES.todos, lists);
       if (current === null) {
         file = FILES.legacyTodos;
-        const legacy = await directoryStore.readJSON<T[]>(root, FILES.legacyTodos);
-        lists = legacy === null ? null : (viewOf(SHARED_FILES.todos, legacy) as T[]);
-        this.setUnreadable(root, FILES.todos, readRecords(SHARED_FILES.todos.records, legacy).unreadable);
+        lists = this.readShared(
+          root,
+          FILES.todos,
+          await directoryStore.readJSON<T[]>(root, FILES.legacyTodos),
+        ) as T[] | null;
       }
       this.setBlock(root, "todos", null);
       return lists;
