@@ -8,18 +8,26 @@ scripts/install-deps.sh
 scripts/page-deps.sh --no-build
 
 failed=()
+# Each suite's output is kept too, so the end of the run can show what failed even when
+# later suites pushed it far up the log.
+suite_logs=$(mktemp -d)
+trap 'rm -rf "$suite_logs"' EXIT
 run_suite() {
   local name=$1
   shift
   local started=$SECONDS
+  local log="$suite_logs/${#failed[@]}-${name// /-}.log"
   echo "=== $name"
-  if "$@"; then
+  if "$@" 2>&1 | tee "$log"; then
     echo "=== $name: passed ($((SECONDS - started)) s)"
+    rm -f "$log"
   else
     echo "=== $name: FAILED ($((SECONDS - started)) s)"
     failed+=("$name")
+    failed_logs+=("$log")
   fi
 }
+failed_logs=()
 
 # The page: types, lint, unit tests, then the production build the program embeds.
 run_suite "page typecheck" bash -c 'cd web && npm run --silent typecheck'
@@ -49,6 +57,10 @@ for suite in scripts/e2e/*.sh; do
 done
 
 if ((${#failed[@]})); then
+  for index in "${!failed[@]}"; do
+    echo "=== the end of ${failed[$index]}'s output"
+    tail -n 120 "${failed_logs[$index]}"
+  done
   echo "Failed suites: ${failed[*]}"
   exit 1
 fi
