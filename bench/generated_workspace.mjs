@@ -8,6 +8,7 @@ import { mkdtemp, readFile, realpath } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { childPids, makeUserDirs, REPO_ROOT, startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { makeRealShapedWorkspace } from "./real_shaped_workspace.mjs";
 
 // The shared generator beside the checkout (or beside the worktrees) makes the same
 // workspace for every benchmark.
@@ -18,14 +19,19 @@ export const MAKE_WORKSPACE = [
 
 export const REMEMBERED_PATH_KEY = "plumea-workspace-path";
 
-export async function generateWorkspace({ label, generator, notes, folders }) {
+/**
+ * A fresh folder: the standard workspace of `notes` notes in `folders` folders, or with
+ * `corpus: "real"` the folder shaped like a real documentation corpus.
+ */
+export async function generateWorkspace({ label, generator, notes, folders, corpus = "standard" }) {
   const folder = await realpath(await mkdtemp(path.join(os.tmpdir(), `plumea-${label}-`)));
-  execFileSync(generator, [folder, `--notes=${notes}`, `--folders=${folders}`], { stdio: "ignore" });
+  if (corpus === "real") makeRealShapedWorkspace(folder);
+  else execFileSync(generator, [folder, `--notes=${notes}`, `--folders=${folders}`], { stdio: "ignore" });
   return folder;
 }
 
-export async function openGeneratedWorkspace({ label, generator, notes, folders }) {
-  const folder = await generateWorkspace({ label, generator, notes, folders });
+export async function openGeneratedWorkspace({ label, generator, notes, folders, corpus }) {
+  const folder = await generateWorkspace({ label, generator, notes, folders, corpus });
   const dirs = await makeUserDirs(label);
   const app = await startPlumea({ label, dirs, pick: folder, sessionTimeout: 60_000 });
   // The pick counts as the user's choice; the page approves the remembered folder at its next load.

@@ -24,6 +24,8 @@ const options = parseOptions(process.argv.slice(2), {
   ratio: 4,
   memoryBudget: 300,
   generator: MAKE_WORKSPACE,
+  // "real": the folder shaped like a real documentation corpus instead of the standard one.
+  corpus: "standard",
   floor: "build-bench/bin/walk_read_floor",
   bare: "build-bench/bin/bare_webview",
 });
@@ -46,6 +48,7 @@ const { app, folder, dirs } = await openGeneratedWorkspace({
   generator: options.generator,
   notes: options.notes,
   folders: options.folders,
+  corpus: options.corpus,
 });
 const results = [];
 let memory = null;
