@@ -20,6 +20,26 @@ export interface MemoryShellOptions {
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+
+/** The native index's head of a note's text: its front-matter block, or its first line. */
+export function noteHead(text: string, limit = 8192): string {
+  const bom = text.startsWith("\uFEFF") ? "\uFEFF" : "";
+  const body = text.slice(bom.length);
+  const lineEnd = (from: number) => {
+    const match = /\r\n|\n|\r/g;
+    match.lastIndex = from;
+    const found = match.exec(body);
+    return found ? found.index + found[0].length : body.length;
+  };
+  if (!body.startsWith("---")) return bom + body.slice(0, Math.min(lineEnd(0), 256));
+  let start = lineEnd(0);
+  while (start < body.length && start < limit) {
+    const end = lineEnd(start);
+    if (body.startsWith("---", start) || body.startsWith("...", start)) return bom + body.slice(0, Math.min(end, limit));
+    start = end;
+  }
+  return bom + body.slice(0, Math.min(start, limit));
+}
 const strictDecoder = new TextDecoder("utf-8", { fatal: true });
 const SCAN_DEPTH = 12;
 
@@ -356,6 +376,8 @@ export class MemoryShell implements PlumeaShell {
       }
       case "scan_workspace_notes":
         return this.scanNotes();
+      case "index_workspace_notes":
+        return this.indexNotes();
       case "write_workspace_note":
         return this.writeNote(args);
       case "read_workspace_file":
@@ -490,6 +512,32 @@ export class MemoryShell implements PlumeaShell {
     };
     walk(absolute, "", 0);
     return { folders, files, truncated };
+  }
+
+  /** The scan with each note's revision, size and head, as the native index answers. */
+  private indexNotes(): unknown {
+    const { folders, files, truncated } = this.scanNotes() as { folders: string[]; files: string[]; truncated: boolean };
+    const notes = files.map((path) => {
+      try {
+        const failure = this.failures.get("read_workspace_note")?.({ relativePath: path });
+        if (failure) throw failure;
+        const read = this.readNote(path) as { text: string; revision: string; lossy?: true };
+        const head = noteHead(read.text);
+        const node = this.nodes.get(this.key(this.workspacePath(path).absolute));
+        const size = node?.kind === "file" ? node.bytes.length : 0;
+        return {
+          path,
+          revision: read.revision,
+          size,
+          head,
+          ...(read.lossy ? { lossy: true } : {}),
+          ...(head === read.text ? { complete: true } : {}),
+        };
+      } catch (error) {
+        return { path, error: String(error) };
+      }
+    });
+    return { folders, truncated, notes };
   }
 
   /** The old file's revision check, then one rename that never replaces a file. */

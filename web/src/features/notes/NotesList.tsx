@@ -21,6 +21,7 @@ import {
 } from "@/features/folders";
 import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
+import { BodiesProgress } from "./BodiesProgress";
 import { NoteRow, type NoteRowHandlers } from "./NoteRow";
 import { ReadFailures } from "./ReadFailures";
 import { ScanNotice } from "./ScanNotice";
@@ -313,6 +314,7 @@ export function NotesList({
           <WorkspaceStatusScreen status={notesStatus} />
         )}
       </div>
+      {notesStatus === "ready" ? <BodiesProgress /> : null}
       {notesStatus === "ready" ? <ScanNotice truncated={scan?.truncated === true} /> : null}
       {notesStatus === "ready" ? <ReadFailures summary={notesError} failures={noteFailures} /> : null}
       <FolderActionDialog action={folderAction} onClose={() => setFolderAction(null)} />

@@ -15,6 +15,7 @@ import type {
   TextResult,
   WorkspaceApprovalResult,
   WorkspaceFileRead,
+  NoteIndex,
   WorkspaceNoteScan,
 } from "./types";
 
@@ -47,6 +48,7 @@ export interface CommandMap {
   };
   delete_workspace_note: { args: { relativePath: string; expectedRevision: string | null }; reply: null };
   scan_workspace_notes: { args: NoArgs; reply: WorkspaceNoteScan };
+  index_workspace_notes: { args: NoArgs; reply: NoteIndex };
   read_workspace_note: { args: { relativePath: string }; reply: NoteReadResult };
   read_workspace_notes: { args: { relativePaths: string[] }; reply: NoteBatchEntry[] };
   read_workspace_file: {

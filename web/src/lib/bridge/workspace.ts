@@ -3,6 +3,7 @@ import type {
   BaseDirectory,
   DeletionPreview,
   NoteBatchEntry,
+  NoteIndex,
   NoteReadResult,
   NoteWriteResult,
   WorkspaceApprovalResult,
@@ -43,6 +44,9 @@ export const workspaceNoteRevision = (relativePath: string): Promise<string | nu
   invoke("workspace_note_revision", { relativePath });
 
 export const scanWorkspaceNotes = (): Promise<WorkspaceNoteScan> => invoke("scan_workspace_notes", {});
+
+/** The scan and, per note, its revision and head, in one native pass. */
+export const indexWorkspaceNotes = (): Promise<NoteIndex> => invoke("index_workspace_notes", {});
 
 export const readWorkspaceNote = (relativePath: string): Promise<NoteReadResult> =>
   invoke("read_workspace_note", { relativePath });

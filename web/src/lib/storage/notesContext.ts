@@ -69,6 +69,13 @@ export interface NotesContextValue {
   /** How many notes the current load has read, for a progress line. */
   notesLoadProgress: NotesLoadProgress;
   reloadNotes(): void;
+  /**
+   * The note with its body: a note listed before its body arrived (`bodyPending`) is read
+   * now. Null when no note has that id.
+   */
+  ensureNoteBody(id: string): Promise<Note | null>;
+  /** Every note with its body, once those still to come have been read. */
+  notesWithBodies(): Promise<Note[]>;
   pendingMigration: PendingMigration | null;
   runMigration(): Promise<MigrationResult | null>;
   dismissMigration(): void;
@@ -101,6 +108,8 @@ export interface NotesContextValue {
 
 export const PIN_LIMIT = 5;
 export const NOTES_LOADED_MARK = "plumea:notes-loaded";
+/** A user-timing mark once every listed note holds its body. */
+export const NOTE_BODIES_LOADED_MARK = "plumea:note-bodies-loaded";
 export const NotesContext = createContext<NotesContextValue | null>(null);
 
 export function useNotes(): NotesContextValue {
