@@ -5,20 +5,24 @@ const PAGE = 60;
 /**
  * Draws a long list a page at a time: the next page follows when the end of the drawn part
  * scrolls into view. A search over thousands of notes then costs one page per keystroke.
+ * A new `startKey` (a new query) starts again from the first page; new items under the same
+ * key (a note saved, bodies arriving behind the list) keep the pages already drawn.
  */
 export function IncrementalList<T>({
   items,
   label,
   render,
+  startKey = "",
 }: {
   items: readonly T[];
   label: string;
   render: (item: T) => ReactNode;
+  startKey?: string;
 }) {
   const [limit, setLimit] = useState(PAGE);
-  const [shownItems, setShownItems] = useState(items);
-  if (shownItems !== items) {
-    setShownItems(items);
+  const [shownKey, setShownKey] = useState(startKey);
+  if (shownKey !== startKey) {
+    setShownKey(startKey);
     setLimit(PAGE);
   }
   const sentinel = useRef<HTMLLIElement>(null);

@@ -267,6 +267,7 @@ export function NotesList({
             ) : (
               <IncrementalList
                 items={results}
+                startKey={`${filter}:${query}`}
                 label="Search results"
                 render={(note) => <li key={note.id}>{row(note, 0)}</li>}
               />
@@ -302,11 +303,12 @@ export function NotesList({
                     Uncategorized
                   </h2>
                 ) : null}
-                <ul>
-                  {tree.uncategorized.map((note) => (
-                    <li key={note.id}>{row(note, 0)}</li>
-                  ))}
-                </ul>
+                {/* A root with thousands of notes draws a page of them at a time, as folders do. */}
+                <IncrementalList
+                  items={tree.uncategorized}
+                  label="Uncategorized notes"
+                  render={(note) => <li key={note.id}>{row(note, 0)}</li>}
+                />
               </section>
             ) : null}
           </>
