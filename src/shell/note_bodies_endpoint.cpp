@@ -3,6 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include <libsoup/soup.h>
+
 #include "body_reads.hpp"
 #include "bridge.hpp"
 #include "origin.hpp"
@@ -19,13 +21,18 @@ BodyReads& body_reads() {
   return reads;
 }
 
-// Whether `view` is the main view of the page that asked, on the embedded origin: the
-// check every command call passes, made again because any page can send a request here.
-bool from_asking_page(WebKitWebView* view, const PendingBodyRead& read) {
+// The check every command call passes, made again because any page can send a request here.
+bool from_asking_page(WebKitURISchemeRequest* request, const PendingBodyRead& read) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   auto* shell = dynamic_cast<ShellApp*>(read.app);
   Window* main = shell ? shell->window("main") : nullptr;
-  return main != nullptr && view != nullptr && main->web_view() == view &&
-         caller_allowed("main", webkit_web_view_get_uri(view));
+  const bool from_main_view = main != nullptr && view != nullptr && main->web_view() == view;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  return body_fetch_admitted(from_main_view, view ? webkit_web_view_get_uri(view) : nullptr, method ? method : "",
+                             origin, referer);
 }
 
 void finish_bodies(WebKitURISchemeRequest* request, int status, std::string body) {
@@ -43,13 +50,20 @@ plumea_lib::Result<std::string> open_note_bodies_read(plumea_lib::AppHandle& app
   }
 }
 
+bool body_fetch_admitted(bool from_main_view, const char* view_uri, std::string_view method, const char* origin,
+                         const char* referer) {
+  return from_main_view && caller_allowed("main", view_uri) && method == "GET" &&
+         (origin == nullptr || std::string_view(origin) == embedded_origin) && referer != nullptr &&
+         is_embedded_address(referer);
+}
+
 bool is_note_bodies_path(std::string_view path) { return path.starts_with(note_bodies_prefix); }
 
 void answer_note_bodies(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const std::string token = std::string(path ? path : "").substr(note_bodies_prefix.size());
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  auto pending = body_reads().take(token, [view](const PendingBodyRead& read) { return from_asking_page(view, read); });
+  auto pending =
+      body_reads().take(token, [request](const PendingBodyRead& read) { return from_asking_page(request, read); });
   if (!pending) {
     finish_bodies(request, 404, {});
     return;

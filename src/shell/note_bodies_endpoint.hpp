@@ -21,6 +21,14 @@ inline constexpr std::string_view note_bodies_prefix = "/.plumea-bodies/";
 // main view of `app`'s page, and returns the address to fetch. Any thread.
 plumea_lib::Result<std::string> open_note_bodies_read(plumea_lib::AppHandle& app, std::function<std::string()> read);
 
+// Whether a body fetch may take its read: it comes from the main view of the page that
+// asked while that view shows the embedded origin, it is a GET, and a document of that
+// origin sent it. A frame of another origin inside the view names its own origin or its
+// own address, or none at all (a no-cors fetch without a referrer); the page's own fetch
+// always names its address (the default referrer policy), which no frame can forge.
+bool body_fetch_admitted(bool from_main_view, const char* view_uri, std::string_view method, const char* origin,
+                         const char* referer);
+
 // Whether a request's path is a body fetch.
 bool is_note_bodies_path(std::string_view path);
 

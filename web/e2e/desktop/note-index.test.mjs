@@ -38,6 +38,29 @@ function fetchFromPage(url) {
   }, url);
 }
 
+// Fetches `url` from a frame of another (opaque) origin inside the page; resolves once the
+// request went out, whatever the frame may read of the answer.
+function fetchFromOtherOrigin(url, init) {
+  return app.evaluate(
+    (address, fetchInit) =>
+      new Promise((resolve) => {
+        const frame = document.createElement("iframe");
+        frame.setAttribute("sandbox", "allow-scripts");
+        frame.srcdoc = `<script>fetch(${JSON.stringify(address)}, ${JSON.stringify(fetchInit)})
+          .then(() => parent.postMessage("sent", "*"), () => parent.postMessage("sent", "*"));</script>`;
+        addEventListener("message", function done(event) {
+          if (event.source !== frame.contentWindow) return;
+          removeEventListener("message", done);
+          frame.remove();
+          resolve(event.data);
+        });
+        document.body.append(frame);
+      }),
+    url,
+    init,
+  );
+}
+
 const notes = {
   "plan.md": "---\ntitle: Plan\ntags: [work]\npinned: true\n---\n# Plan\n\nBody.\n",
   "crlf.md": "\uFEFF---\r\ntitle: Windows\r\n---\r\nLine one\r\nLine two\r\n",
@@ -92,6 +115,10 @@ describe("note index and bodies", () => {
     const expected = await ok("read_workspace_notes", { relativePaths: asked });
     const { url } = await ok("open_note_bodies", { relativePaths: asked });
     assert.match(url, /^plumea:\/\/localhost\/\.plumea-bodies\/[0-9a-f]{32}$/);
+    // Another origin's requests reach the handler and leave the read waiting.
+    for (const init of [{ mode: "cors" }, { mode: "no-cors" }, { mode: "no-cors", referrerPolicy: "no-referrer" }]) {
+      assert.equal(await fetchFromOtherOrigin(url, init), "sent", JSON.stringify(init));
+    }
     const first = await fetchFromPage(url);
     assert.equal(first.status, 200);
     assert.equal(first.cache, "no-store");
