@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "lib/bridge/args.hpp"
+#include "lib/bridge/encoded_json.hpp"
 #include "shell/note_bodies_endpoint.hpp"
 #include "workspace/commands.hpp"
 #include "workspace/note_batch.hpp"
@@ -162,7 +163,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     PLUMEA_READ(root, workspace.require());
     auto index = ws::index_notes(root, allowed);
     if (!index) return refused(std::move(index).error());
-    return ws::to_json(*index);
+    return bridge::encoded_json(ws::to_json_text(*index));
   });
 
   // The bodies of many notes as one fetch of the page's own origin, raw UTF-8 instead of
@@ -172,7 +173,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     PLUMEA_READ(allowed, page_scope(args));
     PLUMEA_READ(root, workspace.require());
     auto read = [root = std::move(root), relatives = std::move(relatives), allowed = std::move(allowed)] {
-      return ws::frame_note_bodies(ws::read_notes(root, relatives, allowed));
+      return ws::read_framed_bodies(root, relatives, allowed);
     };
     PLUMEA_READ(url, plumea::shell::open_note_bodies_read(*args.app(), std::move(read)));
     return Json{{"url", std::move(url)}};

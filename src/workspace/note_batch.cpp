@@ -233,18 +233,23 @@ Result<void> ensure_batch_fits(std::size_t count) {
   return fail(fmt::format("One read takes at most {} notes; {} were asked for.", max_notes_per_read, count));
 }
 
+void read_notes_each(const WorkspaceRoot& root, const std::vector<std::string>& relatives, const ScopeCheck& allowed,
+                     const std::function<void(NoteReadOutcome)>& take) {
+  auto dir = open_checked_root(root);
+  for (const auto& relative : relatives) {
+    if (!dir) {
+      take(fail(dir.error()));
+    } else {
+      take(read_one_of_many(*dir, relative, allowed));
+    }
+  }
+}
+
 std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed) {
   std::vector<NoteReadOutcome> outcomes;
   outcomes.reserve(relatives.size());
-  auto dir = open_checked_root(root);
-  for (const auto& relative : relatives) {
-    if (!dir) {
-      outcomes.emplace_back(fail(dir.error()));
-    } else {
-      outcomes.push_back(read_one_of_many(*dir, relative, allowed));
-    }
-  }
+  read_notes_each(root, relatives, allowed, [&outcomes](NoteReadOutcome outcome) { outcomes.push_back(std::move(outcome)); });
   return outcomes;
 }
 

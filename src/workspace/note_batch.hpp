@@ -82,6 +82,10 @@ Result<void> ensure_batch_fits(std::size_t count);
 // cannot be opened, every note carries that failure.
 std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed);
+// The same, handing each outcome to `take` as soon as it is read, so a caller that keeps
+// only a summary or a copy never holds every text at once.
+void read_notes_each(const WorkspaceRoot& root, const std::vector<std::string>& relatives, const ScopeCheck& allowed,
+                     const std::function<void(NoteReadOutcome)>& take);
 
 Json to_json(const NoteScan& scan);
 Json to_json(const std::vector<UnreadableFolder>& unreadable);  // [{path, error}]

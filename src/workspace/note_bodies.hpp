@@ -16,4 +16,9 @@ void append_body_frame(std::string& out, const NoteReadOutcome& outcome);
 
 std::string frame_note_bodies(const std::vector<NoteReadOutcome>& outcomes);
 
+// Reads the notes as `read_notes` does and frames each as it is read, so no note's text
+// is held twice.
+std::string read_framed_bodies(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
+                               const ScopeCheck& allowed);
+
 }  // namespace plumea_lib::workspace

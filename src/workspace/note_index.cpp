@@ -17,6 +17,32 @@ namespace plumea_lib::workspace {
 
 namespace {
 
+// `text` (UTF-8) as a JSON string: the few bytes JSON needs escaped, the rest as it is.
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+  }
+  out.append(text, run);
+  out += '"';
+}
+
 Result<NoteSummary> summarise(const RootedDir& root, const std::string& label, const ScopeCheck& allowed) {
   auto read = read_note_in(root, label, allowed);
   if (!read) return fail(std::move(read).error());
@@ -59,28 +85,43 @@ Result<NoteIndex> index_notes(const WorkspaceRoot& root, const ScopeCheck& allow
   return index;
 }
 
-Json to_json(const NoteIndex& index) {
-  // Built here rather than from the scan's own JSON, so the labels are not copied twice.
-  Json value{{"folders", index.scan.folders}, {"truncated", index.scan.truncated}};
-  if (!index.scan.unreadable.empty()) value["unreadable"] = to_json(index.scan.unreadable);
-  Json notes = Json::array();
-  notes.get_ref<Json::array_t&>().reserve(index.notes.size());
+std::string to_json_text(const NoteIndex& index) {
+  std::string out;
+  std::size_t guess = 64;
+  for (const auto& label : index.scan.files) guess += label.size() + 96;
+  for (const auto& note : index.notes) guess += note ? note->head.size() : 128;
+  out.reserve(guess);
+  out += R"({"folders":)";
+  out += Json(index.scan.folders).dump(-1, ' ', false, Json::error_handler_t::replace);
+  out += index.scan.truncated ? R"(,"truncated":true)" : R"(,"truncated":false)";
+  if (!index.scan.unreadable.empty()) {
+    out += R"(,"unreadable":)";
+    out += to_json(index.scan.unreadable).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  out += R"(,"notes":[)";
   for (std::size_t i = 0; i < index.notes.size(); ++i) {
     const auto& note = index.notes[i];
-    Json entry{{"path", index.scan.files[i]}};
+    if (i > 0) out += ',';
+    out += R"({"path":)";
+    append_json_string(out, index.scan.files[i]);
     if (!note) {
-      entry["error"] = note.error();
-    } else {
-      entry["revision"] = note->revision;
-      entry["size"] = note->size;
-      if (note->lossy) entry["lossy"] = true;
-      entry["head"] = note->head;
-      if (note->complete) entry["complete"] = true;
+      out += R"(,"error":)";
+      // A failure text may name a path as the disk holds it.
+      append_json_string(out, lossy_utf8(note.error()));
+      out += '}';
+      continue;
     }
-    notes.push_back(std::move(entry));
+    out += R"(,"revision":)";
+    append_json_string(out, note->revision);
+    out += R"(,"size":)";
+    out += std::to_string(note->size);
+    if (note->lossy) out += R"(,"lossy":true)";
+    out += R"(,"head":)";
+    append_json_string(out, note->head);
+    out += note->complete ? R"(,"complete":true})" : "}";
   }
-  value["notes"] = std::move(notes);
-  return value;
+  out += "]}";
+  return out;
 }
 
 }  // namespace plumea_lib::workspace

@@ -34,7 +34,9 @@ unsigned index_threads();
 // `threads` threads; the order stays the walk's. Fails only as `scan_notes` fails.
 Result<NoteIndex> index_notes(const WorkspaceRoot& root, const ScopeCheck& allowed, unsigned threads = index_threads());
 
+// The reply as JSON text, written straight from the index (ten thousand notes make a
+// reply of megabytes, which a JSON tree would copy twice):
 // { folders, truncated, unreadable?, notes: [{path, revision, size, lossy?, head, complete?} | {path, error}] }
-Json to_json(const NoteIndex& index);
+std::string to_json_text(const NoteIndex& index);
 
 }  // namespace plumea_lib::workspace

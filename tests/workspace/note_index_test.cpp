@@ -158,13 +158,43 @@ TEST(NoteIndexJson, TheReplyCarriesWhatTheListNeeds) {
   index.scan.unreadable = {{"C", "Unable to read C: Permission denied"}};
   index.notes.push_back(NoteSummary{"r1", 12, true, "---\n", false});
   index.notes.push_back(fail(std::string("b.md is a folder.")));
-  EXPECT_EQ(to_json(index).dump(),
+  EXPECT_EQ(to_json_text(index),
             R"({"folders":["A"],"truncated":false,"unreadable":[{"path":"C","error":"Unable to read C: Permission denied"}],)"
             R"("notes":[{"path":"A/a.md","revision":"r1","size":12,"lossy":true,"head":"---\n"},)"
             R"({"path":"b.md","error":"b.md is a folder."}]})");
   index.notes[0]->lossy = false;
   index.notes[0]->complete = true;
-  EXPECT_EQ(to_json(index)["notes"][0].dump(), R"({"path":"A/a.md","revision":"r1","size":12,"head":"---\n","complete":true})");
+  index.scan.truncated = true;
+  index.scan.unreadable.clear();
+  EXPECT_EQ(Json::parse(to_json_text(index)).dump(),
+            R"({"folders":["A"],"truncated":true,"notes":[{"path":"A/a.md","revision":"r1","size":12,"head":"---\n",)"
+            R"("complete":true},{"path":"b.md","error":"b.md is a folder."}]})");
+}
+
+// Every text the reply carries comes back as it went in, whatever it holds.
+TEST(NoteIndexJson, TextsComeBackAsTheyWent) {
+  std::string every_control;
+  for (int c = 0; c < 0x20; ++c) every_control += static_cast<char>(c);
+  const std::string texts[] = {"", "plain", "quote \" and backslash \\", "\r\n\t", every_control + "\x7F",
+                               "caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x80\xA8", "\xEF\xBB\xBF---\n"};
+  NoteIndex index;
+  for (const auto& text : texts) {
+    index.scan.folders.push_back(text);
+    index.scan.files.push_back(text);
+    index.notes.push_back(NoteSummary{text, 0, false, text, false});
+  }
+  index.scan.files.push_back("error \x01");
+  index.notes.push_back(fail(std::string("Unable to read \"\xFF\": gone")));
+  const Json parsed = Json::parse(to_json_text(index));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(parsed["folders"][i], texts[i]);
+    EXPECT_EQ(parsed["notes"][i]["path"], texts[i]);
+    EXPECT_EQ(parsed["notes"][i]["revision"], texts[i]);
+    EXPECT_EQ(parsed["notes"][i]["head"], texts[i]);
+  }
+  EXPECT_EQ(parsed["notes"][std::size(texts)]["path"], "error \x01");
+  EXPECT_EQ(parsed["notes"][std::size(texts)]["error"], "Unable to read \"\xEF\xBF\xBD\": gone");
 }
 
 }  // namespace

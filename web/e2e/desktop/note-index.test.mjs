@@ -6,7 +6,7 @@ import { mkdir, readFile, stat, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, test } from "node:test";
 import ts from "typescript";
-import { REPO_ROOT, tempFolder, usePlumea } from "./harness.mjs";
+import { openWithNotesLoaded, REPO_ROOT, tempFolder, usePlumea } from "./harness.mjs";
 
 const picked = await tempFolder("note-index");
 const app = usePlumea({ pick: picked });
@@ -82,7 +82,9 @@ async function seed() {
 describe("note index and bodies", () => {
   test("the index and the fetched bodies answer as the scan and the batch read", async () => {
     await seed();
-    await app.open("/");
+    // The page's own first load (app storage, its welcome notes) is done before the
+    // folder is approved under it, so none of its writes lands in the folder.
+    await openWithNotesLoaded(app, "/");
     const chosen = await ok("shell.dialog.open", { directory: true, multiple: false, recursive: false });
     await ok("approve_workspace", { path: chosen });
 
