@@ -17,7 +17,7 @@ namespace plumea::shell {
 inline constexpr std::chrono::seconds body_read_lifetime{60};
 
 struct PendingBodyRead {
-  std::function<std::string()> read;   // the response body; run off the main thread
+  std::function<std::string()> read;     // the response body; run off the main thread
   plumea_lib::AppHandle* app = nullptr;  // whose page asked for it
 };
 

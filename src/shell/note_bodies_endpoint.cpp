@@ -36,7 +36,8 @@ bool from_asking_page(WebKitURISchemeRequest* request, const PendingBodyRead& re
 }
 
 void finish_bodies(WebKitURISchemeRequest* request, int status, std::string body) {
-  finish_scheme_request(request, {status, "application/octet-stream", std::move(body), {{"Cache-Control", "no-store"}}});
+  finish_scheme_request(request,
+                        {status, "application/octet-stream", std::move(body), {{"Cache-Control", "no-store"}}});
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeAnswer answer)
 
 void register_page_scheme(WebKitWebContext* context, const manifest::EmbeddedAssetTable& table) {
   const std::string scheme(embedded_scheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &answer, const_cast<manifest::EmbeddedAssetTable*>(&table),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &answer,
+                                         const_cast<manifest::EmbeddedAssetTable*>(&table), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

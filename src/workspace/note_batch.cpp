@@ -249,7 +249,8 @@ std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::ve
                                         const ScopeCheck& allowed) {
   std::vector<NoteReadOutcome> outcomes;
   outcomes.reserve(relatives.size());
-  read_notes_each(root, relatives, allowed, [&outcomes](NoteReadOutcome outcome) { outcomes.push_back(std::move(outcome)); });
+  read_notes_each(root, relatives, allowed,
+                  [&outcomes](NoteReadOutcome outcome) { outcomes.push_back(std::move(outcome)); });
   return outcomes;
 }
 

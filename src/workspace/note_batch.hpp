@@ -53,9 +53,9 @@ struct NoteScan {
 Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed);
 
 struct NoteRead {
-  std::string text;      // the bytes as UTF-8, ill-formed sequences as U+FFFD
-  std::string revision;  // of the status the bytes were read under
-  bool lossy = false;    // the bytes were not valid UTF-8
+  std::string text;        // the bytes as UTF-8, ill-formed sequences as U+FFFD
+  std::string revision;    // of the status the bytes were read under
+  bool lossy = false;      // the bytes were not valid UTF-8
   std::uint64_t size = 0;  // how many bytes were read
 };
 

@@ -35,7 +35,8 @@ std::string frame_note_bodies(const std::vector<NoteReadOutcome>& outcomes) {
 std::string read_framed_bodies(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                const ScopeCheck& allowed) {
   std::string out;
-  read_notes_each(root, relatives, allowed, [&out](const NoteReadOutcome& outcome) { append_body_frame(out, outcome); });
+  read_notes_each(root, relatives, allowed,
+                  [&out](const NoteReadOutcome& outcome) { append_body_frame(out, outcome); });
   return out;
 }
 

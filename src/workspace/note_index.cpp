@@ -28,11 +28,21 @@ void append_json_string(std::string& out, std::string_view text) {
     out.append(text, run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         out += "\\u00";
         out += hex[c >> 4];
@@ -79,7 +89,8 @@ Result<NoteIndex> index_notes(const WorkspaceRoot& root, const ScopeCheck& allow
   NoteIndex index{std::move(scan), {}};
   const auto& labels = index.scan.files;
   std::vector<std::optional<Result<NoteSummary>>> summaries(labels.size());
-  for_each_index(labels.size(), threads, [&](std::size_t i) { summaries[i].emplace(summarise(dir, labels[i], allowed)); });
+  for_each_index(labels.size(), threads,
+                 [&](std::size_t i) { summaries[i].emplace(summarise(dir, labels[i], allowed)); });
   index.notes.reserve(labels.size());
   for (auto& summary : summaries) index.notes.push_back(std::move(*summary));
   return index;

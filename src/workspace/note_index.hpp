@@ -23,8 +23,8 @@ struct NoteSummary {
 };
 
 struct NoteIndex {
-  NoteScan scan;                              // `files` are the notes' labels, in walk order
-  std::vector<Result<NoteSummary>> notes;     // one per label of `scan.files`
+  NoteScan scan;                           // `files` are the notes' labels, in walk order
+  std::vector<Result<NoteSummary>> notes;  // one per label of `scan.files`
 };
 
 // How many threads read the notes of one index.

@@ -132,16 +132,15 @@ TEST_F(NoteIndexTest, TheScopeRefusesNotesAndFoldersAsBefore) {
   EXPECT_EQ(index->scan.unreadable[0].label, "Private");
 }
 
-TEST_F(NoteIndexTest, AMissingRootFailsAsTheScanDoes) {
-  expect_index_as_scan_and_read(root() / "gone", allow_all, 4);
-}
+TEST_F(NoteIndexTest, AMissingRootFailsAsTheScanDoes) { expect_index_as_scan_and_read(root() / "gone", allow_all, 4); }
 
 // Many notes of random shapes over several threads: the same outcome as one by one, in
 // the walk's order.
 TEST_F(NoteIndexTest, ASeededCorpusIndexesAsItReads) {
   std::mt19937 random(31);
-  const std::string pieces[] = {"---\n", "title: x\n", "...\n", "\r\n", "\r", "\xEF\xBB\xBF", "\xC3\xA9",
-                                "\xFF",  std::string(1, '\0'), "text ", std::string(3000, 'z')};
+  const std::string pieces[] = {
+      "---\n", "title: x\n",          "...\n", "\r\n", "\r", "\xEF\xBB\xBF", "\xC3\xA9", "\xFF", std::string(1, '\0'),
+      "text ", std::string(3000, 'z')};
   for (int n = 0; n < 400; ++n) {
     std::string text;
     const int count = static_cast<int>(random() % 12);
@@ -158,10 +157,11 @@ TEST(NoteIndexJson, TheReplyCarriesWhatTheListNeeds) {
   index.scan.unreadable = {{"C", "Unable to read C: Permission denied"}};
   index.notes.push_back(NoteSummary{"r1", 12, true, "---\n", false});
   index.notes.push_back(fail(std::string("b.md is a folder.")));
-  EXPECT_EQ(to_json_text(index),
-            R"({"folders":["A"],"truncated":false,"unreadable":[{"path":"C","error":"Unable to read C: Permission denied"}],)"
-            R"("notes":[{"path":"A/a.md","revision":"r1","size":12,"lossy":true,"head":"---\n"},)"
-            R"({"path":"b.md","error":"b.md is a folder."}]})");
+  EXPECT_EQ(
+      to_json_text(index),
+      R"({"folders":["A"],"truncated":false,"unreadable":[{"path":"C","error":"Unable to read C: Permission denied"}],)"
+      R"("notes":[{"path":"A/a.md","revision":"r1","size":12,"lossy":true,"head":"---\n"},)"
+      R"({"path":"b.md","error":"b.md is a folder."}]})");
   index.notes[0]->lossy = false;
   index.notes[0]->complete = true;
   index.scan.truncated = true;
@@ -175,8 +175,13 @@ TEST(NoteIndexJson, TheReplyCarriesWhatTheListNeeds) {
 TEST(NoteIndexJson, TextsComeBackAsTheyWent) {
   std::string every_control;
   for (int c = 0; c < 0x20; ++c) every_control += static_cast<char>(c);
-  const std::string texts[] = {"", "plain", "quote \" and backslash \\", "\r\n\t", every_control + "\x7F",
-                               "caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x80\xA8", "\xEF\xBB\xBF---\n"};
+  const std::string texts[] = {"",
+                               "plain",
+                               "quote \" and backslash \\",
+                               "\r\n\t",
+                               every_control + "\x7F",
+                               "caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x80\xA8",
+                               "\xEF\xBB\xBF---\n"};
   NoteIndex index;
   for (const auto& text : texts) {
     index.scan.folders.push_back(text);

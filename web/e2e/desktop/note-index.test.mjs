@@ -118,7 +118,11 @@ describe("note index and bodies", () => {
     const { url } = await ok("open_note_bodies", { relativePaths: asked });
     assert.match(url, /^plumea:\/\/localhost\/\.plumea-bodies\/[0-9a-f]{32}$/);
     // Another origin's requests reach the handler and leave the read waiting.
-    for (const init of [{ mode: "cors" }, { mode: "no-cors" }, { mode: "no-cors", referrerPolicy: "no-referrer" }]) {
+    for (const init of [
+      { mode: "cors" },
+      { mode: "no-cors" },
+      { mode: "no-cors", referrerPolicy: "no-referrer" },
+    ]) {
       assert.equal(await fetchFromOtherOrigin(url, init), "sent", JSON.stringify(init));
     }
     const first = await fetchFromPage(url);

@@ -24,13 +24,13 @@ function note(text: string, revision: string, lossy = false): string {
 describe("parseNoteBodies", () => {
   it("reads notes, empty bodies and failures in order, shaped as the batch read", () => {
     const stream = frames(
-      note("# Café ☕\n{\"bytes\":3}\nend", "1-2-3"),
+      note('# Café ☕\n{"bytes":3}\nend', "1-2-3"),
       note("", "4-0-5"),
       `${JSON.stringify({ error: "Unable to read /w/gone.md: No such file or directory" })}\n`,
       note("caf\uFFFD", "6-4-7", true),
     );
     expect(parseNoteBodies(stream)).toEqual([
-      { text: "# Café ☕\n{\"bytes\":3}\nend", revision: "1-2-3" },
+      { text: '# Café ☕\n{"bytes":3}\nend', revision: "1-2-3" },
       { text: "", revision: "4-0-5" },
       { error: "Unable to read /w/gone.md: No such file or directory" },
       { text: "caf\uFFFD", revision: "6-4-7", lossy: true },
@@ -55,7 +55,11 @@ describe("parseNoteBodies", () => {
 
   it.each([
     ["a body cut short", note("hello", "r").slice(0, -2), /ended early: note 1 has 3 of its 5 bytes/],
-    ["a header cut short", `${note("a", "r")}{"revision":"r2","by`, /ended early: note 2 has no complete header/],
+    [
+      "a header cut short",
+      `${note("a", "r")}{"revision":"r2","by`,
+      /ended early: note 2 has no complete header/,
+    ],
     ["a header that is no JSON", "not json\n", /note 1 has no valid header/],
     ["a header without a count", `{"revision":"r"}\n`, /note 1 has no valid header/],
     ["a negative count", `{"revision":"r","bytes":-1}\n`, /note 1 has no valid header/],
