@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -75,7 +76,11 @@ void for_each_index(std::size_t count, unsigned threads, const Work& work) {
   const auto helpers = std::min<std::size_t>(threads > 0 ? threads - 1 : 0, count > 1 ? count - 1 : 0);
   std::vector<std::jthread> pool;
   pool.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(drain);
+  try {
+    for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(drain);
+  } catch (const std::system_error&) {
+    // No thread to be had: the ones started, and this one, read every note all the same.
+  }
   drain();
 }
 
