@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 
 #include "lib/bridge/args.hpp"
+#include "lib/bridge/encoded_json.hpp"
+#include "shell/note_bodies_endpoint.hpp"
 #include "workspace/commands.hpp"
 #include "workspace/note_batch.hpp"
+#include "workspace/note_bodies.hpp"
+#include "workspace/note_index.hpp"
 
 namespace plumea_lib {
 
@@ -151,6 +155,28 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
     Json list = Json::array();
     for (const auto& outcome : ws::read_notes(root, relatives, allowed)) list.push_back(ws::to_json(outcome));
     return list;
+  });
+
+  // The notes list's index: every note's revision, size and head, without its body.
+  table.add("index_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    auto index = ws::index_notes(root, allowed);
+    if (!index) return refused(std::move(index).error());
+    return bridge::encoded_json(ws::to_json_text(*index));
+  });
+
+  // The bodies of many notes as one fetch of the page's own origin, raw UTF-8 instead of
+  // escaped text in a reply. The notes are read when the page fetches the address.
+  table.add("open_note_bodies", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relatives, texts(args, "relativePaths", ws::ensure_batch_fits));
+    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    auto read = [root = std::move(root), relatives = std::move(relatives), allowed = std::move(allowed)] {
+      return ws::read_framed_bodies(root, relatives, allowed);
+    };
+    PLUMEA_READ(url, plumea::shell::open_note_bodies_read(*args.app(), std::move(read)));
+    return Json{{"url", std::move(url)}};
   });
 
   // The page's own data files (to-dos, boards, tags, view state), written against the

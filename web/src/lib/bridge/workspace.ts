@@ -54,6 +54,19 @@ export const readWorkspaceNote = (relativePath: string): Promise<NoteReadResult>
 export const readWorkspaceNotes = (relativePaths: string[]): Promise<NoteBatchEntry[]> =>
   invoke("read_workspace_notes", { relativePaths });
 
+/** Every note of the workspace with its head instead of its text, from one native walk. */
+export const indexWorkspaceNotes = (): Promise<NoteIndex> => invoke("index_workspace_notes", {});
+
+/**
+ * The address of one fetch of these notes' bodies (at most 5000), read when it is fetched,
+ * within a minute and once only; `parseNoteBodies` turns the fetched bytes into entries
+ * shaped as `readWorkspaceNotes` answers.
+ */
+export const openNoteBodies = async (relativePaths: string[]): Promise<string> =>
+  (await invoke("open_note_bodies", { relativePaths })).url;
+
+export { parseNoteBodies } from "./noteBodies";
+
 export const writeWorkspaceNote = (
   relativePath: string,
   contents: string,
