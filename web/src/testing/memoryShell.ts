@@ -378,6 +378,14 @@ export class MemoryShell implements PlumeaShell {
         return this.scanNotes();
       case "index_workspace_notes":
         return this.indexNotes();
+      case "open_note_bodies": {
+        if (!Array.isArray(args.relativePaths))
+          throw "invalid args `relativePaths` for command `open_note_bodies`: expected an array";
+        this.workspacePath("");
+        const url = `${BODIES_URL}${++this.bodyFetches}`;
+        this.bodyReads.set(url, args.relativePaths.map(String));
+        return { url };
+      }
       case "write_workspace_note":
         return this.writeNote(args);
       case "read_workspace_file":
@@ -514,6 +522,38 @@ export class MemoryShell implements PlumeaShell {
     return { folders, files, truncated };
   }
 
+  private bodyFetches = 0;
+  private readonly bodyReads = new Map<string, string[]>();
+
+  /** A fetch of note bodies opened by `open_note_bodies`: framed as the program frames them, once only. */
+  fetchBodies(url: string): Response {
+    const paths = this.bodyReads.get(url);
+    this.bodyReads.delete(url);
+    if (!paths) return new Response(null, { status: 404 });
+    const parts: Uint8Array[] = [];
+    for (const relativePath of paths) {
+      let header: Record<string, unknown>;
+      let text = "";
+      try {
+        const failure = this.failures.get("read_workspace_note")?.({ relativePath });
+        if (failure) throw failure;
+        const read = this.readNote(relativePath) as { text: string; revision: string; lossy?: true };
+        text = read.text;
+        header = { revision: read.revision, bytes: encoder.encode(text).length, ...(read.lossy ? { lossy: true } : {}) };
+      } catch (error) {
+        header = { error: String(error) };
+      }
+      parts.push(encoder.encode(`${JSON.stringify(header)}\n`), encoder.encode(text));
+    }
+    const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return new Response(bytes, { status: 200 });
+  }
+
   /** The scan with each note's revision, size and head, as the native index answers. */
   private indexNotes(): unknown {
     const { folders, files, truncated } = this.scanNotes() as { folders: string[]; files: string[]; truncated: boolean };
@@ -620,12 +660,24 @@ function labelParent(label: string): string {
 }
 
 /** Installs a fresh memory shell as the page's desktop shell; returns it. */
+const BODIES_URL = "plumea://localhost/.plumea-bodies/memory-";
+let realFetch: typeof fetch | null = null;
+
 export function installMemoryShell(options?: MemoryShellOptions): MemoryShell {
   const shell = new MemoryShell(options);
   Object.defineProperty(window, "__plumeaShell", { value: shell, configurable: true, writable: true });
+  // The program's body fetches reach this shell; every other fetch goes where it went.
+  realFetch ??= globalThis.fetch;
+  const passOn = realFetch;
+  globalThis.fetch = (async (input: RequestInfo | URL, init?: RequestInit) => {
+    const url = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
+    return url.startsWith(BODIES_URL) ? shell.fetchBodies(url) : passOn(input, init);
+  }) as typeof fetch;
   return shell;
 }
 
 export function removeShell(): void {
   Reflect.deleteProperty(window, "__plumeaShell");
+  if (realFetch) globalThis.fetch = realFetch;
+  realFetch = null;
 }

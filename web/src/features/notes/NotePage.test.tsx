@@ -80,7 +80,7 @@ it("opens a note by its address at start-up, waiting for storage instead of leav
 it("opens a note listed before its body arrived by reading it at once, never from an empty text", async () => {
   shell.writeOutside(`${FOLDER}/Long.md`, "---\ntags: [work]\n---\nfirst line\nsecond line");
   // The batch of bodies behind the list stays out: the page must read this one on its own.
-  const { release } = shell.holdNext("read_workspace_notes");
+  const { release } = shell.holdNext("open_note_bodies");
   renderAt(notePagePath("Long.md"));
   await waitFor(() =>
     expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe("first line\nsecond line"),

@@ -16,7 +16,6 @@ import type {
   TextResult,
   WorkspaceApprovalResult,
   WorkspaceFileRead,
-  NoteIndex,
   WorkspaceNoteScan,
 } from "./types";
 
@@ -49,7 +48,6 @@ export interface CommandMap {
   };
   delete_workspace_note: { args: { relativePath: string; expectedRevision: string | null }; reply: null };
   scan_workspace_notes: { args: NoArgs; reply: WorkspaceNoteScan };
-  index_workspace_notes: { args: NoArgs; reply: NoteIndex };
   read_workspace_note: { args: { relativePath: string }; reply: NoteReadResult };
   read_workspace_notes: { args: { relativePaths: string[] }; reply: NoteBatchEntry[] };
   index_workspace_notes: { args: NoArgs; reply: NoteIndex };

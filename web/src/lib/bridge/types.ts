@@ -59,22 +59,6 @@ export interface WorkspaceNoteScan {
   unreadable?: UnreadableFolder[];
 }
 
-/**
- * The workspace's compact index: the scan's folders and, per note file in the walk's order,
- * its revision, size and head (the front-matter block, or the first line of a file without
- * one) instead of its whole text.
- */
-export interface NoteIndex {
-  folders: string[];
-  truncated: boolean;
-  unreadable?: UnreadableFolder[];
-  notes: NoteIndexEntry[];
-}
-
-export type NoteIndexEntry =
-  | { path: string; revision: string; size: number; head: string; lossy?: true; complete?: true }
-  | { path: string; error: string };
-
 export interface UnreadableFolder {
   path: string;
   error: string;

@@ -45,9 +45,6 @@ export const workspaceNoteRevision = (relativePath: string): Promise<string | nu
 
 export const scanWorkspaceNotes = (): Promise<WorkspaceNoteScan> => invoke("scan_workspace_notes", {});
 
-/** The scan and, per note, its revision and head, in one native pass. */
-export const indexWorkspaceNotes = (): Promise<NoteIndex> => invoke("index_workspace_notes", {});
-
 export const readWorkspaceNote = (relativePath: string): Promise<NoteReadResult> =>
   invoke("read_workspace_note", { relativePath });
 

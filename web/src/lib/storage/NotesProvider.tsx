@@ -13,7 +13,14 @@ import {
 } from "./format/noteFile";
 import { uniqueNamePath, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 import { createNotesLoadProgress } from "./loadProgress";
-import { loadFailureText, loadWorkspaceNotes, markedLossy, readNotes, type NoteFailure } from "./loadNotes";
+import {
+  loadFailureText,
+  loadWorkspaceNotes,
+  markedLossy,
+  readBodies,
+  readNotes,
+  type NoteFailure,
+} from "./loadNotes";
 import { bodyOfText, withBodies, withoutBodyPending, type ReadOutcome } from "./noteIndex";
 import { bodyPendingText, loadBodiesBehind, type BodyLoad } from "./noteBodies";
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
@@ -299,7 +306,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
           // The list is up: the bodies follow in small batches, with the count on screen.
           bodies = loadBodiesBehind(
             loaded.pending,
-            (paths) => readNotes(readyRoot, paths),
+            (paths) => readBodies(readyRoot, paths),
             (reads) => {
               if (!stale) takeBodies(reads, loaded.tags);
             },

@@ -27,7 +27,7 @@ afterEach(endShellCase);
 /** The store listed from the index, with the first batch of bodies held back. */
 async function listedWithBodiesHeld(): Promise<{ view: StorageHandles; release: () => void }> {
   rememberWorkspace(shell, folder, FILES);
-  const { release } = shell.holdNext("read_workspace_notes");
+  const { release } = shell.holdNext("open_note_bodies");
   const view = renderStorage();
   await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
   return { view, release };
@@ -104,7 +104,7 @@ it("reads again on a rescan only the bodies of files that changed", async () => 
   await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
   await bodiesLoaded(view);
   shell.writeOutside(`${folder}/Idea.md`, "changed\noutside");
-  const reads = () => shell.calls.filter((call) => call.name === "read_workspace_notes");
+  const reads = () => shell.calls.filter((call) => call.name === "open_note_bodies");
   const before = reads().length;
   await act(() => view.workspace.refresh());
   await waitFor(() => expect(stored(view, "Idea.md").content).toBe("changed\noutside"));

@@ -1,4 +1,4 @@
-import { readWorkspaceNotes, type NoteBatchEntry } from "@/lib/bridge";
+import { openNoteBodies, parseNoteBodies, readWorkspaceNotes, type NoteBatchEntry } from "@/lib/bridge";
 export { markedLossy, type NoteFailure, type ReadOutcome } from "./noteIndex";
 import { errorText } from "./errors";
 import { TagResolver } from "./format/noteFile";
@@ -16,7 +16,7 @@ export const NOTE_BATCHES_IN_FLIGHT = 2;
  * Bodies per batch once the list is shown: small enough that taking one in stays a short
  * task of the page, so typing and scrolling go on while the rest arrive.
  */
-export const BODY_BATCH_SIZE = 250;
+export const BODY_BATCH_SIZE = 500;
 
 /** Called as notes arrive: how many of the scan's files have been read so far. */
 export type LoadProgress = (done: number, total: number) => void;
@@ -95,6 +95,28 @@ export function readNotes(root: StorageRoot, paths: string[]): Promise<ReadOutco
     ? readOverBridge(paths)
     : mapWithLimit(paths, NOTE_READS_IN_FLIGHT, (path) => readOne(root, path));
 }
+
+/**
+ * Many bodies at once, read behind the list. On the desktop they come as one fetch of framed
+ * UTF-8 from the program (no JSON escaping, nothing through the script-message reply); a
+ * fetch that fails falls back to the batched read, so a body is never lost to the transport.
+ */
+export function readBodies(root: StorageRoot, paths: string[]): Promise<ReadOutcome[]> {
+  return root.kind === "desktop" ? readOverFetch(paths) : readNotes(root, paths);
+}
+
+const readOverFetch: NoteReader = async (paths) => {
+  let entries: NoteBatchEntry[];
+  try {
+    const response = await fetch(await openNoteBodies(paths), { cache: "no-store" });
+    if (!response.ok) throw new Error(`the fetch answered ${response.status}`);
+    entries = parseNoteBodies(new Uint8Array(await response.arrayBuffer()));
+  } catch (error) {
+    console.warn("Reading note bodies in one fetch failed; reading them through the bridge", error);
+    return readOverBridge(paths);
+  }
+  return paths.map((path, index) => outcomeOf(path, entries[index] ?? { error: "No answer for this note." }));
+};
 
 async function readOne(root: StorageRoot, path: string): Promise<ReadOutcome> {
   try {

@@ -1,4 +1,4 @@
-import type { NoteIndexEntry } from "@/lib/bridge";
+import type { NoteIndex } from "@/lib/bridge";
 import { headSettlesFrontMatter, parseFrontMatter, withLineFeeds } from "./format/frontMatter";
 import { noteFromFile, type TagResolver } from "./format/noteFile";
 import type { Note } from "./noteTypes";
@@ -8,7 +8,7 @@ import type { Note } from "./noteTypes";
  * revision and its head, so the body stays on disk until it is wanted. `complete` marks a
  * head that is the whole file. A note that could not be read carries the read's own text.
  */
-export type { NoteIndexEntry };
+export type NoteIndexEntry = NoteIndex["notes"][number];
 
 /** A whole note file as a read gives it, or its failure. */
 export type ReadOutcome =

@@ -403,8 +403,8 @@ async function runModel(seed: number): Promise<void> {
       // rename) completes, then it answers. A chosen folder and app storage alike are indexed and
       // read natively. A body is read only for a file that changed since the page read it.
       const changedOutside = view.notes.notes.find((note) => note.path !== view.notes.activeNote?.path);
-      const point = changedOutside && next() < 0.5 ? "read_workspace_notes" : "index_workspace_notes";
-      if (point === "read_workspace_notes") {
+      const point = changedOutside && next() < 0.5 ? "open_note_bodies" : "index_workspace_notes";
+      if (point === "open_note_bodies") {
         // Two lines: a one-line file is whole in its index head, and no body read would follow.
         const text = `outside\n${++counter}`;
         shell.writeOutside(`${root}/${changedOutside!.path}`, text);

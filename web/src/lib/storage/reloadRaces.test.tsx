@@ -32,7 +32,7 @@ const called = (name: string) => shell.calls.filter((call) => call.name === name
 /** Starts a reload whose `held` command has run but not answered yet; resolves to its release. */
 async function reloadHeldAt(view: StorageHandles, held: string): Promise<() => Promise<void>> {
   // A reload reads only the bodies of files that changed since the page read them.
-  if (held === "read_workspace_notes") shell.writeOutside(at("Idea.md"), "idea,\nchanged outside");
+  if (held === "open_note_bodies") shell.writeOutside(at("Idea.md"), "idea,\nchanged outside");
   const before = called(held);
   const { release } = shell.holdNext(held);
   let reload: Promise<unknown> = Promise.resolve();
@@ -54,7 +54,7 @@ async function reloadHeldAt(view: StorageHandles, held: string): Promise<() => P
 describe("a reload that read the folder before a write completed", () => {
   // The index lists the folder first, then the bodies that changed are read behind the list: a
   // write may land while either is out.
-  const points = ["index_workspace_notes", "read_workspace_notes"];
+  const points = ["index_workspace_notes", "open_note_bodies"];
   const writes: [string, (view: StorageHandles) => Promise<unknown>, Record<string, string | null>][] = [
     ["a save", (view) => view.notes.updateNote("Plan.md", { content: "saved" }), { "Plan.md": "saved" }],
     [

@@ -1,5 +1,6 @@
 import { indexWorkspaceNotes } from "@/lib/bridge";
-import type { NoteIndexEntry, UnreadableFolder } from "@/lib/bridge";
+import type { UnreadableFolder } from "@/lib/bridge";
+import type { NoteIndexEntry } from "./noteIndex";
 import { backendFor } from "./directoryStore";
 import { noteTitleFromPath } from "./format/noteFile";
 import { isMarkdownName, joinLabel, parentLabel, splitLabel } from "./paths";
