@@ -3,7 +3,7 @@ import { parseNoteBodies, readNoteBodies } from "./workspace";
 
 const encoder = new TextEncoder();
 
-function frames(...parts: (string | Uint8Array)[]): Uint8Array {
+function frames(...parts: (string | Uint8Array)[]): Uint8Array<ArrayBuffer> {
   const chunks = parts.map((part) => (typeof part === "string" ? encoder.encode(part) : part));
   const out = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
   let at = 0;
