@@ -1,9 +1,9 @@
-import { describe, expect, it } from "vitest";
-import { parseNoteBodies } from "./workspace";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { parseNoteBodies, readNoteBodies } from "./workspace";
 
 const encoder = new TextEncoder();
 
-function frames(...parts: (string | Uint8Array)[]): Uint8Array {
+function frames(...parts: (string | Uint8Array)[]): Uint8Array<ArrayBuffer> {
   const chunks = parts.map((part) => (typeof part === "string" ? encoder.encode(part) : part));
   const out = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
   let at = 0;
@@ -75,5 +75,36 @@ describe("parseNoteBodies", () => {
     const [first, second] = parseNoteBodies(stream);
     expect(first).toEqual({ text: "\uFFFD", revision: "r" });
     expect(second).toEqual({ text: "next", revision: "r2" });
+  });
+});
+
+describe("readNoteBodies", () => {
+  afterEach(() => {
+    Reflect.deleteProperty(window, "__plumeaShell");
+    vi.unstubAllGlobals();
+  });
+
+  function installShell(reply: () => unknown) {
+    const invoke = vi.fn(async () => reply());
+    Object.defineProperty(window, "__plumeaShell", {
+      value: { invoke, channel: vi.fn(), listen: vi.fn() },
+      configurable: true,
+    });
+    return invoke;
+  }
+
+  it("opens one read of the asked notes and parses the fetched frames", async () => {
+    const invoke = installShell(() => ({ url: "plumea://localhost/.plumea-bodies/ab" }));
+    const fetched = vi.fn(async () => new Response(frames(note("body", "r1"))));
+    vi.stubGlobal("fetch", fetched);
+    await expect(readNoteBodies(["a.md"])).resolves.toEqual([{ text: "body", revision: "r1" }]);
+    expect(invoke).toHaveBeenCalledWith("open_note_bodies", { relativePaths: ["a.md"] });
+    expect(fetched).toHaveBeenCalledWith("plumea://localhost/.plumea-bodies/ab", { cache: "no-store" });
+  });
+
+  it("rejects a refused fetch with its status", async () => {
+    installShell(() => ({ url: "plumea://localhost/.plumea-bodies/ab" }));
+    vi.stubGlobal("fetch", async () => new Response(null, { status: 404 }));
+    await expect(readNoteBodies(["a.md"])).rejects.toThrow("could not be fetched (status 404)");
   });
 });

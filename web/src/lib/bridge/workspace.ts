@@ -1,4 +1,5 @@
 import { invoke } from "./commands";
+import { parseNoteBodies } from "./noteBodies";
 import type {
   BaseDirectory,
   DeletionPreview,
@@ -57,12 +58,24 @@ export const indexWorkspaceNotes = (): Promise<NoteIndex> => invoke("index_works
 /**
  * The address of one fetch of these notes' bodies (at most 5000), read when it is fetched,
  * within a minute and once only; `parseNoteBodies` turns the fetched bytes into entries
- * shaped as `readWorkspaceNotes` answers.
+ * shaped as `readWorkspaceNotes` answers. Fetch it from the page's own documents with the
+ * default referrer policy: a fetch that names no address of the page is answered 404.
  */
 export const openNoteBodies = async (relativePaths: string[]): Promise<string> =>
   (await invoke("open_note_bodies", { relativePaths })).url;
 
-export { parseNoteBodies } from "./noteBodies";
+export { parseNoteBodies };
+
+/**
+ * The notes' bodies as `readWorkspaceNotes` answers, fetched as raw UTF-8 instead of
+ * escaped text in a reply. Rejects with the native text when the read cannot be opened,
+ * and with an error naming the status when the fetch is refused.
+ */
+export async function readNoteBodies(relativePaths: string[]): Promise<NoteBatchEntry[]> {
+  const response = await fetch(await openNoteBodies(relativePaths), { cache: "no-store" });
+  if (!response.ok) throw new Error(`The notes' bodies could not be fetched (status ${response.status}).`);
+  return parseNoteBodies(new Uint8Array(await response.arrayBuffer()));
+}
 
 export const writeWorkspaceNote = (
   relativePath: string,
