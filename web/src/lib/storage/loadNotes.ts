@@ -1,4 +1,4 @@
-import { openNoteBodies, parseNoteBodies, readWorkspaceNotes, type NoteBatchEntry } from "@/lib/bridge";
+import { readNoteBodies, readWorkspaceNotes, type NoteBatchEntry } from "@/lib/bridge";
 export { markedLossy, type NoteFailure, type ReadOutcome } from "./noteIndex";
 import { errorText } from "./errors";
 import { TagResolver } from "./format/noteFile";
@@ -108,9 +108,7 @@ export function readBodies(root: StorageRoot, paths: string[]): Promise<ReadOutc
 const readOverFetch: NoteReader = async (paths) => {
   let entries: NoteBatchEntry[];
   try {
-    const response = await fetch(await openNoteBodies(paths), { cache: "no-store" });
-    if (!response.ok) throw new Error(`the fetch answered ${response.status}`);
-    entries = parseNoteBodies(new Uint8Array(await response.arrayBuffer()));
+    entries = await readNoteBodies(paths);
   } catch (error) {
     console.warn("Reading note bodies in one fetch failed; reading them through the bridge", error);
     return readOverBridge(paths);
