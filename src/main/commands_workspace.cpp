@@ -47,6 +47,15 @@ Result<ws::ScopeCheck> page_scope(const Args& args) {
   return ws::ScopeCheck([app](const std::filesystem::path& path) { return app->is_path_allowed(path); });
 }
 
+// The check of note reads: a note is judged at the path it was opened by, which the read
+// has made canonical (reached from the root's descriptor with no link on the way, or
+// resolved by the guard), so the scope need not resolve it again for every note.
+Result<ws::ScopeCheck> note_scope(const Args& args) {
+  AppHandle* app = args.app();
+  if (app == nullptr) return fail("The application is not ready yet.");
+  return ws::ScopeCheck([app](const std::filesystem::path& path) { return app->is_canonical_path_allowed(path); });
+}
+
 // The texts of the list under `key`; `fits` judges the list's length before anything
 // is copied out of it.
 Result<std::vector<std::string>> texts(const Args& args, std::string_view key,
@@ -141,7 +150,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
 
   table.add("read_workspace_note", RunMode::async, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relative, args.text("relativePath"));
-    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(allowed, note_scope(args));
     PLUMEA_READ(root, workspace.require());
     auto read = ws::read_note(root, relative, allowed);
     if (!read) return refused(std::move(read).error());
@@ -150,7 +159,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
 
   table.add("read_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relatives, texts(args, "relativePaths", ws::ensure_batch_fits));
-    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(allowed, note_scope(args));
     PLUMEA_READ(root, workspace.require());
     Json list = Json::array();
     for (const auto& outcome : ws::read_notes(root, relatives, allowed)) list.push_back(ws::to_json(outcome));
@@ -159,7 +168,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
 
   // The notes list's index: every note's revision, size and head, without its body.
   table.add("index_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
-    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(allowed, note_scope(args));
     PLUMEA_READ(root, workspace.require());
     auto index = ws::index_notes(root, allowed);
     if (!index) return refused(std::move(index).error());
@@ -170,7 +179,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
   // escaped text in a reply. The notes are read when the page fetches the address.
   table.add("open_note_bodies", RunMode::async, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relatives, texts(args, "relativePaths", ws::ensure_batch_fits));
-    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(allowed, note_scope(args));
     PLUMEA_READ(root, workspace.require());
     auto read = [root = std::move(root), relatives = std::move(relatives), allowed = std::move(allowed)] {
       return ws::read_framed_bodies(root, relatives, allowed);

@@ -190,9 +190,21 @@ void ShellApp::allow_directory(const std::filesystem::path& dir, bool recursive)
   if (scope) scope->allow_directory(dir, recursive);
 }
 
-bool ShellApp::is_path_allowed(const std::filesystem::path& path) const {
+// The scope is taken under the lock and asked outside it: its check resolves the path on
+// disk, and the file workers reading many notes at once must not queue behind each other.
+std::shared_ptr<FileScope> ShellApp::file_scope() const {
   std::lock_guard lock(m_delegates_mutex);
-  return m_scope && m_scope->is_path_allowed(path);
+  return m_scope;
+}
+
+bool ShellApp::is_path_allowed(const std::filesystem::path& path) const {
+  auto scope = file_scope();
+  return scope && scope->is_path_allowed(path);
+}
+
+bool ShellApp::is_canonical_path_allowed(const std::filesystem::path& path) const {
+  auto scope = file_scope();
+  return scope && scope->is_canonical_path_allowed(path);
 }
 
 std::optional<std::filesystem::path> ShellApp::allowed_form(const std::filesystem::path& path) const {
