@@ -9,6 +9,7 @@
 #include "automation_ops.hpp"
 #include "origin.hpp"
 #include "page_delivery.hpp"
+#include "start_up_timeline.hpp"
 #include "threading.hpp"
 #include "user_dirs.hpp"
 #include "web_view.hpp"
@@ -74,6 +75,8 @@ ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, W
 }
 
 ShellApp::~ShellApp() {
+  if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
+  if (m_main_view) g_signal_handlers_disconnect_by_data(m_main_view.load(), this);
   m_tray.reset();
   m_main_view = nullptr;
   m_windows.clear();
@@ -102,6 +105,7 @@ plumea_lib::Result<void> ShellApp::create_windows() {
     // Dot-named, so the page's own file-system scope never reaches the web view's data.
     m_web_context = create_web_context(*m_context.assets, {*data / ".webview", *cache / ".webview"});
     if (automated) enable_automation(m_web_context, [this] { return main_view(); });
+    start_up_step("web context created");
   }
 
   for (const auto& spec : m_context.settings.windows) {
@@ -110,6 +114,7 @@ plumea_lib::Result<void> ShellApp::create_windows() {
     WebKitWebView* view = create_web_view(m_web_context, spec, automated, &manager);
     m_content_managers.push_back(manager);
     m_bridge.attach(view, manager, spec.label);
+    start_up_step("web view created");
     auto window = Window::create(spec, m_context.default_window_icon, view, m_on_window_event);
     if (!window) {
       g_object_ref_sink(view);
@@ -117,10 +122,13 @@ plumea_lib::Result<void> ShellApp::create_windows() {
       return plumea_lib::fail(fmt::format("the window {} could not be created: {}", spec.label, window.error()));
     }
     // The view opens the origin root itself, so the page's router starts at "/".
+    start_up_step("window created");
     webkit_web_view_load_uri(view, std::string(embedded_root).c_str());
+    start_up_step("navigation started");
     if (spec.label == "main") {
       m_main_view = view;
       g_signal_connect(view, "load-changed", G_CALLBACK(&ShellApp::on_load_changed), m_main_generation.get());
+      g_signal_connect(view, "load-changed", G_CALLBACK(&ShellApp::on_main_load_changed), this);
     }
     m_windows.insert_or_assign(spec.label, std::move(*window));
   }
@@ -135,7 +143,50 @@ Window* ShellApp::window(std::string_view label) {
 WebKitWebView* ShellApp::main_view() const { return m_main_view.load(); }
 
 void ShellApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer generation) {
+  static constexpr const char* names[] = {"load started", "load redirected", "load committed", "load finished"};
+  start_up_step(names[event]);
   if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<std::atomic<std::uint64_t>*>(generation);
+}
+
+void ShellApp::on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<ShellApp*>(self)->schedule_work_after_load();
+}
+
+void ShellApp::run_after_first_load(std::function<void()> work) {
+  m_after_first_load = std::move(work);
+  if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
+  m_after_first_load_source = g_timeout_add(
+      static_cast<guint>(first_load_wait.count()),
+      [](gpointer self) {
+        static_cast<ShellApp*>(self)->m_after_first_load_source = 0;
+        static_cast<ShellApp*>(self)->run_work_after_load();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+// Not inside the signal: the page's first paint comes first when the web process is quick.
+void ShellApp::schedule_work_after_load() {
+  if (!m_after_first_load) return;
+  if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
+  m_after_first_load_source = g_idle_add(
+      [](gpointer self) {
+        static_cast<ShellApp*>(self)->m_after_first_load_source = 0;
+        static_cast<ShellApp*>(self)->run_work_after_load();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void ShellApp::run_work_after_load() {
+  if (m_after_first_load_source != 0) {
+    g_source_remove(m_after_first_load_source);
+    m_after_first_load_source = 0;
+  }
+  // Taken out first: the work may call into the page's paths that run it again.
+  auto work = std::move(m_after_first_load);
+  m_after_first_load = nullptr;
+  if (work) work();
 }
 
 plumea_lib::Result<void> ShellApp::create_tray_icon(const Menu& menu, const std::string& tooltip,
@@ -152,6 +203,8 @@ plumea_lib::Result<void> ShellApp::create_tray_icon(const Menu& menu, const std:
 }
 
 void ShellApp::route_call(const std::string& name, Json args, Responder respond) {
+  // A call may need what the deferred work starts (the tray for tray_menu, the reminder worker).
+  run_work_after_load();
   if (name.starts_with(shell_op_prefix)) {
     m_router.call(name, args, *this, respond);
     return;
