@@ -155,27 +155,22 @@ void ShellApp::on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
 void ShellApp::run_after_first_load(std::function<void()> work) {
   m_after_first_load = std::move(work);
   if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
-  m_after_first_load_source = g_timeout_add(
-      static_cast<guint>(first_load_wait.count()),
-      [](gpointer self) {
-        static_cast<ShellApp*>(self)->m_after_first_load_source = 0;
-        static_cast<ShellApp*>(self)->run_work_after_load();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  m_after_first_load_source =
+      g_timeout_add(static_cast<guint>(first_load_wait.count()), &ShellApp::on_work_after_load_due, this);
 }
 
-// Not inside the signal: the page's first paint comes first when the web process is quick.
+// From an idle, not inside WebKit's signal: what the page has already asked for (its scripts,
+// its pictures) is answered first.
 void ShellApp::schedule_work_after_load() {
   if (!m_after_first_load) return;
   if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
-  m_after_first_load_source = g_idle_add(
-      [](gpointer self) {
-        static_cast<ShellApp*>(self)->m_after_first_load_source = 0;
-        static_cast<ShellApp*>(self)->run_work_after_load();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  m_after_first_load_source = g_idle_add(&ShellApp::on_work_after_load_due, this);
+}
+
+gboolean ShellApp::on_work_after_load_due(gpointer self) {
+  static_cast<ShellApp*>(self)->m_after_first_load_source = 0;  // this source ends here
+  static_cast<ShellApp*>(self)->run_work_after_load();
+  return G_SOURCE_REMOVE;
 }
 
 void ShellApp::run_work_after_load() {

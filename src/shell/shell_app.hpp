@@ -113,6 +113,7 @@ class ShellApp final : public plumea_lib::AppHandle {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer generation);
   static void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   void schedule_work_after_load();
+  static gboolean on_work_after_load_due(gpointer self);
   void run_work_after_load();
 
   manifest::AppContext m_context;
