@@ -75,8 +75,6 @@ ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, W
 }
 
 ShellApp::~ShellApp() {
-  if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
-  if (m_main_view) g_signal_handlers_disconnect_by_data(m_main_view.load(), this);
   m_tray.reset();
   m_main_view = nullptr;
   m_windows.clear();
@@ -128,7 +126,6 @@ plumea_lib::Result<void> ShellApp::create_windows() {
     if (spec.label == "main") {
       m_main_view = view;
       g_signal_connect(view, "load-changed", G_CALLBACK(&ShellApp::on_load_changed), m_main_generation.get());
-      g_signal_connect(view, "load-changed", G_CALLBACK(&ShellApp::on_main_load_changed), this);
     }
     m_windows.insert_or_assign(spec.label, std::move(*window));
   }
@@ -148,42 +145,6 @@ void ShellApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer g
   if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<std::atomic<std::uint64_t>*>(generation);
 }
 
-void ShellApp::on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<ShellApp*>(self)->schedule_work_after_load();
-}
-
-void ShellApp::run_after_first_load(std::function<void()> work) {
-  m_after_first_load = std::move(work);
-  if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
-  m_after_first_load_source =
-      g_timeout_add(static_cast<guint>(first_load_wait.count()), &ShellApp::on_work_after_load_due, this);
-}
-
-// From an idle, not inside WebKit's signal: what the page has already asked for (its scripts,
-// its pictures) is answered first.
-void ShellApp::schedule_work_after_load() {
-  if (!m_after_first_load) return;
-  if (m_after_first_load_source != 0) g_source_remove(m_after_first_load_source);
-  m_after_first_load_source = g_idle_add(&ShellApp::on_work_after_load_due, this);
-}
-
-gboolean ShellApp::on_work_after_load_due(gpointer self) {
-  static_cast<ShellApp*>(self)->m_after_first_load_source = 0;  // this source ends here
-  static_cast<ShellApp*>(self)->run_work_after_load();
-  return G_SOURCE_REMOVE;
-}
-
-void ShellApp::run_work_after_load() {
-  if (m_after_first_load_source != 0) {
-    g_source_remove(m_after_first_load_source);
-    m_after_first_load_source = 0;
-  }
-  // Taken out first: the work may call into the page's paths that run it again.
-  auto work = std::move(m_after_first_load);
-  m_after_first_load = nullptr;
-  if (work) work();
-}
-
 plumea_lib::Result<void> ShellApp::create_tray_icon(const Menu& menu, const std::string& tooltip,
                                                     const std::optional<manifest::RgbaIcon>& image,
                                                     std::function<void(ShellApp&, const MenuEvent&)> on_menu) {
@@ -198,8 +159,6 @@ plumea_lib::Result<void> ShellApp::create_tray_icon(const Menu& menu, const std:
 }
 
 void ShellApp::route_call(const std::string& name, Json args, Responder respond) {
-  // A call may need what the deferred work starts (the tray for tray_menu, the reminder worker).
-  run_work_after_load();
   if (name.starts_with(shell_op_prefix)) {
     m_router.call(name, args, *this, respond);
     return;

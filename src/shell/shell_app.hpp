@@ -72,13 +72,6 @@ class ShellApp final : public plumea_lib::AppHandle {
   plumea_lib::Result<void> create_windows();
   Window* window(std::string_view label);
 
-  // Work that need not hold up the first paint (the tray, background workers). It runs once,
-  // on the main thread: after the main view's first load has finished, before the page's first
-  // call if that comes sooner, or once `first_load_wait` has passed, so a page that never
-  // finishes loading still gets its tray (the way to quit it). Replaces work not yet run.
-  void run_after_first_load(std::function<void()> work);
-  static constexpr std::chrono::milliseconds first_load_wait{3000};
-
   // Creates the tray icon and keeps it for the whole run. Main thread.
   plumea_lib::Result<void> create_tray_icon(const Menu& menu, const std::string& tooltip,
                                             const std::optional<manifest::RgbaIcon>& image,
@@ -111,10 +104,6 @@ class ShellApp final : public plumea_lib::AppHandle {
   void route_call(const std::string& name, plumea_lib::Json args, Responder respond);
   WebKitWebView* main_view() const;
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer generation);
-  static void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  void schedule_work_after_load();
-  static gboolean on_work_after_load_due(gpointer self);
-  void run_work_after_load();
 
   manifest::AppContext m_context;
   CommandDispatcher m_dispatcher;
@@ -133,8 +122,6 @@ class ShellApp final : public plumea_lib::AppHandle {
   std::unique_ptr<TrayIcon> m_tray;
   // The tray's menu handler, so automation can choose an item as a click would.
   std::function<void(const MenuEvent&)> m_tray_menu;
-  std::function<void()> m_after_first_load;
-  guint m_after_first_load_source = 0;  // the idle or the time limit that runs it
   QuitHandshake m_quit;
   int m_exit_status = 0;
 

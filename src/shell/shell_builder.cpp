@@ -49,17 +49,6 @@ constexpr std::chrono::milliseconds quit_wait_limit{5000};
 // The status of a run that failed to start, as the program's start-up reports it.
 constexpr int startup_failure_status = 101;
 
-// Runs the setup hook; a failure ends the loop and becomes the result of `run`.
-void run_setup(ShellApp& app, SetupHook& setup, std::optional<std::string>& failure) {
-  try {
-    if (auto done = setup(app); !done) failure = fmt::format("the setup hook failed: {}", done.error());
-  } catch (const std::exception& error) {
-    failure = fmt::format("start-up failed: {}", error.what());
-  }
-  start_up_step("setup hook done");
-  if (failure) gtk_main_quit();
-}
-
 }  // namespace
 
 plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
@@ -69,24 +58,30 @@ plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
   }
   start_up_step("toolkit started");
 
-  // Lives longer than the application, whose deferred setup writes into it.
-  std::optional<std::string> failure;
   ShellApp app(std::move(context), std::move(m_dispatcher), std::move(m_on_window_event));
-  // The view starts loading before anything else: the web process takes the longest to come
-  // up, and the plug-ins are set up while it does. The page calls nothing before the loop runs.
+  // The view starts loading first. The web process then takes a few hundred milliseconds to come
+  // up, during which this thread has nothing else to do: the plug-ins and the setup hook (the
+  // tray, the reminder worker) run in that time, so they never hold up the page. Nothing the
+  // page asks for can arrive before the loop runs.
+  std::optional<std::string> failure;
   try {
     if (auto created = app.create_windows(); !created) return plumea_lib::fail(created.error());
+    for (auto& plugin : m_plugins) {
+      auto ready = plugin.init ? plugin.init(app) : plumea_lib::Result<void>{};
+      if (!ready) {
+        return plumea_lib::fail(fmt::format("the {} plug-in failed to initialise: {}", plugin.name, ready.error()));
+      }
+    }
+    start_up_step("plug-ins installed");
+    if (m_setup) {
+      if (auto done = m_setup(app); !done) failure = fmt::format("the setup hook failed: {}", done.error());
+    }
   } catch (const std::exception& error) {
-    return plumea_lib::fail(fmt::format("start-up failed: {}", error.what()));
+    failure = fmt::format("start-up failed: {}", error.what());
   }
-  for (auto& plugin : m_plugins) {
-    auto ready = plugin.init ? plugin.init(app) : plumea_lib::Result<void>{};
-    if (!ready) return plumea_lib::fail(fmt::format("the {} plug-in failed to initialise: {}", plugin.name, ready.error()));
-  }
-  start_up_step("plug-ins installed");
+  start_up_step("setup hook done");
 
-  if (m_setup) app.run_after_first_load([this, &app, &failure] { run_setup(app, m_setup, failure); });
-  gtk_main();
+  if (!failure) gtk_main();
   // Pool tasks hold the application: the program's own threads stop first (they may
   // feed the pools), then queued work runs to its end (the page's last writes among it).
   if (m_on_exit) m_on_exit(app);

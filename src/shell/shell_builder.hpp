@@ -19,9 +19,8 @@ struct Plugin {
   std::function<plumea_lib::Result<void>(ShellApp& app)> init;
 };
 
-// Called once on the main thread after the windows of the start-up record exist, once the
-// main view's first load has finished (or before the page's first call, if that is sooner):
-// what it starts need not hold up the first paint.
+// Called once on the main thread after the plug-ins, while the main view's web process is
+// still starting (so it does not hold up the page), before the event loop runs.
 using SetupHook = std::function<plumea_lib::Result<void>(ShellApp& app)>;
 
 // Called once on the main thread after the event loop has ended, while the application

@@ -18,6 +18,7 @@
 #include "main/setup.hpp"
 #include "manifest/app_context.hpp"
 #include "shell/shell_app.hpp"
+#include "shell/shell_builder.hpp"
 
 namespace plumea_lib {
 namespace {
@@ -135,72 +136,41 @@ TEST_F(WindowLifecycle, CloseHidesShowBringsBackQuitEndsWithZero) {
   EXPECT_TRUE(fs::exists(m_root / "XDG_CACHE_HOME" / "app.plumea.plumea" / "tray-icon.png"));
 }
 
-// The tray and the background workers wait for the page: the work handed to
-// run_after_first_load runs once, after the main view's load, and a reload does not run it again.
-TEST_F(WindowLifecycle, WorkAfterTheFirstLoadRunsOnceWhenThePageHasLoaded) {
-  shell::ShellApp app(plumea::manifest::build_app_context(m_table), nullptr, &hide_on_close);
-  ASSERT_TRUE(app.create_windows().has_value());
-  int runs = 0;
-  app.run_after_first_load([&runs] {
-    ++runs;
-    gtk_main_quit();
+// The view starts loading before the plug-ins and the setup hook (the tray, the reminder worker)
+// run, so they take their time while the web process starts instead of before it; both still
+// run before the loop, so no call from the page finds them missing.
+TEST_F(WindowLifecycle, TheViewStartsLoadingBeforeThePlugInsAndTheSetupHookRun) {
+  std::vector<std::string> seen;
+  const auto note = [&seen](shell::ShellApp& app, const std::string& step) {
+    shell::Window* main = app.window("main");
+    const char* uri = main ? webkit_web_view_get_uri(main->web_view()) : nullptr;
+    seen.push_back(step + " " + (uri ? uri : "before the view"));
+  };
+  shell::ShellBuilder builder;
+  builder.plugin({"probe", [&note](shell::ShellApp& app) -> Result<void> {
+                    note(app, "plug-in");
+                    return {};
+                  }});
+  builder.setup([&note](shell::ShellApp& app) -> Result<void> {
+    note(app, "setup");
+    app.request_exit(7);
+    return {};
   });
-  EXPECT_EQ(runs, 0) << "nothing runs before the loop";
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(run_until_exit());
-  EXPECT_EQ(runs, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, shell::ShellApp::first_load_wait)
-      << "the page's load, not the time limit, ran it";
-
-  WebKitWebView* view = app.window("main")->web_view();
-  bool reloaded = false;
-  const gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
-    if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
-  }), &reloaded);
-  webkit_web_view_reload(view);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!reloaded && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-  g_signal_handler_disconnect(view, handler);
-  ASSERT_TRUE(reloaded);
-  EXPECT_EQ(runs, 1);
+  auto status = builder.run(plumea::manifest::build_app_context(m_table));
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_EQ(*status, 7);
+  EXPECT_EQ(seen, (std::vector<std::string>{"plug-in plumea://localhost/", "setup plumea://localhost/"}));
 }
 
-// A call from the page may need what the deferred work starts (the tray, the reminder worker):
-// the work runs before the first call is handled, even while the page is still loading.
-TEST_F(WindowLifecycle, WorkAfterTheFirstLoadRunsBeforeThePagesFirstCall) {
-  m_index = compress(
-      "<!doctype html><html><body>calling<script>window.__plumeaShell.invoke('first_call', {});</script>"
-      "</body></html>");
-  m_table.entries["/index.html"] = std::span<const std::uint8_t>(m_index);
-  std::vector<std::string> order;
-  shell::ShellApp app(
-      plumea::manifest::build_app_context(m_table),
-      [&order](const std::string& name, bridge::Payload, AppHandle&, shell::Responder respond) {
-        order.push_back(name);
-        respond(Json());
-        gtk_main_quit();
-        return true;
-      },
-      &hide_on_close);
-  ASSERT_TRUE(app.create_windows().has_value());
-  app.run_after_first_load([&order] { order.push_back("work"); });
-  ASSERT_TRUE(run_until_exit());
-  EXPECT_EQ(order, (std::vector<std::string>{"work", "first_call"}));
-}
-
-// A page that never finishes loading still gets its tray (the way to quit it) once the wait is over.
-TEST_F(WindowLifecycle, WorkAfterTheFirstLoadRunsWhenNoLoadEverFinishes) {
-  shell::ShellApp app(plumea::manifest::build_app_context(m_table), nullptr, &hide_on_close);
-  int runs = 0;
-  app.run_after_first_load([&runs] {
-    ++runs;
-    gtk_main_quit();
-  });
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(run_until_exit());
-  EXPECT_EQ(runs, 1);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, shell::ShellApp::first_load_wait);
+TEST_F(WindowLifecycle, AFailedSetupHookEndsTheStartWithItsReason) {
+  shell::ShellBuilder builder;
+  builder.setup([](shell::ShellApp&) -> Result<void> { return fail("no tray today"); });
+  bool exit_hook_ran = false;
+  builder.on_exit([&exit_hook_ran](shell::ShellApp&) { exit_hook_ran = true; });
+  auto status = builder.run(plumea::manifest::build_app_context(m_table));
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error(), "the setup hook failed: no tray today");
+  EXPECT_TRUE(exit_hook_ran) << "what the setup started is stopped again";
 }
 
 }  // namespace
