@@ -21,8 +21,10 @@ double process_start_ms() {
   const auto close = text.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream fields(text.substr(close + 2));
+  // The fields after the name are numbered from 3; the start time is field 22.
   std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  for (int number = 3; number <= 22; ++number) {
+    if (!(fields >> field)) return 0;
   }
   return std::strtod(field.c_str(), nullptr) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
