@@ -85,7 +85,7 @@ export function NotesList({
   onDeleteNote,
   onCreateNote,
 }: NotesListProps) {
-  const { notes, notesStatus, notesError, noteFailures, togglePin, toggleStar } = useNotes();
+  const { notes, listedNotes, notesStatus, notesError, noteFailures, togglePin, toggleStar } = useNotes();
   const { scan, scanStatus, canManageDirectories, refresh } = useWorkspace();
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState<NotesFilter>("all");
@@ -132,8 +132,12 @@ export function NotesList({
   const flat = query !== "" || filter === "starred";
   const results = useMemo(() => (flat ? searchNotes(query, filter) : []), [flat, searchNotes, query, filter]);
   const folderPaths = useMemo(() => (scan ? folderLabels(scan).filter((label) => label !== "") : []), [scan]);
-  const tree = useMemo(() => (flat ? null : buildNoteTree(notes, folderPaths)), [flat, notes, folderPaths]);
-  const starredCount = useMemo(() => notes.filter((note) => note.isStarred).length, [notes]);
+  // The tree shows no note's text: it follows the listing, not the bodies arriving behind it.
+  const tree = useMemo(
+    () => (flat ? null : buildNoteTree(listedNotes, folderPaths)),
+    [flat, listedNotes, folderPaths],
+  );
+  const starredCount = useMemo(() => listedNotes.filter((note) => note.isStarred).length, [listedNotes]);
 
   const handlers = useMemo<NoteRowHandlers>(
     () => ({
@@ -229,7 +233,7 @@ export function NotesList({
       <div role="group" aria-label="Filter notes" className="flex gap-1 px-2 py-2">
         {(
           [
-            ["all", paneWidth < 300 ? "All" : "All notes", notes.length],
+            ["all", paneWidth < 300 ? "All" : "All notes", listedNotes.length],
             ["starred", "Starred", starredCount],
           ] as const
         ).map(([value, label, count]) => (

@@ -92,6 +92,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   } = useNotesBundle(readyRoot);
 
   const [notes, setNotesState] = useState<Note[]>([]);
+  // The same note objects while only bodies arrive behind the list, so the list is not
+  // drawn again for text it does not show.
+  const [listedNotes, setListedNotes] = useState<Note[]>([]);
   const [activeNote, setActiveNoteState] = useState<Note | null>(null);
   const [notesStatus, setNotesStatus] = useState<NotesStatus>("no-workspace");
   const [notesError, setNotesError] = useState<string | null>(null);
@@ -119,14 +122,18 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     onFailure: setNotesError,
   });
 
-  const setNotes = useCallback((update: (current: Note[]) => Note[]) => {
+  const setNotes = useCallback((update: (current: Note[]) => Note[], listingKept = false) => {
     notesRef.current = update(notesRef.current);
     setNotesState(notesRef.current);
+    if (!listingKept) setListedNotes(notesRef.current);
   }, []);
 
+  // A row of the list may hold the note as it was listed, before its body arrived: the store's
+  // own version of that note is the one opened.
   const setActiveNote = useCallback((note: Note | null) => {
-    activeRef.current = note;
-    setActiveNoteState(note);
+    const current = note && (notesRef.current.find((candidate) => candidate.id === note.id) ?? note);
+    activeRef.current = current;
+    setActiveNoteState(current);
   }, []);
 
   const replaceNote = useCallback(
@@ -149,7 +156,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     (reads: readonly ReadOutcome[], resolver: TagResolver) => {
       const applied = withBodies(notesRef.current, reads, resolver);
       if (!applied.changed) return;
-      setNotes(() => applied.notes);
+      setNotes(() => applied.notes, !applied.listingChanged);
       const open = activeRef.current;
       if (open?.bodyPending) setActiveNote(applied.notes.find((note) => note.id === open.id) ?? null);
       if (applied.failures.length > 0)
@@ -677,6 +684,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const value = useMemo<NotesContextValue>(
     () => ({
       notes,
+      listedNotes,
       tags,
       visionBoards,
       activeNote,
@@ -714,6 +722,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     }),
     [
       notes,
+      listedNotes,
       tags,
       visionBoards,
       activeNote,

@@ -45,12 +45,25 @@ it("lists every note before the bodies arrive, counts them on the way, then fill
   ]);
   expect(stored(view, "Plan.md").tags.map((tag) => tag.name)).toEqual(["Work"]);
   expect(view.notes.notesLoadProgress.current()).toEqual({ done: 0, total: 2 });
+  const listed = view.notes.listedNotes;
 
   release();
   await bodiesLoaded(view);
+  // Texts the list does not show leave what it draws as it was.
+  expect(view.notes.listedNotes).toBe(listed);
   expect(stored(view, "Plan.md").content).toBe("first line\nsecond line\n");
   expect(stored(view, "Idea.md").content).toBe("an idea\nwith two lines");
   await waitFor(() => expect(view.notes.notesLoadProgress.current()).toBeNull());
+});
+
+it("opens the store's own version of a note the list still holds as it was listed", async () => {
+  const { view, release } = await listedWithBodiesHeld();
+  const listedRow = view.notes.listedNotes.find((note) => note.path === "Idea.md")!;
+  release();
+  await bodiesLoaded(view);
+  act(() => view.notes.setActiveNote(listedRow));
+  expect(view.notes.activeNote).toMatchObject({ path: "Idea.md", content: "an idea\nwith two lines" });
+  expect(view.notes.activeNote?.bodyPending).toBeUndefined();
 });
 
 it("writes a pin toggled before the body arrived around the body on disk, and keeps it after the batch lands", async () => {

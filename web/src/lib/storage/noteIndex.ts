@@ -108,6 +108,8 @@ export interface BodiesApplied {
   failures: NoteFailure[];
   /** Whether any note changed. */
   changed: boolean;
+  /** Whether what the list shows changed (a note left, or came back as a newer file), not only texts. */
+  listingChanged: boolean;
 }
 
 /**
@@ -120,6 +122,7 @@ export function withBodies(current: readonly Note[], reads: readonly ReadOutcome
   const byPath = new Map(reads.map((read) => [read.path, read]));
   const failures: NoteFailure[] = [];
   let changed = false;
+  let listingChanged = false;
   const notes: Note[] = [];
   for (const note of current) {
     const read = note.bodyPending ? byPath.get(note.path) : undefined;
@@ -131,8 +134,9 @@ export function withBodies(current: readonly Note[], reads: readonly ReadOutcome
     if (!read.ok) failures.push({ path: read.path, message: read.message });
     else if (read.revision === note.revision) notes.push(filledNote(note, read));
     else notes.push(noteFromRead(read, tags));
+    if (!read.ok || read.revision !== note.revision) listingChanged = true;
   }
-  return { notes: changed ? notes : [...current], failures, changed };
+  return { notes: changed ? notes : [...current], failures, changed, listingChanged };
 }
 
 function filledNote(note: Note, read: ReadOutcome & { ok: true }): Note {

@@ -57,6 +57,11 @@ export type PinResult = { ok: true } | { ok: false; reason: string };
 
 export interface NotesContextValue {
   notes: Note[];
+  /**
+   * The notes as the list shows them: the same objects as long as only bodies arrive behind
+   * it, so a note here may still be `bodyPending` when `notes` holds its text.
+   */
+  listedNotes: Note[];
   tags: Tag[];
   visionBoards: VisionBoard[];
   activeNote: Note | null;
