@@ -14,12 +14,16 @@
 import { execFileSync } from "node:child_process";
 import { readFile, rm } from "node:fs/promises";
 import { makeUserDirs, startPlumea } from "../web/e2e/desktop/harness.mjs";
-import { loadAverage, treeMemoryKb } from "./generated_workspace.mjs";
+import { appMemoryMb, loadAverage } from "./generated_workspace.mjs";
 import { median, parseOptions, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
   starts: 6,
-  budget: 500,
+  // Over the bare web view's own start to paint, and its own PSS, measured in the same run.
+  paintOverBare: 150,
+  memoryOverBare: 60,
+  // Memory is read this long after the paint, once the start-up work behind it is done.
+  settle: 2000,
   bare: "build-bench/bin/bare_webview",
 });
 
@@ -64,7 +68,9 @@ async function bareProgramToPaint(start) {
       return value.paint !== null && value.rendered ? value : null;
     }, 20_000);
     const [pid] = await bare.programPids();
-    return timing.origin + timing.paint - (await processStartEpochMs(pid));
+    const toPaint = timing.origin + timing.paint - (await processStartEpochMs(pid));
+    await new Promise((resolve) => setTimeout(resolve, options.settle));
+    return { toPaint, memory: await appMemoryMb(bare) };
   } finally {
     await bare.close();
   }
@@ -82,25 +88,22 @@ for (let start = 0; start < options.starts; start++) {
     }, 20_000);
     const [programPid] = await app.programPids();
     const programStart = await processStartEpochMs(programPid);
-    const memory = { rss: 0, pss: 0 };
-    for (const pid of await app.programPids()) {
-      const tree = await treeMemoryKb(pid);
-      memory.rss += tree.rss;
-      memory.pss += tree.pss;
-    }
+    await new Promise((resolve) => setTimeout(resolve, options.settle));
+    const memory = await appMemoryMb(app);
     results.push({
       start,
       toNavigation: timing.origin - requested,
       toPaint: timing.origin + timing.paint - requested,
       programToPaint: timing.origin + timing.paint - programStart,
       paintName: timing.paintName,
-      rssMb: memory.rss / 1024,
-      pssMb: memory.pss / 1024,
+      rssMb: memory.rss,
+      pssMb: memory.pss,
     });
   } finally {
     await app.close();
   }
-  results.at(-1).bareToPaint = await bareProgramToPaint(start);
+  const bare = await bareProgramToPaint(start);
+  Object.assign(results.at(-1), { bareToPaint: bare.toPaint, barePssMb: bare.memory.pss });
 }
 
 await rm(dirs.root, { recursive: true, force: true });
@@ -115,6 +118,7 @@ printTable(
     "paint entry",
     "RSS sum (MB)",
     "PSS sum (MB)",
+    "floor: bare web view PSS (MB)",
   ],
   results.map((r) => [
     r.start === 0 ? "0 (cold)" : r.start,
@@ -125,21 +129,28 @@ printTable(
     r.paintName,
     r.rssMb.toFixed(0),
     r.pssMb.toFixed(0),
+    r.barePssMb.toFixed(0),
   ]),
 );
 const warm = results.slice(1);
 const warmPaint = median(warm.map((r) => r.toPaint));
 const warmProgramPaint = median(warm.map((r) => r.programToPaint));
 const warmBarePaint = median(warm.map((r) => r.bareToPaint));
+const paintBudget = warmBarePaint + options.paintOverBare;
+const pss = median(warm.map((r) => r.pssMb));
+const barePss = median(warm.map((r) => r.barePssMb));
+const memoryBudget = barePss + options.memoryOverBare;
 console.log(
   `\nwarm, median of ${warm.length}: session request to first paint ${warmPaint.toFixed(0)} ms; ` +
-    `program start to first paint ${warmProgramPaint.toFixed(0)} ms (budget ${options.budget} ms) — ` +
-    (warmProgramPaint <= options.budget ? "within budget" : "OVER BUDGET") +
-    `; floor, a bare web view: ${warmBarePaint.toFixed(0)} ms`,
+    `program start to first paint ${warmProgramPaint.toFixed(0)} ms (budget ${paintBudget.toFixed(0)} ms, the floor + ${options.paintOverBare}); ` +
+    `floor, a bare web view: ${warmBarePaint.toFixed(0)} ms`,
 );
 console.log(
-  `memory after first paint (program, web and network processes), median: ` +
-    `RSS sum ${median(warm.map((r) => r.rssMb)).toFixed(0)} MB, PSS sum ${median(warm.map((r) => r.pssMb)).toFixed(0)} MB`,
+  `memory ${options.settle} ms after first paint, no workspace (program, web and network processes), median: ` +
+    `RSS sum ${median(warm.map((r) => r.rssMb)).toFixed(0)} MB, PSS sum ${pss.toFixed(0)} MB ` +
+    `(budget ${memoryBudget.toFixed(0)} MB, the floor + ${options.memoryOverBare}); floor, a bare web view: PSS ${barePss.toFixed(0)} MB`,
 );
-process.exitCode = warmProgramPaint <= options.budget ? 0 : 2;
+const met = warmProgramPaint <= paintBudget && pss <= memoryBudget;
+console.log(met ? "all within budget" : "OVER BUDGET");
+process.exitCode = met ? 0 : 2;
 console.log(`load average at the end: ${await loadAverage()}`);

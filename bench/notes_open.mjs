@@ -20,9 +20,12 @@ const options = parseOptions(process.argv.slice(2), {
   opens: 6,
   notes: 10000,
   folders: 200,
-  budget: 1000,
+  budget: 600,
   ratio: 4,
-  memoryBudget: 300,
+  // Over the bare web view's own PSS, measured in the same run.
+  memoryOverBare: 100,
+  // Over the idle page's own longest hold of the main thread.
+  blockOverIdle: 50,
   generator: MAKE_WORKSPACE,
   // "real": the folder shaped like a real documentation corpus instead of the standard one.
   corpus: "standard",
@@ -34,9 +37,29 @@ const MARKS = `
   const at = (name) => performance.getEntriesByName(name).at(-1);
   const loaded = at("plumea:notes-loaded");
   const painted = at("plumea:notes-painted");
-  return loaded && painted && painted.startTime >= loaded.startTime
-    ? { loaded: loaded.startTime, painted: painted.startTime, count: loaded.detail?.count ?? null }
+  const bodies = at("plumea:note-bodies-loaded");
+  return loaded && painted && bodies && painted.startTime >= loaded.startTime
+    ? { loaded: loaded.startTime, painted: painted.startTime, bodies: bodies.startTime, count: loaded.detail?.count ?? null }
     : null;`;
+
+// The largest lateness of a 5 ms timer: how long the main thread was held at most. "open"
+// runs from just after the navigation answered until every body is in (the page's own work on
+// the index, the list's first drawing and the bodies arriving); "idle" for 3 s on the loaded page.
+const PROBE = `
+  const [action, limit, done] = arguments;
+  let worst = 0, last = performance.now();
+  const timer = setInterval(() => { const now = performance.now(); worst = Math.max(worst, now - last - 5); last = now; }, 5);
+  const start = performance.now();
+  const finish = (reached) => { clearInterval(timer); done({ worst, reached }); };
+  if (action === "idle") setTimeout(() => finish(true), 3000);
+  else {
+    const check = () => {
+      if (performance.getEntriesByName("plumea:note-bodies-loaded").length > 0) setTimeout(() => finish(true), 200);
+      else if (performance.now() - start > limit) finish(false);
+      else setTimeout(check, 20);
+    };
+    check();
+  }`;
 
 function floorMs(folder) {
   const [ms, files] = execFileSync(options.floor, [folder], { encoding: "utf8" }).trim().split(" ");
@@ -58,8 +81,11 @@ try {
   for (let open = 0; open < options.opens; open++) {
     const floor = floorMs(folder);
     await app.open("/");
+    await app.driver.manage().setTimeouts({ script: 150_000 });
+    const block = await app.driver.executeAsyncScript(PROBE, "open", 120_000);
     const marks = await app.driver.wait(() => app.driver.executeScript(MARKS), 120_000);
-    results.push({ open, floor, ...marks, load: await loadAverage() });
+    const idle = await app.driver.executeAsyncScript(PROBE, "idle", 0);
+    results.push({ open, floor, ...marks, block: block.worst, idle: idle.worst, load: await loadAverage() });
   }
   // Let the load's garbage go before measuring what stays.
   await new Promise((resolve) => setTimeout(resolve, 2000));
@@ -79,14 +105,28 @@ try {
 }
 
 printTable(
-  ["open", "notes", "to notes loaded (ms)", "to list painted (ms)", "floor: C++ walk+stat+read (ms)", "ratio", "load average"],
+  [
+    "open",
+    "notes",
+    "to notes listed (ms)",
+    "to list painted (ms)",
+    "to every body in (ms)",
+    "floor: C++ walk+stat+read (ms)",
+    "ratio",
+    "longest hold (ms)",
+    "idle page's longest (ms)",
+    "load average",
+  ],
   results.map((r) => [
     r.open === 0 ? "0 (cold)" : r.open,
     r.count,
     r.loaded.toFixed(0),
     r.painted.toFixed(0),
+    r.bodies.toFixed(0),
     r.floor.ms.toFixed(1),
     (r.painted / r.floor.ms).toFixed(1),
+    r.block.toFixed(0),
+    r.idle.toFixed(0),
     r.load,
   ]),
 );
@@ -96,6 +136,8 @@ const floor = median(warm.map((r) => r.floor.ms));
 const ratio = median(warm.map((r) => r.painted / r.floor.ms));
 const spread = Math.max(...warm.map((r) => r.painted)) / Math.min(...warm.map((r) => r.painted)) - 1;
 const counted = warm.every((r) => r.count === results[0].floor.files);
+const block = Math.max(...warm.map((r) => r.block));
+const idleBlock = Math.max(...warm.map((r) => r.idle));
 console.log(`\nload average before: ${loadBefore}; after: ${results.at(-1).load}`);
 console.log(
   `opening ${options.notes} notes, median of ${warm.length}: list painted ${painted.toFixed(0)} ms ` +
@@ -106,11 +148,21 @@ console.log(
     `notes listed ${counted ? "match" : "DO NOT match"} the floor's ${results[0].floor.files} files`,
 );
 console.log(
-  `memory with the notes loaded (program, web and network processes): PSS ${memory.pss.toFixed(0)} MB, ` +
-    `RSS ${memory.rss.toFixed(0)} MB (budget ${options.memoryBudget} MB PSS); ` +
+  `longest hold of the main thread during the warm opens: ${block.toFixed(0)} ms; ` +
+    `floor, the idle page's own longest: ${idleBlock.toFixed(0)} ms (budget: floor + ${options.blockOverIdle} ms)`,
+);
+const memoryBudget = bareMemory.pss + options.memoryOverBare;
+console.log(
+  `memory with every note and body loaded (program, web and network processes): PSS ${memory.pss.toFixed(0)} MB, ` +
+    `RSS ${memory.rss.toFixed(0)} MB (budget ${memoryBudget.toFixed(0)} MB PSS, the floor + ${options.memoryOverBare}); ` +
     `floor, a bare web view: PSS ${bareMemory.pss.toFixed(0)} MB, RSS ${bareMemory.rss.toFixed(0)} MB`,
 );
 const met =
-  painted <= options.budget && ratio <= options.ratio && spread <= 0.15 && counted && memory.pss <= options.memoryBudget;
+  painted <= options.budget &&
+  ratio <= options.ratio &&
+  spread <= 0.15 &&
+  counted &&
+  block <= idleBlock + options.blockOverIdle &&
+  memory.pss <= memoryBudget;
 console.log(met ? "all within budget" : "OVER BUDGET");
 process.exitCode = met ? 0 : 2;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(bridge_message reminders_store sync_items key_files path_guard name_text note_reads workspace_file fs_ops_race)
+((${#targets[@]})) || targets=(bridge_message reminders_store sync_items key_files path_guard name_text note_reads note_head workspace_file fs_ops_race)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLUMEA_FUZZ=ON >/dev/null
 cmake --build build-fuzz

@@ -49,6 +49,11 @@ class AppHandle {
   virtual void allow_directory(const std::filesystem::path& dir, bool recursive) = 0;
   virtual bool is_path_allowed(const std::filesystem::path& path) const = 0;
 
+  // The same check for a path already canonical (absolute, no link, no "." or ".." on the
+  // way), such as a note reached from the root's descriptor: it is judged as it stands,
+  // without resolving it again, so reading thousands of notes costs no walk per note.
+  virtual bool is_canonical_path_allowed(const std::filesystem::path& path) const { return is_path_allowed(path); }
+
   // The path as the scope judged it (links on the way resolved, the last name kept)
   // when the scope allows it, else none: what a file operation then acts on, through
   // a descriptor that never follows a link (workspace/rooted.hpp).

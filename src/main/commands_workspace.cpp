@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 
 #include "lib/bridge/args.hpp"
+#include "lib/bridge/encoded_json.hpp"
+#include "shell/note_bodies_endpoint.hpp"
 #include "workspace/commands.hpp"
 #include "workspace/note_batch.hpp"
+#include "workspace/note_bodies.hpp"
+#include "workspace/note_index.hpp"
 
 namespace plumea_lib {
 
@@ -41,6 +45,15 @@ Result<ws::ScopeCheck> page_scope(const Args& args) {
   AppHandle* app = args.app();
   if (app == nullptr) return fail("The application is not ready yet.");
   return ws::ScopeCheck([app](const std::filesystem::path& path) { return app->is_path_allowed(path); });
+}
+
+// The check of note reads: a note is judged at the path it was opened by, which the read
+// has made canonical (reached from the root's descriptor with no link on the way, or
+// resolved by the guard), so the scope need not resolve it again for every note.
+Result<ws::ScopeCheck> note_scope(const Args& args) {
+  AppHandle* app = args.app();
+  if (app == nullptr) return fail("The application is not ready yet.");
+  return ws::ScopeCheck([app](const std::filesystem::path& path) { return app->is_canonical_path_allowed(path); });
 }
 
 // The texts of the list under `key`; `fits` judges the list's length before anything
@@ -137,7 +150,7 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
 
   table.add("read_workspace_note", RunMode::async, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relative, args.text("relativePath"));
-    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(allowed, note_scope(args));
     PLUMEA_READ(root, workspace.require());
     auto read = ws::read_note(root, relative, allowed);
     if (!read) return refused(std::move(read).error());
@@ -146,11 +159,33 @@ void register_workspace_commands(bridge::CommandTable& table, AppState& state) {
 
   table.add("read_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
     PLUMEA_READ(relatives, texts(args, "relativePaths", ws::ensure_batch_fits));
-    PLUMEA_READ(allowed, page_scope(args));
+    PLUMEA_READ(allowed, note_scope(args));
     PLUMEA_READ(root, workspace.require());
     Json list = Json::array();
     for (const auto& outcome : ws::read_notes(root, relatives, allowed)) list.push_back(ws::to_json(outcome));
     return list;
+  });
+
+  // The notes list's index: every note's revision, size and head, without its body.
+  table.add("index_workspace_notes", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(allowed, note_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    auto index = ws::index_notes(root, allowed);
+    if (!index) return refused(std::move(index).error());
+    return bridge::encoded_json(ws::to_json_text(*index));
+  });
+
+  // The bodies of many notes as one fetch of the page's own origin, raw UTF-8 instead of
+  // escaped text in a reply. The notes are read when the page fetches the address.
+  table.add("open_note_bodies", RunMode::async, [&workspace](const Args& args) -> Outcome {
+    PLUMEA_READ(relatives, texts(args, "relativePaths", ws::ensure_batch_fits));
+    PLUMEA_READ(allowed, note_scope(args));
+    PLUMEA_READ(root, workspace.require());
+    auto read = [root = std::move(root), relatives = std::move(relatives), allowed = std::move(allowed)] {
+      return ws::read_framed_bodies(root, relatives, allowed);
+    };
+    PLUMEA_READ(url, plumea::shell::open_note_bodies_read(*args.app(), std::move(read)));
+    return Json{{"url", std::move(url)}};
   });
 
   // The page's own data files (to-dos, boards, tags, view state), written against the

@@ -11,6 +11,7 @@
 #include "setup.hpp"
 #include "shutdown.hpp"
 #include "shell/shell_builder.hpp"
+#include "shell/start_up_timeline.hpp"
 #include "start_up_record.hpp"
 
 namespace plumea_lib {
@@ -27,6 +28,7 @@ int fail_start_up(const std::string& message) {
 }  // namespace
 
 int run() {
+  shell::start_up_step("main entered");
   // 1. Before any other thread exists.
   if (auto fixed = fix_environment_for_packaged_runs(); !fixed) return fail_start_up(fixed.error());
 
@@ -50,6 +52,7 @@ int run() {
   auto context = build_start_up_record(plumea::manifest::embedded_asset_table());
   if (!context) return fail_start_up(context.error());
 
+  shell::start_up_step("start-up record built");
   // 10.
   auto status = builder.run(std::move(*context));
   if (!status) return fail_start_up(status.error());

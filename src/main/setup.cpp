@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "commands_reminders.hpp"
+#include "shell/start_up_timeline.hpp"
 
 namespace plumea_lib {
 
@@ -30,9 +31,11 @@ Result<void> setup_app(shell::ShellApp& app, AppState& state) {
     return fail(fmt::format("the reminder worker could not be started: {}", started.error()));
   }
 
+  shell::start_up_step("reminder worker started");
   PLUMEA_TRY(menu, tray_menu());
   auto tray = app.create_tray_icon(menu, "Plumea", app.default_window_icon(), &on_tray_menu);
   if (!tray) return fail(fmt::format("the tray icon could not be created: {}", tray.error()));
+  shell::start_up_step("tray created");
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "automation_ops.hpp"
 #include "origin.hpp"
 #include "page_delivery.hpp"
+#include "start_up_timeline.hpp"
 #include "threading.hpp"
 #include "user_dirs.hpp"
 #include "web_view.hpp"
@@ -102,6 +103,7 @@ plumea_lib::Result<void> ShellApp::create_windows() {
     // Dot-named, so the page's own file-system scope never reaches the web view's data.
     m_web_context = create_web_context(*m_context.assets, {*data / ".webview", *cache / ".webview"});
     if (automated) enable_automation(m_web_context, [this] { return main_view(); });
+    start_up_step("web context created");
   }
 
   for (const auto& spec : m_context.settings.windows) {
@@ -110,6 +112,7 @@ plumea_lib::Result<void> ShellApp::create_windows() {
     WebKitWebView* view = create_web_view(m_web_context, spec, automated, &manager);
     m_content_managers.push_back(manager);
     m_bridge.attach(view, manager, spec.label);
+    start_up_step("web view created");
     auto window = Window::create(spec, m_context.default_window_icon, view, m_on_window_event);
     if (!window) {
       g_object_ref_sink(view);
@@ -117,7 +120,9 @@ plumea_lib::Result<void> ShellApp::create_windows() {
       return plumea_lib::fail(fmt::format("the window {} could not be created: {}", spec.label, window.error()));
     }
     // The view opens the origin root itself, so the page's router starts at "/".
+    start_up_step("window created");
     webkit_web_view_load_uri(view, std::string(embedded_root).c_str());
+    start_up_step("navigation started");
     if (spec.label == "main") {
       m_main_view = view;
       g_signal_connect(view, "load-changed", G_CALLBACK(&ShellApp::on_load_changed), m_main_generation.get());
@@ -135,6 +140,8 @@ Window* ShellApp::window(std::string_view label) {
 WebKitWebView* ShellApp::main_view() const { return m_main_view.load(); }
 
 void ShellApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer generation) {
+  static constexpr const char* names[] = {"load started", "load redirected", "load committed", "load finished"};
+  start_up_step(names[event]);
   if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<std::atomic<std::uint64_t>*>(generation);
 }
 
@@ -190,9 +197,21 @@ void ShellApp::allow_directory(const std::filesystem::path& dir, bool recursive)
   if (scope) scope->allow_directory(dir, recursive);
 }
 
-bool ShellApp::is_path_allowed(const std::filesystem::path& path) const {
+// The scope is taken under the lock and asked outside it: its check resolves the path on
+// disk, and the file workers reading many notes at once must not queue behind each other.
+std::shared_ptr<FileScope> ShellApp::file_scope() const {
   std::lock_guard lock(m_delegates_mutex);
-  return m_scope && m_scope->is_path_allowed(path);
+  return m_scope;
+}
+
+bool ShellApp::is_path_allowed(const std::filesystem::path& path) const {
+  auto scope = file_scope();
+  return scope && scope->is_path_allowed(path);
+}
+
+bool ShellApp::is_canonical_path_allowed(const std::filesystem::path& path) const {
+  auto scope = file_scope();
+  return scope && scope->is_canonical_path_allowed(path);
 }
 
 std::optional<std::filesystem::path> ShellApp::allowed_form(const std::filesystem::path& path) const {

@@ -41,6 +41,8 @@ class FileScope {
   virtual ~FileScope() = default;
   virtual void allow_directory(const std::filesystem::path& dir, bool recursive) = 0;
   virtual bool is_path_allowed(const std::filesystem::path& path) const = 0;
+  // For a path already canonical: judged as it stands (see AppHandle).
+  virtual bool is_canonical_path_allowed(const std::filesystem::path& path) const { return is_path_allowed(path); }
   virtual bool was_chosen_by_user(const std::filesystem::path& dir) const = 0;
   virtual std::optional<std::filesystem::path> allowed_form(const std::filesystem::path& path) const = 0;
   virtual std::optional<std::string> grant_save_error() const = 0;
@@ -96,6 +98,7 @@ class ShellApp final : public plumea_lib::AppHandle {
   std::optional<std::filesystem::path> allowed_form(const std::filesystem::path& path) const override;
   std::optional<std::string> grant_save_error() const override;
   bool is_path_allowed(const std::filesystem::path& path) const override;
+  bool is_canonical_path_allowed(const std::filesystem::path& path) const override;
   bool was_chosen_by_user(const std::filesystem::path& dir) const override;
   plumea_lib::Result<std::shared_ptr<plumea_lib::Channel>> open_channel(std::string_view reference) override;
   void request_exit(int status) override;
@@ -103,6 +106,7 @@ class ShellApp final : public plumea_lib::AppHandle {
  private:
   void route_call(const std::string& name, plumea_lib::Json args, Responder respond);
   WebKitWebView* main_view() const;
+  std::shared_ptr<FileScope> file_scope() const;
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer generation);
 
   manifest::AppContext m_context;

@@ -11,6 +11,7 @@
 
 #include "automation.hpp"
 #include "lib/log.hpp"
+#include "start_up_timeline.hpp"
 #include "threading.hpp"
 
 namespace plumea::shell {
@@ -48,31 +49,6 @@ constexpr std::chrono::milliseconds quit_wait_limit{5000};
 // The status of a run that failed to start, as the program's start-up reports it.
 constexpr int startup_failure_status = 101;
 
-struct Startup {
-  ShellApp* app;
-  SetupHook* setup;
-  std::optional<std::string> failure;
-};
-
-// Runs once the loop is ready: the windows, then the setup hook. A failure ends the
-// loop and becomes the result of `run`.
-gboolean on_loop_ready(gpointer data) {
-  auto* startup = static_cast<Startup*>(data);
-  try {
-    if (auto created = startup->app->create_windows(); !created) {
-      startup->failure = created.error();
-    } else if (*startup->setup) {
-      if (auto done = (*startup->setup)(*startup->app); !done) {
-        startup->failure = fmt::format("the setup hook failed: {}", done.error());
-      }
-    }
-  } catch (const std::exception& error) {
-    startup->failure = fmt::format("start-up failed: {}", error.what());
-  }
-  if (startup->failure) gtk_main_quit();
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
@@ -80,16 +56,32 @@ plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return plumea_lib::fail(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
   }
+  start_up_step("toolkit started");
 
   ShellApp app(std::move(context), std::move(m_dispatcher), std::move(m_on_window_event));
-  for (auto& plugin : m_plugins) {
-    auto ready = plugin.init ? plugin.init(app) : plumea_lib::Result<void>{};
-    if (!ready) return plumea_lib::fail(fmt::format("the {} plug-in failed to initialise: {}", plugin.name, ready.error()));
+  // The view starts loading first. The web process then takes a few hundred milliseconds to come
+  // up, during which this thread has nothing else to do: the plug-ins and the setup hook (the
+  // tray, the reminder worker) run in that time, so they never hold up the page. Nothing the
+  // page asks for can arrive before the loop runs.
+  std::optional<std::string> failure;
+  try {
+    if (auto created = app.create_windows(); !created) return plumea_lib::fail(created.error());
+    for (auto& plugin : m_plugins) {
+      auto ready = plugin.init ? plugin.init(app) : plumea_lib::Result<void>{};
+      if (!ready) {
+        return plumea_lib::fail(fmt::format("the {} plug-in failed to initialise: {}", plugin.name, ready.error()));
+      }
+    }
+    start_up_step("plug-ins installed");
+    if (m_setup) {
+      if (auto done = m_setup(app); !done) failure = fmt::format("the setup hook failed: {}", done.error());
+    }
+  } catch (const std::exception& error) {
+    failure = fmt::format("start-up failed: {}", error.what());
   }
+  start_up_step("setup hook done");
 
-  Startup startup{&app, &m_setup, std::nullopt};
-  g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, &startup, nullptr);
-  gtk_main();
+  if (!failure) gtk_main();
   // Pool tasks hold the application: the program's own threads stop first (they may
   // feed the pools), then queued work runs to its end (the page's last writes among it).
   if (m_on_exit) m_on_exit(app);
@@ -100,9 +92,9 @@ plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
     plumea_lib::log::warn("plumea::shell", "A file or network task was still running {} s after quitting; "
                           "Plumea ends without it.", quit_wait_limit.count() / 1000);
     std::fflush(nullptr);
-    std::_Exit(startup.failure ? startup_failure_status : app.exit_status());
+    std::_Exit(failure ? startup_failure_status : app.exit_status());
   }
-  if (startup.failure) return plumea_lib::fail(*startup.failure);
+  if (failure) return plumea_lib::fail(*failure);
   return app.exit_status();
 }
 

@@ -14,11 +14,13 @@ namespace plumea::shell {
 
 struct Plugin {
   std::string name;
-  // Runs on the main thread when the shell is built, before any window exists.
+  // Runs on the main thread when the shell is built, before the event loop runs (so before
+  // the page can call anything). The main view has already started loading by then.
   std::function<plumea_lib::Result<void>(ShellApp& app)> init;
 };
 
-// Called once on the main thread after the windows of the start-up record exist.
+// Called once on the main thread after the plug-ins, while the main view's web process is
+// still starting (so it does not hold up the page), before the event loop runs.
 using SetupHook = std::function<plumea_lib::Result<void>(ShellApp& app)>;
 
 // Called once on the main thread after the event loop has ended, while the application

@@ -78,6 +78,7 @@ NoteReadOutcome read_open_note(FileHandle file, const fs::path& given, const fs:
   if (!bytes) return fail(read_failure(given, bytes.error()));
   NoteRead read;
   read.revision = revision_from_status(*st);
+  read.size = bytes->size();
   read.text = lossy_utf8(*bytes, read.lossy);
   // NUL is valid UTF-8 but no text holds it: bytes with NULs are text in another
   // encoding (UTF-16 or UTF-32 without a byte-order mark), which an edit would ruin.
@@ -205,13 +206,21 @@ void walk(const RootedDir& root, std::vector<sys::DirEntry> entries, const fs::p
 
 }  // namespace
 
+Result<NoteScan> scan_notes_in(const RootedDir& root, const ScopeCheck& allowed) {
+  sys::Errno err = 0;
+  PLUMEA_TRY(entries, list_folder(root, fs::path(), allowed, err));
+  NoteScan scan;
+  walk(root, std::move(entries), fs::path(), "", 0, allowed, scan);
+  return scan;
+}
+
 Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed) {
   PLUMEA_TRY(dir, open_checked_root(root));
-  sys::Errno err = 0;
-  PLUMEA_TRY(entries, list_folder(dir, fs::path(), allowed, err));
-  NoteScan scan;
-  walk(dir, std::move(entries), fs::path(), "", 0, allowed, scan);
-  return scan;
+  return scan_notes_in(dir, allowed);
+}
+
+NoteReadOutcome read_note_in(const RootedDir& root, std::string_view relative, const ScopeCheck& allowed) {
+  return read_one_of_many(root, relative, allowed);
 }
 
 NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed) {
@@ -224,31 +233,37 @@ Result<void> ensure_batch_fits(std::size_t count) {
   return fail(fmt::format("One read takes at most {} notes; {} were asked for.", max_notes_per_read, count));
 }
 
+void read_notes_each(const WorkspaceRoot& root, const std::vector<std::string>& relatives, const ScopeCheck& allowed,
+                     const std::function<void(NoteReadOutcome)>& take) {
+  auto dir = open_checked_root(root);
+  for (const auto& relative : relatives) {
+    if (!dir) {
+      take(fail(dir.error()));
+    } else {
+      take(read_one_of_many(*dir, relative, allowed));
+    }
+  }
+}
+
 std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed) {
   std::vector<NoteReadOutcome> outcomes;
   outcomes.reserve(relatives.size());
-  auto dir = open_checked_root(root);
-  for (const auto& relative : relatives) {
-    if (!dir) {
-      outcomes.emplace_back(fail(dir.error()));
-    } else {
-      outcomes.push_back(read_one_of_many(*dir, relative, allowed));
-    }
-  }
+  read_notes_each(root, relatives, allowed,
+                  [&outcomes](NoteReadOutcome outcome) { outcomes.push_back(std::move(outcome)); });
   return outcomes;
 }
 
 Json to_json(const NoteScan& scan) {
   Json value{{"folders", scan.folders}, {"files", scan.files}, {"truncated", scan.truncated}};
-  if (!scan.unreadable.empty()) {
-    Json unreadable = Json::array();
-    for (const auto& folder : scan.unreadable) {
-      unreadable.push_back(Json{{"path", folder.label}, {"error", folder.error}});
-    }
-    value["unreadable"] = std::move(unreadable);
-  }
+  if (!scan.unreadable.empty()) value["unreadable"] = to_json(scan.unreadable);
   return value;
+}
+
+Json to_json(const std::vector<UnreadableFolder>& unreadable) {
+  Json list = Json::array();
+  for (const auto& folder : unreadable) list.push_back(Json{{"path", folder.label}, {"error", folder.error}});
+  return list;
 }
 
 Json to_json(const NoteReadOutcome& outcome) {

@@ -8,6 +8,7 @@
 // folder, the page's file scope); a note that fails carries its own message and the
 // others still load.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "lib/app_handle.hpp"
 #include "guard.hpp"
 #include "lib/result.hpp"
+#include "rooted.hpp"
 
 namespace plumea_lib::workspace {
 
@@ -51,12 +53,20 @@ struct NoteScan {
 Result<NoteScan> scan_notes(const WorkspaceRoot& root, const ScopeCheck& allowed);
 
 struct NoteRead {
-  std::string text;      // the bytes as UTF-8, ill-formed sequences as U+FFFD
-  std::string revision;  // of the status the bytes were read under
-  bool lossy = false;    // the bytes were not valid UTF-8
+  std::string text;        // the bytes as UTF-8, ill-formed sequences as U+FFFD
+  std::string revision;    // of the status the bytes were read under
+  bool lossy = false;      // the bytes were not valid UTF-8
+  std::uint64_t size = 0;  // how many bytes were read
 };
 
 using NoteReadOutcome = Result<NoteRead>;
+
+// The walk of `scan_notes` from a root already opened.
+Result<NoteScan> scan_notes_in(const RootedDir& root, const ScopeCheck& allowed);
+
+// Reads one note of a batch below a root already opened, as `read_notes` does.
+// Thread-safe: notes of one root may be read concurrently.
+NoteReadOutcome read_note_in(const RootedDir& root, std::string_view relative, const ScopeCheck& allowed);
 
 // Reads one note as the page's single read does.
 NoteReadOutcome read_note(const WorkspaceRoot& root, std::string_view relative, const ScopeCheck& allowed);
@@ -72,8 +82,13 @@ Result<void> ensure_batch_fits(std::size_t count);
 // cannot be opened, every note carries that failure.
 std::vector<NoteReadOutcome> read_notes(const WorkspaceRoot& root, const std::vector<std::string>& relatives,
                                         const ScopeCheck& allowed);
+// The same, handing each outcome to `take` as soon as it is read, so a caller that keeps
+// only a summary or a copy never holds every text at once.
+void read_notes_each(const WorkspaceRoot& root, const std::vector<std::string>& relatives, const ScopeCheck& allowed,
+                     const std::function<void(NoteReadOutcome)>& take);
 
 Json to_json(const NoteScan& scan);
+Json to_json(const std::vector<UnreadableFolder>& unreadable);  // [{path, error}]
 Json to_json(const NoteReadOutcome& outcome);
 
 }  // namespace plumea_lib::workspace

@@ -18,6 +18,7 @@
 #include "main/setup.hpp"
 #include "manifest/app_context.hpp"
 #include "shell/shell_app.hpp"
+#include "shell/shell_builder.hpp"
 
 namespace plumea_lib {
 namespace {
@@ -133,6 +134,43 @@ TEST_F(WindowLifecycle, CloseHidesShowBringsBackQuitEndsWithZero) {
 
   // The tray's picture is the window icon, written as a PNG into the cache folder.
   EXPECT_TRUE(fs::exists(m_root / "XDG_CACHE_HOME" / "app.plumea.plumea" / "tray-icon.png"));
+}
+
+// The view starts loading before the plug-ins and the setup hook (the tray, the reminder worker)
+// run, so they take their time while the web process starts instead of before it; both still
+// run before the loop, so no call from the page finds them missing.
+TEST_F(WindowLifecycle, TheViewStartsLoadingBeforeThePlugInsAndTheSetupHookRun) {
+  std::vector<std::string> seen;
+  const auto note = [&seen](shell::ShellApp& app, const std::string& step) {
+    shell::Window* main = app.window("main");
+    const char* uri = main ? webkit_web_view_get_uri(main->web_view()) : nullptr;
+    seen.push_back(step + " " + (uri ? uri : "before the view"));
+  };
+  shell::ShellBuilder builder;
+  builder.plugin({"probe", [&note](shell::ShellApp& app) -> Result<void> {
+                    note(app, "plug-in");
+                    return {};
+                  }});
+  builder.setup([&note](shell::ShellApp& app) -> Result<void> {
+    note(app, "setup");
+    app.request_exit(7);
+    return {};
+  });
+  auto status = builder.run(plumea::manifest::build_app_context(m_table));
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_EQ(*status, 7);
+  EXPECT_EQ(seen, (std::vector<std::string>{"plug-in plumea://localhost/", "setup plumea://localhost/"}));
+}
+
+TEST_F(WindowLifecycle, AFailedSetupHookEndsTheStartWithItsReason) {
+  shell::ShellBuilder builder;
+  builder.setup([](shell::ShellApp&) -> Result<void> { return fail("no tray today"); });
+  bool exit_hook_ran = false;
+  builder.on_exit([&exit_hook_ran](shell::ShellApp&) { exit_hook_ran = true; });
+  auto status = builder.run(plumea::manifest::build_app_context(m_table));
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error(), "the setup hook failed: no tray today");
+  EXPECT_TRUE(exit_hook_ran) << "what the setup started is stopped again";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ class ScopeDelegate final : public FileScope {
     auto judged = judge_path(path.native(), std::nullopt);
     return judged && m_scope->allows(judged->judged);
   }
+  bool is_canonical_path_allowed(const std::filesystem::path& path) const override { return m_scope->allows(path); }
   bool was_chosen_by_user(const std::filesystem::path& dir) const override { return m_scope->was_chosen_by_user(dir); }
   // The entry itself, with its folder judged: a link at the last name is replaced,
   // never written through, so the entry and what it leads to must both be in scope.

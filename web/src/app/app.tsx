@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { RouterProvider } from "react-router";
 import { Toaster } from "@/components/ui/toaster";
 import { installFocusMemory } from "@/components/ui/focus-memory";
@@ -12,30 +12,11 @@ import { ThemeProvider } from "@/lib/appearance";
 import { EditorSettingsProvider } from "@/lib/editor-settings";
 import { FileSystemProvider, keptAtQuitNotice, NotesProvider, WorkspaceProvider } from "@/lib/storage";
 import { TodoProvider } from "@/lib/todos";
+import { AssistantOnDemand } from "./assistant-on-demand";
 import { removeRetiredStorage } from "./remove-retired-storage";
 import { createAppRouter } from "./routes";
 
-// The assistant (its chat, replies and the review's diff) loads after the first screen is drawn;
-// until then an open panel keeps its width, so the page does not shift when it arrives.
-const AssistantPanel = lazy(() =>
-  import("@/features/assistant/AssistantPanel").then((module) => ({ default: module.AssistantPanel })),
-);
-
-const assistantPlaceholder = (panel: AssistantPanelState) =>
-  panel.isOpen ? (
-    <aside
-      aria-label="Assistant"
-      aria-busy="true"
-      style={{ width: panel.width }}
-      className="surface-sidebar hidden shrink-0 md:flex"
-    />
-  ) : null;
-
-const renderAssistant = (panel: AssistantPanelState) => (
-  <Suspense fallback={assistantPlaceholder(panel)}>
-    <AssistantPanel panel={panel} />
-  </Suspense>
-);
+const renderAssistant = (panel: AssistantPanelState) => <AssistantOnDemand panel={panel} />;
 
 // The provider order is binding: the workspace, note and to-do providers read the storage root, and the layout
 // and pages read all of them.

@@ -76,10 +76,14 @@ describe("a page that fails while drawing", () => {
     shell.calls.filter(({ name }) => /write|save|delete|rename|move|create/i.test(name)).length;
 
   const pause = () => new Promise((resolve) => setTimeout(resolve, 400));
+  // The first start's writes follow each other by a few tasks each (data files, the welcome
+  // notes, the view state, the assistant's file): the count is taken once it held still over
+  // several pauses, so a slow machine's late first-start write is not taken for the fault's.
   async function settledWrites(): Promise<number> {
-    for (let last = -1; ; await pause()) {
+    for (let last = -1, still = 0; ; await pause()) {
       const now = writes();
-      if (now === last) return now;
+      still = now === last ? still + 1 : 0;
+      if (still === 3) return now;
       last = now;
     }
   }

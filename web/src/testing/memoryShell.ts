@@ -20,6 +20,26 @@ export interface MemoryShellOptions {
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+
+/** The native index's head of a note's text: its front-matter block, or its first line. */
+export function noteHead(text: string, limit = 8192): string {
+  const bom = text.startsWith("\uFEFF") ? "\uFEFF" : "";
+  const body = text.slice(bom.length);
+  const lineEnd = (from: number) => {
+    const match = /\r\n|\n|\r/g;
+    match.lastIndex = from;
+    const found = match.exec(body);
+    return found ? found.index + found[0].length : body.length;
+  };
+  if (!body.startsWith("---")) return bom + body.slice(0, Math.min(lineEnd(0), 256));
+  let start = lineEnd(0);
+  while (start < body.length && start < limit) {
+    const end = lineEnd(start);
+    if (body.startsWith("---", start) || body.startsWith("...", start)) return bom + body.slice(0, Math.min(end, limit));
+    start = end;
+  }
+  return bom + body.slice(0, Math.min(start, limit));
+}
 const strictDecoder = new TextDecoder("utf-8", { fatal: true });
 const SCAN_DEPTH = 12;
 
@@ -356,6 +376,16 @@ export class MemoryShell implements PlumeaShell {
       }
       case "scan_workspace_notes":
         return this.scanNotes();
+      case "index_workspace_notes":
+        return this.indexNotes();
+      case "open_note_bodies": {
+        if (!Array.isArray(args.relativePaths))
+          throw "invalid args `relativePaths` for command `open_note_bodies`: expected an array";
+        this.workspacePath("");
+        const url = `${BODIES_URL}${++this.bodyFetches}`;
+        this.bodyReads.set(url, args.relativePaths.map(String));
+        return { url };
+      }
       case "write_workspace_note":
         return this.writeNote(args);
       case "read_workspace_file":
@@ -492,6 +522,64 @@ export class MemoryShell implements PlumeaShell {
     return { folders, files, truncated };
   }
 
+  private bodyFetches = 0;
+  private readonly bodyReads = new Map<string, string[]>();
+
+  /** A fetch of note bodies opened by `open_note_bodies`: framed as the program frames them, once only. */
+  fetchBodies(url: string): Response {
+    const paths = this.bodyReads.get(url);
+    this.bodyReads.delete(url);
+    if (!paths) return new Response(null, { status: 404 });
+    const parts: Uint8Array[] = [];
+    for (const relativePath of paths) {
+      let header: Record<string, unknown>;
+      let text = "";
+      try {
+        const failure = this.failures.get("read_workspace_note")?.({ relativePath });
+        if (failure) throw failure;
+        const read = this.readNote(relativePath) as { text: string; revision: string; lossy?: true };
+        text = read.text;
+        header = { revision: read.revision, bytes: encoder.encode(text).length, ...(read.lossy ? { lossy: true } : {}) };
+      } catch (error) {
+        header = { error: String(error) };
+      }
+      parts.push(encoder.encode(`${JSON.stringify(header)}\n`), encoder.encode(text));
+    }
+    const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return new Response(bytes, { status: 200 });
+  }
+
+  /** The scan with each note's revision, size and head, as the native index answers. */
+  private indexNotes(): unknown {
+    const { folders, files, truncated } = this.scanNotes() as { folders: string[]; files: string[]; truncated: boolean };
+    const notes = files.map((path) => {
+      try {
+        const failure = this.failures.get("read_workspace_note")?.({ relativePath: path });
+        if (failure) throw failure;
+        const read = this.readNote(path) as { text: string; revision: string; lossy?: true };
+        const head = noteHead(read.text);
+        const node = this.nodes.get(this.key(this.workspacePath(path).absolute));
+        const size = node?.kind === "file" ? node.bytes.length : 0;
+        return {
+          path,
+          revision: read.revision,
+          size,
+          head,
+          ...(read.lossy ? { lossy: true } : {}),
+          ...(head === read.text ? { complete: true } : {}),
+        };
+      } catch (error) {
+        return { path, error: String(error) };
+      }
+    });
+    return { folders, truncated, notes };
+  }
+
   /** The old file's revision check, then one rename that never replaces a file. */
   private moveNote(args: Record<string, unknown>): unknown {
     const from = this.workspacePath(args.fromPath);
@@ -572,12 +660,24 @@ function labelParent(label: string): string {
 }
 
 /** Installs a fresh memory shell as the page's desktop shell; returns it. */
+const BODIES_URL = "plumea://localhost/.plumea-bodies/memory-";
+let realFetch: typeof fetch | null = null;
+
 export function installMemoryShell(options?: MemoryShellOptions): MemoryShell {
   const shell = new MemoryShell(options);
   Object.defineProperty(window, "__plumeaShell", { value: shell, configurable: true, writable: true });
+  // The program's body fetches reach this shell; every other fetch goes where it went.
+  realFetch ??= globalThis.fetch;
+  const passOn = realFetch;
+  globalThis.fetch = (async (input: RequestInfo | URL, init?: RequestInit) => {
+    const url = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
+    return url.startsWith(BODIES_URL) ? shell.fetchBodies(url) : passOn(input, init);
+  }) as typeof fetch;
   return shell;
 }
 
 export function removeShell(): void {
   Reflect.deleteProperty(window, "__plumeaShell");
+  if (realFetch) globalThis.fetch = realFetch;
+  realFetch = null;
 }

@@ -113,5 +113,11 @@ export function renderStorage(): StorageHandles {
 export async function renderStorageLoaded(): Promise<StorageHandles> {
   const view = renderStorage();
   await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+  await bodiesLoaded(view);
   return view;
+}
+
+/** Waits until every listed note holds its body (the list is shown before they arrive). */
+export async function bodiesLoaded(view: StorageHandles): Promise<void> {
+  await waitFor(() => expect(view.notes.notes.filter((note) => note.bodyPending).map((note) => note.path)).toEqual([]));
 }

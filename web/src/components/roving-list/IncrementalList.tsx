@@ -1,25 +1,34 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 
 const PAGE = 60;
+/** Enough rows to fill a tall window: where a tree holds many lists, each starts with these. */
+export const TREE_PAGE = 24;
 
 /**
  * Draws a long list a page at a time: the next page follows when the end of the drawn part
  * scrolls into view. A search over thousands of notes then costs one page per keystroke.
+ * A new `startKey` (a new query) starts again from the first page; new items under the same
+ * key (a note saved, bodies arriving behind the list) keep the pages already drawn.
  */
 export function IncrementalList<T>({
   items,
   label,
   render,
+  startKey = "",
+  first = PAGE,
 }: {
   items: readonly T[];
   label: string;
   render: (item: T) => ReactNode;
+  startKey?: string;
+  /** How many items the first drawing holds: a tree of many lists starts each with a few. */
+  first?: number;
 }) {
-  const [limit, setLimit] = useState(PAGE);
-  const [shownItems, setShownItems] = useState(items);
-  if (shownItems !== items) {
-    setShownItems(items);
-    setLimit(PAGE);
+  const [limit, setLimit] = useState(first);
+  const [shownKey, setShownKey] = useState(startKey);
+  if (shownKey !== startKey) {
+    setShownKey(startKey);
+    setLimit(first);
   }
   const sentinel = useRef<HTMLLIElement>(null);
   const more = items.length > limit;

@@ -43,9 +43,12 @@ export function useWorkspaceTools(): WorkspaceTools {
   };
   const latest = useLatest(snapshot);
 
+  const { notesWithBodies } = store;
   const execute = useCallback<ExecuteTool>(
     async (name, args) => {
-      const data = latest.current;
+      // Tools read and compare note texts: bodies still on their way are read first.
+      const notes = await notesWithBodies();
+      const data = { ...latest.current, notes };
       if (isReadTool(name)) return executeReadTool(name, args, data);
       if (!PROPOSAL_TOOL_NAMES.has(name))
         throw new Error(`There is no tool called ${name}.`);
@@ -72,7 +75,7 @@ export function useWorkspaceTools(): WorkspaceTools {
         proposal,
       };
     },
-    [latest],
+    [latest, notesWithBodies],
   );
 
   const currentView = useMemo(

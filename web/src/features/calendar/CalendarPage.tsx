@@ -87,7 +87,7 @@ function EventCard({ note, onEdit, onDelete }: { note: Note; onEdit: () => void;
 
 /** The workspace's notes as dated events: each note sits on the day and time it was created. */
 export function CalendarPage() {
-  const { notes, addNote, updateNote, deleteNote } = useNotes();
+  const { notes, addNote, updateNote, deleteNote, ensureNoteBody } = useNotes();
   const [selectedDay, setSelectedDay] = useState<Date | null>(null);
   const [tab, setTab] = useState<Tab>("upcoming");
   const [dialog, setDialog] = useState<"add" | "edit" | null>(null);
@@ -130,7 +130,10 @@ export function CalendarPage() {
     setTab("selected");
   };
 
-  const startEdit = (note: Note) => {
+  const startEdit = async (listed: Note) => {
+    // The dialog edits the note's text: a note listed before its body arrived is read first.
+    const note = listed.bodyPending ? await ensureNoteBody(listed.id).catch(() => null) : listed;
+    if (!note) return;
     const time = eventTime(note);
     if (time) setSelectedDay(noonOf(time));
     setTab("selected");
@@ -187,7 +190,7 @@ export function CalendarPage() {
           <EventCard
             key={note.id}
             note={note}
-            onEdit={() => startEdit(note)}
+            onEdit={() => void startEdit(note)}
             onDelete={() => void remove(note)}
           />
         ))}

@@ -101,8 +101,8 @@ function HeaderButton({
   );
 }
 
-/** Edits one note, or a new one that its first save creates in `directory`. */
-export function NoteEditor({
+/** Edits one note whose body is at hand, or a new one that its first save creates in `directory`. */
+export function LoadedNoteEditor({
   note,
   isNew = false,
   directory = "",

@@ -77,6 +77,19 @@ it("opens a note by its address at start-up, waiting for storage instead of leav
   expect(shown.location).toBe(notePagePath("Plan.md"));
 });
 
+it("opens a note listed before its body arrived by reading it at once, never from an empty text", async () => {
+  shell.writeOutside(`${FOLDER}/Long.md`, "---\ntags: [work]\n---\nfirst line\nsecond line");
+  // The batch of bodies behind the list stays out: the page must read this one on its own.
+  const { release } = shell.holdNext("open_note_bodies");
+  renderAt(notePagePath("Long.md"));
+  await waitFor(() =>
+    expect((screen.getByLabelText("Note content") as HTMLTextAreaElement).value).toBe("first line\nsecond line"),
+  );
+  const reads = shell.calls.filter((call) => call.name === "read_workspace_notes").map((call) => call.args.relativePaths);
+  expect(reads).toContainEqual(["Long.md"]);
+  release();
+});
+
 it("goes on with the copy after Save a copy", async () => {
   renderAt(notePagePath("Plan.md"));
   const area = await screen.findByLabelText("Note content");

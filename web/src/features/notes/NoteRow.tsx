@@ -152,7 +152,9 @@ export const NoteRow = memo(function NoteRow({
       data-note={note.path}
       data-nav-row=""
       className={cn(
-        "group flex items-center gap-0.5 rounded-md pr-1",
+        // Rows out of view are not laid out or painted until they scroll near: a long list costs
+        // what the window shows.
+        "group flex items-center gap-0.5 rounded-md pr-1 [contain-intrinsic-size:auto_2.5rem] [content-visibility:auto]",
         isActive ? "bg-accent" : "hover:bg-surface-hover",
       )}
     >

@@ -15,12 +15,14 @@ import {
   folderLabels,
   FolderRow,
   IncrementalList,
+  TREE_PAGE,
   useRovingList,
   WorkspaceStatusScreen,
   type FolderAction,
 } from "@/features/folders";
 import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
+import { BodiesProgress } from "./BodiesProgress";
 import { NoteRow, type NoteRowHandlers } from "./NoteRow";
 import { ReadFailures } from "./ReadFailures";
 import { ScanNotice } from "./ScanNotice";
@@ -84,7 +86,7 @@ export function NotesList({
   onDeleteNote,
   onCreateNote,
 }: NotesListProps) {
-  const { notes, notesStatus, notesError, noteFailures, togglePin, toggleStar } = useNotes();
+  const { notes, listedNotes, notesStatus, notesError, noteFailures, togglePin, toggleStar } = useNotes();
   const { scan, scanStatus, canManageDirectories, refresh } = useWorkspace();
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState<NotesFilter>("all");
@@ -131,8 +133,12 @@ export function NotesList({
   const flat = query !== "" || filter === "starred";
   const results = useMemo(() => (flat ? searchNotes(query, filter) : []), [flat, searchNotes, query, filter]);
   const folderPaths = useMemo(() => (scan ? folderLabels(scan).filter((label) => label !== "") : []), [scan]);
-  const tree = useMemo(() => (flat ? null : buildNoteTree(notes, folderPaths)), [flat, notes, folderPaths]);
-  const starredCount = useMemo(() => notes.filter((note) => note.isStarred).length, [notes]);
+  // The tree shows no note's text: it follows the listing, not the bodies arriving behind it.
+  const tree = useMemo(
+    () => (flat ? null : buildNoteTree(listedNotes, folderPaths)),
+    [flat, listedNotes, folderPaths],
+  );
+  const starredCount = useMemo(() => listedNotes.filter((note) => note.isStarred).length, [listedNotes]);
 
   const handlers = useMemo<NoteRowHandlers>(
     () => ({
@@ -228,7 +234,7 @@ export function NotesList({
       <div role="group" aria-label="Filter notes" className="flex gap-1 px-2 py-2">
         {(
           [
-            ["all", paneWidth < 300 ? "All" : "All notes", notes.length],
+            ["all", paneWidth < 300 ? "All" : "All notes", listedNotes.length],
             ["starred", "Starred", starredCount],
           ] as const
         ).map(([value, label, count]) => (
@@ -266,6 +272,7 @@ export function NotesList({
             ) : (
               <IncrementalList
                 items={results}
+                startKey={`${filter}:${query}`}
                 label="Search results"
                 render={(note) => <li key={note.id}>{row(note, 0)}</li>}
               />
@@ -301,11 +308,13 @@ export function NotesList({
                     Uncategorized
                   </h2>
                 ) : null}
-                <ul>
-                  {tree.uncategorized.map((note) => (
-                    <li key={note.id}>{row(note, 0)}</li>
-                  ))}
-                </ul>
+                {/* A root with thousands of notes draws a page of them at a time, as folders do. */}
+                <IncrementalList
+                  items={tree.uncategorized}
+                  first={TREE_PAGE}
+                  label="Uncategorized notes"
+                  render={(note) => <li key={note.id}>{row(note, 0)}</li>}
+                />
               </section>
             ) : null}
           </>
@@ -313,6 +322,7 @@ export function NotesList({
           <WorkspaceStatusScreen status={notesStatus} />
         )}
       </div>
+      {notesStatus === "ready" ? <BodiesProgress /> : null}
       {notesStatus === "ready" ? <ScanNotice truncated={scan?.truncated === true} /> : null}
       {notesStatus === "ready" ? <ReadFailures summary={notesError} failures={noteFailures} /> : null}
       <FolderActionDialog action={folderAction} onClose={() => setFolderAction(null)} />

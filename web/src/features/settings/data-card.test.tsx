@@ -17,7 +17,7 @@ vi.mock("@/lib/storage", () => ({
   isDesktopEnvironment: () => state.desktop,
   useFileSystem: () => ({ rootHandle: state.root }),
   useNotes: () => ({
-    notes: [{ title: "Plan", content: "first line", tags: [], createdAt: "", updatedAt: "" }],
+    notesWithBodies: async () => [{ title: "Plan", content: "first line", tags: [], createdAt: "", updatedAt: "" }],
     notesStatus: "ready",
   }),
   directoryStore: {

@@ -84,12 +84,13 @@ async function writeDesktopExport(root: DesktopRoot, format: ExportFormat, file:
 }
 
 export function DataCard() {
-  const { notes, notesStatus } = useNotes();
+  const { notesWithBodies, notesStatus } = useNotes();
   const { rootHandle } = useFileSystem();
   const [format, setFormat] = useState<ExportFormat>("markdown");
 
   const runExport = async () => {
-    const file = exportFile(format, notes);
+    // The export holds every note's text, those still being read included.
+    const file = exportFile(format, await notesWithBodies());
     if (isDesktopEnvironment() && rootHandle?.kind === "desktop") {
       try {
         await writeDesktopExport(rootHandle, format, file);

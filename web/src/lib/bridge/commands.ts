@@ -5,6 +5,7 @@ import type {
   DeletionPreview,
   ImageResult,
   NoteBatchEntry,
+  NoteIndex,
   NoteReadResult,
   KeyStatus,
   KeyTestResult,
@@ -49,6 +50,8 @@ export interface CommandMap {
   scan_workspace_notes: { args: NoArgs; reply: WorkspaceNoteScan };
   read_workspace_note: { args: { relativePath: string }; reply: NoteReadResult };
   read_workspace_notes: { args: { relativePaths: string[] }; reply: NoteBatchEntry[] };
+  index_workspace_notes: { args: NoArgs; reply: NoteIndex };
+  open_note_bodies: { args: { relativePaths: string[] }; reply: { url: string } };
   read_workspace_file: {
     args: { root: string; baseDir?: BaseDirectory; relativePath: string };
     reply: WorkspaceFileRead | null;

@@ -27,6 +27,29 @@ export interface WorkspaceFileRead {
 
 export type NoteBatchEntry = NoteReadResult | { error: string };
 
+/**
+ * A note as the compact index gives it: the note's head (its front-matter block, or its
+ * first line when it has none, capped at a few KB) instead of its text. `complete` when the
+ * head is the whole text; `size` is the file's, in bytes.
+ */
+export interface NoteIndexEntry {
+  path: string;
+  revision: string;
+  size: number;
+  lossy?: true;
+  head: string;
+  complete?: true;
+}
+
+/** The walk of `scanWorkspaceNotes` with every note found summarised, in the walk's order. */
+export interface NoteIndex {
+  folders: string[];
+  truncated: boolean;
+  unreadable?: UnreadableFolder[];
+  /** A note whose read failed carries the message `readWorkspaceNotes` gives for it. */
+  notes: (NoteIndexEntry | { path: string; error: string })[];
+}
+
 /** The note files and folders of the approved workspace, as labels, in no particular order. */
 export interface WorkspaceNoteScan {
   folders: string[];

@@ -1,8 +1,10 @@
 import { invoke } from "./commands";
+import { parseNoteBodies } from "./noteBodies";
 import type {
   BaseDirectory,
   DeletionPreview,
   NoteBatchEntry,
+  NoteIndex,
   NoteReadResult,
   NoteWriteResult,
   WorkspaceApprovalResult,
@@ -49,6 +51,31 @@ export const readWorkspaceNote = (relativePath: string): Promise<NoteReadResult>
 
 export const readWorkspaceNotes = (relativePaths: string[]): Promise<NoteBatchEntry[]> =>
   invoke("read_workspace_notes", { relativePaths });
+
+/** Every note of the workspace with its head instead of its text, from one native walk. */
+export const indexWorkspaceNotes = (): Promise<NoteIndex> => invoke("index_workspace_notes", {});
+
+/**
+ * The address of one fetch of these notes' bodies (at most 5000), read when it is fetched,
+ * within a minute and once only; `parseNoteBodies` turns the fetched bytes into entries
+ * shaped as `readWorkspaceNotes` answers. Fetch it from the page's own documents with the
+ * default referrer policy: a fetch that names no address of the page is answered 404.
+ */
+export const openNoteBodies = async (relativePaths: string[]): Promise<string> =>
+  (await invoke("open_note_bodies", { relativePaths })).url;
+
+export { parseNoteBodies };
+
+/**
+ * The notes' bodies as `readWorkspaceNotes` answers, fetched as raw UTF-8 instead of
+ * escaped text in a reply. Rejects with the native text when the read cannot be opened,
+ * and with an error naming the status when the fetch is refused.
+ */
+export async function readNoteBodies(relativePaths: string[]): Promise<NoteBatchEntry[]> {
+  const response = await fetch(await openNoteBodies(relativePaths), { cache: "no-store" });
+  if (!response.ok) throw new Error(`The notes' bodies could not be fetched (status ${response.status}).`);
+  return parseNoteBodies(new Uint8Array(await response.arrayBuffer()));
+}
 
 export const writeWorkspaceNote = (
   relativePath: string,

@@ -13,7 +13,16 @@ import {
 } from "./format/noteFile";
 import { uniqueNamePath, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
 import { createNotesLoadProgress } from "./loadProgress";
-import { loadFailureText, loadWorkspaceNotes, markedLossy, type NoteFailure } from "./loadNotes";
+import {
+  loadFailureText,
+  loadWorkspaceNotes,
+  markedLossy,
+  readBodies,
+  readNotes,
+  type NoteFailure,
+} from "./loadNotes";
+import { bodyOfText, withBodies, withoutBodyPending, type ReadOutcome } from "./noteIndex";
+import { bodyPendingText, loadBodiesBehind, type BodyLoad } from "./noteBodies";
 import { emitNoteDeleted, emitNotePathChanged } from "./noteEvents";
 import { keepLaterChanges, movedLabel } from "./noteJournal";
 import {
@@ -32,6 +41,7 @@ import { useWorkspace } from "./WorkspaceProvider";
 import { onBeforeRootChange } from "./beforeRootChange";
 import { firstOpen, settleWelcomeNotes, type FirstRun } from "./firstOpen";
 import {
+  NOTE_BODIES_LOADED_MARK,
   NOTES_LOADED_MARK,
   NotesContext,
   PIN_LIMIT,
@@ -82,6 +92,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   } = useNotesBundle(readyRoot);
 
   const [notes, setNotesState] = useState<Note[]>([]);
+  // The same note objects while only bodies arrive behind the list, so the list is not
+  // drawn again for text it does not show.
+  const [listedNotes, setListedNotes] = useState<Note[]>([]);
   const [activeNote, setActiveNoteState] = useState<Note | null>(null);
   const [notesStatus, setNotesStatus] = useState<NotesStatus>("no-workspace");
   const [notesError, setNotesError] = useState<string | null>(null);
@@ -98,6 +111,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   // way with the old id still reaches the note at its new place.
   const movedIds = useRef(new Map<string, string>());
   const firstRun = useRef<FirstRun | null>(null);
+  // The bodies of the current load, read behind the listed index.
+  const bodiesDone = useRef<Promise<void>>(Promise.resolve());
   const rootRef = useLatest(readyRoot);
   const scanRef = useLatest(scan);
   const { pendingMigration, setPendingMigration, runMigration, dismissMigration } = useLegacyImport({
@@ -107,14 +122,18 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     onFailure: setNotesError,
   });
 
-  const setNotes = useCallback((update: (current: Note[]) => Note[]) => {
+  const setNotes = useCallback((update: (current: Note[]) => Note[], listingKept = false) => {
     notesRef.current = update(notesRef.current);
     setNotesState(notesRef.current);
+    if (!listingKept) setListedNotes(notesRef.current);
   }, []);
 
+  // A row of the list may hold the note as it was listed, before its body arrived: the store's
+  // own version of that note is the one opened.
   const setActiveNote = useCallback((note: Note | null) => {
-    activeRef.current = note;
-    setActiveNoteState(note);
+    const current = note && (notesRef.current.find((candidate) => candidate.id === note.id) ?? note);
+    activeRef.current = current;
+    setActiveNoteState(current);
   }, []);
 
   const replaceNote = useCallback(
@@ -130,6 +149,33 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     const moved = movedIds.current.get(id);
     return byId(id) ?? (moved === undefined ? undefined : byId(moved));
   }, []);
+
+  // Bodies read behind the list fill in the notes still waiting for them; a read that failed
+  // takes its note off the list, as a full read would have left it out.
+  const takeBodies = useCallback(
+    (reads: readonly ReadOutcome[], resolver: TagResolver) => {
+      const applied = withBodies(notesRef.current, reads, resolver);
+      if (!applied.changed) return;
+      setNotes(() => applied.notes, !applied.listingChanged);
+      const open = activeRef.current;
+      if (open?.bodyPending) setActiveNote(applied.notes.find((note) => note.id === open.id) ?? null);
+      if (applied.failures.length > 0)
+        setNoteFailures((current) => {
+          const next = [...current, ...applied.failures];
+          setNotesError(loadFailureText(next));
+          return next;
+        });
+      if (resolver.created.length > 0) {
+        const created = resolver.created.splice(0);
+        setTags((current) => {
+          const names = new Set(current.map((tag) => tag.name.toLowerCase()));
+          const added = created.filter((tag) => !names.has(tag.name.toLowerCase()));
+          return added.length > 0 ? [...current, ...added] : current;
+        });
+      }
+    },
+    [setNotes, setActiveNote, setTags],
+  );
 
   // A folder the page renamed or moved takes its notes along at once, before the rescan that
   // follows: the open note's next save goes to the new place instead of recreating the old one.
@@ -197,6 +243,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       return;
     }
     let stale = false;
+    let bodies: BodyLoad | null = null;
     // Changes the page completes after the scan began are newer than what the load reads.
     const mark = noteJournal.scanMark(scan) ?? noteJournal.mark();
     void (async () => {
@@ -229,9 +276,17 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         // first, so a name it knows resolves to its tag rather than to a second one.
         await sidecar.refreshSharedFiles(readyRoot);
         if (stale) return;
-        const loaded = await loadWorkspaceNotes(readyRoot, scan, tagsRef.current, (done, total) => {
-          if (!stale) notesLoadProgress.report({ done, total });
-        });
+        // Bodies the page already holds for the same revision are not read again.
+        const held = new Map(notesRef.current.map((note) => [note.path, note]));
+        const loaded = await loadWorkspaceNotes(
+          readyRoot,
+          scan,
+          tagsRef.current,
+          (done, total) => {
+            if (!stale) notesLoadProgress.report({ done, total });
+          },
+          held,
+        );
         if (stale) return;
         notesLoadProgress.report(null);
         const kept = keepLaterChanges(
@@ -247,11 +302,34 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         // A user-timing mark, so the open time of a large workspace can be measured from outside.
         performance.mark?.(NOTES_LOADED_MARK, { detail: { count: loaded.notes.length } });
         if (loaded.discoveredTags.length > 0) {
+          const discovered = loaded.discoveredTags.splice(0);
           setTags((current) => {
             const names = new Set(current.map((tag) => tag.name.toLowerCase()));
-            const added = loaded.discoveredTags.filter((tag) => !names.has(tag.name.toLowerCase()));
+            const added = discovered.filter((tag) => !names.has(tag.name.toLowerCase()));
             return added.length > 0 ? [...current, ...added] : current;
           });
+        }
+        if (loaded.pending.length > 0) {
+          // The list is up: the bodies follow in small batches, with the count on screen.
+          bodies = loadBodiesBehind(
+            loaded.pending,
+            (paths) => readBodies(readyRoot, paths),
+            (reads) => {
+              if (!stale) takeBodies(reads, loaded.tags);
+            },
+            (done, total) => {
+              if (!stale) notesLoadProgress.report({ done, total });
+            },
+          );
+          const started = bodies;
+          bodiesDone.current = started.done.then(() => {
+            if (stale) return;
+            notesLoadProgress.report(null);
+            performance.mark?.(NOTE_BODIES_LOADED_MARK, { detail: { count: loaded.pending.length } });
+          });
+        } else {
+          bodiesDone.current = Promise.resolve();
+          performance.mark?.(NOTE_BODIES_LOADED_MARK, { detail: { count: 0 } });
         }
       } catch (error) {
         if (stale) return;
@@ -263,6 +341,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     })();
     return () => {
       stale = true;
+      bodies?.stop();
       notesLoadProgress.report(null);
     };
   }, [
@@ -279,12 +358,32 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     notesLoadProgress,
     noteJournal,
     sidecar,
+    takeBodies,
   ]);
 
   const reloadNotes = useCallback(() => {
     if (fileSystem.blockedFiles.some((block) => block.group === "notes-bundle")) retryBundle();
     void refresh();
   }, [fileSystem.blockedFiles, refresh, retryBundle]);
+
+  // A note listed before its body arrived is read at once when something needs its text.
+  const ensureNoteBody = useCallback(
+    async (id: string): Promise<Note | null> => {
+      const note = findNote(id);
+      if (!note?.bodyPending) return note ?? null;
+      takeBodies(await readNotes(requireRoot(), [note.path]), new TagResolver(tagsRef.current));
+      return findNote(id) ?? null;
+    },
+    [findNote, takeBodies, requireRoot, tagsRef],
+  );
+
+  const notesWithBodies = useCallback(async (): Promise<Note[]> => {
+    await bodiesDone.current;
+    const waiting = notesRef.current.filter((note) => note.bodyPending).map((note) => note.path);
+    if (waiting.length > 0)
+      takeBodies(await readNotes(requireRoot(), waiting), new TagResolver(tagsRef.current));
+    return notesRef.current;
+  }, [takeBodies, requireRoot, tagsRef]);
 
   const createNote = useCallback(
     async (root: StorageRoot, input: NoteInput, path: string, retry: boolean): Promise<Note> => {
@@ -388,6 +487,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       if (!note) return null;
       // Its text holds U+FFFD for what could not be read: writing it would destroy the rest.
       if (note.lossy) throw new Error(lossyNoteText(note.path));
+      // A note listed before its body was read keeps the body on disk; new text for it can only
+      // come from an editor that showed the body, so none is taken before it arrived.
+      if (note.bodyPending && changes.content !== undefined) throw new Error(bodyPendingText(note.path));
       // A title counts as changed only when its words changed: the blanks around a file's
       // name (" leading space.md") are part of the name, not an edit.
       const typedTitle = changes.title?.trim() ?? "";
@@ -407,7 +509,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       // Rewriting decoded text would put U+FFFD over every byte that was not UTF-8.
       if (read?.lossy) throw new Error(lossyRewriteText(note.path));
       const onDisk = read?.contents ?? null;
-      if (onDisk === null && !options.force && !options.recreate) throw new NoteRemovedError(note.path);
+      if (onDisk === null && (note.bodyPending || (!options.force && !options.recreate)))
+        throw new NoteRemovedError(note.path);
+      // The body of a note still waiting for it is the one on disk, written back as it is.
+      if (note.bodyPending) merged.content = bodyOfText(onDisk ?? "");
       const current = onDisk ?? knownTexts.current.get(note.path) ?? "";
       const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
       const currentFolder = parentLabel(note.path);
@@ -434,7 +539,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       );
       // The title a scan reads from the file name, so the editor, the list and the next load agree.
       const saved: Note = {
-        ...merged,
+        ...withoutBodyPending(merged),
         title: outcome.path === note.path ? merged.title : noteTitleFromPath(outcome.path),
         id: outcome.path,
         path: outcome.path,
@@ -579,6 +684,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const value = useMemo<NotesContextValue>(
     () => ({
       notes,
+      listedNotes,
       tags,
       visionBoards,
       activeNote,
@@ -589,6 +695,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       dismissNotesWarning,
       notesLoadProgress,
       reloadNotes,
+      ensureNoteBody,
+      notesWithBodies,
       pendingMigration,
       runMigration,
       dismissMigration,
@@ -614,6 +722,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     }),
     [
       notes,
+      listedNotes,
       tags,
       visionBoards,
       activeNote,
@@ -624,6 +733,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       dismissNotesWarning,
       notesLoadProgress,
       reloadNotes,
+      ensureNoteBody,
+      notesWithBodies,
       pendingMigration,
       runMigration,
       dismissMigration,

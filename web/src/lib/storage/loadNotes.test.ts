@@ -3,7 +3,7 @@ import { installMemoryShell, removeShell, type MemoryShell } from "@/testing/mem
 import { loadWorkspaceNotes, NOTE_BATCH_SIZE, NOTE_BATCHES_IN_FLIGHT } from "./loadNotes";
 import { createNotesLoadProgress, notesLoadText } from "./loadProgress";
 import { readNoteWithRevision } from "./noteFiles";
-import { scanByListing, scanWorkspace, unreadableFoldersText } from "./scan";
+import { scanByListing, scanWorkspace, unreadableFoldersText, type WorkspaceScan } from "./scan";
 import type { DesktopRoot } from "./types";
 
 let shell: MemoryShell;
@@ -16,6 +16,13 @@ beforeEach(async () => {
   await shell.invoke("approve_workspace", { path: "/ws" });
 });
 afterEach(() => removeShell());
+
+/** The scan without its index: the load then reads every file whole, as a browser folder's does. */
+async function fullScan(): Promise<WorkspaceScan> {
+  const scan = await scanWorkspace(root);
+  delete scan.index;
+  return scan;
+}
 
 function fill(count: number) {
   for (let i = 0; i < count; i++)
@@ -42,9 +49,9 @@ function trackBatches() {
 }
 
 describe("loading an approved folder", () => {
-  it("reads the notes in batches, two out at once, and keeps the scan order and tags", async () => {
+  it("reads whole notes in batches, two out at once, and keeps the scan order and tags", async () => {
     fill(2500);
-    const scan = await scanWorkspace(root);
+    const scan = await fullScan();
     const seen = trackBatches();
     const progress: number[] = [];
     const loaded = await loadWorkspaceNotes(root, scan, [], (done, total) => {
@@ -68,11 +75,14 @@ describe("loading an approved folder", () => {
     const loaded = await loadWorkspaceNotes(root, await scanWorkspace(root), []);
     expect(loaded.failures).toEqual([{ path: "F2/n00002.md", message: "Permission denied (os error 13)" }]);
     expect(loaded.notes).toHaveLength(4);
+    const whole = await loadWorkspaceNotes(root, await fullScan(), []);
+    expect(whole.failures).toEqual(loaded.failures);
+    expect(loaded.notes).toHaveLength(4);
   });
 
   it("fails every note of a batch the native side refuses as a whole", async () => {
     fill(3);
-    const scan = await scanWorkspace(root);
+    const scan = await fullScan();
     shell.failures.set("read_workspace_notes", () => "No workspace folder has been chosen yet.");
     const loaded = await loadWorkspaceNotes(root, scan, []);
     expect(loaded.notes).toEqual([]);
@@ -101,11 +111,12 @@ describe("loading an approved folder", () => {
       deep += `/L${level}`;
       shell.writeOutside(`${deep}/n.md`, "x");
     }
-    const native = await scanWorkspace(root);
+    const { index, ...native } = await scanWorkspace(root);
     const listed = await scanByListing(root);
     expect(native).toEqual(listed);
     expect(native.truncated).toBe(true);
-    expect(shell.calls.filter((call) => call.name === "scan_workspace_notes")).toHaveLength(1);
+    expect(index?.map((entry) => entry.path)).toEqual(native.files.map((file) => file.path));
+    expect(shell.calls.filter((call) => call.name === "index_workspace_notes")).toHaveLength(1);
   });
 
   it.each([
@@ -131,7 +142,7 @@ describe("loading an approved folder", () => {
     const error = "Unable to read /ws/Locked: Permission denied (os error 13)";
     vi.spyOn(shell, "invoke").mockImplementation(async (name, args) => {
       const reply = await invoke(name, args);
-      if (name !== "scan_workspace_notes") return reply;
+      if (name !== "index_workspace_notes") return reply;
       return { ...(reply as object), unreadable: [{ path: "Locked", error }] };
     });
     const scan = await scanWorkspace(root);

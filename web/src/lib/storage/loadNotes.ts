@@ -1,7 +1,9 @@
-import { readWorkspaceNotes, type NoteBatchEntry } from "@/lib/bridge";
+import { readNoteBodies, readWorkspaceNotes, type NoteBatchEntry } from "@/lib/bridge";
+export { markedLossy, type NoteFailure, type ReadOutcome } from "./noteIndex";
 import { errorText } from "./errors";
-import { noteFromFile, TagResolver } from "./format/noteFile";
+import { TagResolver } from "./format/noteFile";
 import { readNoteWithRevision } from "./noteFiles";
+import { noteFromRead, notesFromIndex, type NoteFailure, type ReadOutcome } from "./noteIndex";
 import type { Note, Tag } from "./noteTypes";
 import type { WorkspaceScan } from "./scan";
 import type { StorageRoot } from "./types";
@@ -10,20 +12,27 @@ export const NOTE_READS_IN_FLIGHT = 16;
 /** Notes per batched native read, and batches in flight: each is parsed while the next is read. */
 export const NOTE_BATCH_SIZE = 1000;
 export const NOTE_BATCHES_IN_FLIGHT = 2;
+/**
+ * Bodies per batch once the list is shown: small enough that taking one in stays a short
+ * task of the page, so typing and scrolling go on while the rest arrive.
+ */
+export const BODY_BATCH_SIZE = 500;
 
 /** Called as notes arrive: how many of the scan's files have been read so far. */
 export type LoadProgress = (done: number, total: number) => void;
-
-export interface NoteFailure {
-  path: string;
-  message: string;
-}
 
 export interface LoadedNotes {
   notes: Note[];
   discoveredTags: Tag[];
   failures: NoteFailure[];
+  /** Labels of listed notes whose bodies are still to be read (a load from the index). */
+  pending: string[];
+  /** Resolves the tag names of the bodies still to come, against the same tags. */
+  tags: TagResolver;
 }
+
+/** Reads whole note files, in the order asked; each failure stays with its note. */
+export type NoteReader = (paths: string[]) => Promise<ReadOutcome[]>;
 
 /** Runs `work` over `items` with at most `limit` at once; results keep the input order. */
 export async function mapWithLimit<T, R>(
@@ -43,42 +52,69 @@ export async function mapWithLimit<T, R>(
   return results;
 }
 
-type ReadOutcome =
-  | { path: string; ok: true; contents: string; revision: string; lossy?: true }
-  | { path: string; ok: false; message: string };
-
+/**
+ * Loads the notes of a scan. A scan that carries the compact index lists every note from its
+ * head and leaves the bodies to `pending`; otherwise every file is read whole.
+ */
 export async function loadWorkspaceNotes(
   root: StorageRoot,
   scan: WorkspaceScan,
   knownTags: readonly Tag[],
   onProgress: LoadProgress = () => undefined,
+  held: ReadonlyMap<string, Note> = new Map(),
 ): Promise<LoadedNotes> {
   const resolver = new TagResolver(knownTags);
+  if (scan.index) {
+    const indexed = await notesFromIndex(scan.index, resolver, held, (paths) => readNotes(root, paths));
+    return { ...indexed, discoveredTags: resolver.created, tags: resolver };
+  }
   const notes: Note[] = [];
   const failures: NoteFailure[] = [];
   // Notes are made in scan order, so tags new to the workspace come out the same whatever arrives first.
   const take = (read: ReadOutcome) => {
-    if (read.ok)
-      notes.push(markedLossy(noteFromFile(read.path, read.contents, read.revision, resolver), read));
+    if (read.ok) notes.push(noteFromRead(read, resolver));
     else failures.push({ path: read.path, message: read.message });
   };
-  if (root.kind === "desktop") {
-    await readInBatches(
-      scan.files.map((file) => file.path),
-      (batch) => batch.forEach(take),
-      onProgress,
-    );
-  } else {
+  const paths = scan.files.map((file) => file.path);
+  if (root.kind === "desktop") await readInBatches(paths, readOverBridge, (batch) => batch.forEach(take), onProgress);
+  else {
     let done = 0;
-    const reads = await mapWithLimit(scan.files, NOTE_READS_IN_FLIGHT, async (file): Promise<ReadOutcome> => {
-      const read = await readOne(root, file.path);
-      onProgress(++done, scan.files.length);
+    const reads = await mapWithLimit(paths, NOTE_READS_IN_FLIGHT, async (path) => {
+      const read = await readOne(root, path);
+      onProgress(++done, paths.length);
       return read;
     });
     reads.forEach(take);
   }
-  return { notes, discoveredTags: resolver.created, failures };
+  return { notes, discoveredTags: resolver.created, failures, pending: [], tags: resolver };
 }
+
+/** Whole files of the root, read natively in one call on the desktop, one by one in a browser. */
+export function readNotes(root: StorageRoot, paths: string[]): Promise<ReadOutcome[]> {
+  return root.kind === "desktop"
+    ? readOverBridge(paths)
+    : mapWithLimit(paths, NOTE_READS_IN_FLIGHT, (path) => readOne(root, path));
+}
+
+/**
+ * Many bodies at once, read behind the list. On the desktop they come as one fetch of framed
+ * UTF-8 from the program (no JSON escaping, nothing through the script-message reply); a
+ * fetch that fails falls back to the batched read, so a body is never lost to the transport.
+ */
+export function readBodies(root: StorageRoot, paths: string[]): Promise<ReadOutcome[]> {
+  return root.kind === "desktop" ? readOverFetch(paths) : readNotes(root, paths);
+}
+
+const readOverFetch: NoteReader = async (paths) => {
+  let entries: NoteBatchEntry[];
+  try {
+    entries = await readNoteBodies(paths);
+  } catch (error) {
+    console.warn("Reading note bodies in one fetch failed; reading them through the bridge", error);
+    return readOverBridge(paths);
+  }
+  return paths.map((path, index) => outcomeOf(path, entries[index] ?? { error: "No answer for this note." }));
+};
 
 async function readOne(root: StorageRoot, path: string): Promise<ReadOutcome> {
   try {
@@ -100,39 +136,39 @@ function outcomeOf(path: string, entry: NoteBatchEntry): ReadOutcome {
       };
 }
 
-/** The note with the read's mark when its bytes were not valid UTF-8. */
-export function markedLossy(note: Note, read: { lossy?: true }): Note {
-  return read.lossy ? { ...note, lossy: true } : note;
-}
+/** One batched native read; a batch the native side refuses as a whole fails each of its notes with that text. */
+export const readOverBridge: NoteReader = (paths) =>
+  readWorkspaceNotes(paths).then(
+    (entries) => paths.map((path, index) => outcomeOf(path, entries[index] ?? { error: "No answer for this note." })),
+    (error) => paths.map((path) => ({ path, ok: false as const, message: errorText(error) })),
+  );
 
 /**
- * Reads the notes natively, `NOTE_BATCH_SIZE` per call with `NOTE_BATCHES_IN_FLIGHT`
- * calls out; each batch is handed over in order as soon as it and those before it are in.
- * A batch the native side refuses as a whole fails each of its notes with that text.
+ * Reads the notes with `read`, `batchSize` per call with `NOTE_BATCHES_IN_FLIGHT` calls out;
+ * each batch is handed over in order as soon as it and those before it are in. Stops
+ * handing over (and reading) once `stopped` says so.
  */
-async function readInBatches(
+export async function readInBatches(
   paths: readonly string[],
+  read: NoteReader,
   handOver: (batch: ReadOutcome[]) => void,
   onProgress: LoadProgress,
+  batchSize = NOTE_BATCH_SIZE,
+  stopped: () => boolean = () => false,
 ): Promise<void> {
   const batches: string[][] = [];
-  for (let start = 0; start < paths.length; start += NOTE_BATCH_SIZE)
-    batches.push(paths.slice(start, start + NOTE_BATCH_SIZE));
-  const read = (batch: string[]): Promise<ReadOutcome[]> =>
-    readWorkspaceNotes(batch).then(
-      (entries) =>
-        batch.map((path, index) => outcomeOf(path, entries[index] ?? { error: "No answer for this note." })),
-      (error) => batch.map((path) => ({ path, ok: false as const, message: errorText(error) })),
-    );
+  for (let start = 0; start < paths.length; start += batchSize) batches.push(paths.slice(start, start + batchSize));
   const inFlight: Promise<ReadOutcome[]>[] = [];
   let next = 0;
   const launch = () => {
-    if (next < batches.length) inFlight.push(read(batches[next++]));
+    if (next < batches.length && !stopped()) inFlight.push(read(batches[next++]));
   };
   for (let i = 0; i < NOTE_BATCHES_IN_FLIGHT; i++) launch();
   let done = 0;
   for (let index = 0; index < batches.length; index++) {
+    if (stopped() || !inFlight[index]) return;
     const outcomes = await inFlight[index];
+    if (stopped()) return;
     launch();
     handOver(outcomes);
     done += outcomes.length;

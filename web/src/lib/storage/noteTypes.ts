@@ -24,6 +24,11 @@ export interface Note {
    * place, so the note is shown read-only and never written from it.
    */
   lossy?: true;
+  /**
+   * Set while the note is listed from the workspace's index and its body is still to be read:
+   * `content` is then empty, not the note's text, so nothing may show it for editing or write it.
+   */
+  bodyPending?: true;
 }
 
 /** Why a note read with `lossy` is never saved. */

@@ -57,6 +57,11 @@ export type PinResult = { ok: true } | { ok: false; reason: string };
 
 export interface NotesContextValue {
   notes: Note[];
+  /**
+   * The notes as the list shows them: the same objects as long as only bodies arrive behind
+   * it, so a note here may still be `bodyPending` when `notes` holds its text.
+   */
+  listedNotes: Note[];
   tags: Tag[];
   visionBoards: VisionBoard[];
   activeNote: Note | null;
@@ -69,6 +74,13 @@ export interface NotesContextValue {
   /** How many notes the current load has read, for a progress line. */
   notesLoadProgress: NotesLoadProgress;
   reloadNotes(): void;
+  /**
+   * The note with its body: a note listed before its body arrived (`bodyPending`) is read
+   * now. Null when no note has that id.
+   */
+  ensureNoteBody(id: string): Promise<Note | null>;
+  /** Every note with its body, once those still to come have been read. */
+  notesWithBodies(): Promise<Note[]>;
   pendingMigration: PendingMigration | null;
   runMigration(): Promise<MigrationResult | null>;
   dismissMigration(): void;
@@ -101,6 +113,8 @@ export interface NotesContextValue {
 
 export const PIN_LIMIT = 5;
 export const NOTES_LOADED_MARK = "plumea:notes-loaded";
+/** A user-timing mark once every listed note holds its body. */
+export const NOTE_BODIES_LOADED_MARK = "plumea:note-bodies-loaded";
 export const NotesContext = createContext<NotesContextValue | null>(null);
 
 export function useNotes(): NotesContextValue {

@@ -399,13 +399,17 @@ async function runModel(seed: number): Promise<void> {
       shell.mkdirs(`${root}/Projects`);
     },
     async reloadDuringSave() {
-      // The reload lists or reads the folder, then a save (sometimes a rename) completes, then it answers.
-      // A chosen folder and app storage alike are listed and read natively, in one call each.
-      const points =
-        view.notes.notes.length > 0
-          ? ["scan_workspace_notes", "read_workspace_notes"]
-          : ["scan_workspace_notes"];
-      const point = pick(points);
+      // The reload indexes the folder or reads the bodies that changed, then a save (sometimes a
+      // rename) completes, then it answers. A chosen folder and app storage alike are indexed and
+      // read natively. A body is read only for a file that changed since the page read it.
+      const changedOutside = view.notes.notes.find((note) => note.path !== view.notes.activeNote?.path);
+      const point = changedOutside && next() < 0.5 ? "open_note_bodies" : "index_workspace_notes";
+      if (point === "open_note_bodies") {
+        // Two lines: a one-line file is whole in its index head, and no body read would follow.
+        const text = `outside\n${++counter}`;
+        shell.writeOutside(`${root}/${changedOutside!.path}`, text);
+        expected.set(`${root}/${changedOutside!.path}`, text);
+      }
       const before = shell.calls.filter((call) => call.name === point).length;
       const { release } = shell.holdNext(point);
       let reload: Promise<unknown> = Promise.resolve();

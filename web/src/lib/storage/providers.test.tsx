@@ -194,7 +194,7 @@ describe("first open of an empty approved folder", () => {
 describe("scans that overlap", () => {
   it("never lets an older scan that answers late replace a newer one", async () => {
     const view = await openApproved({ "a.md": "x" });
-    const slow = shell.holdNext("scan_workspace_notes");
+    const slow = shell.holdNext("index_workspace_notes");
     // Outside act: the older scan's answer arrives on its own, as the window's focus scan's does.
     const older = view.workspace.refresh();
     shell.writeOutside(ws("b.md"), "y");

@@ -5,7 +5,7 @@ import { act, configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MemoryShell } from "@/testing/memoryShell";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
-import { rememberWorkspace, renderStorageLoaded, type StorageHandles } from "@/testing/renderStorage";
+import { bodiesLoaded, rememberWorkspace, renderStorageLoaded, type StorageHandles } from "@/testing/renderStorage";
 
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
@@ -31,6 +31,8 @@ const called = (name: string) => shell.calls.filter((call) => call.name === name
 
 /** Starts a reload whose `held` command has run but not answered yet; resolves to its release. */
 async function reloadHeldAt(view: StorageHandles, held: string): Promise<() => Promise<void>> {
+  // A reload reads only the bodies of files that changed since the page read them.
+  if (held === "open_note_bodies") shell.writeOutside(at("Idea.md"), "idea,\nchanged outside");
   const before = called(held);
   const { release } = shell.holdNext(held);
   let reload: Promise<unknown> = Promise.resolve();
@@ -44,14 +46,15 @@ async function reloadHeldAt(view: StorageHandles, held: string): Promise<() => P
       await reload;
     });
     await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
-    // The load that follows the scan has read everything it will read.
-    await waitFor(() => expect(called("read_workspace_notes")).toBeGreaterThan(0));
+    // The load that follows the index has read every body it will read.
+    await bodiesLoaded(view);
   };
 }
 
 describe("a reload that read the folder before a write completed", () => {
-  // The scan lists the folder first, then the load reads the notes: a write may land after either.
-  const points = ["scan_workspace_notes", "read_workspace_notes"];
+  // The index lists the folder first, then the bodies that changed are read behind the list: a
+  // write may land while either is out.
+  const points = ["index_workspace_notes", "open_note_bodies"];
   const writes: [string, (view: StorageHandles) => Promise<unknown>, Record<string, string | null>][] = [
     ["a save", (view) => view.notes.updateNote("Plan.md", { content: "saved" }), { "Plan.md": "saved" }],
     [
@@ -108,7 +111,7 @@ describe("a folder the page renamed or moved", () => {
     const view = await open({ "Work/a.md": "first", "Archive/keep.md": "keep" });
     const note = view.notes.notes.find((candidate) => candidate.path === "Work/a.md")!;
     act(() => view.notes.setActiveNote(note));
-    const { release } = shell.holdNext("scan_workspace_notes");
+    const { release } = shell.holdNext("index_workspace_notes");
     let done: Promise<string> = Promise.resolve("");
     act(() => {
       done = action(view);

@@ -1,5 +1,6 @@
-import { scanWorkspaceNotes } from "@/lib/bridge";
+import { indexWorkspaceNotes } from "@/lib/bridge";
 import type { UnreadableFolder } from "@/lib/bridge";
+import type { NoteIndexEntry } from "./noteIndex";
 import { backendFor } from "./directoryStore";
 import { noteTitleFromPath } from "./format/noteFile";
 import { isMarkdownName, joinLabel, parentLabel, splitLabel } from "./paths";
@@ -26,6 +27,8 @@ export interface WorkspaceScan {
   truncated: boolean;
   /** Folders the native walk could not list (the rest is listed); absent when there are none. */
   unreadable?: UnreadableFolder[];
+  /** The compact index of a desktop root, one entry per file in `files`' order. */
+  index?: NoteIndexEntry[];
 }
 
 export const MAX_SCAN_DEPTH = 12;
@@ -51,17 +54,22 @@ const lastName = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
 /**
  * Walks the root's folders depth first, down to 12 levels. A desktop root (a chosen folder
- * or app storage, both approved natively) is walked natively in one call; a browser folder
- * is listed folder by folder.
+ * or app storage, both approved natively) is walked and indexed natively in one call; a
+ * browser folder is listed folder by folder.
  */
 export async function scanWorkspace(root: StorageRoot): Promise<WorkspaceScan> {
   if (root.kind === "desktop") {
-    const scan = await scanWorkspaceNotes();
-    const files = scan.files
-      .filter((path) => isListedNoteName(lastName(path)))
-      .map((path) => scannedFile(path, parentLabel(path)));
-    const finished = finishScan(root, scan.folders, files, scan.truncated);
-    return scan.unreadable?.length ? { ...finished, unreadable: scan.unreadable } : finished;
+    const index = await indexWorkspaceNotes();
+    const entries = new Map<string, NoteIndexEntry>();
+    const files: ScannedFile[] = [];
+    for (const entry of index.notes) {
+      if (!isListedNoteName(lastName(entry.path))) continue;
+      entries.set(entry.path, entry);
+      files.push(scannedFile(entry.path, parentLabel(entry.path)));
+    }
+    const finished = finishScan(root, index.folders, files, index.truncated);
+    const indexed = { ...finished, index: finished.files.map((file) => entries.get(file.path)!) };
+    return index.unreadable?.length ? { ...indexed, unreadable: index.unreadable } : indexed;
   }
   return scanByListing(root);
 }
