@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "files.hpp"
+#include "lib/json/json_text.hpp"
 #include "note_head.hpp"
 #include "sys.hpp"
 #include "text.hpp"
@@ -17,42 +18,6 @@
 namespace plumea_lib::workspace {
 
 namespace {
-
-// `text` (UTF-8) as a JSON string: the few bytes JSON needs escaped, the rest as it is.
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-    }
-  }
-  out.append(text, run);
-  out += '"';
-}
 
 Result<NoteSummary> summarise(const RootedDir& root, const std::string& label, const ScopeCheck& allowed) {
   auto read = read_note_in(root, label, allowed);
@@ -119,21 +84,21 @@ std::string to_json_text(const NoteIndex& index) {
     const auto& note = index.notes[i];
     if (i > 0) out += ',';
     out += R"({"path":)";
-    append_json_string(out, index.scan.files[i]);
+    json::append_string(out, index.scan.files[i]);
     if (!note) {
       out += R"(,"error":)";
       // A failure text may name a path as the disk holds it.
-      append_json_string(out, lossy_utf8(note.error()));
+      json::append_string(out, lossy_utf8(note.error()));
       out += '}';
       continue;
     }
     out += R"(,"revision":)";
-    append_json_string(out, note->revision);
+    json::append_string(out, note->revision);
     out += R"(,"size":)";
     out += std::to_string(note->size);
     if (note->lossy) out += R"(,"lossy":true)";
     out += R"(,"head":)";
-    append_json_string(out, note->head);
+    json::append_string(out, note->head);
     out += note->complete ? R"(,"complete":true})" : "}";
   }
   out += "]}";

@@ -33,7 +33,7 @@ import {
   saveNoteAt,
   writeNewNoteFile,
 } from "./noteFiles";
-import { lossyNoteText, lossyRewriteText, type Note } from "./noteTypes";
+import { lossyNoteText, lossyRewriteText, type Note, type Tag } from "./noteTypes";
 import { parentLabel } from "./paths";
 import { rootKey, type StorageRoot } from "./types";
 import { useLatest } from "./useLatest";
@@ -150,6 +150,17 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     return byId(id) ?? (moved === undefined ? undefined : byId(moved));
   }, []);
 
+  // Tags the files name that the list does not know yet join it (names match without case).
+  const addFoundTags = useCallback(
+    (found: readonly Tag[]) =>
+      setTags((current) => {
+        const names = new Set(current.map((tag) => tag.name.toLowerCase()));
+        const added = found.filter((tag) => !names.has(tag.name.toLowerCase()));
+        return added.length > 0 ? [...current, ...added] : current;
+      }),
+    [setTags],
+  );
+
   // Bodies read behind the list fill in the notes still waiting for them; a read that failed
   // takes its note off the list, as a full read would have left it out.
   const takeBodies = useCallback(
@@ -165,16 +176,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
           setNotesError(loadFailureText(next));
           return next;
         });
-      if (resolver.created.length > 0) {
-        const created = resolver.created.splice(0);
-        setTags((current) => {
-          const names = new Set(current.map((tag) => tag.name.toLowerCase()));
-          const added = created.filter((tag) => !names.has(tag.name.toLowerCase()));
-          return added.length > 0 ? [...current, ...added] : current;
-        });
-      }
+      if (resolver.created.length > 0) addFoundTags(resolver.created.splice(0));
     },
-    [setNotes, setActiveNote, setTags],
+    [setNotes, setActiveNote, addFoundTags],
   );
 
   // A folder the page renamed or moved takes its notes along at once, before the rescan that
@@ -301,14 +305,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         setNotesStatus("ready");
         // A user-timing mark, so the open time of a large workspace can be measured from outside.
         performance.mark?.(NOTES_LOADED_MARK, { detail: { count: loaded.notes.length } });
-        if (loaded.discoveredTags.length > 0) {
-          const discovered = loaded.discoveredTags.splice(0);
-          setTags((current) => {
-            const names = new Set(current.map((tag) => tag.name.toLowerCase()));
-            const added = discovered.filter((tag) => !names.has(tag.name.toLowerCase()));
-            return added.length > 0 ? [...current, ...added] : current;
-          });
-        }
+        if (loaded.discoveredTags.length > 0) addFoundTags(loaded.discoveredTags.splice(0));
         if (loaded.pending.length > 0) {
           // The list is up: the bodies follow in small batches, with the count on screen.
           bodies = loadBodiesBehind(
@@ -353,12 +350,12 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     setNotes,
     setActiveNote,
     tagsRef,
-    setTags,
     setPendingMigration,
     notesLoadProgress,
     noteJournal,
     sidecar,
     takeBodies,
+    addFoundTags,
   ]);
 
   const reloadNotes = useCallback(() => {
