@@ -1,8 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 
 const PAGE = 60;
-/** Enough rows to fill a tall window: where a tree holds many lists, each starts with these. */
-export const TREE_PAGE = 24;
 
 /**
  * Draws a long list a page at a time: the next page follows when the end of the drawn part
@@ -15,20 +13,17 @@ export function IncrementalList<T>({
   label,
   render,
   startKey = "",
-  first = PAGE,
 }: {
   items: readonly T[];
   label: string;
   render: (item: T) => ReactNode;
   startKey?: string;
-  /** How many items the first drawing holds: a tree of many lists starts each with a few. */
-  first?: number;
 }) {
-  const [limit, setLimit] = useState(first);
+  const [limit, setLimit] = useState(PAGE);
   const [shownKey, setShownKey] = useState(startKey);
   if (shownKey !== startKey) {
     setShownKey(startKey);
-    setLimit(first);
+    setLimit(PAGE);
   }
   const sentinel = useRef<HTMLLIElement>(null);
   const more = items.length > limit;

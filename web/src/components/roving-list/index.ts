@@ -1,2 +1,2 @@
-export { IncrementalList, TREE_PAGE } from "./IncrementalList";
+export { IncrementalList } from "./IncrementalList";
 export { focusRowOf, rowItemOf, useRovingList } from "./rovingList";

@@ -18,7 +18,7 @@ import {
 } from "@/components/ui/dropdown-menu";
 import { readableName, useWorkspace } from "@/lib/storage";
 import { cn } from "@/lib/utils";
-import { IncrementalList, TREE_PAGE, focusRowOf } from "@/components/roving-list";
+import { IncrementalList, focusRowOf } from "@/components/roving-list";
 import type { NoteFolder, TreeNote } from "./noteTree";
 
 export type FolderAction =
@@ -50,10 +50,7 @@ export function FolderRow<N extends TreeNote>({
 
   return (
     <li data-folder={folder.path} data-nav-group="">
-      <div
-        data-nav-row=""
-        className="group flex items-center rounded-md [contain-intrinsic-size:auto_2.25rem] [content-visibility:auto] hover:bg-surface-hover"
-      >
+      <div data-nav-row="" className="group flex items-center rounded-md hover:bg-surface-hover">
         <button
           type="button"
           tabIndex={-1}
@@ -129,7 +126,6 @@ export function FolderRow<N extends TreeNote>({
           {folder.notes.length > 0 ? (
             <IncrementalList
               items={folder.notes}
-              first={TREE_PAGE}
               label={`Notes in ${readableName(folder.name)}`}
               render={(note) => <li key={note.id}>{renderNote(note, depth + 1)}</li>}
             />

@@ -10,4 +10,4 @@ export { FolderRow, type FolderAction } from "./FolderRow";
 export { FolderActionDialog, FOLDER_CHANGED_EVENT, type FolderChangedDetail } from "./FolderActionDialog";
 export { WorkspaceStatusScreen } from "./WorkspaceStatusScreen";
 export { displayLabel, folderLabels, workspaceName } from "./labels";
-export { IncrementalList, TREE_PAGE, focusRowOf, useRovingList } from "@/components/roving-list";
+export { IncrementalList, focusRowOf, useRovingList } from "@/components/roving-list";

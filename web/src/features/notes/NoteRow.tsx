@@ -152,9 +152,7 @@ export const NoteRow = memo(function NoteRow({
       data-note={note.path}
       data-nav-row=""
       className={cn(
-        // Rows out of view are not laid out or painted until they scroll near: a long list costs
-        // what the window shows.
-        "group flex items-center gap-0.5 rounded-md pr-1 [contain-intrinsic-size:auto_2.5rem] [content-visibility:auto]",
+        "group flex items-center gap-0.5 rounded-md pr-1",
         isActive ? "bg-accent" : "hover:bg-surface-hover",
       )}
     >

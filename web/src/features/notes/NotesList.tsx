@@ -15,7 +15,6 @@ import {
   folderLabels,
   FolderRow,
   IncrementalList,
-  TREE_PAGE,
   useRovingList,
   WorkspaceStatusScreen,
   type FolderAction,
@@ -311,7 +310,6 @@ export function NotesList({
                 {/* A root with thousands of notes draws a page of them at a time, as folders do. */}
                 <IncrementalList
                   items={tree.uncategorized}
-                  first={TREE_PAGE}
                   label="Uncategorized notes"
                   render={(note) => <li key={note.id}>{row(note, 0)}</li>}
                 />
