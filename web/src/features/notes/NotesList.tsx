@@ -307,12 +307,11 @@ export function NotesList({
                     Uncategorized
                   </h2>
                 ) : null}
-                {/* A root with thousands of notes draws a page of them at a time, as folders do. */}
-                <IncrementalList
-                  items={tree.uncategorized}
-                  label="Uncategorized notes"
-                  render={(note) => <li key={note.id}>{row(note, 0)}</li>}
-                />
+                <ul>
+                  {tree.uncategorized.map((note) => (
+                    <li key={note.id}>{row(note, 0)}</li>
+                  ))}
+                </ul>
               </section>
             ) : null}
           </>
