@@ -23,7 +23,9 @@ function connectionAnswer(display, cookie) {
   head.writeUInt16LE(cookie.length, 8);
   return new Promise((resolve, reject) => {
     const socket = net.connect(`/tmp/.X11-unix/X${number}`);
-    socket.on("error", reject);
+    // A server that refuses the cookie may close the connection before its refusal is read:
+    // a reset is a refusal too (0), never an acceptance.
+    socket.on("error", (error) => (error.code === "ECONNRESET" ? resolve(0) : reject(error)));
     socket.once("data", (answer) => {
       socket.destroy();
       resolve(answer[0]);
