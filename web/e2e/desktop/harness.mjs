@@ -910,20 +910,30 @@ export function pageActions(getDriver) {
   };
 }
 
+// Set on a document the harness is about to leave: a document that carries it is the old one.
+const LEAVING_MARK = "__plumeaHarnessLeaving";
+
 /** Waits until the current document has loaded from the embedded origin. */
 export async function waitForPage(driver, { timeout = 20_000 } = {}) {
   await waitFor(
     () =>
       driver.executeScript(
-        "return document.readyState === 'complete' && location.origin === arguments[0];",
+        "return document.readyState === 'complete' && location.origin === arguments[0] && !window[arguments[1]];",
         PAGE_ORIGIN,
+        LEAVING_MARK,
       ),
     { timeout, message: `the page at ${PAGE_ORIGIN} did not finish loading` },
   );
 }
 
-/** Navigates the main view to a route of the page ("/todos") and waits for it. */
+/**
+ * Navigates the main view to a route of the page ("/todos") and waits for the new document.
+ * The driver may answer the navigation before the view has even started it (the old document,
+ * at the same address, still stands complete), so the old one is marked first and the wait
+ * ends only on a document without the mark; a script sent before then would die with the old one.
+ */
 export async function openRoute(driver, route) {
+  await driver.executeScript("window[arguments[0]] = true;", LEAVING_MARK).catch(() => {});
   await driver.get(`${PAGE_ORIGIN}${route}`);
   await waitForPage(driver);
 }

@@ -45,6 +45,7 @@ describe("the assistant in the frame", () => {
     rerender(<AssistantOnDemand panel={panelState(true)} />);
     expect(screen.getByLabelText("Assistant")).toHaveAttribute("aria-busy", "true");
     expect(screen.getByLabelText("Assistant")).toHaveStyle({ width: "380px" });
+    expect(screen.getByLabelText("Assistant")).toHaveAttribute("data-slot", "assistant-panel");
     expect(await screen.findByText("open")).toBeInTheDocument();
     expect(assistant.loads).toBe(1);
 

@@ -7,12 +7,15 @@ const AssistantPanel = lazy(() =>
   import("@/features/assistant/AssistantPanel").then((module) => ({ default: module.AssistantPanel })),
 );
 
-// Until its code has arrived an open panel keeps its width, so the page does not shift when it does.
+// Until its code has arrived an open panel keeps its place, so the page does not shift when it does.
+// It is the panel's slot already: an open panel is found there, and Ctrl+J closes it, as it will the
+// panel itself.
 function AssistantPlaceholder({ panel }: { panel: AssistantPanelState }) {
   return panel.isOpen ? (
     <aside
       aria-label="Assistant"
       aria-busy="true"
+      data-slot="assistant-panel"
       style={{ width: panel.width }}
       className="surface-sidebar hidden shrink-0 md:flex"
     />
