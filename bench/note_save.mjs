@@ -1,6 +1,9 @@
 // A note save through the bridge (write_workspace_note from the page: guard, revision
 // check, backup, temporary file, fsync, rename, folder sync) against a bare write +
 // fsync + rename of the same bytes into the same folder, measured in the same run.
+// A second figure is the save as the editor makes it: a note open in the editor, one
+// character typed, the Save button pressed, timed by the page from the save's start to its
+// reply ("plumea:note-saved"), beside the same floor.
 // Run through bench/run.sh (it provides the display and the session bus).
 import {
   closeSync,
@@ -15,6 +18,7 @@ import os from "node:os";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
 import { startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { REMEMBERED_PATH_KEY } from "./generated_workspace.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
@@ -22,6 +26,7 @@ const options = parseOptions(process.argv.slice(2), {
   saves: 100,
   kb: 2,
   budget: 1.5,
+  editorSaves: 40,
 });
 
 const folder = await realpath(
@@ -54,6 +59,48 @@ const ROUND_TRIPS = `
     for (let i = 0; i < calls; i++) await window.__plumeaShell.invoke("shell.app.get_name", {});
     done((performance.now() - start) / calls);
   })().catch((error) => done({ error: String(error) }));`;
+
+// Runs in the page with the note open in the editor: each round types one character at the
+// end of the text and presses Save, then waits for the page's own measure of that save.
+const EDITOR_SAVES = `
+  const [saves, done] = arguments;
+  const area = document.querySelector("textarea[aria-label='Note content']");
+  const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
+  const saveButton = () => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Save");
+  const measures = () => performance.getEntriesByName("plumea:note-saved");
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  (async () => {
+    const spans = [];
+    for (let i = 0; i < saves; i++) {
+      const before = measures().length;
+      setValue.call(area, area.value + (i % 10));
+      area.dispatchEvent(new Event("input", { bubbles: true }));
+      await sleep(20);
+      saveButton().click();
+      const start = performance.now();
+      while (measures().length === before) {
+        if (performance.now() - start > 10000) throw new Error("no save was measured");
+        await sleep(2);
+      }
+      spans.push(measures().at(-1).duration);
+      await sleep(30);
+    }
+    done(spans);
+  })().catch((error) => done({ error: String(error) }));`;
+
+async function editorSaves() {
+  await app.evaluate((key, remembered) => localStorage.setItem(key, remembered), REMEMBERED_PATH_KEY, folder);
+  await app.open(`/note/${encodeURIComponent("bench/plan.md")}`);
+  await app.driver.wait(
+    () => app.driver.executeScript(`return document.querySelector("textarea[aria-label='Note content']")?.value.length > 0`),
+    60_000,
+  );
+  await app.driver.manage().setTimeouts({ script: 300_000 });
+  const spans = await app.driver.executeAsyncScript(EDITOR_SAVES, options.editorSaves);
+  if (!Array.isArray(spans)) throw new Error(JSON.stringify(spans));
+  // The first save after opening reads the file first; the ones after it are the steady state.
+  return spans.slice(1);
+}
 
 // The native half alone (bench/note_save/note_save_native.cpp), beside its own floor.
 function nativeSaves() {
@@ -116,6 +163,8 @@ try {
   if (readFileSync(path.join(folder, "bench/plan.md"), "utf8") !== contents)
     throw new Error("the note is wrong");
 
+  const editor = await editorSaves();
+  const editorFloor = bareSaves(options.saves, true);
   const native = nativeSaves();
   const baseline = median(bare);
   const floor = median(bareSynced);
@@ -132,6 +181,7 @@ try {
       row("bare write+fsync+rename", bare),
       row("bare + folder sync (floor)", bareSynced),
       row("note save via bridge", bridge),
+      row("note save from the editor (page's span)", editor),
       row("  of which a trivial call's round trip", roundTrips),
       row("note save, native half alone", native.save),
       row("  its own floor, same rounds", native.floor),
@@ -141,6 +191,10 @@ try {
   console.log(
     `\nnative half: ${nativeRatio.toFixed(2)}× its own floor; the bridge's round trip is ` +
       `${(median(roundTrips) / floor).toFixed(2)}× the floor by itself`,
+  );
+  console.log(
+    `the editor's save: ${median(editor).toFixed(3)} ms median over ${editor.length} saves = ` +
+      `${(median(editor) / floor).toFixed(2)}× the floor (a floor read right after them: ${editorFloor.toFixed(3)} ms)`,
   );
   const ratio = median(bridge) / floor;
   console.log(

@@ -21,7 +21,8 @@ bool dispatch_command(const bridge::CommandTable& table, const std::string& name
                       AppHandle& app, bridge::Responder respond) {
   return table.dispatch(
       name, std::move(payload), &app, [](std::function<void()> task) { plumea::shell::spawn(std::move(task)); },
-      std::move(respond), [](std::function<void()> task) { plumea::shell::spawn_exchange(std::move(task)); });
+      std::move(respond), [](std::function<void()> task) { plumea::shell::spawn_exchange(std::move(task)); },
+      [](std::function<void()> task) { plumea::shell::spawn_ordered(std::move(task)); });
 }
 
 }  // namespace plumea_lib

@@ -67,14 +67,14 @@ void register_reminder_commands(bridge::CommandTable& table, AppState& state) {
     return approved;
   };
 
-  table.add("sync_todo_reminders", RunMode::sync, [root, &engine](const Args& args) -> Outcome {
+  table.add("sync_todo_reminders", RunMode::ordered, [root, &engine](const Args& args) -> Outcome {
     if (args.app() == nullptr) return tl::unexpected<Json>("The application is not ready yet.");
     return reminders::sync_todo_reminders(args, *args.app(), root, engine);
   });
-  table.add("get_reminder_records", RunMode::sync, [root, &engine](const Args& args) -> Outcome {
+  table.add("get_reminder_records", RunMode::ordered, [root, &engine](const Args& args) -> Outcome {
     return reminders::get_reminder_records(args, root, engine);
   });
-  table.add("dismiss_reminder", RunMode::sync, [root, &engine](const Args& args) -> Outcome {
+  table.add("dismiss_reminder", RunMode::ordered, [root, &engine](const Args& args) -> Outcome {
     return reminders::dismiss_reminder(args, root, engine);
   });
 

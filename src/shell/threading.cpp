@@ -75,6 +75,12 @@ WorkerPool& exchange_pool() {
   return *pool;
 }
 
+// One thread, so its queue runs strictly first in, first out.
+WorkerPool& ordered_pool() {
+  static auto* pool = new WorkerPool(1);
+  return *pool;
+}
+
 }  // namespace
 
 void post_to_main(std::function<void()> task) { main_queue().post(std::move(task)); }
@@ -83,6 +89,8 @@ void spawn(std::function<void()> task) { (void)file_pool().submit(std::move(task
 
 void spawn_exchange(std::function<void()> task) { (void)exchange_pool().submit(std::move(task)); }
 
+void spawn_ordered(std::function<void()> task) { (void)ordered_pool().submit(std::move(task)); }
+
 bool drain_worker_pools(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   auto left = [&] {
@@ -90,8 +98,9 @@ bool drain_worker_pools(std::chrono::milliseconds limit) {
         std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
   };
   const bool exchanges = exchange_pool().drain_within(left());
+  const bool ordered = ordered_pool().drain_within(left());
   const bool files = file_pool().drain_within(left());
-  return exchanges && files;
+  return exchanges && ordered && files;
 }
 
 WorkerPool::WorkerPool(unsigned max_threads) : m_max_threads(std::max(1u, max_threads)) {}

@@ -1,8 +1,9 @@
 #pragma once
 // Threads of the shell. GTK and WebKit are touched only on the main thread: work done
-// elsewhere comes back through `post_to_main`. Blocking or slow work goes to one of two
-// worker pools: file work (`spawn`) and network exchanges (`spawn_exchange`), which may
-// wait on the network for minutes and so never hold up the page's file operations.
+// elsewhere comes back through `post_to_main`. Blocking or slow work goes to a worker
+// pool: file work (`spawn`), network exchanges (`spawn_exchange`), which may wait on the
+// network for minutes and so never hold up the page's file operations, and work that must
+// keep its order (`spawn_ordered`).
 
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +26,9 @@ void spawn(std::function<void()> task);
 
 // Runs `task` on the pool of network exchanges. Callable from any thread.
 void spawn_exchange(std::function<void()> task);
+
+// Runs tasks one at a time on a thread of their own, in the order they were given.
+void spawn_ordered(std::function<void()> task);
 
 // At exit, once the main loop has ended: both pools stop taking tasks, run what is
 // queued, and their threads are joined. Stop long exchanges before calling this. False

@@ -61,6 +61,24 @@ TEST(CommandTable, ExchangesGoToTheirOwnSpawnerAndFileWorkToTheOther) {
   EXPECT_EQ(files.size(), 2u);
 }
 
+TEST(CommandTable, OrderedCommandsGoToTheOrderedSpawnerOrRunInPlaceWithoutOne) {
+  CommandTable table;
+  table.add("sync", RunMode::ordered, [](const Args&) -> Outcome { return Json("synced"); });
+  std::vector<std::function<void()>> ordered;
+  const Spawner to_files = [](std::function<void()>) { FAIL() << "an ordered command went to the file pool"; };
+  const Spawner to_ordered = [&](std::function<void()> task) { ordered.push_back(std::move(task)); };
+  std::vector<Json> answers;
+  auto respond = [&](Outcome o) { answers.push_back(*o); };
+  ASSERT_TRUE(table.dispatch("sync", Json::object(), nullptr, to_files, respond, {}, to_ordered));
+  EXPECT_TRUE(answers.empty());
+  ASSERT_EQ(ordered.size(), 1u);
+  ordered.front()();
+  EXPECT_EQ(answers, (std::vector<Json>{"synced"}));
+  // With no ordered spawner, the call is answered before dispatch returns, as a sync one.
+  ASSERT_TRUE(table.dispatch("sync", Json::object(), nullptr, to_files, respond));
+  EXPECT_EQ(answers.size(), 2u);
+}
+
 TEST(CommandTable, ThrowingHandlerBecomesAnErrorReply) {
   CommandTable table;
   table.add("boom", RunMode::sync, [](const Args&) -> Outcome { throw std::runtime_error("bad"); });

@@ -88,6 +88,36 @@ struct Gate {
   }
 };
 
+// Ordered tasks run off the main thread, never two at once, in the order they were given,
+// however long each one takes.
+TEST(Threading, OrderedTasksRunOneAtATimeInTheirOrder) {
+  constexpr int tasks = 200;
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<int> seen;
+  std::atomic<int> running{0};
+  bool overlapped = false, off_main = true;
+  for (int i = 0; i < tasks; ++i) {
+    spawn_ordered([&, i] {
+      if (++running > 1) overlapped = true;
+      off_main = off_main && !is_main_thread();
+      // Early tasks take longer, so a pool running them side by side would finish them out of order.
+      if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      --running;
+      std::lock_guard lock(mutex);
+      seen.push_back(i);
+      finished.notify_one();
+    });
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(finished.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() == tasks; }));
+  std::vector<int> expected(tasks);
+  for (int i = 0; i < tasks; ++i) expected[i] = i;
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(off_main);
+}
+
 TEST(Threading, FileWorkRunsWhileEveryExchangeThreadWaits) {
   auto gate = std::make_shared<Gate>();
   std::atomic<int> waiting{0};

@@ -33,16 +33,18 @@ Outcome run_guarded(const Handler& handler, const Args& args) {
 }  // namespace
 
 bool CommandTable::dispatch(const std::string& name, Payload payload, AppHandle* app, const Spawner& spawn,
-                            Responder respond, const Spawner& spawn_exchange) const {
+                            Responder respond, const Spawner& spawn_exchange, const Spawner& spawn_ordered) const {
   auto it = m_entries.find(name);
   if (it == m_entries.end()) return false;
   const Entry& entry = it->second;
-  if (entry.mode == RunMode::sync) {
+  if (entry.mode == RunMode::sync || (entry.mode == RunMode::ordered && !spawn_ordered)) {
     respond(run_guarded(entry.handler, Args(name, std::move(payload), app)));
     return true;
   }
   // The table outlives every task: it lives from start-up to exit.
-  const Spawner& runner = entry.mode == RunMode::exchange && spawn_exchange ? spawn_exchange : spawn;
+  const Spawner& runner = entry.mode == RunMode::exchange && spawn_exchange ? spawn_exchange
+                          : entry.mode == RunMode::ordered                  ? spawn_ordered
+                                                                            : spawn;
   runner([&entry, name, payload = std::move(payload), app, respond = std::move(respond)]() mutable {
     respond(run_guarded(entry.handler, Args(name, std::move(payload), app)));
   });

@@ -14,8 +14,10 @@ namespace plumea_lib::bridge {
 
 // Sync commands run on the main thread before `dispatch` returns; async ones on the
 // worker pool of file work; exchanges (which wait on the network, for minutes) on a
-// pool of their own, so they never hold up file work.
-enum class RunMode { sync, async, exchange };
+// pool of their own, so they never hold up file work. Ordered ones run off the main
+// thread one at a time, in the order they arrived: a later call never overtakes an
+// earlier one, as calls that each replace the state before them need.
+enum class RunMode { sync, async, exchange, ordered };
 
 // A command's answer: the reply value, or the error value (a plain string, or an
 // OpenAiError object for the asynchronous AI commands).
@@ -39,8 +41,10 @@ class CommandTable {
   // Returns false when the name is not in the table (the caller answers "not found").
   // Otherwise the call is answered exactly once through `respond`.
   // `spawn_exchange` runs the exchanges; without it they go through `spawn` too.
+  // `spawn_ordered` must run its tasks one at a time in the order given; without it the
+  // ordered commands run as sync ones do.
   bool dispatch(const std::string& name, Payload payload, AppHandle* app, const Spawner& spawn,
-                Responder respond, const Spawner& spawn_exchange = {}) const;
+                Responder respond, const Spawner& spawn_exchange = {}, const Spawner& spawn_ordered = {}) const;
 
  private:
   struct Entry {

@@ -12,6 +12,7 @@ import {
   TagResolver,
 } from "./format/noteFile";
 import { uniqueNamePath, uniqueNotePath, uniqueNotePaths } from "./format/noteNames";
+import { textAtRevision, type KnownText } from "./knownTexts";
 import { createNotesLoadProgress } from "./loadProgress";
 import {
   loadFailureText,
@@ -103,9 +104,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   const [notesLoadProgress] = useState(createNotesLoadProgress);
   const notesRef = useRef<Note[]>([]);
-  // The last text read from or written to the files of notes the page acted on, so a note
-  // removed outside can be written again with every front-matter key it had.
-  const knownTexts = useRef(new Map<string, string>());
+  // The last text read from or written to the files of notes the page acted on, with the
+  // revision it had: a save against that revision rewrites it without reading the file again,
+  // and a note removed outside can be written again with every front-matter key it had.
+  const knownTexts = useRef(new Map<string, KnownText>());
   const activeRef = useRef<Note | null>(null);
   // Old id → current id of notes whose folder the page renamed or moved: a save already on its
   // way with the old id still reaches the note at its new place.
@@ -411,7 +413,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             }
           : undefined,
       );
-      knownTexts.current.set(written.path, text);
+      knownTexts.current.set(written.path, { text, revision: written.revision });
       noteJournal.record(rootKey(root), { kind: "note", from: null, to: written.path });
       return noteFromFile(written.path, text, written.revision, new TagResolver(tagsRef.current));
     },
@@ -501,8 +503,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         createdAt: changes.createdAt ?? note.createdAt,
         updatedAt: new Date().toISOString(),
       };
+      const expectedRevision = options.recreate
+        ? ""
+        : options.force
+          ? null
+          : (options.expectedRevision ?? note.revision);
       // A file that exists but cannot be read must not lose its front matter: fail instead.
-      const read = await readNoteForRewrite(root, note.path);
+      const read =
+        textAtRevision(knownTexts.current.get(note.path), expectedRevision, note) ??
+        (await readNoteForRewrite(root, note.path));
       // Rewriting decoded text would put U+FFFD over every byte that was not UTF-8.
       if (read?.lossy) throw new Error(lossyRewriteText(note.path));
       const onDisk = read?.contents ?? null;
@@ -510,30 +519,28 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         throw new NoteRemovedError(note.path);
       // The body of a note still waiting for it is the one on disk, written back as it is.
       if (note.bodyPending) merged.content = bodyOfText(onDisk ?? "");
-      const current = onDisk ?? knownTexts.current.get(note.path) ?? "";
+      const current = onDisk ?? knownTexts.current.get(note.path)?.text ?? "";
       const text = rewriteNoteText(current, noteMetadataOf(merged), merged.content);
       const currentFolder = parentLabel(note.path);
       const folder = changes.directory ?? currentFolder;
-      const others = notesRef.current
-        .filter((candidate) => candidate.id !== note.id)
-        .map((candidate) => candidate.path);
+      // The other notes' labels are only needed to find a free one, which a plain save never does.
+      let others: string[] | null = null;
+      const takenLabels = () =>
+        (others ??= notesRef.current
+          .filter((candidate) => candidate.id !== note.id)
+          .map((candidate) => candidate.path));
       // Only a new title renames. A move keeps the file's own name, which may hold what a
       // title's file name never gets (a colon, a question mark, blanks at its ends).
       const ownName = note.path.split("/").pop() ?? note.path;
       const freePath = () =>
-        titleChanged ? uniqueNotePath(folder, merged.title, others) : uniqueNamePath(folder, ownName, others);
+        titleChanged
+          ? uniqueNotePath(folder, merged.title, takenLabels())
+          : uniqueNamePath(folder, ownName, takenLabels());
       const target = !titleChanged && folder === currentFolder ? note.path : freePath();
-      const outcome = await saveNoteAt(
-        root,
-        note.path,
-        target,
-        text,
-        options.recreate ? "" : options.force ? null : (options.expectedRevision ?? note.revision),
-        (existing) => {
-          others.push(existing);
-          return freePath();
-        },
-      );
+      const outcome = await saveNoteAt(root, note.path, target, text, expectedRevision, (existing) => {
+        takenLabels().push(existing);
+        return freePath();
+      });
       // The title a scan reads from the file name, so the editor, the list and the next load agree.
       const saved: Note = {
         ...withoutBodyPending(merged),
@@ -543,7 +550,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         revision: outcome.revision,
       };
       knownTexts.current.delete(note.path);
-      knownTexts.current.set(saved.path, text);
+      knownTexts.current.set(saved.path, { text, revision: outcome.revision });
       noteJournal.record(rootKey(root), { kind: "note", from: note.path, to: saved.path });
       if (listed) replaceNote(listed.id, saved);
       else {
@@ -577,7 +584,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       // A note a rescan no longer lists is still read at its label (its id).
       const note = findNote(id) ?? { id, path: id };
       const read = await readNoteWithRevision(root, note.path);
-      knownTexts.current.set(note.path, read.contents);
+      knownTexts.current.set(note.path, { text: read.contents, revision: read.revision });
       const fresh = markedLossy(
         noteFromFile(note.path, read.contents, read.revision, new TagResolver(tagsRef.current)),
         read,
@@ -595,7 +602,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       const path = findNote(id)?.path ?? id;
       const revision = await readNoteRevision(root, path);
       const read = revision === null ? null : await readNoteForRewrite(root, path);
-      if (read && !read.lossy) knownTexts.current.set(path, read.contents);
+      if (read && !read.lossy) knownTexts.current.set(path, { text: read.contents, revision: read.revision });
       return revision;
     },
     [requireRoot, findNote],

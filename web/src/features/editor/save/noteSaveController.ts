@@ -25,6 +25,8 @@ import { computeSaveView, modelHasEdits, sameView, textOfSnapshot } from "./save
 import type { SaveControllerDeps, SaveControllerInputs, SaveControllerView, SaveSnapshot } from "./saveTypes";
 
 export { RESULT_WAIT_MS } from "./resultWait";
+
+const NOTE_SAVED_MEASURE = "plumea:note-saved";
 export type {
   SaveControllerDeps,
   SaveControllerInputs,
@@ -458,6 +460,7 @@ export class NoteSaveController {
     const text = saving.text;
     const fields = fieldsToWrite(saving, this.model.marks);
     this.retryable = false;
+    const started = performance.now();
     let saved: Note | null;
     try {
       if (!this.deps.isSameRoot()) throw new Error(FOLDER_CHANGED);
@@ -488,6 +491,8 @@ export class NoteSaveController {
       return;
     }
     this.dispatch({ type: "saved", note: saved, text });
+    // A user-timing entry per save, from its start to its reply, for measuring from outside.
+    performance.measure?.(NOTE_SAVED_MEASURE, { start: started });
     if (!this.mounted) return;
     const shown = this.resultWait.start(saved, this.inputs.note);
     this.deps.onSave?.(saved);
