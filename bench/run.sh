@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|notes-search|preview-typing|constellations|openai-stream|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|notes-search|preview-typing|preview-open|constellations|openai-stream|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -58,6 +58,10 @@ fi
 if [ "$which" = preview-typing ] || [ "$which" = all ]; then
   echo "== typing into a 1 MB note: Split against Edit"
   in_session node bench/preview_typing.mjs "$@" || status=$?
+fi
+if [ "$which" = preview-open ] || [ "$which" = all ]; then
+  echo "== opening and previewing a 1 MB and a 5 MB note"
+  in_session node bench/preview_open.mjs "$@" || status=$?
 fi
 if [ "$which" = constellations ] || [ "$which" = all ]; then
   echo "== constellations over 10,000 notes"
