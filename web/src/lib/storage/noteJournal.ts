@@ -17,6 +17,11 @@ interface Entry {
   change: NoteFileChange;
 }
 
+/** Calls `work` now; a throw becomes its rejection. */
+async function startNow<T>(work: () => Promise<T>): Promise<T> {
+  return work();
+}
+
 /** Enough for any reload in flight; older entries only matter to reloads that ended long ago. */
 const KEPT_ENTRIES = 10_000;
 
@@ -32,6 +37,7 @@ export class NoteJournal {
   private readonly scanMarks = new WeakMap<object, number>();
   private readonly folderListeners = new Set<FolderListener>();
   private tail: Promise<unknown> = Promise.resolve();
+  private running = 0;
 
   /** The position of the latest change: a scan that starts now sees everything up to it. */
   mark(): number {
@@ -69,10 +75,18 @@ export class NoteJournal {
     };
   }
 
-  /** Runs `work` once every earlier exclusive work has ended, whatever its outcome. */
+  /**
+   * Runs `work` once every earlier exclusive work has ended, whatever its outcome. With none
+   * still running it starts at once, in the caller's turn: a save's write then leaves before
+   * the page goes on to draw what the caller changed, instead of waiting behind that drawing.
+   */
   exclusive<T>(work: () => Promise<T>): Promise<T> {
-    const run = this.tail.then(work, work);
-    this.tail = run.catch(() => undefined);
+    const run = this.running === 0 ? startNow(work) : this.tail.then(work, work);
+    this.running++;
+    this.tail = run.then(
+      () => void this.running--,
+      () => void this.running--,
+    );
     return run;
   }
 }
