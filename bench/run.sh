@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|notes-open|notes-search|preview-typing|preview-open|constellations|openai-stream|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|reminders-sync|notes-open|notes-search|preview-typing|preview-open|constellations|openai-stream|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -46,6 +46,10 @@ if [ "$which" = reminders ] || [ "$which" = all ]; then
   echo "== reminder engine: 10,000-item sync, worker pass"
   cmake --build build-bench --target reminders_bench >/dev/null
   build-bench/bin/reminders_bench || status=$?
+fi
+if [ "$which" = reminders-sync ] || [ "$which" = all ]; then
+  echo "== sync_todo_reminders from the page: 10,000 items"
+  in_session node bench/reminders_sync.mjs "$@" || status=$?
 fi
 if [ "$which" = notes-open ] || [ "$which" = all ]; then
   echo "== opening a workspace of 10,000 notes"

@@ -60,11 +60,30 @@ class PendingReply {
   std::string m_name;
 };
 
-void answer_now(WebKitScriptMessageReply* reply, JSCValue* value, const Json& id, std::string_view error) {
+void answer_now(WebKitScriptMessageReply* reply, JSCContext* context, const Json& id, std::string_view error) {
   const auto text = reply_text(id, tl::unexpected<Json>(std::string(error)));
-  g_autoptr(JSCValue) answer = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
+  g_autoptr(JSCValue) answer = jsc_value_new_string(context, text.c_str());
   webkit_script_message_reply_return_value(reply, answer);
 }
+
+void answer_now(WebKitScriptMessageReply* reply, JSCValue* value, const Json& id, std::string_view error) {
+  answer_now(reply, jsc_value_get_context(value), id, error);
+}
+
+// A message's reply and script context, held from its arrival until its call is taken.
+struct HeldReply {
+  HeldReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply(webkit_script_message_reply_ref(reply)), context(JSC_CONTEXT(g_object_ref(context))) {}
+  ~HeldReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  HeldReply(const HeldReply&) = delete;
+  HeldReply& operator=(const HeldReply&) = delete;
+
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
 
 }  // namespace
 
@@ -82,6 +101,12 @@ std::string reply_text(const Json& id, const Outcome& outcome) {
   text += '}';
   return text;
 }
+
+Bridge::Bridge(CallRouter route)
+    : m_route(std::move(route)),
+      m_lane(
+          large_message_bytes, [](std::function<void()> task) { spawn(std::move(task)); },
+          [](std::function<void()> task) { post_to_main(std::move(task)); }) {}
 
 struct Bridge::Attachment {
   Bridge* bridge;
@@ -132,19 +157,22 @@ void Bridge::handle(const Attachment& attachment, JSCValue* value, WebKitScriptM
     answer_now(reply, value, nullptr, "invalid args: the bridge message could not be read as text");
     return;
   }
-  auto message = plumea_lib::bridge::decode_message(text);
-  if (!message) {
-    answer_now(reply, value, message.error().id, message.error().refusal);
-    return;
-  }
-  if (!caller_allowed(attachment.label, webkit_web_view_get_uri(attachment.view))) {
-    answer_now(reply, value, message->id, plumea_lib::bridge::command_not_allowed(message->name));
-    return;
-  }
-
-  auto pending =
-      std::make_shared<PendingReply>(reply, jsc_value_get_context(value), std::move(message->id), message->name);
-  m_route(message->name, std::move(message->args), [pending](Outcome outcome) { pending->answer(outcome); });
+  // The caller is judged as the message arrives: by the time a large one is read, the view
+  // may show another address.
+  const bool allowed = caller_allowed(attachment.label, webkit_web_view_get_uri(attachment.view));
+  auto held = std::make_shared<HeldReply>(reply, jsc_value_get_context(value));
+  m_lane.take(text, [this, allowed, held](DecodedMessage message) {
+    if (!message) {
+      answer_now(held->reply, held->context, message.error().id, message.error().refusal);
+      return;
+    }
+    if (!allowed) {
+      answer_now(held->reply, held->context, message->id, plumea_lib::bridge::command_not_allowed(message->name));
+      return;
+    }
+    auto pending = std::make_shared<PendingReply>(held->reply, held->context, std::move(message->id), message->name);
+    m_route(message->name, std::move(message->args), [pending](Outcome outcome) { pending->answer(outcome); });
+  });
 }
 
 }  // namespace plumea::shell

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "lib/bridge/command_table.hpp"
+#include "message_lane.hpp"
 
 namespace plumea::shell {
 
@@ -28,9 +29,12 @@ using CallRouter = std::function<void(const std::string& name, Json args, Respon
 // The reply text the page's bridge reads.
 std::string reply_text(const Json& id, const Outcome& outcome);
 
+// Messages of this size or more are read off the main thread.
+inline constexpr std::size_t large_message_bytes = 64 * 1024;
+
 class Bridge {
  public:
-  explicit Bridge(CallRouter route) : m_route(std::move(route)) {}
+  explicit Bridge(CallRouter route);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -45,6 +49,7 @@ class Bridge {
   void handle(const Attachment& attachment, JSCValue* value, WebKitScriptMessageReply* reply);
 
   CallRouter m_route;
+  MessageLane m_lane;
 };
 
 }  // namespace plumea::shell
