@@ -1,9 +1,9 @@
 // A note save through the bridge (write_workspace_note from the page: guard, revision
 // check, backup, temporary file, fsync, rename, folder sync) against a bare write +
 // fsync + rename of the same bytes into the same folder, measured in the same run.
-// A second figure is the save as the editor makes it: a note open in the editor, one
-// character typed, the Save button pressed, timed by the page from the save's start to its
-// reply ("plumea:note-saved"), beside the same floor.
+// Then the save as the editor makes it: a note open in the editor, one character typed, the
+// Save button pressed, timed from the click to "Saved" shown, and (where the page makes it)
+// the save's own span from its start to its reply ("plumea:note-saved"), beside the same floor.
 // Run through bench/run.sh (it provides the display and the session bus).
 import {
   closeSync,
@@ -67,25 +67,32 @@ const EDITOR_SAVES = `
   const area = document.querySelector("textarea[aria-label='Note content']");
   const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
   const saveButton = () => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Save");
+  const status = () => document.querySelector("[data-save-status]")?.getAttribute("data-save-status");
   const measures = () => performance.getEntriesByName("plumea:note-saved");
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const until = async (holds) => {
+    const start = performance.now();
+    while (!holds()) {
+      if (performance.now() - start > 10000) throw new Error("the editor did not get there: " + status());
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+  };
   (async () => {
-    const spans = [];
+    const page = [], shown = [];
     for (let i = 0; i < saves; i++) {
       const before = measures().length;
       setValue.call(area, area.value + (i % 10));
       area.dispatchEvent(new Event("input", { bubbles: true }));
-      await sleep(20);
-      saveButton().click();
+      await until(() => status() !== "saved" && saveButton() && !saveButton().disabled);
       const start = performance.now();
-      while (measures().length === before) {
-        if (performance.now() - start > 10000) throw new Error("no save was measured");
-        await sleep(2);
-      }
-      spans.push(measures().at(-1).duration);
+      saveButton().click();
+      await until(() => status() === "saved");
+      shown.push(performance.now() - start);
+      // The page's own measure, where it makes one.
+      if (measures().length > before) page.push(measures().at(-1).duration);
       await sleep(30);
     }
-    done(spans);
+    done({ page, shown });
   })().catch((error) => done({ error: String(error) }));`;
 
 async function editorSaves() {
@@ -97,9 +104,9 @@ async function editorSaves() {
   );
   await app.driver.manage().setTimeouts({ script: 300_000 });
   const spans = await app.driver.executeAsyncScript(EDITOR_SAVES, options.editorSaves);
-  if (!Array.isArray(spans)) throw new Error(JSON.stringify(spans));
+  if (spans.error) throw new Error(spans.error);
   // The first save after opening reads the file first; the ones after it are the steady state.
-  return spans.slice(1);
+  return { page: spans.page.slice(1), shown: spans.shown.slice(1) };
 }
 
 // The native half alone (bench/note_save/note_save_native.cpp), beside its own floor.
@@ -181,7 +188,8 @@ try {
       row("bare write+fsync+rename", bare),
       row("bare + folder sync (floor)", bareSynced),
       row("note save via bridge", bridge),
-      row("note save from the editor (page's span)", editor),
+      row("note save from the editor: click to \"Saved\" shown", editor.shown),
+      ...(editor.page.length > 0 ? [row("  the save's own span, timed by the page", editor.page)] : []),
       row("  of which a trivial call's round trip", roundTrips),
       row("note save, native half alone", native.save),
       row("  its own floor, same rounds", native.floor),
@@ -193,8 +201,9 @@ try {
       `${(median(roundTrips) / floor).toFixed(2)}× the floor by itself`,
   );
   console.log(
-    `the editor's save: ${median(editor).toFixed(3)} ms median over ${editor.length} saves = ` +
-      `${(median(editor) / floor).toFixed(2)}× the floor (a floor read right after them: ${editorFloor.toFixed(3)} ms)`,
+    `the editor's save: click to "Saved" ${median(editor.shown).toFixed(1)} ms median over ${editor.shown.length} saves` +
+      (editor.page.length > 0 ? `, the save's own span ${median(editor.page).toFixed(1)} ms` : "") +
+      ` (a floor read right after them: ${editorFloor.toFixed(3)} ms)`,
   );
   const ratio = median(bridge) / floor;
   console.log(
