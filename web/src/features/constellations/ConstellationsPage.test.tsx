@@ -12,6 +12,7 @@ import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { ConstellationsPage } from "./ConstellationsPage";
 import { drawConstellation } from "./drawConstellation";
 import { FakeWorker } from "./fakeSimilarityWorker";
+import { forgetSharedSimilarity } from "./useSimilarPairs";
 
 vi.mock("./drawConstellation", () => ({ drawConstellation: vi.fn() }));
 
@@ -29,7 +30,10 @@ beforeEach(() => {
   // No offsets, so every node's place is known: untagged notes sit in the middle.
   vi.spyOn(Math, "random").mockReturnValue(0.5);
 });
-afterEach(endShellCase);
+afterEach(() => {
+  endShellCase();
+  forgetSharedSimilarity();
+});
 
 function OpenedNote() {
   return <p>Opened {useParams().id}</p>;
@@ -227,7 +231,7 @@ describe("the map drawn from the worker's parts", () => {
     fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.1" } });
     const scenes = () => vi.mocked(drawConstellation).mock.calls.map((call) => call[3]);
     const drawnAfterChange = scenes().length;
-    await waitFor(() => expect(FakeWorker.made.at(-1)?.terminated).toBe(true));
+    await waitFor(() => expect(FakeWorker.made.at(-1)?.answered).toBe(true));
     await waitFor(() => expect(countLine()).not.toBe("0 content connections found"));
     const final = Number(countLine()!.split(" ")[0]);
     const shown = scenes().slice(drawnAfterChange);

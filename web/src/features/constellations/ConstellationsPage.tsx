@@ -13,7 +13,8 @@ import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./l
 import { newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
 import { pairsAtOrAbove, similarCounts } from "./similarPairsStore";
 import { useSimilarPairs } from "./useSimilarPairs";
-import { readThemeColors } from "./themeColors";
+import { sameListing } from "./stableListing";
+import { readThemeColors, themeColorValues } from "./themeColors";
 
 const INITIAL_THRESHOLD = 0.3;
 const MIN_THRESHOLD = 0.1;
@@ -78,21 +79,28 @@ export function ConstellationsPage() {
   // Pairs below the slider's lowest step can never be shown, so they are not kept.
   // Worked out in a worker: the notes and their tag links are drawn at once, the content links
   // as they arrive, strongest first.
-  const pairs = useSimilarPairs(notes, MIN_THRESHOLD, INITIAL_THRESHOLD);
+  // Until every body is in, the notes and their tag links are drawn and the content links wait:
+  // pairs over part of the texts would have other weights than the final ones.
+  const { pairs } = useSimilarPairs(notes, MIN_THRESHOLD, INITIAL_THRESHOLD);
   const shownPairs = pairsAtOrAbove(pairs, threshold);
   // Each similar pair links both ways.
   const contentLinkCount = 2 * shownPairs;
+
+  // The map shows the notes' titles and tags, in the order the pairs index them: bodies
+  // arriving behind the list change neither, so they neither move the notes nor redraw them.
+  const [listing, setListing] = useState(notes);
+  if (listing !== notes && !sameListing(listing, notes)) setListing(notes);
 
   // Positions are drawn afresh from the area's size at this moment; a later resize keeps them.
   // Content links arriving do not move the notes: they are drawn onto the layout as it stands.
   useLayoutEffect(() => {
     const { width, height } = measure(areaRef.current);
     setConstellation(
-      layoutConstellation({ notes, tags, contentLinks: [], showContent, width, height, random: Math.random }),
+      layoutConstellation({ notes: listing, tags, contentLinks: [], showContent, width, height, random: Math.random }),
     );
-  }, [notes, tags, showContent, threshold]);
+  }, [listing, tags, showContent, threshold]);
 
-  const noteOffset = constellation.nodes.length - notes.length;
+  const noteOffset = constellation.nodes.length - listing.length;
   const content: ContentPairs = useMemo(
     () =>
       showContent && noteOffset >= 0
@@ -111,7 +119,15 @@ export function ConstellationsPage() {
   const layer = useMemo(() => newLinkLayer(), [constellation, size, appearance]);
 
   useEffect(() => {
-    const appearanceWatch = new MutationObserver(() => setAppearance((value) => value + 1));
+    // Classes on the root change for many reasons (a dialog locking the scroll, focus styles):
+    // only a change of the colours the map is drawn in draws it again.
+    let drawnIn = themeColorValues();
+    const appearanceWatch = new MutationObserver(() => {
+      const now = themeColorValues();
+      if (now === drawnIn) return;
+      drawnIn = now;
+      setAppearance((value) => value + 1);
+    });
     for (const element of [document.documentElement, document.body])
       appearanceWatch.observe(element, {
         attributes: true,
@@ -179,10 +195,10 @@ export function ConstellationsPage() {
   // The same notes and tags as the map, for the keyboard and screen readers.
   // Like the map, it shows no content links while they are switched off.
   const groups = useMemo(() => {
-    const counts = similarCounts(pairs, content.count, notes.length);
-    const noteIndex = new Map(notes.map((note, index) => [noteNodeId(note.id), index]));
+    const counts = similarCounts(pairs, content.count, listing.length);
+    const noteIndex = new Map(listing.map((note, index) => [noteNodeId(note.id), index]));
     return listGroups(constellation, (nodeId) => counts[noteIndex.get(nodeId) ?? -1] ?? 0);
-  }, [constellation, pairs, content.count, notes]);
+  }, [constellation, pairs, content.count, listing]);
   const openListedNote = (note: ListedNote) => {
     setSelectedId(note.nodeId);
     void navigate(notePath(note.noteId));

@@ -1,72 +1,114 @@
 import { forEachSimilarityToken } from "./similarityScan";
 
-/**
- * Notes as term vectors, built one note at a time as the notes arrive: each term an integer,
- * each note's terms in the order of their first token (the order the sums run in, so the
- * values are bit for bit those of the brute-force matrix).
- */
-export class TermCorpus {
+/** A note's terms (integers of one dictionary) in the order of their first token, with their counts. */
+export interface TokenisedNote {
+  terms: Int32Array;
+  counts: Int32Array;
+  /** Every token of the note, repeated ones included. */
+  total: number;
+}
+
+/** Gives each term an integer, so notes tokenised apart can be weighed together later. */
+export class TermDictionary {
   private readonly termIds = new Map<string, number>();
-  private readonly frequency: number[] = [];
-  private readonly noteTerms: Int32Array[] = [];
-  private readonly noteCounts: Int32Array[] = [];
-  private readonly totals: number[] = [];
-  // Per term, its count in the note being added (0 outside `add`).
+  // Per term, its count in the note being tokenised (0 outside `tokenise`).
   private readonly counting: number[] = [];
 
   get size(): number {
-    return this.noteTerms.length;
+    return this.counting.length;
   }
 
-  add(note: { title: string; content: string }): void {
+  tokenise(note: { title: string; content: string }): TokenisedNote {
     const firstSeen: number[] = [];
     let total = 0;
     forEachSimilarityToken(note, (token) => {
       total++;
       let id = this.termIds.get(token);
       if (id === undefined) {
-        id = this.frequency.length;
+        id = this.counting.length;
         this.termIds.set(token, id);
-        this.frequency.push(0);
         this.counting.push(0);
       }
       if (this.counting[id]++ === 0) firstSeen.push(id);
     });
     const terms = Int32Array.from(firstSeen);
-    const occurrences = new Int32Array(terms.length);
+    const counts = new Int32Array(terms.length);
     for (let k = 0; k < terms.length; k++) {
-      occurrences[k] = this.counting[terms[k]];
+      counts[k] = this.counting[terms[k]];
       this.counting[terms[k]] = 0;
-      this.frequency[terms[k]]++;
     }
-    this.noteTerms.push(terms);
-    this.noteCounts.push(occurrences);
-    this.totals.push(total);
+    return { terms, counts, total };
+  }
+}
+
+/**
+ * TF-IDF weights over `notes`: a term's share of the note's tokens times ln(N / df). Each
+ * note's terms keep the order of their first token (the order the sums run in, so the values
+ * are bit for bit those of the brute-force matrix).
+ */
+export function noteVectors(notes: readonly TokenisedNote[], termCount: number): NoteVectors {
+  const noteCount = notes.length;
+  const frequency = new Int32Array(termCount);
+  for (const { terms } of notes) for (let k = 0; k < terms.length; k++) frequency[terms[k]]++;
+  const weights = notes.map(({ terms, counts, total }) => {
+    const vector = new Float64Array(terms.length);
+    for (let k = 0; k < terms.length; k++)
+      vector[k] = (counts[k] / total) * Math.log(noteCount / frequency[terms[k]]);
+    return vector;
+  });
+  const norms = new Float64Array(noteCount);
+  weights.forEach((vector, note) => {
+    let sum = 0;
+    for (let k = 0; k < vector.length; k++) sum += vector[k] * vector[k];
+    norms[note] = Math.sqrt(sum);
+  });
+  return { terms: notes.map((note) => note.terms), weights, norms, frequency };
+}
+
+/** Notes as term vectors, built one note at a time as the notes arrive. */
+export class TermCorpus {
+  private readonly dictionary = new TermDictionary();
+  private readonly notes: TokenisedNote[] = [];
+
+  get size(): number {
+    return this.notes.length;
   }
 
-  /** TF-IDF weights over every note added: a term's share of the note's tokens times ln(N / df). */
+  add(note: { title: string; content: string }): void {
+    this.notes.push(this.dictionary.tokenise(note));
+  }
+
   vectors(): NoteVectors {
-    const noteCount = this.noteTerms.length;
-    const weights = this.noteTerms.map((terms, note) => {
-      const vector = new Float64Array(terms.length);
-      const total = this.totals[note];
-      const counts = this.noteCounts[note];
-      for (let k = 0; k < terms.length; k++)
-        vector[k] = (counts[k] / total) * Math.log(noteCount / this.frequency[terms[k]]);
-      return vector;
-    });
-    const norms = new Float64Array(noteCount);
-    weights.forEach((vector, note) => {
-      let sum = 0;
-      for (let k = 0; k < vector.length; k++) sum += vector[k] * vector[k];
-      norms[note] = Math.sqrt(sum);
-    });
-    return {
-      terms: this.noteTerms,
-      weights,
-      norms,
-      frequency: Int32Array.from(this.frequency),
-    };
+    return noteVectors(this.notes, this.dictionary.size);
+  }
+}
+
+const NO_TOKENS: TokenisedNote = { terms: new Int32Array(0), counts: new Int32Array(0), total: 0 };
+
+/**
+ * Notes tokenised by id as their texts come in, in any order and more than once; the vectors
+ * are then weighed over the notes of one order. A text arriving again replaces the note's.
+ */
+export class KeyedCorpus {
+  private readonly dictionary = new TermDictionary();
+  private readonly byId = new Map<string, TokenisedNote>();
+
+  get size(): number {
+    return this.byId.size;
+  }
+
+  set(id: string, note: { title: string; content: string }): void {
+    this.byId.set(id, this.dictionary.tokenise(note));
+  }
+
+  /** The vectors of the notes of `order`; notes left out of it are forgotten. */
+  vectors(order: readonly string[]): NoteVectors {
+    const notes = order.map((id) => this.byId.get(id) ?? NO_TOKENS);
+    if (this.byId.size > order.length) {
+      const kept = new Set(order);
+      for (const id of [...this.byId.keys()]) if (!kept.has(id)) this.byId.delete(id);
+    }
+    return noteVectors(notes, this.dictionary.size);
   }
 }
 

@@ -37,6 +37,14 @@ function drawLabel(ctx: CanvasRenderingContext2D, node: ConstellationNode, color
   ctx.restore();
 }
 
+// A layout's nodes by id, made once per layout rather than once per frame.
+const indexes = new WeakMap<readonly ConstellationNode[], Map<string, ConstellationNode>>();
+function nodesById(nodes: readonly ConstellationNode[]): Map<string, ConstellationNode> {
+  let byId = indexes.get(nodes);
+  if (!byId) indexes.set(nodes, (byId = new Map(nodes.map((node) => [node.id, node]))));
+  return byId;
+}
+
 export interface Scene {
   /** The nodes and the tag links of the layout. */
   constellation: Constellation;
@@ -141,6 +149,24 @@ function extendLayer(
     contentPair(ctx, scene, layer.contentPairsDrawn++, "plain", colors);
 }
 
+// Nodes per look at the clock: a star or a circle is too quick to time one by one.
+const NODES_PER_CHECK = 64;
+
+/** Draws the layer's next plain stars and circles until the deadline. */
+function extendNodes(
+  ctx: CanvasRenderingContext2D,
+  layer: LinkLayer,
+  nodes: readonly ConstellationNode[],
+  colors: Colors,
+  budget: FrameBudget,
+) {
+  while (layer.nodesDrawn < nodes.length && budget.now() < budget.deadline) {
+    const end = Math.min(nodes.length, layer.nodesDrawn + NODES_PER_CHECK);
+    drawNodes(ctx, nodes.slice(layer.nodesDrawn, end), NOTHING_MARKED, colors);
+    layer.nodesDrawn = end;
+  }
+}
+
 /** The lines of the node under the pointer, drawn over the layer in the highlighted style. */
 function drawHighlighted(
   ctx: CanvasRenderingContext2D,
@@ -210,9 +236,12 @@ export function drawConstellation(
   budget: FrameBudget,
 ): boolean {
   const { nodes, links } = scene.constellation;
-  const byId = new Map(nodes.map((node) => [node.id, node]));
+  const byId = nodesById(nodes);
   if (layer.surface === undefined) layer.surface = layer.makeSurface(width, height);
+  if (layer.nodeSurface === undefined) layer.nodeSurface = layer.makeSurface(width, height);
   ctx.clearRect(0, 0, width, height);
+  // The stars and circles first: they go over the lines, and show the map before its lines do.
+  if (layer.nodeSurface) extendNodes(layer.nodeSurface.context, layer, nodes, colors, budget);
   if (layer.surface) {
     extendLayer(layer.surface.context, layer, scene, byId, colors, budget);
     ctx.drawImage(layer.surface.canvas, 0, 0);
@@ -222,10 +251,6 @@ export function drawConstellation(
     extendLayer(ctx, layer, scene, byId, colors, { deadline: Infinity, now: () => 0 });
   }
   if (state.hoveredId !== null) drawHighlighted(ctx, layer, scene, byId, state.hoveredId, colors);
-  if (layer.nodeSurface === undefined) {
-    layer.nodeSurface = layer.makeSurface(width, height);
-    if (layer.nodeSurface) drawNodes(layer.nodeSurface.context, nodes, NOTHING_MARKED, colors);
-  }
   if (layer.nodeSurface) {
     ctx.drawImage(layer.nodeSurface.canvas, 0, 0);
     // The pointed and selected nodes go over their plain selves.
@@ -240,5 +265,9 @@ export function drawConstellation(
     const node = id === null ? undefined : byId.get(id);
     if (node) drawLabel(ctx, node, colors);
   }
-  return layer.tagLinksDrawn >= links.length && layer.contentPairsDrawn >= scene.content.count;
+  return (
+    layer.tagLinksDrawn >= links.length &&
+    layer.contentPairsDrawn >= scene.content.count &&
+    (layer.nodeSurface === null || layer.nodesDrawn >= nodes.length)
+  );
 }

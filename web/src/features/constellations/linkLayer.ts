@@ -29,6 +29,8 @@ export type SurfaceMaker = (width: number, height: number) => Surface | null;
 export interface LinkLayer {
   tagLinksDrawn: number;
   contentPairsDrawn: number;
+  /** How many of the plain stars and circles are on `nodeSurface`. */
+  nodesDrawn: number;
   surface: Surface | null | undefined;
   nodeSurface: Surface | null | undefined;
   makeSurface: SurfaceMaker;
@@ -43,5 +45,12 @@ const canvasSurface: SurfaceMaker = (width, height) => {
 };
 
 export function newLinkLayer(makeSurface: SurfaceMaker = canvasSurface): LinkLayer {
-  return { tagLinksDrawn: 0, contentPairsDrawn: 0, surface: undefined, nodeSurface: undefined, makeSurface };
+  return {
+    tagLinksDrawn: 0,
+    contentPairsDrawn: 0,
+    nodesDrawn: 0,
+    surface: undefined,
+    nodeSurface: undefined,
+    makeSurface,
+  };
 }
