@@ -248,6 +248,19 @@ describe("the map drawn from the worker's parts", () => {
       .map((call) => call[6]);
     expect(new Set(layers).size).toBe(1);
 
+    // A class on the root that leaves the colours as they are (a dialog locking the scroll)
+    // neither lays the map out again nor starts its lines afresh.
+    const drawnBefore = vi.mocked(drawConstellation).mock.calls.length;
+    document.documentElement.classList.add("scroll-locked");
+    document.body.setAttribute("style", "overflow: hidden");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const since = vi.mocked(drawConstellation).mock.calls.slice(drawnBefore);
+    expect(
+      since.every((call) => call[6] === layers[0] && call[3].constellation === shown[0].constellation),
+    ).toBe(true);
+    document.documentElement.classList.remove("scroll-locked");
+    document.body.removeAttribute("style");
+
     fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.5" } });
     await waitFor(() => expect(scenes().at(-1)!.constellation).not.toBe(shown[0].constellation));
     expect(2 * scenes().at(-1)!.content.count).toBe(Number(countLine()!.split(" ")[0]));

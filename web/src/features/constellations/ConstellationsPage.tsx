@@ -96,7 +96,15 @@ export function ConstellationsPage() {
   useLayoutEffect(() => {
     const { width, height } = measure(areaRef.current);
     setConstellation(
-      layoutConstellation({ notes: listing, tags, contentLinks: [], showContent, width, height, random: Math.random }),
+      layoutConstellation({
+        notes: listing,
+        tags,
+        contentLinks: [],
+        showContent,
+        width,
+        height,
+        random: Math.random,
+      }),
     );
   }, [listing, tags, showContent, threshold]);
 

@@ -63,14 +63,18 @@ function shown(similarity: SharedSimilarity, notes: readonly Note[]): Map<string
 
 /** The notes as the store lists them while bodies arrive: `arrived` of them hold their text. */
 function withBodiesOf(full: readonly Note[], arrived: ReadonlySet<number>): Note[] {
-  return full.map((note, k) => (arrived.has(k) ? note : { ...note, content: "", bodyPending: true as const }));
+  return full.map((note, k) =>
+    arrived.has(k) ? note : { ...note, content: "", bodyPending: true as const },
+  );
 }
 
 describe("the shared similar pairs", () => {
   it("computes once, after the last body, and gives exactly the brute-force pairs (seeded)", async () => {
     for (let seed = 1; seed <= 6; seed++) {
       const random = seededRandom(seed);
-      const full = asNotes(corpus(seed * 31, { vocabulary: seed % 2 ? "small" : "large", notes: 120 + seed * 15 }));
+      const full = asNotes(
+        corpus(seed * 31, { vocabulary: seed % 2 ? "small" : "large", notes: 120 + seed * 15 }),
+      );
       const engine = recordingEngine();
       const similarity = new SharedSimilarity(engine.make, FLOOR, FIRST_FLOOR);
       const arrived = new Set<number>();
@@ -131,7 +135,9 @@ describe("the shared similar pairs", () => {
     const notes = asNotes(corpus(9, { vocabulary: "small", notes: 90 }));
     similarity.feed(notes);
     await vi.runAllTimersAsync();
-    const edited = notes.map((note, k) => (k === 5 ? { ...note, content: `${notes[0].content} ${note.content}` } : note));
+    const edited = notes.map((note, k) =>
+      k === 5 ? { ...note, content: `${notes[0].content} ${note.content}` } : note,
+    );
     const changes = [edited, edited.slice(1), [...edited.slice(1), makeNote({ content: notes[2].content })]];
     for (const [step, changed] of changes.entries()) {
       similarity.feed(changed);

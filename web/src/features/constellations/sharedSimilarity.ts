@@ -32,7 +32,8 @@ function sameTexts(key: TextsKey, notes: readonly Note[]): boolean {
   if (key.ids.length !== notes.length) return false;
   for (let k = 0; k < notes.length; k++) {
     const note = notes[k];
-    if (note.id !== key.ids[k] || note.title !== key.titles[k] || note.content !== key.contents[k]) return false;
+    if (note.id !== key.ids[k] || note.title !== key.titles[k] || note.content !== key.contents[k])
+      return false;
   }
   return true;
 }

@@ -39,7 +39,9 @@ function answer(
     parts.push(part);
   }, pairsPerPart);
   const shuffled = [...notes].sort(() => random() - 0.5);
-  const earlier = shuffled.filter(() => random() < 0.2).map((note) => ({ ...note, content: "stale words here" }));
+  const earlier = shuffled
+    .filter(() => random() < 0.2)
+    .map((note) => ({ ...note, content: "stale words here" }));
   respond({ kind: "texts", notes: earlier });
   let start = 0;
   while (start < shuffled.length) {
@@ -99,7 +101,10 @@ describe("the worker's answer in parts", () => {
 
   it("weighs each computation over the notes of its own order only, forgetting the notes left out", () => {
     const older = corpus(11, { vocabulary: "small", notes: 120 });
-    const newer = corpus(12, { vocabulary: "large", notes: 90 }).map((note) => ({ ...note, id: `new-${note.id}` }));
+    const newer = corpus(12, { vocabulary: "large", notes: 90 }).map((note) => ({
+      ...note,
+      id: `new-${note.id}`,
+    }));
     const parts: PairsPart[] = [];
     const respond = similarityResponder((part) => parts.push(part), 25);
     respond({ kind: "texts", notes: older });
@@ -107,7 +112,8 @@ describe("the worker's answer in parts", () => {
     respond({ kind: "texts", notes: newer });
     respond({ kind: "compute", generation: 2, order: newer.map((note) => note.id), floor: FLOOR });
     const of = (generation: number) => parts.filter((part) => part.generation === generation);
-    const set = (found: PairsPart[]) => new Set(flatten(found).map(({ a, b, strength }) => `${a}-${b}:${strength}`));
+    const set = (found: PairsPart[]) =>
+      new Set(flatten(found).map(({ a, b, strength }) => `${a}-${b}:${strength}`));
     expect(set(of(1))).toEqual(expectedPairs(older));
     expect(set(of(2))).toEqual(expectedPairs(newer));
     // The older notes were forgotten: asked for again without their texts, they have no tokens.
@@ -120,7 +126,11 @@ describe("sending to the worker", () => {
   it.each([0, 1, NOTES_PER_MESSAGE, NOTES_PER_MESSAGE + 1, 3 * NOTES_PER_MESSAGE + 7])(
     "sends %i texts in bounded messages, one per task, in order, the computation after them",
     (count) => {
-      const notes = Array.from({ length: count }, (_, k) => ({ id: `${k}`, title: `t${k}`, content: `c${k}` }));
+      const notes = Array.from({ length: count }, (_, k) => ({
+        id: `${k}`,
+        title: `t${k}`,
+        content: `c${k}`,
+      }));
       const messages: SimilarityMessage[] = [];
       const tasks: (() => void)[] = [];
       const queue = new MessageQueue(

@@ -17,7 +17,13 @@ export function themeColor(value: string, alpha: number): string {
 
 export type ThemeColorName = "primary" | "accent" | "muted-foreground" | "foreground" | "background";
 
-const THEME_COLOR_NAMES: readonly ThemeColorName[] = ["primary", "accent", "muted-foreground", "foreground", "background"];
+const THEME_COLOR_NAMES: readonly ThemeColorName[] = [
+  "primary",
+  "accent",
+  "muted-foreground",
+  "foreground",
+  "background",
+];
 
 /** The custom properties the map is drawn in, as one string, to tell whether any of them changed. */
 export function themeColorValues(): string {

@@ -56,12 +56,19 @@ it("answers at once when the map opens again over the same notes, without asking
   first.unmount();
   const computations = FakeWorker.made[0].messages.filter((message) => message.kind === "compute").length;
   // The same texts in new note objects, as the store hands out after a reload of the list.
-  const again = renderHook(() => useSimilarPairs(notesOnce.map((note) => ({ ...note })), 0.05));
+  const again = renderHook(() =>
+    useSimilarPairs(
+      notesOnce.map((note) => ({ ...note })),
+      0.05,
+    ),
+  );
   expect(again.result.current.pairs).toBe(answered);
   await act(async () => {
     await vi.runAllTimersAsync();
   });
-  expect(FakeWorker.made[0].messages.filter((message) => message.kind === "compute")).toHaveLength(computations);
+  expect(FakeWorker.made[0].messages.filter((message) => message.kind === "compute")).toHaveLength(
+    computations,
+  );
 });
 
 it("drops the parts of older notes even when they arrive after the change", async () => {

@@ -21,7 +21,11 @@ function sharedFor(floor: number, firstFloor: number | undefined): SharedSimilar
   const key = `${floor}/${firstFloor}`;
   let similarity = shared.get(key);
   if (!similarity) {
-    similarity = new SharedSimilarity(typeof Worker === "undefined" ? inPlaceEngine : workerEngine, floor, firstFloor);
+    similarity = new SharedSimilarity(
+      typeof Worker === "undefined" ? inPlaceEngine : workerEngine,
+      floor,
+      firstFloor,
+    );
     shared.set(key, similarity);
   }
   return similarity;
