@@ -3,9 +3,8 @@ import type { Note } from "@/lib/storage";
 import { makeNote } from "@/testing/noteFactories";
 import { seededRandom } from "@/testing/seededRandom";
 import { SharedSimilarity, type EngineMaker } from "./sharedSimilarity";
-import { noteSimilarityMatrix } from "./similarity";
 import { similarityResponder, type PairsPart, type SimilarityMessage } from "./similarityProtocol";
-import { corpus } from "./testCorpus";
+import { bruteForcePairs, corpus } from "./testCorpus";
 
 const FLOOR = 0.1;
 const FIRST_FLOOR = 0.3;
@@ -41,18 +40,7 @@ function recordingEngine() {
 const asNotes = (texts: { id: string; title: string; content: string }[]): Note[] =>
   texts.map(({ id, title, content }) => makeNote({ path: id, title, content }));
 
-/** Unordered pairs "a-b" (a < b, note indices) with their strength, as the brute-force matrix gives them. */
-function bruteForce(notes: readonly Note[]): Map<string, number> {
-  const matrix = noteSimilarityMatrix(notes, { floor: FLOOR });
-  const index = new Map(notes.map((note, k) => [note.id, k]));
-  const pairs = new Map<string, number>();
-  for (const [source, row] of matrix)
-    for (const [target, strength] of row) {
-      const [a, b] = [index.get(source)!, index.get(target)!];
-      if (a < b) pairs.set(`${a}-${b}`, strength);
-    }
-  return pairs;
-}
+const bruteForce = (notes: readonly Note[]) => bruteForcePairs(notes, FLOOR);
 
 function shown(similarity: SharedSimilarity, notes: readonly Note[]): Map<string, number> {
   const view = similarity.viewOf(notes);
