@@ -10,7 +10,7 @@ import { ConstellationList, LIST_TITLE } from "./ConstellationList";
 import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
 import { drawConstellation, type Scene } from "./drawConstellation";
 import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./layout";
-import { newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
+import { MAP_CONTEXT, newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
 import { pairsAtOrAbove, similarCounts } from "./similarPairsStore";
 import { useSimilarPairs } from "./useSimilarPairs";
 import { sameListing } from "./stableListing";
@@ -146,7 +146,7 @@ export function ConstellationsPage() {
 
   useEffect(() => {
     const canvas = canvasRef.current;
-    const context = canvas?.getContext?.("2d");
+    const context = canvas?.getContext?.("2d", MAP_CONTEXT);
     if (!canvas || !context) return;
     // Nothing moves on its own: frames are drawn only while lines are still being added and
     // once per change, so a large constellation does not cost a redraw sixty times a second.
@@ -218,7 +218,9 @@ export function ConstellationsPage() {
 
   return (
     <AppLayout>
-      {/* Wide windows lay the panels over the map; narrow ones stack title, panel, map and list. */}
+      {/* Wide windows lay the panels over the map; narrow ones stack title, panel, map and list.
+          The panels are not blurred over the map: a blurred backdrop is worked out again for
+          every frame the map changes in, which held each of its frames for 100 ms and more. */}
       <div className="flex h-full min-h-0 w-full flex-col gap-3 overflow-y-auto p-4 md:relative md:block md:min-h-[400px] md:overflow-hidden md:p-0">
         <div
           ref={areaRef}
@@ -253,7 +255,7 @@ export function ConstellationsPage() {
 
         <section
           aria-labelledby="content-similarity-title"
-          className="order-2 w-full rounded-lg border border-border bg-card/90 p-4 text-card-foreground shadow-sm backdrop-blur md:absolute md:top-4 md:right-4 md:w-64"
+          className="order-2 w-full rounded-lg border border-border bg-card/90 p-4 text-card-foreground shadow-sm md:absolute md:top-4 md:right-4 md:w-64"
         >
           <h2 id="content-similarity-title" className="mb-3 text-sm font-semibold">
             Content Similarity
@@ -282,13 +284,13 @@ export function ConstellationsPage() {
 
         <ConstellationList
           groups={groups}
-          className="order-4 shrink-0 backdrop-blur md:absolute md:top-24 md:left-4 md:max-h-[45%] md:w-64 md:overflow-y-auto"
+          className="order-4 shrink-0 md:absolute md:top-24 md:left-4 md:max-h-[45%] md:w-64 md:overflow-y-auto"
           onHover={setHoveredId}
           onOpenNote={openListedNote}
           onChooseTag={chooseListedTag}
         />
 
-        <div className="pointer-events-none order-5 max-w-xs rounded-lg border border-border bg-card/90 p-3 text-xs text-card-foreground shadow-sm backdrop-blur md:absolute md:bottom-4 md:left-4">
+        <div className="pointer-events-none order-5 max-w-xs rounded-lg border border-border bg-card/90 p-3 text-xs text-card-foreground shadow-sm md:absolute md:bottom-4 md:left-4">
           <p className="mb-1 font-semibold">How to explore:</p>
           <p>
             Stars represent <strong>tags</strong> - click to highlight related notes
