@@ -63,7 +63,10 @@ async function openMap(files: Record<string, string>) {
       </MemoryRouter>
     </StorageProviders>,
   );
-  return screen.findByRole("img", { name: "Map of notes and tags" });
+  const canvas = await screen.findByRole("img", { name: "Map of notes and tags" });
+  // The notes are laid out in a render after the page's own.
+  await waitFor(() => expect(canvas.closest("[data-constellation-area]")).toHaveAttribute("aria-busy", "false"));
+  return canvas;
 }
 
 const countLine = () => screen.getByText(/content connections found$/).textContent;

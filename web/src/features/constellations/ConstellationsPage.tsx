@@ -1,11 +1,20 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useTransition,
+  type MouseEvent,
+} from "react";
 import { Globe } from "lucide-react";
 import { useNavigate } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { toast } from "@/components/ui/use-toast";
-import { useNotes } from "@/lib/storage";
+import { useNotes, type Note } from "@/lib/storage";
 import { ConstellationList, LIST_TITLE } from "./ConstellationList";
 import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
 import { drawConstellation, type Scene } from "./drawConstellation";
@@ -73,7 +82,12 @@ export function ConstellationsPage() {
   const [showContent, setShowContent] = useState(true);
   const [hoveredId, setHoveredId] = useState<string | null>(null);
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [constellation, setConstellation] = useState<Constellation>({ nodes: [], links: [] });
+  const [laidOut, setLaidOut] = useState<{ constellation: Constellation; of: readonly Note[] | null }>({
+    constellation: { nodes: [], links: [] },
+    of: null,
+  });
+  const { constellation } = laidOut;
+  const [layingOut, startLayout] = useTransition();
 
   // The similarity depends on the notes alone; the slider only filters it.
   // Pairs below the slider's lowest step can never be shown, so they are not kept.
@@ -95,26 +109,33 @@ export function ConstellationsPage() {
   // Content links arriving do not move the notes: they are drawn onto the layout as it stands.
   useLayoutEffect(() => {
     const { width, height } = measure(areaRef.current);
-    setConstellation(
-      layoutConstellation({
-        notes: listing,
-        tags,
-        contentLinks: [],
-        showContent,
-        width,
-        height,
-        random: Math.random,
-      }),
-    );
+    const next = layoutConstellation({
+      notes: listing,
+      tags,
+      contentLinks: [],
+      showContent,
+      width,
+      height,
+      random: Math.random,
+    });
+    // Drawn in a render of its own: the page's frame (and the page it replaces going away) is
+    // committed first, so the nodes, the list's groups and the first frame of the map do not
+    // hold the main thread together with it.
+    startLayout(() => setLaidOut({ constellation: next, of: listing }));
   }, [listing, tags, showContent, threshold]);
+  // Until the first layout is in, the map is empty though there is something to show.
+  const busy = layingOut || (constellation.nodes.length === 0 && listing.length + tags.length > 0);
 
   const noteOffset = constellation.nodes.length - listing.length;
+  // Pairs index the current notes: a layout of other notes, still on screen while the new one
+  // is being rendered, draws none.
+  const current = laidOut.of === listing;
   const content: ContentPairs = useMemo(
     () =>
-      showContent && noteOffset >= 0
+      showContent && current && noteOffset >= 0
         ? { first: pairs.first, second: pairs.second, strengths: pairs.strengths, count: shownPairs }
         : NO_CONTENT,
-    [showContent, noteOffset, pairs, shownPairs],
+    [showContent, current, noteOffset, pairs, shownPairs],
   );
   const scene: Scene = useMemo(
     () => ({ constellation, content, noteOffset }),
@@ -225,6 +246,7 @@ export function ConstellationsPage() {
         <div
           ref={areaRef}
           data-constellation-area=""
+          aria-busy={busy}
           className="relative order-3 h-[60vh] shrink-0 overflow-hidden rounded-lg border border-border md:absolute md:inset-0 md:h-auto md:rounded-none md:border-0"
         >
           <canvas
