@@ -194,6 +194,16 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
   );
   const rank = new Int32Array(termCount);
   byFrequency.forEach((term, place) => (rank[term] = place));
+  // Per term, where it sits among the terms of the note being looked at.
+  const placeInNote = new Int32Array(termCount);
+  // A note's terms in rank order, with their ranks and the running sums of their squared
+  // shares: made for every note, so they are typed arrays kept from note to note, and sorted
+  // by the typed arrays' own numeric sort, which needs no comparison function per step.
+  let longest = 0;
+  for (const noteTerms of terms) longest = Math.max(longest, noteTerms.length);
+  const rankBuffer = new Int32Array(longest);
+  const presentBuffer = new Int32Array(longest);
+  const squaresBuffer = new Float64Array(longest);
 
   const postedNotes: number[][] = Array.from({ length: termCount }, () => []);
   const postedShares: number[][] = Array.from({ length: termCount }, () => []);
@@ -211,37 +221,41 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
   for (let note = 0; note < noteCount; note++) {
     const noteTerms = terms[note];
     const vector = weights[note];
-    const present: number[] = [];
+    let presentCount = 0;
     for (let k = 0; k < noteTerms.length; k++) {
       if (vector[k] <= 0) continue;
-      present.push(k);
+      rankBuffer[presentCount++] = rank[noteTerms[k]];
+      placeInNote[noteTerms[k]] = k;
       scratch[noteTerms[k]] = vector[k];
     }
-    if (present.length === 0) continue;
-    present.sort((a, b) => rank[noteTerms[a]] - rank[noteTerms[b]]);
+    if (presentCount === 0) continue;
+    // Ranks are one per term, so their order is the terms' order.
+    const ranks = rankBuffer.subarray(0, presentCount).sort();
+    const present = presentBuffer.subarray(0, presentCount);
+    for (let p = 0; p < presentCount; p++) present[p] = placeInNote[byFrequency[ranks[p]]];
     // The squares of this note's shares summed along the terms in rank order.
-    const ranks = present.map((k) => rank[noteTerms[k]]);
-    const squaresUpTo: number[] = [];
+    const squaresUpTo = squaresBuffer;
     let runningSquares = 0;
-    for (const k of present) {
-      const share = vector[k] / norms[note];
-      squaresUpTo.push((runningSquares += share * share));
+    for (let p = 0; p < presentCount; p++) {
+      const share = vector[present[p]] / norms[note];
+      squaresUpTo[p] = runningSquares += share * share;
     }
 
     candidates.length = 0;
-    for (const k of present) {
+    for (let p = 0; p < presentCount; p++) {
+      const k = present[p];
       const term = noteTerms[k];
       const share = vector[k] / norms[note];
       const posted = postedNotes[term];
       const shares = postedShares[term];
-      for (let p = 0; p < posted.length; p++) {
-        const other = posted[p];
+      for (let q = 0; q < posted.length; q++) {
+        const other = posted[q];
         if (seen[other] !== note) {
           seen[other] = note;
           partial[other] = 0;
           candidates.push(other);
         }
-        partial[other] += share * shares[p];
+        partial[other] += share * shares[q];
       }
     }
     for (const other of candidates) {
@@ -269,7 +283,8 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
     let squares = 0;
     let bound = 0;
     let indexing = false;
-    for (const k of present) {
+    for (let p = 0; p < presentCount; p++) {
+      const k = present[p];
       const term = noteTerms[k];
       const share = vector[k] / norms[note];
       scratch[term] = 0;
@@ -295,7 +310,7 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
 }
 
 /** How many of the ascending `ranks` are at most `limit`. */
-function termsUpTo(ranks: readonly number[], limit: number): number {
+function termsUpTo(ranks: Int32Array, limit: number): number {
   let low = 0;
   let high = ranks.length;
   while (low < high) {
