@@ -1,4 +1,4 @@
-import { forEachSimilarityToken } from "./similarityScan";
+import { HASH_START, hashStep, STOP_WORD, TermTable, UNKNOWN_WORD } from "./termTable";
 
 /** A note's terms (integers of one dictionary) in the order of their first token, with their counts. */
 export interface TokenisedNote {
@@ -8,29 +8,54 @@ export interface TokenisedNote {
   total: number;
 }
 
+const isWordCode = (code: number) => (code >= 97 && code <= 122) || (code >= 48 && code <= 57) || code === 95;
+
 /** Gives each term an integer, so notes tokenised apart can be weighed together later. */
 export class TermDictionary {
-  private readonly termIds = new Map<string, number>();
+  private readonly table = new TermTable();
   // Per term, its count in the note being tokenised (0 outside `tokenise`).
   private readonly counting: number[] = [];
 
   get size(): number {
-    return this.counting.length;
+    return this.table.size;
   }
 
+  /**
+   * The note's terms as `similarityTokens` gives its tokens. The scan is written out here
+   * rather than visiting each token: this runs over every character of the workspace, and
+   * a call and a copy of the word per token made it twice as slow.
+   */
   tokenise(note: { title: string; content: string }): TokenisedNote {
+    const text = `${note.title} ${note.content}`.toLowerCase();
     const firstSeen: number[] = [];
     let total = 0;
-    forEachSimilarityToken(note, (token) => {
-      total++;
-      let id = this.termIds.get(token);
-      if (id === undefined) {
-        id = this.counting.length;
-        this.termIds.set(token, id);
-        this.counting.push(0);
+    let start = -1;
+    let hash = HASH_START;
+    for (let k = 0; k <= text.length; k++) {
+      // After lower-casing, a word is a run of ASCII letters, digits and underscores: anything
+      // else either is white space or becomes it.
+      const code = k < text.length ? text.charCodeAt(k) : 32;
+      if (isWordCode(code)) {
+        if (start < 0) {
+          start = k;
+          hash = HASH_START;
+        }
+        hash = hashStep(hash, code);
+        continue;
       }
-      if (this.counting[id]++ === 0) firstSeen.push(id);
-    });
+      if (start >= 0 && k - start >= 3) {
+        let id = this.table.find(text, start, k, hash);
+        if (id !== STOP_WORD) {
+          total++;
+          if (id === UNKNOWN_WORD) {
+            id = this.table.add(text, start, k, hash);
+            this.counting.push(0);
+          }
+          if (this.counting[id]++ === 0) firstSeen.push(id);
+        }
+      }
+      start = -1;
+    }
     const terms = Int32Array.from(firstSeen);
     const counts = new Int32Array(terms.length);
     for (let k = 0; k < terms.length; k++) {
