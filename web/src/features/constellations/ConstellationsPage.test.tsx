@@ -65,7 +65,9 @@ async function openMap(files: Record<string, string>) {
   );
   const canvas = await screen.findByRole("img", { name: "Map of notes and tags" });
   // The notes are laid out in a render after the page's own.
-  await waitFor(() => expect(canvas.closest("[data-constellation-area]")).toHaveAttribute("aria-busy", "false"));
+  await waitFor(() =>
+    expect(canvas.closest("[data-constellation-area]")).toHaveAttribute("aria-busy", "false"),
+  );
   return canvas;
 }
 

@@ -159,7 +159,11 @@ describe("drawing the map's lines a slice per frame", () => {
     const { frame } = frames(2);
     const waiting = scene(PAIRS, 0);
     // Enough tag links that they take several frames.
-    const tagLinks = Array.from({ length: 12 }, (_, k) => ({ source: `note-${k % 5}`, target: "tag-1", type: "tag" as const }));
+    const tagLinks = Array.from({ length: 12 }, (_, k) => ({
+      source: `note-${k % 5}`,
+      target: "tag-1",
+      type: "tag" as const,
+    }));
     waiting.constellation.links = tagLinks;
     const before = frame(waiting);
     const [tagLayer, contentLayer] = before.copied;
