@@ -12,6 +12,7 @@ import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { ConstellationsPage } from "./ConstellationsPage";
 import { drawConstellation } from "./drawConstellation";
 import { FakeWorker } from "./fakeSimilarityWorker";
+import { forgetSharedSimilarity } from "./useSimilarPairs";
 
 vi.mock("./drawConstellation", () => ({ drawConstellation: vi.fn() }));
 
@@ -29,7 +30,10 @@ beforeEach(() => {
   // No offsets, so every node's place is known: untagged notes sit in the middle.
   vi.spyOn(Math, "random").mockReturnValue(0.5);
 });
-afterEach(endShellCase);
+afterEach(() => {
+  endShellCase();
+  forgetSharedSimilarity();
+});
 
 function OpenedNote() {
   return <p>Opened {useParams().id}</p>;
@@ -59,7 +63,12 @@ async function openMap(files: Record<string, string>) {
       </MemoryRouter>
     </StorageProviders>,
   );
-  return screen.findByRole("img", { name: "Map of notes and tags" });
+  const canvas = await screen.findByRole("img", { name: "Map of notes and tags" });
+  // The notes are laid out in a render after the page's own.
+  await waitFor(() =>
+    expect(canvas.closest("[data-constellation-area]")).toHaveAttribute("aria-busy", "false"),
+  );
+  return canvas;
 }
 
 const countLine = () => screen.getByText(/content connections found$/).textContent;
@@ -227,7 +236,7 @@ describe("the map drawn from the worker's parts", () => {
     fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.1" } });
     const scenes = () => vi.mocked(drawConstellation).mock.calls.map((call) => call[3]);
     const drawnAfterChange = scenes().length;
-    await waitFor(() => expect(FakeWorker.made.at(-1)?.terminated).toBe(true));
+    await waitFor(() => expect(FakeWorker.made.at(-1)?.answered).toBe(true));
     await waitFor(() => expect(countLine()).not.toBe("0 content connections found"));
     const final = Number(countLine()!.split(" ")[0]);
     const shown = scenes().slice(drawnAfterChange);
@@ -243,6 +252,19 @@ describe("the map drawn from the worker's parts", () => {
       .mock.calls.slice(drawnAfterChange)
       .map((call) => call[6]);
     expect(new Set(layers).size).toBe(1);
+
+    // A class on the root that leaves the colours as they are (a dialog locking the scroll)
+    // neither lays the map out again nor starts its lines afresh.
+    const drawnBefore = vi.mocked(drawConstellation).mock.calls.length;
+    document.documentElement.classList.add("scroll-locked");
+    document.body.setAttribute("style", "overflow: hidden");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const since = vi.mocked(drawConstellation).mock.calls.slice(drawnBefore);
+    expect(
+      since.every((call) => call[6] === layers[0] && call[3].constellation === shown[0].constellation),
+    ).toBe(true);
+    document.documentElement.classList.remove("scroll-locked");
+    document.body.removeAttribute("style");
 
     fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.5" } });
     await waitFor(() => expect(scenes().at(-1)!.constellation).not.toBe(shown[0].constellation));

@@ -1,19 +1,29 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useTransition,
+  type MouseEvent,
+} from "react";
 import { Globe } from "lucide-react";
 import { useNavigate } from "react-router";
 import { AppLayout } from "@/components/layout/app-layout";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { toast } from "@/components/ui/use-toast";
-import { useNotes } from "@/lib/storage";
+import { useNotes, type Note } from "@/lib/storage";
 import { ConstellationList, LIST_TITLE } from "./ConstellationList";
 import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
 import { drawConstellation, type Scene } from "./drawConstellation";
 import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./layout";
-import { newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
+import { MAP_CONTEXT, newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
 import { pairsAtOrAbove, similarCounts } from "./similarPairsStore";
 import { useSimilarPairs } from "./useSimilarPairs";
-import { readThemeColors } from "./themeColors";
+import { sameListing } from "./stableListing";
+import { readThemeColors, themeColorValues } from "./themeColors";
 
 const INITIAL_THRESHOLD = 0.3;
 const MIN_THRESHOLD = 0.1;
@@ -72,33 +82,60 @@ export function ConstellationsPage() {
   const [showContent, setShowContent] = useState(true);
   const [hoveredId, setHoveredId] = useState<string | null>(null);
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [constellation, setConstellation] = useState<Constellation>({ nodes: [], links: [] });
+  const [laidOut, setLaidOut] = useState<{ constellation: Constellation; of: readonly Note[] | null }>({
+    constellation: { nodes: [], links: [] },
+    of: null,
+  });
+  const { constellation } = laidOut;
+  const [layingOut, startLayout] = useTransition();
 
   // The similarity depends on the notes alone; the slider only filters it.
   // Pairs below the slider's lowest step can never be shown, so they are not kept.
   // Worked out in a worker: the notes and their tag links are drawn at once, the content links
   // as they arrive, strongest first.
-  const pairs = useSimilarPairs(notes, MIN_THRESHOLD, INITIAL_THRESHOLD);
+  // Until every body is in, the notes and their tag links are drawn and the content links wait:
+  // pairs over part of the texts would have other weights than the final ones.
+  const { pairs } = useSimilarPairs(notes, MIN_THRESHOLD, INITIAL_THRESHOLD);
   const shownPairs = pairsAtOrAbove(pairs, threshold);
   // Each similar pair links both ways.
   const contentLinkCount = 2 * shownPairs;
+
+  // The map shows the notes' titles and tags, in the order the pairs index them: bodies
+  // arriving behind the list change neither, so they neither move the notes nor redraw them.
+  const [listing, setListing] = useState(notes);
+  if (listing !== notes && !sameListing(listing, notes)) setListing(notes);
 
   // Positions are drawn afresh from the area's size at this moment; a later resize keeps them.
   // Content links arriving do not move the notes: they are drawn onto the layout as it stands.
   useLayoutEffect(() => {
     const { width, height } = measure(areaRef.current);
-    setConstellation(
-      layoutConstellation({ notes, tags, contentLinks: [], showContent, width, height, random: Math.random }),
-    );
-  }, [notes, tags, showContent, threshold]);
+    const next = layoutConstellation({
+      notes: listing,
+      tags,
+      contentLinks: [],
+      showContent,
+      width,
+      height,
+      random: Math.random,
+    });
+    // Drawn in a render of its own: the page's frame (and the page it replaces going away) is
+    // committed first, so the nodes, the list's groups and the first frame of the map do not
+    // hold the main thread together with it.
+    startLayout(() => setLaidOut({ constellation: next, of: listing }));
+  }, [listing, tags, showContent, threshold]);
+  // Until the first layout is in, the map is empty though there is something to show.
+  const busy = layingOut || (constellation.nodes.length === 0 && listing.length + tags.length > 0);
 
-  const noteOffset = constellation.nodes.length - notes.length;
+  const noteOffset = constellation.nodes.length - listing.length;
+  // Pairs index the current notes: a layout of other notes, still on screen while the new one
+  // is being rendered, draws none.
+  const current = laidOut.of === listing;
   const content: ContentPairs = useMemo(
     () =>
-      showContent && noteOffset >= 0
+      showContent && current && noteOffset >= 0
         ? { first: pairs.first, second: pairs.second, strengths: pairs.strengths, count: shownPairs }
         : NO_CONTENT,
-    [showContent, noteOffset, pairs, shownPairs],
+    [showContent, current, noteOffset, pairs, shownPairs],
   );
   const scene: Scene = useMemo(
     () => ({ constellation, content, noteOffset }),
@@ -111,7 +148,15 @@ export function ConstellationsPage() {
   const layer = useMemo(() => newLinkLayer(), [constellation, size, appearance]);
 
   useEffect(() => {
-    const appearanceWatch = new MutationObserver(() => setAppearance((value) => value + 1));
+    // Classes on the root change for many reasons (a dialog locking the scroll, focus styles):
+    // only a change of the colours the map is drawn in draws it again.
+    let drawnIn = themeColorValues();
+    const appearanceWatch = new MutationObserver(() => {
+      const now = themeColorValues();
+      if (now === drawnIn) return;
+      drawnIn = now;
+      setAppearance((value) => value + 1);
+    });
     for (const element of [document.documentElement, document.body])
       appearanceWatch.observe(element, {
         attributes: true,
@@ -122,7 +167,7 @@ export function ConstellationsPage() {
 
   useEffect(() => {
     const canvas = canvasRef.current;
-    const context = canvas?.getContext?.("2d");
+    const context = canvas?.getContext?.("2d", MAP_CONTEXT);
     if (!canvas || !context) return;
     // Nothing moves on its own: frames are drawn only while lines are still being added and
     // once per change, so a large constellation does not cost a redraw sixty times a second.
@@ -179,10 +224,10 @@ export function ConstellationsPage() {
   // The same notes and tags as the map, for the keyboard and screen readers.
   // Like the map, it shows no content links while they are switched off.
   const groups = useMemo(() => {
-    const counts = similarCounts(pairs, content.count, notes.length);
-    const noteIndex = new Map(notes.map((note, index) => [noteNodeId(note.id), index]));
+    const counts = similarCounts(pairs, content.count, listing.length);
+    const noteIndex = new Map(listing.map((note, index) => [noteNodeId(note.id), index]));
     return listGroups(constellation, (nodeId) => counts[noteIndex.get(nodeId) ?? -1] ?? 0);
-  }, [constellation, pairs, content.count, notes]);
+  }, [constellation, pairs, content.count, listing]);
   const openListedNote = (note: ListedNote) => {
     setSelectedId(note.nodeId);
     void navigate(notePath(note.noteId));
@@ -194,11 +239,14 @@ export function ConstellationsPage() {
 
   return (
     <AppLayout>
-      {/* Wide windows lay the panels over the map; narrow ones stack title, panel, map and list. */}
+      {/* Wide windows lay the panels over the map; narrow ones stack title, panel, map and list.
+          The panels are not blurred over the map: a blurred backdrop is worked out again for
+          every frame the map changes in, which held each of its frames for 100 ms and more. */}
       <div className="flex h-full min-h-0 w-full flex-col gap-3 overflow-y-auto p-4 md:relative md:block md:min-h-[400px] md:overflow-hidden md:p-0">
         <div
           ref={areaRef}
           data-constellation-area=""
+          aria-busy={busy}
           className="relative order-3 h-[60vh] shrink-0 overflow-hidden rounded-lg border border-border md:absolute md:inset-0 md:h-auto md:rounded-none md:border-0"
         >
           <canvas
@@ -229,7 +277,7 @@ export function ConstellationsPage() {
 
         <section
           aria-labelledby="content-similarity-title"
-          className="order-2 w-full rounded-lg border border-border bg-card/90 p-4 text-card-foreground shadow-sm backdrop-blur md:absolute md:top-4 md:right-4 md:w-64"
+          className="order-2 w-full rounded-lg border border-border bg-card/90 p-4 text-card-foreground shadow-sm md:absolute md:top-4 md:right-4 md:w-64"
         >
           <h2 id="content-similarity-title" className="mb-3 text-sm font-semibold">
             Content Similarity
@@ -258,13 +306,13 @@ export function ConstellationsPage() {
 
         <ConstellationList
           groups={groups}
-          className="order-4 shrink-0 backdrop-blur md:absolute md:top-24 md:left-4 md:max-h-[45%] md:w-64 md:overflow-y-auto"
+          className="order-4 shrink-0 md:absolute md:top-24 md:left-4 md:max-h-[45%] md:w-64 md:overflow-y-auto"
           onHover={setHoveredId}
           onOpenNote={openListedNote}
           onChooseTag={chooseListedTag}
         />
 
-        <div className="pointer-events-none order-5 max-w-xs rounded-lg border border-border bg-card/90 p-3 text-xs text-card-foreground shadow-sm backdrop-blur md:absolute md:bottom-4 md:left-4">
+        <div className="pointer-events-none order-5 max-w-xs rounded-lg border border-border bg-card/90 p-3 text-xs text-card-foreground shadow-sm md:absolute md:bottom-4 md:left-4">
           <p className="mb-1 font-semibold">How to explore:</p>
           <p>
             Stars represent <strong>tags</strong> - click to highlight related notes

@@ -1,22 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { similarPairs, strongestFirst, TermCorpus } from "./allPairs";
-import { noteSimilarityMatrix } from "./similarity";
-import { corpus, type CorpusShape, type TestNote } from "./testCorpus";
+import { bruteForcePairs, corpus, type CorpusShape, type TestNote } from "./testCorpus";
 
 const THRESHOLDS = [0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9];
 
 /** Unordered pairs ("a-b", a < b) at or above the lowest threshold, as the brute-force matrix gives them. */
-function bruteForcePairs(notes: TestNote[]): Map<string, number> {
-  const matrix = noteSimilarityMatrix(notes, { floor: THRESHOLDS[0] });
-  const index = new Map(notes.map((note, k) => [note.id, k]));
-  const pairs = new Map<string, number>();
-  for (const [source, row] of matrix)
-    for (const [target, strength] of row) {
-      const [a, b] = [index.get(source)!, index.get(target)!];
-      if (a < b) pairs.set(`${a}-${b}`, strength);
-    }
-  return pairs;
-}
+const bruteForce = (notes: TestNote[]) => bruteForcePairs(notes, THRESHOLDS[0]);
 
 function indexedPairs(notes: TestNote[]): Map<string, number> {
   const terms = new TermCorpus();
@@ -57,14 +46,14 @@ describe("similar pairs from the inverted index", () => {
   it.each(SHAPES)("equal the brute-force pairs over seeded corpora of %s", (_name, shape, seeds) => {
     for (let seed = 1; seed <= seeds; seed++) {
       const notes = corpus(seed * 7919 + shape.notes, shape);
-      const [expected, found] = [bruteForcePairs(notes), indexedPairs(notes)];
+      const [expected, found] = [bruteForce(notes), indexedPairs(notes)];
       for (const threshold of THRESHOLDS)
         expect(differences(expected, found, threshold), `seed ${seed} at ${threshold}`).toEqual([]);
     }
   });
 
   it("keeps some pairs at every threshold in the seeded corpora, so the comparison means something", () => {
-    const pairs = bruteForcePairs(corpus(3, { vocabulary: "small", notes: 400 }));
+    const pairs = bruteForce(corpus(3, { vocabulary: "small", notes: 400 }));
     for (const threshold of THRESHOLDS)
       expect([...pairs.values()].filter((strength) => strength >= threshold).length).toBeGreaterThan(0);
   });

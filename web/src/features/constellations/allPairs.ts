@@ -1,72 +1,139 @@
-import { forEachSimilarityToken } from "./similarityScan";
+import { HASH_START, hashStep, STOP_WORD, TermTable, UNKNOWN_WORD } from "./termTable";
 
-/**
- * Notes as term vectors, built one note at a time as the notes arrive: each term an integer,
- * each note's terms in the order of their first token (the order the sums run in, so the
- * values are bit for bit those of the brute-force matrix).
- */
-export class TermCorpus {
-  private readonly termIds = new Map<string, number>();
-  private readonly frequency: number[] = [];
-  private readonly noteTerms: Int32Array[] = [];
-  private readonly noteCounts: Int32Array[] = [];
-  private readonly totals: number[] = [];
-  // Per term, its count in the note being added (0 outside `add`).
+/** A note's terms (integers of one dictionary) in the order of their first token, with their counts. */
+export interface TokenisedNote {
+  terms: Int32Array;
+  counts: Int32Array;
+  /** Every token of the note, repeated ones included. */
+  total: number;
+}
+
+const isWordCode = (code: number) => (code >= 97 && code <= 122) || (code >= 48 && code <= 57) || code === 95;
+
+/** Gives each term an integer, so notes tokenised apart can be weighed together later. */
+export class TermDictionary {
+  private readonly table = new TermTable();
+  // Per term, its count in the note being tokenised (0 outside `tokenise`).
   private readonly counting: number[] = [];
 
   get size(): number {
-    return this.noteTerms.length;
+    return this.table.size;
+  }
+
+  /**
+   * The note's terms as `similarityTokens` gives its tokens. The scan is written out here
+   * rather than visiting each token: this runs over every character of the workspace, and
+   * a call and a copy of the word per token made it twice as slow.
+   */
+  tokenise(note: { title: string; content: string }): TokenisedNote {
+    const text = `${note.title} ${note.content}`.toLowerCase();
+    const firstSeen: number[] = [];
+    let total = 0;
+    let start = -1;
+    let hash = HASH_START;
+    for (let k = 0; k <= text.length; k++) {
+      // After lower-casing, a word is a run of ASCII letters, digits and underscores: anything
+      // else either is white space or becomes it.
+      const code = k < text.length ? text.charCodeAt(k) : 32;
+      if (isWordCode(code)) {
+        if (start < 0) {
+          start = k;
+          hash = HASH_START;
+        }
+        hash = hashStep(hash, code);
+        continue;
+      }
+      if (start >= 0 && k - start >= 3) {
+        let id = this.table.find(text, start, k, hash);
+        if (id !== STOP_WORD) {
+          total++;
+          if (id === UNKNOWN_WORD) {
+            id = this.table.add(text, start, k, hash);
+            this.counting.push(0);
+          }
+          if (this.counting[id]++ === 0) firstSeen.push(id);
+        }
+      }
+      start = -1;
+    }
+    const terms = Int32Array.from(firstSeen);
+    const counts = new Int32Array(terms.length);
+    for (let k = 0; k < terms.length; k++) {
+      counts[k] = this.counting[terms[k]];
+      this.counting[terms[k]] = 0;
+    }
+    return { terms, counts, total };
+  }
+}
+
+/**
+ * TF-IDF weights over `notes`: a term's share of the note's tokens times ln(N / df). Each
+ * note's terms keep the order of their first token (the order the sums run in, so the values
+ * are bit for bit those of the brute-force matrix).
+ */
+export function noteVectors(notes: readonly TokenisedNote[], termCount: number): NoteVectors {
+  const noteCount = notes.length;
+  const frequency = new Int32Array(termCount);
+  for (const { terms } of notes) for (let k = 0; k < terms.length; k++) frequency[terms[k]]++;
+  const weights = notes.map(({ terms, counts, total }) => {
+    const vector = new Float64Array(terms.length);
+    for (let k = 0; k < terms.length; k++)
+      vector[k] = (counts[k] / total) * Math.log(noteCount / frequency[terms[k]]);
+    return vector;
+  });
+  const norms = new Float64Array(noteCount);
+  weights.forEach((vector, note) => {
+    let sum = 0;
+    for (let k = 0; k < vector.length; k++) sum += vector[k] * vector[k];
+    norms[note] = Math.sqrt(sum);
+  });
+  return { terms: notes.map((note) => note.terms), weights, norms, frequency };
+}
+
+/** Notes as term vectors, built one note at a time as the notes arrive. */
+export class TermCorpus {
+  private readonly dictionary = new TermDictionary();
+  private readonly notes: TokenisedNote[] = [];
+
+  get size(): number {
+    return this.notes.length;
   }
 
   add(note: { title: string; content: string }): void {
-    const firstSeen: number[] = [];
-    let total = 0;
-    forEachSimilarityToken(note, (token) => {
-      total++;
-      let id = this.termIds.get(token);
-      if (id === undefined) {
-        id = this.frequency.length;
-        this.termIds.set(token, id);
-        this.frequency.push(0);
-        this.counting.push(0);
-      }
-      if (this.counting[id]++ === 0) firstSeen.push(id);
-    });
-    const terms = Int32Array.from(firstSeen);
-    const occurrences = new Int32Array(terms.length);
-    for (let k = 0; k < terms.length; k++) {
-      occurrences[k] = this.counting[terms[k]];
-      this.counting[terms[k]] = 0;
-      this.frequency[terms[k]]++;
-    }
-    this.noteTerms.push(terms);
-    this.noteCounts.push(occurrences);
-    this.totals.push(total);
+    this.notes.push(this.dictionary.tokenise(note));
   }
 
-  /** TF-IDF weights over every note added: a term's share of the note's tokens times ln(N / df). */
   vectors(): NoteVectors {
-    const noteCount = this.noteTerms.length;
-    const weights = this.noteTerms.map((terms, note) => {
-      const vector = new Float64Array(terms.length);
-      const total = this.totals[note];
-      const counts = this.noteCounts[note];
-      for (let k = 0; k < terms.length; k++)
-        vector[k] = (counts[k] / total) * Math.log(noteCount / this.frequency[terms[k]]);
-      return vector;
-    });
-    const norms = new Float64Array(noteCount);
-    weights.forEach((vector, note) => {
-      let sum = 0;
-      for (let k = 0; k < vector.length; k++) sum += vector[k] * vector[k];
-      norms[note] = Math.sqrt(sum);
-    });
-    return {
-      terms: this.noteTerms,
-      weights,
-      norms,
-      frequency: Int32Array.from(this.frequency),
-    };
+    return noteVectors(this.notes, this.dictionary.size);
+  }
+}
+
+const NO_TOKENS: TokenisedNote = { terms: new Int32Array(0), counts: new Int32Array(0), total: 0 };
+
+/**
+ * Notes tokenised by id as their texts come in, in any order and more than once; the vectors
+ * are then weighed over the notes of one order. A text arriving again replaces the note's.
+ */
+export class KeyedCorpus {
+  private readonly dictionary = new TermDictionary();
+  private readonly byId = new Map<string, TokenisedNote>();
+
+  get size(): number {
+    return this.byId.size;
+  }
+
+  set(id: string, note: { title: string; content: string }): void {
+    this.byId.set(id, this.dictionary.tokenise(note));
+  }
+
+  /** The vectors of the notes of `order`; notes left out of it are forgotten. */
+  vectors(order: readonly string[]): NoteVectors {
+    const notes = order.map((id) => this.byId.get(id) ?? NO_TOKENS);
+    if (this.byId.size > order.length) {
+      const kept = new Set(order);
+      for (const id of [...this.byId.keys()]) if (!kept.has(id)) this.byId.delete(id);
+    }
+    return noteVectors(notes, this.dictionary.size);
   }
 }
 
@@ -152,6 +219,16 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
   );
   const rank = new Int32Array(termCount);
   byFrequency.forEach((term, place) => (rank[term] = place));
+  // Per term, where it sits among the terms of the note being looked at.
+  const placeInNote = new Int32Array(termCount);
+  // A note's terms in rank order, with their ranks and the running sums of their squared
+  // shares: made for every note, so they are typed arrays kept from note to note, and sorted
+  // by the typed arrays' own numeric sort, which needs no comparison function per step.
+  let longest = 0;
+  for (const noteTerms of terms) longest = Math.max(longest, noteTerms.length);
+  const rankBuffer = new Int32Array(longest);
+  const presentBuffer = new Int32Array(longest);
+  const squaresBuffer = new Float64Array(longest);
 
   const postedNotes: number[][] = Array.from({ length: termCount }, () => []);
   const postedShares: number[][] = Array.from({ length: termCount }, () => []);
@@ -169,37 +246,41 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
   for (let note = 0; note < noteCount; note++) {
     const noteTerms = terms[note];
     const vector = weights[note];
-    const present: number[] = [];
+    let presentCount = 0;
     for (let k = 0; k < noteTerms.length; k++) {
       if (vector[k] <= 0) continue;
-      present.push(k);
+      rankBuffer[presentCount++] = rank[noteTerms[k]];
+      placeInNote[noteTerms[k]] = k;
       scratch[noteTerms[k]] = vector[k];
     }
-    if (present.length === 0) continue;
-    present.sort((a, b) => rank[noteTerms[a]] - rank[noteTerms[b]]);
+    if (presentCount === 0) continue;
+    // Ranks are one per term, so their order is the terms' order.
+    const ranks = rankBuffer.subarray(0, presentCount).sort();
+    const present = presentBuffer.subarray(0, presentCount);
+    for (let p = 0; p < presentCount; p++) present[p] = placeInNote[byFrequency[ranks[p]]];
     // The squares of this note's shares summed along the terms in rank order.
-    const ranks = present.map((k) => rank[noteTerms[k]]);
-    const squaresUpTo: number[] = [];
+    const squaresUpTo = squaresBuffer;
     let runningSquares = 0;
-    for (const k of present) {
-      const share = vector[k] / norms[note];
-      squaresUpTo.push((runningSquares += share * share));
+    for (let p = 0; p < presentCount; p++) {
+      const share = vector[present[p]] / norms[note];
+      squaresUpTo[p] = runningSquares += share * share;
     }
 
     candidates.length = 0;
-    for (const k of present) {
+    for (let p = 0; p < presentCount; p++) {
+      const k = present[p];
       const term = noteTerms[k];
       const share = vector[k] / norms[note];
       const posted = postedNotes[term];
       const shares = postedShares[term];
-      for (let p = 0; p < posted.length; p++) {
-        const other = posted[p];
+      for (let q = 0; q < posted.length; q++) {
+        const other = posted[q];
         if (seen[other] !== note) {
           seen[other] = note;
           partial[other] = 0;
           candidates.push(other);
         }
-        partial[other] += share * shares[p];
+        partial[other] += share * shares[q];
       }
     }
     for (const other of candidates) {
@@ -227,7 +308,8 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
     let squares = 0;
     let bound = 0;
     let indexing = false;
-    for (const k of present) {
+    for (let p = 0; p < presentCount; p++) {
+      const k = present[p];
       const term = noteTerms[k];
       const share = vector[k] / norms[note];
       scratch[term] = 0;
@@ -253,7 +335,7 @@ export function similarPairs({ terms, weights, norms, frequency }: NoteVectors, 
 }
 
 /** How many of the ascending `ranks` are at most `limit`. */
-function termsUpTo(ranks: readonly number[], limit: number): number {
+function termsUpTo(ranks: Int32Array, limit: number): number {
   let low = 0;
   let high = ranks.length;
   while (low < high) {

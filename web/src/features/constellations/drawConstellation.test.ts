@@ -72,75 +72,113 @@ const PAIRS: [number, number, number][] = [
   [0, 1, 0.4],
   [3, 4, 0.2],
 ];
-// Tag links first, then each pair both ways, strongest first.
-const ALL_LINES = [
-  "0,0>100,0",
-  "3,0>100,0",
-  ...PAIRS.flatMap(([a, b]) => [`${a},0>${b},0`, `${b},0>${a},0`]),
-];
+const TAG_LINES = ["0,0>100,0", "3,0>100,0"];
+// Each pair both ways, strongest first.
+const CONTENT_LINES = PAIRS.flatMap(([a, b]) => [`${a},0>${b},0`, `${b},0>${a},0`]);
+// What the map shows, bottom to top: tag lines, then content lines over them.
+const ALL_LINES = [...TAG_LINES, ...CONTENT_LINES];
 const colors = () => "red";
 const noHover: DrawState = { hoveredId: null, selectedId: null };
 
 /** A clock that moves on by one at every look, and frames that may look `looks` times. */
-function frames(layerCanvas: ReturnType<typeof recordingContext>, looks: number) {
+function frames(looks: number) {
   let clock = 0;
-  // The first surface takes the lines, the second the nodes.
-  const nodeCanvas = recordingContext();
-  const surfaces = [layerCanvas, nodeCanvas];
+  // Each canvas the layer makes, by the order it is made in; told apart by what it is copied from.
+  const made: { canvas: object; context: ReturnType<typeof recordingContext> }[] = [];
   const layer = newLinkLayer(() => {
-    const surface = surfaces.shift()!;
-    return { canvas: surface.context.canvas, context: surface.context };
+    const surface = { canvas: { made: made.length }, context: recordingContext() };
+    made.push(surface);
+    return { canvas: surface.canvas as unknown as CanvasImageSource, context: surface.context.context };
   });
   const frame = (target: Scene, on = recordingContext(), state = noHover) => {
     const complete = drawConstellation(on.context, 10, 10, target, state, colors, layer, {
       deadline: clock + looks,
       now: () => clock++,
     });
-    return { complete, on };
+    // The canvases copied in, bottom to top.
+    const copied = on.calls
+      .filter(([name]) => name === "drawImage")
+      .map(([, canvas]) => made.find((surface) => surface.canvas === canvas)!.context);
+    return { complete, on, copied };
   };
-  return { layer, frame, nodeCanvas };
+  return { layer, frame };
 }
 
 const arcs = (calls: Call[]) => calls.filter(([name]) => name === "arc").length;
 
 describe("drawing the map's lines a slice per frame", () => {
-  it("puts every line on the layer once, in order, a bounded number per frame, and copies the layer in each frame", () => {
-    const layerCanvas = recordingContext();
-    const { frame, nodeCanvas } = frames(layerCanvas, 3);
+  it("puts every line on its layer once, in order, content lines before tag lines, a bounded number per frame", () => {
+    const { frame } = frames(3);
     const results = [];
+    let layers: ReturnType<typeof recordingContext>[] = [];
     for (let k = 0; k < 20; k++) {
-      const before = layerCanvas.lines().length;
+      const before = layers.map((layer) => layer.lines().length);
       const result = frame(scene(PAIRS));
       results.push(result.complete);
-      expect(layerCanvas.lines().length - before).toBeLessThanOrEqual(2 * 3);
-      // Each frame copies the lines, then the nodes; it draws no line and no node itself.
-      expect(result.on.calls.filter(([name]) => name === "drawImage")).toHaveLength(2);
+      // Copied in as tag lines, content lines over them, then the nodes; the frame draws no line or node itself.
+      expect(result.copied).toHaveLength(3);
+      layers = result.copied;
+      const [tagLayer, contentLayer] = layers;
+      const grown = layers.map((layer, n) => layer.lines().length - (before[n] ?? 0));
+      expect(grown[0] + grown[1]).toBeLessThanOrEqual(2 * 3);
+      // The first frame already shows content lines; no tag line is drawn while a content line waits.
+      if (k === 0) expect(grown[1]).toBeGreaterThan(0);
+      if (grown[0] > 0) expect(contentLayer.lines()).toEqual(CONTENT_LINES);
       expect(result.on.lines()).toEqual([]);
       expect(arcs(result.on.calls)).toBe(0);
-      if (result.complete) break;
+      if (result.complete) {
+        expect(tagLayer.lines()).toEqual(TAG_LINES);
+        break;
+      }
     }
-    expect(layerCanvas.lines()).toEqual(ALL_LINES);
+    const [tagLayer, contentLayer, nodeLayer] = layers;
+    expect(contentLayer.lines()).toEqual(CONTENT_LINES);
+    expect(tagLayer.lines()).toEqual(TAG_LINES);
     // The five notes' circles were drawn once, for every frame.
-    expect(arcs(nodeCanvas.calls)).toBe(5);
+    expect(arcs(nodeLayer.calls)).toBe(5);
     expect(results.length).toBeGreaterThan(2);
     expect(results.slice(0, -1).every((complete) => !complete)).toBe(true);
     expect(results.at(-1)).toBe(true);
   });
 
   it("draws only the new pairs when more arrive, and nothing once all are on the layer", () => {
-    const layerCanvas = recordingContext();
-    const { frame } = frames(layerCanvas, 100);
-    expect(frame(scene(PAIRS, 2)).complete).toBe(true);
-    expect(layerCanvas.lines()).toEqual(ALL_LINES.slice(0, 2 + 4));
+    const { frame } = frames(100);
+    const first = frame(scene(PAIRS, 2));
+    expect(first.complete).toBe(true);
+    const [tagLayer, contentLayer] = first.copied;
+    expect(tagLayer.lines()).toEqual(TAG_LINES);
+    expect(contentLayer.lines()).toEqual(CONTENT_LINES.slice(0, 4));
     expect(frame(scene(PAIRS, 5)).complete).toBe(true);
-    expect(layerCanvas.lines()).toEqual(ALL_LINES);
+    expect(contentLayer.lines()).toEqual(CONTENT_LINES);
     frame(scene(PAIRS, 5));
-    expect(layerCanvas.lines()).toEqual(ALL_LINES);
+    expect(contentLayer.lines()).toEqual(CONTENT_LINES);
+    expect(tagLayer.lines()).toEqual(TAG_LINES);
+  });
+
+  it("draws pairs that arrive while tag lines are still being drawn before the rest of those", () => {
+    const { frame } = frames(2);
+    const waiting = scene(PAIRS, 0);
+    // Enough tag links that they take several frames.
+    const tagLinks = Array.from({ length: 12 }, (_, k) => ({
+      source: `note-${k % 5}`,
+      target: "tag-1",
+      type: "tag" as const,
+    }));
+    waiting.constellation.links = tagLinks;
+    const before = frame(waiting);
+    const [tagLayer, contentLayer] = before.copied;
+    frame(waiting);
+    const tagLinesBefore = tagLayer.lines().length;
+    expect(tagLinesBefore).toBeGreaterThan(0);
+    expect(tagLinesBefore).toBeLessThan(tagLinks.length);
+    const arrived = { ...scene(PAIRS), constellation: waiting.constellation };
+    frame(arrived);
+    expect(contentLayer.lines().length).toBeGreaterThan(0);
+    expect(tagLayer.lines()).toHaveLength(tagLinesBefore);
   });
 
   it("draws the lines of the pointed note over the layer, and only those", () => {
-    const layerCanvas = recordingContext();
-    const { frame } = frames(layerCanvas, 100);
+    const { frame } = frames(100);
     frame(scene(PAIRS));
     const { on } = frame(scene(PAIRS), recordingContext(), { hoveredId: "note-3", selectedId: null });
     expect(on.lines()).toEqual(["3,0>100,0", "2,0>3,0", "3,0>2,0", "3,0>4,0", "4,0>3,0"]);

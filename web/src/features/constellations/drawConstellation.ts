@@ -37,6 +37,14 @@ function drawLabel(ctx: CanvasRenderingContext2D, node: ConstellationNode, color
   ctx.restore();
 }
 
+// A layout's nodes by id, made once per layout rather than once per frame.
+const indexes = new WeakMap<readonly ConstellationNode[], Map<string, ConstellationNode>>();
+function nodesById(nodes: readonly ConstellationNode[]): Map<string, ConstellationNode> {
+  let byId = indexes.get(nodes);
+  if (!byId) indexes.set(nodes, (byId = new Map(nodes.map((node) => [node.id, node]))));
+  return byId;
+}
+
 export interface Scene {
   /** The nodes and the tag links of the layout. */
   constellation: Constellation;
@@ -125,8 +133,20 @@ function tagLink(
   if (source && target) tagLine(ctx, source, target, style, colors);
 }
 
-/** Draws the layer's next lines, tag links first, then the pairs strongest first, until the deadline. */
-function extendLayer(
+/** Draws the layer's next content pairs, strongest first, until the deadline. */
+function extendContent(
+  ctx: CanvasRenderingContext2D,
+  layer: LinkLayer,
+  scene: Scene,
+  colors: Colors,
+  budget: FrameBudget,
+) {
+  while (layer.contentPairsDrawn < scene.content.count && budget.now() < budget.deadline)
+    contentPair(ctx, scene, layer.contentPairsDrawn++, "plain", colors);
+}
+
+/** Draws the layer's next tag links, in link order, until the deadline. */
+function extendTagLinks(
   ctx: CanvasRenderingContext2D,
   layer: LinkLayer,
   scene: Scene,
@@ -137,8 +157,24 @@ function extendLayer(
   const { links } = scene.constellation;
   while (layer.tagLinksDrawn < links.length && budget.now() < budget.deadline)
     tagLink(ctx, byId, links[layer.tagLinksDrawn++], "plain", colors);
-  while (layer.contentPairsDrawn < scene.content.count && budget.now() < budget.deadline)
-    contentPair(ctx, scene, layer.contentPairsDrawn++, "plain", colors);
+}
+
+// Nodes per look at the clock: a star or a circle is too quick to time one by one.
+const NODES_PER_CHECK = 64;
+
+/** Draws the layer's next plain stars and circles until the deadline. */
+function extendNodes(
+  ctx: CanvasRenderingContext2D,
+  layer: LinkLayer,
+  nodes: readonly ConstellationNode[],
+  colors: Colors,
+  budget: FrameBudget,
+) {
+  while (layer.nodesDrawn < nodes.length && budget.now() < budget.deadline) {
+    const end = Math.min(nodes.length, layer.nodesDrawn + NODES_PER_CHECK);
+    drawNodes(ctx, nodes.slice(layer.nodesDrawn, end), NOTHING_MARKED, colors);
+    layer.nodesDrawn = end;
+  }
 }
 
 /** The lines of the node under the pointer, drawn over the layer in the highlighted style. */
@@ -194,10 +230,21 @@ function drawNodes(
   }
 }
 
+const UNLIMITED: FrameBudget = { deadline: Infinity, now: () => 0 };
+
+/** Makes the layer's canvases on first use; null where no canvas can be made. */
+function ensureSurfaces(layer: LinkLayer, width: number, height: number) {
+  if (layer.tagSurface === undefined) layer.tagSurface = layer.makeSurface(width, height);
+  if (layer.contentSurface === undefined) layer.contentSurface = layer.makeSurface(width, height);
+  if (layer.nodeSurface === undefined) layer.nodeSurface = layer.makeSurface(width, height);
+}
+
 /**
- * One frame of the map: the layer of lines grows by what the budget allows and is copied in,
- * the pointed node's lines go over it, then the stars, circles and names. Returns whether
- * every line is on the layer (no further frame is needed until something changes).
+ * One frame of the map: the layers grow by what the budget allows, content lines first (few,
+ * and what the map is opened for), then the stars and circles, then the tag lines; they are
+ * copied in as tag lines, content lines over them, the pointed node's lines, then the stars,
+ * circles and names. Returns whether everything is on the layers (no further frame is needed
+ * until something changes).
  */
 export function drawConstellation(
   ctx: CanvasRenderingContext2D,
@@ -210,24 +257,27 @@ export function drawConstellation(
   budget: FrameBudget,
 ): boolean {
   const { nodes, links } = scene.constellation;
-  const byId = new Map(nodes.map((node) => [node.id, node]));
-  if (layer.surface === undefined) layer.surface = layer.makeSurface(width, height);
+  const byId = nodesById(nodes);
+  ensureSurfaces(layer, width, height);
+  const { tagSurface, contentSurface, nodeSurface } = layer;
   ctx.clearRect(0, 0, width, height);
-  if (layer.surface) {
-    extendLayer(layer.surface.context, layer, scene, byId, colors, budget);
-    ctx.drawImage(layer.surface.canvas, 0, 0);
-  } else {
-    // No canvas to keep the lines on: they are drawn in full on every frame.
-    layer.tagLinksDrawn = layer.contentPairsDrawn = 0;
-    extendLayer(ctx, layer, scene, byId, colors, { deadline: Infinity, now: () => 0 });
+  if (contentSurface) extendContent(contentSurface.context, layer, scene, colors, budget);
+  if (nodeSurface) extendNodes(nodeSurface.context, layer, nodes, colors, budget);
+  if (tagSurface) extendTagLinks(tagSurface.context, layer, scene, byId, colors, budget);
+  // Without a canvas to keep them on, a layer's lines are drawn in full on every frame.
+  if (tagSurface) ctx.drawImage(tagSurface.canvas, 0, 0);
+  else {
+    layer.tagLinksDrawn = 0;
+    extendTagLinks(ctx, layer, scene, byId, colors, UNLIMITED);
+  }
+  if (contentSurface) ctx.drawImage(contentSurface.canvas, 0, 0);
+  else {
+    layer.contentPairsDrawn = 0;
+    extendContent(ctx, layer, scene, colors, UNLIMITED);
   }
   if (state.hoveredId !== null) drawHighlighted(ctx, layer, scene, byId, state.hoveredId, colors);
-  if (layer.nodeSurface === undefined) {
-    layer.nodeSurface = layer.makeSurface(width, height);
-    if (layer.nodeSurface) drawNodes(layer.nodeSurface.context, nodes, NOTHING_MARKED, colors);
-  }
-  if (layer.nodeSurface) {
-    ctx.drawImage(layer.nodeSurface.canvas, 0, 0);
+  if (nodeSurface) {
+    ctx.drawImage(nodeSurface.canvas, 0, 0);
     // The pointed and selected nodes go over their plain selves.
     const marked = [...new Set([state.hoveredId, state.selectedId])]
       .map((id) => (id === null ? undefined : byId.get(id)))
@@ -240,5 +290,9 @@ export function drawConstellation(
     const node = id === null ? undefined : byId.get(id);
     if (node) drawLabel(ctx, node, colors);
   }
-  return layer.tagLinksDrawn >= links.length && layer.contentPairsDrawn >= scene.content.count;
+  return (
+    layer.tagLinksDrawn >= links.length &&
+    layer.contentPairsDrawn >= scene.content.count &&
+    (nodeSurface === null || layer.nodesDrawn >= nodes.length)
+  );
 }

@@ -50,14 +50,17 @@ export function layoutConstellation(input: LayoutInput): Constellation {
   const ring = Math.min(width, height) / 4;
   const nodes: ConstellationNode[] = [];
   const links: ConstellationLink[] = [];
-  const tagPlaces = new Map<string, { x: number; y: number }>();
+  // Each node's id is made once and shared by its links: looking a fresh copy up in a map
+  // costs a hash of the whole string every time, for every one of thousands of links.
+  const tagPlaces = new Map<string, { x: number; y: number; nodeId: string }>();
 
   input.tags.forEach((tag, k) => {
     const angle = (2 * Math.PI * k) / input.tags.length;
     const place = { x: centre.x + ring * Math.cos(angle), y: centre.y + ring * Math.sin(angle) };
-    tagPlaces.set(tag.id, place);
+    const nodeId = tagNodeId(tag.id);
+    tagPlaces.set(tag.id, { ...place, nodeId });
     nodes.push({
-      id: tagNodeId(tag.id),
+      id: nodeId,
       ...place,
       type: "tag",
       name: tag.name,
@@ -68,6 +71,7 @@ export function layoutConstellation(input: LayoutInput): Constellation {
 
   const offset = () => (random() * 2 - 1) * NOTE_SPREAD;
   for (const note of input.notes) {
+    const nodeId = noteNodeId(note.id);
     let x: number;
     let y: number;
     if (note.tags.length > 0) {
@@ -79,7 +83,7 @@ export function layoutConstellation(input: LayoutInput): Constellation {
         if (!place) continue;
         sumX += place.x;
         sumY += place.y;
-        links.push({ source: noteNodeId(note.id), target: tagNodeId(tag.id), type: "tag" });
+        links.push({ source: nodeId, target: place.nodeId, type: "tag" });
       }
       x = sumX / note.tags.length + offset();
       y = sumY / note.tags.length + offset();
@@ -88,7 +92,7 @@ export function layoutConstellation(input: LayoutInput): Constellation {
       y = height * (0.2 + 0.6 * random());
     }
     nodes.push({
-      id: noteNodeId(note.id),
+      id: nodeId,
       x,
       y,
       type: "note",

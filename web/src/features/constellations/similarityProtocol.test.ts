@@ -3,11 +3,11 @@ import { seededRandom } from "@/testing/seededRandom";
 import { similarPairs, TermCorpus } from "./allPairs";
 import { NO_PAIRS, pairsAtOrAbove, similarCounts, SimilarPairsStore } from "./similarPairsStore";
 import {
+  MessageQueue,
   NOTES_PER_MESSAGE,
-  sendNotes,
   similarityResponder,
-  type NotesMessage,
   type PairsPart,
+  type SimilarityMessage,
 } from "./similarityProtocol";
 import { corpus, type TestNote } from "./testCorpus";
 
@@ -22,7 +22,10 @@ function expectedPairs(notes: TestNote[]): Set<string> {
   );
 }
 
-/** Sends the notes in seeded batch sizes and collects every part the responder posts. */
+/**
+ * Sends the notes' texts in seeded batches and out of order, some first with a text they later
+ * lose (as a note edited while the bodies arrive), then asks for the pairs; collects every part.
+ */
 function answer(
   notes: TestNote[],
   random: () => number,
@@ -35,18 +38,18 @@ function answer(
     expect(transfer).toEqual([part.first.buffer, part.second.buffer, part.strengths.buffer]);
     parts.push(part);
   }, pairsPerPart);
+  const shuffled = [...notes].sort(() => random() - 0.5);
+  const earlier = shuffled
+    .filter(() => random() < 0.2)
+    .map((note) => ({ ...note, content: "stale words here" }));
+  respond({ kind: "texts", notes: earlier });
   let start = 0;
-  do {
-    const end = Math.min(notes.length, start + 1 + Math.floor(random() * 80));
-    respond({
-      generation,
-      floor: FLOOR,
-      firstFloor,
-      notes: notes.slice(start, end),
-      last: end === notes.length,
-    });
+  while (start < shuffled.length) {
+    const end = Math.min(shuffled.length, start + 1 + Math.floor(random() * 80));
+    respond({ kind: "texts", notes: shuffled.slice(start, end) });
     start = end;
-  } while (start < notes.length);
+  }
+  respond({ kind: "compute", generation, order: notes.map((note) => note.id), floor: FLOOR, firstFloor });
   return parts;
 }
 
@@ -96,69 +99,75 @@ describe("the worker's answer in parts", () => {
     expect(Math.max(...strong[1].strengths)).toBeLessThan(0.5);
   });
 
-  it("starts afresh when notes of a new generation come in mid-way", () => {
+  it("weighs each computation over the notes of its own order only, forgetting the notes left out", () => {
     const older = corpus(11, { vocabulary: "small", notes: 120 });
-    const newer = corpus(12, { vocabulary: "large", notes: 90 });
+    const newer = corpus(12, { vocabulary: "large", notes: 90 }).map((note) => ({
+      ...note,
+      id: `new-${note.id}`,
+    }));
     const parts: PairsPart[] = [];
     const respond = similarityResponder((part) => parts.push(part), 25);
-    respond({ generation: 1, floor: FLOOR, notes: older.slice(0, 60), last: false });
-    respond({ generation: 2, floor: FLOOR, notes: newer.slice(0, 50), last: false });
-    respond({ generation: 2, floor: FLOOR, notes: newer.slice(50), last: true });
-    expect(new Set(parts.map((part) => part.generation))).toEqual(new Set([2]));
-    expect(new Set(flatten(parts).map(({ a, b, strength }) => `${a}-${b}:${strength}`))).toEqual(
-      expectedPairs(newer),
-    );
+    respond({ kind: "texts", notes: older });
+    respond({ kind: "compute", generation: 1, order: older.map((note) => note.id), floor: FLOOR });
+    respond({ kind: "texts", notes: newer });
+    respond({ kind: "compute", generation: 2, order: newer.map((note) => note.id), floor: FLOOR });
+    const of = (generation: number) => parts.filter((part) => part.generation === generation);
+    const set = (found: PairsPart[]) =>
+      new Set(flatten(found).map(({ a, b, strength }) => `${a}-${b}:${strength}`));
+    expect(set(of(1))).toEqual(expectedPairs(older));
+    expect(set(of(2))).toEqual(expectedPairs(newer));
+    // The older notes were forgotten: asked for again without their texts, they have no tokens.
+    respond({ kind: "compute", generation: 3, order: older.map((note) => note.id), floor: FLOOR });
+    expect(flatten(of(3))).toEqual([]);
   });
 });
 
-describe("sending the notes", () => {
+describe("sending to the worker", () => {
   it.each([0, 1, NOTES_PER_MESSAGE, NOTES_PER_MESSAGE + 1, 3 * NOTES_PER_MESSAGE + 7])(
-    "sends %i notes in bounded messages, one per task, in order, the last one marked",
+    "sends %i texts in bounded messages, one per task, in order, the computation after them",
     (count) => {
       const notes = Array.from({ length: count }, (_, k) => ({
         id: `${k}`,
         title: `t${k}`,
         content: `c${k}`,
       }));
-      const messages: NotesMessage[] = [];
+      const messages: SimilarityMessage[] = [];
       const tasks: (() => void)[] = [];
-      sendNotes(
-        notes,
-        { generation: 4, floor: FLOOR },
+      const queue = new MessageQueue(
         (message) => messages.push(message),
         (run) => tasks.push(run),
       );
-      // The first message goes at once; each later one waits for its own task.
-      expect(messages).toHaveLength(1);
+      queue.texts(notes);
+      queue.compute({ kind: "compute", generation: 4, order: notes.map((note) => note.id), floor: FLOOR });
+      // Nothing goes while the page is busy; each message waits for its own task.
+      expect(messages).toHaveLength(0);
       while (tasks.length > 0) {
         const before = messages.length;
         tasks.shift()!();
         expect(messages.length).toBe(before + 1);
       }
-      for (const message of messages) expect(message.notes.length).toBeLessThanOrEqual(NOTES_PER_MESSAGE);
-      expect(messages.flatMap((message) => message.notes)).toEqual(
-        notes.map(({ title, content }) => ({ title, content })),
-      );
-      expect(messages.map((message) => message.last)).toEqual(
-        messages.map((_, k) => k === messages.length - 1),
-      );
-      expect(new Set(messages.map((message) => message.generation))).toEqual(new Set([4]));
+      const texts = messages.flatMap((message) => (message.kind === "texts" ? [message.notes] : []));
+      for (const batch of texts) expect(batch.length).toBeLessThanOrEqual(NOTES_PER_MESSAGE);
+      expect(texts.flat()).toEqual(notes);
+      expect(messages.map((message) => message.kind)).toEqual([...texts.map(() => "texts"), "compute"]);
     },
   );
 
-  it("sends nothing more once stopped", () => {
-    const notes = Array.from({ length: 2 * NOTES_PER_MESSAGE + 1 }, () => ({ title: "", content: "" }));
-    const messages: NotesMessage[] = [];
+  it("sends only the newest of the computations still waiting, after every text", () => {
+    const messages: SimilarityMessage[] = [];
     const tasks: (() => void)[] = [];
-    const stop = sendNotes(
-      notes,
-      { generation: 1, floor: FLOOR },
-      (m) => messages.push(m),
+    const queue = new MessageQueue(
+      (message) => messages.push(message),
       (run) => tasks.push(run),
     );
-    stop();
-    tasks.forEach((run) => run());
-    expect(messages).toHaveLength(1);
+    queue.compute({ kind: "compute", generation: 1, order: [], floor: FLOOR });
+    queue.texts([{ id: "a", title: "", content: "" }]);
+    queue.compute({ kind: "compute", generation: 2, order: ["a"], floor: FLOOR });
+    while (tasks.length > 0) tasks.shift()!();
+    expect(messages.map((message) => (message.kind === "compute" ? message.generation : "texts"))).toEqual([
+      "texts",
+      2,
+    ]);
   });
 });
 

@@ -1,5 +1,6 @@
 // Seeded note corpora for the similarity tests.
 import { seededRandom } from "@/testing/seededRandom";
+import { noteSimilarityMatrix } from "./similarity";
 
 export interface TestNote {
   id: string;
@@ -79,4 +80,17 @@ export function corpus(seed: number, shape: CorpusShape): TestNote[] {
       };
     return { id, title, content: words(2 + Math.floor(random() * 60), topic).join(" ") };
   });
+}
+
+/** Unordered pairs ("a-b", a < b, note indices) at or above `floor`, as the brute-force matrix gives them. */
+export function bruteForcePairs(notes: readonly TestNote[], floor: number): Map<string, number> {
+  const matrix = noteSimilarityMatrix(notes, { floor });
+  const index = new Map(notes.map((note, k) => [note.id, k]));
+  const pairs = new Map<string, number>();
+  for (const [source, row] of matrix)
+    for (const [target, strength] of row) {
+      const [a, b] = [index.get(source)!, index.get(target)!];
+      if (a < b) pairs.set(`${a}-${b}`, strength);
+    }
+  return pairs;
 }

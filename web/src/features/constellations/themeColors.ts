@@ -17,6 +17,20 @@ export function themeColor(value: string, alpha: number): string {
 
 export type ThemeColorName = "primary" | "accent" | "muted-foreground" | "foreground" | "background";
 
+const THEME_COLOR_NAMES: readonly ThemeColorName[] = [
+  "primary",
+  "accent",
+  "muted-foreground",
+  "foreground",
+  "background",
+];
+
+/** The custom properties the map is drawn in, as one string, to tell whether any of them changed. */
+export function themeColorValues(): string {
+  const style = getComputedStyle(document.body);
+  return THEME_COLOR_NAMES.map((name) => style.getPropertyValue(`--${name}`).trim()).join("|");
+}
+
 /**
  * Reads the theme colours where the theme and accent classes set them (the body), so the map follows
  * the mode and accent the user picked.

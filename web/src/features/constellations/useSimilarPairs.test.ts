@@ -2,12 +2,13 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
 import { makeNote } from "@/testing/noteFactories";
 import { FakeWorker } from "./fakeSimilarityWorker";
-import { useSimilarPairs } from "./useSimilarPairs";
+import { forgetSharedSimilarity, useSimilarPairs } from "./useSimilarPairs";
 
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();
   FakeWorker.made = [];
+  forgetSharedSimilarity();
 });
 
 const rockets = () => [
@@ -18,30 +19,56 @@ const rockets = () => [
   makeNote({ id: "e", content: "quiet evening" }),
 ];
 
-it("answers from the worker for the current notes only, and stops the worker of older ones", async () => {
+it("answers from one worker for the current notes only, and keeps it for the next notes", async () => {
   vi.stubGlobal("Worker", FakeWorker);
   vi.useFakeTimers();
   const first = rockets().slice(0, 2);
   const { result, rerender } = renderHook(({ notes }) => useSimilarPairs(notes, 0.05), {
     initialProps: { notes: first },
   });
-  expect(result.current.count).toBe(0);
+  expect(result.current.pairs.count).toBe(0);
   const second = rockets();
   rerender({ notes: second });
-  expect(FakeWorker.made[0].terminated).toBe(true);
   await act(async () => {
     await vi.runAllTimersAsync();
   });
-  expect(result.current.complete).toBe(true);
-  const pairs = Array.from({ length: result.current.count }, (_, k) => [
-    result.current.first[k],
-    result.current.second[k],
+  expect(result.current.pairs.complete).toBe(true);
+  const pairs = Array.from({ length: result.current.pairs.count }, (_, k) => [
+    result.current.pairs.first[k],
+    result.current.pairs.second[k],
   ]);
   expect(pairs.sort()).toEqual([
     [0, 1],
     [2, 3],
   ]);
-  expect(FakeWorker.made[1].terminated).toBe(true);
+  expect(FakeWorker.made).toHaveLength(1);
+});
+
+it("answers at once when the map opens again over the same notes, without asking the worker again", async () => {
+  vi.stubGlobal("Worker", FakeWorker);
+  vi.useFakeTimers();
+  const first = renderHook(() => useSimilarPairs(notesOnce, 0.05));
+  await act(async () => {
+    await vi.runAllTimersAsync();
+  });
+  const answered = first.result.current.pairs;
+  expect(answered.complete).toBe(true);
+  first.unmount();
+  const computations = FakeWorker.made[0].messages.filter((message) => message.kind === "compute").length;
+  // The same texts in new note objects, as the store hands out after a reload of the list.
+  const again = renderHook(() =>
+    useSimilarPairs(
+      notesOnce.map((note) => ({ ...note })),
+      0.05,
+    ),
+  );
+  expect(again.result.current.pairs).toBe(answered);
+  await act(async () => {
+    await vi.runAllTimersAsync();
+  });
+  expect(FakeWorker.made[0].messages.filter((message) => message.kind === "compute")).toHaveLength(
+    computations,
+  );
 });
 
 it("drops the parts of older notes even when they arrive after the change", async () => {
@@ -51,15 +78,13 @@ it("drops the parts of older notes even when they arrive after the change", asyn
   const { result, rerender } = renderHook(({ notes }) => useSimilarPairs(notes, 0.05), {
     initialProps: { notes: older },
   });
-  const stale = FakeWorker.made[0];
+  // The notes change before the worker has answered: its parts for the older ones are not kept.
   rerender({ notes: rockets().slice(2) });
-  // The old worker still answers (as a message already on its way would): nothing of it is kept.
-  stale.terminated = false;
   await act(async () => {
     await vi.runAllTimersAsync();
   });
-  expect(result.current.count).toBe(1);
-  expect([result.current.first[0], result.current.second[0]]).toEqual([0, 1]);
+  expect(result.current.pairs.count).toBe(1);
+  expect([result.current.pairs.first[0], result.current.pairs.second[0]]).toEqual([0, 1]);
 });
 
 it("grows part by part before the last part is in", async () => {
@@ -69,13 +94,13 @@ it("grows part by part before the last part is in", async () => {
   await act(async () => {
     await vi.advanceTimersByTimeAsync(350);
   });
-  expect(result.current.count).toBeGreaterThan(0);
-  expect(result.current.complete).toBe(false);
+  expect(result.current.pairs.count).toBeGreaterThan(0);
+  expect(result.current.pairs.complete).toBe(false);
   await act(async () => {
     await vi.runAllTimersAsync();
   });
-  expect(result.current.complete).toBe(true);
-  expect(result.current.count).toBe(2);
+  expect(result.current.pairs.complete).toBe(true);
+  expect(result.current.pairs.count).toBe(2);
 });
 
 // One array for the whole render, as the note store keeps its array until the notes change.
@@ -89,5 +114,5 @@ it("hands the first part to the page as soon as it arrives, the later ones gathe
   await act(async () => {
     await vi.advanceTimersByTimeAsync(210);
   });
-  expect(result.current.count).toBe(1);
+  expect(result.current.pairs.count).toBe(1);
 });

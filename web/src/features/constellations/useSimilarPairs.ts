@@ -1,68 +1,55 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useSyncExternalStore } from "react";
 import type { Note } from "@/lib/storage";
-import { similarPairs, strongestFirst, TermCorpus } from "./allPairs";
-import { NO_PAIRS, SimilarPairsStore, type PairsView } from "./similarPairsStore";
-import { sendNotes, type PairsPart } from "./similarityProtocol";
+import { SharedSimilarity, type EngineMaker, type SimilarityStatus } from "./sharedSimilarity";
+import type { PairsView } from "./similarPairsStore";
+import { similarityResponder, type PairsPart } from "./similarityProtocol";
 
-// Parts arriving close together reach the page as one update; the first at once.
-const UPDATE_EVERY_MS = 100;
+const workerEngine: EngineMaker = (receive) => {
+  const worker = new Worker(new URL("./similarity.worker.ts", import.meta.url), { type: "module" });
+  worker.onmessage = (event: MessageEvent<PairsPart>) => receive(event.data);
+  worker.onerror = (event) => console.error("The similarity worker failed", event.message);
+  return { post: (message) => worker.postMessage(message) };
+};
 
-let nextGeneration = 1;
+// Where workers do not exist (the unit tests' document) the same responder answers in place.
+const inPlaceEngine: EngineMaker = (receive) => ({ post: similarityResponder((part) => receive(part)) });
 
-function pairsInPlace(notes: readonly Note[], floor: number): PairsView {
-  const corpus = new TermCorpus();
-  for (const note of notes) corpus.add(note);
-  const pairs = strongestFirst(similarPairs(corpus.vectors(), floor));
-  return { ...pairs, count: pairs.strengths.length, complete: true };
+const shared = new Map<string, SharedSimilarity>();
+
+/** The one computation of these floors for the whole page, made on first use. */
+function sharedFor(floor: number, firstFloor: number | undefined): SharedSimilarity {
+  const key = `${floor}/${firstFloor}`;
+  let similarity = shared.get(key);
+  if (!similarity) {
+    similarity = new SharedSimilarity(
+      typeof Worker === "undefined" ? inPlaceEngine : workerEngine,
+      floor,
+      firstFloor,
+    );
+    shared.set(key, similarity);
+  }
+  return similarity;
+}
+
+/** Forgets every computation, as a fresh page would (for tests). */
+export function forgetSharedSimilarity() {
+  shared.clear();
 }
 
 /**
  * The similar pairs of the notes (indices into `notes`), strongest first, at or above `floor`,
- * worked out in a Web Worker: they grow part by part, and hold nothing of an older set of
- * notes. The pairs at or above `firstFloor` come first (the map's first threshold), as finding
- * them alone is quicker. Where workers do not exist (the unit tests' document), they are
- * computed in place.
+ * worked out in a Web Worker shared by the whole page: they grow part by part, and hold nothing
+ * of another set of texts. The pairs at or above `firstFloor` come first (the map's first
+ * threshold), as finding them alone is quicker. None while bodies are still being read: the
+ * weights depend on every note's text.
  */
-export function useSimilarPairs(notes: readonly Note[], floor: number, firstFloor?: number): PairsView {
-  const inPlace = typeof Worker === "undefined";
-  const local = useMemo(() => (inPlace ? pairsInPlace(notes, floor) : null), [inPlace, notes, floor]);
-  const [answer, setAnswer] = useState<{ notes: readonly Note[]; view: PairsView } | null>(null);
-
-  useEffect(() => {
-    if (inPlace) return;
-    const store = new SimilarPairsStore(nextGeneration++);
-    const worker = new Worker(new URL("./similarity.worker.ts", import.meta.url), { type: "module" });
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    // A part already on its way when the notes change must not replace the newer answer.
-    let current = true;
-    let published = false;
-    const publish = () => {
-      timer = undefined;
-      published = true;
-      setAnswer({ notes, view: store.view() });
-    };
-    worker.onmessage = (event: MessageEvent<PairsPart>) => {
-      if (!current || !store.add(event.data)) return;
-      if (event.data.last || !published) {
-        clearTimeout(timer);
-        publish();
-        if (event.data.last) worker.terminate();
-      } else if (timer === undefined) {
-        timer = setTimeout(publish, UPDATE_EVERY_MS);
-      }
-    };
-    worker.onerror = (event) => console.error("The similarity worker failed", event.message);
-    const stopSending = sendNotes(notes, { generation: store.generation, floor, firstFloor }, (message) =>
-      worker.postMessage(message),
-    );
-    return () => {
-      current = false;
-      stopSending();
-      clearTimeout(timer);
-      worker.terminate();
-    };
-  }, [inPlace, notes, floor, firstFloor]);
-
-  if (local) return local;
-  return answer?.notes === notes ? answer.view : NO_PAIRS;
+export function useSimilarPairs(
+  notes: readonly Note[],
+  floor: number,
+  firstFloor?: number,
+): { pairs: PairsView; status: SimilarityStatus } {
+  const similarity = sharedFor(floor, firstFloor);
+  useSyncExternalStore(similarity.subscribe, similarity.snapshot);
+  useEffect(() => similarity.feed(notes), [similarity, notes]);
+  return { pairs: similarity.viewOf(notes), status: similarity.status(notes) };
 }
