@@ -185,9 +185,10 @@ export function scanMarkdown(markdown: string): MarkdownScan {
       continue;
     }
     const indent = indentOf(line);
-    const inside = container !== null && !container.quote && indent >= container.indent;
-    if (inside) innerOpen = innerBlockToggles(line.slice(container!.indent), innerOpen);
-    const opens = inside ? null : containerOpened(line, indent);
+    const current = container as Container | null;
+    const inside: boolean = current !== null && !current.quote && indent >= current.indent;
+    if (current && inside) innerOpen = innerBlockToggles(line.slice(current.indent), innerOpen);
+    const opens: Container | null = inside ? null : containerOpened(line, indent);
     if (opens) container = opens;
     else if (!inside && (previousBlank || indent === 0)) {
       // Past a blank line (or at the first column, where only a paragraph's lazy line would

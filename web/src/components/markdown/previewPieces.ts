@@ -302,6 +302,7 @@ export class PreviewRenderer {
     // drawn in one piece, footnotes in place.
     const whole = !scan.closed && definitions.footnotes.size > 0;
     const ranges: [number, number][] = whole ? [[0, markdown.length]] : pieceRanges(markdown, scan, this.sizes);
+    let finished = false;
     try {
       for (const [start, end] of ranges) {
         const text = markdown.slice(start, end);
@@ -310,7 +311,10 @@ export class PreviewRenderer {
         yield ready(done, text, placedNames(done.parsed));
       }
       if (!whole) yield* this.footnotes(markdown, definitions, context, piece, ready, placedNames);
+      finished = true;
     } finally {
+      // A text given up part way keeps the parses of the pieces it did not reach.
+      if (!finished) for (const [key, parsed] of this.parsed) if (!kept.has(key)) kept.set(key, parsed);
       this.parsed = kept;
     }
   }
