@@ -24,7 +24,8 @@ function messages(renderer: PreviewRenderer, sender: PreviewSender, id: number, 
   return out;
 }
 
-const strip = (value: unknown) => JSON.stringify(value, (key, v: unknown) => (key === "position" ? undefined : v));
+const strip = (value: unknown) =>
+  JSON.stringify(value, (key, v: unknown) => (key === "position" ? undefined : v));
 
 describe("preview pieces", () => {
   it("an edit in one place sends one piece again and the receiver rebuilds the whole tree", () => {
@@ -55,7 +56,9 @@ describe("preview pieces", () => {
     const firstPieces = cancelled.filter((piece): piece is PreviewPiece => piece !== null).slice(0, 3);
     receiver.apply(sender.update(2, 0, firstPieces));
     const newest = big(40).replace("Paragraph 30 with", "Paragraph 30 now with");
-    const last = messages(renderer, sender, 3, newest).map((message) => receiver.apply(message)).at(-1);
+    const last = messages(renderer, sender, 3, newest)
+      .map((message) => receiver.apply(message))
+      .at(-1);
     const snapshot = last!;
     expect(snapshot.pieces.every((piece) => snapshot.nodes.has(piece.key))).toBe(true);
     expect(strip(snapshot.pieces.flatMap((piece) => snapshot.nodes.get(piece.key)!))).toBe(
@@ -64,12 +67,22 @@ describe("preview pieces", () => {
   });
 
   it("sends no position data", () => {
-    const sent = messages(new PreviewRenderer(SMALL_PIECES), new PreviewSender(), 1, big(20) + "\n\n- a\n- [b](https://example.org)");
+    const sent = messages(
+      new PreviewRenderer(SMALL_PIECES),
+      new PreviewSender(),
+      1,
+      big(20) + "\n\n- a\n- [b](https://example.org)",
+    );
     expect(JSON.stringify(sent)).not.toContain('"position"');
   });
 
   it("keys repeated pieces apart", () => {
-    const sent = messages(new PreviewRenderer({ first: 1, rest: 1 }), new PreviewSender(), 1, "same\n\n".repeat(100));
+    const sent = messages(
+      new PreviewRenderer({ first: 1, rest: 1 }),
+      new PreviewSender(),
+      1,
+      "same\n\n".repeat(100),
+    );
     const keys = sent.flatMap((message) => message.pieces.map((piece) => piece.key));
     expect(keys.length).toBeGreaterThan(50);
     expect(new Set(keys).size).toBe(keys.length);
@@ -149,16 +162,20 @@ describe("LivePreview", () => {
     ["the benchmark's note, in small pieces", bigNote(12_000), SMALL_PIECES],
     ["the benchmark's note, in the worker's pieces", bigNote(30_000), undefined],
     ["a short note, in one piece", "# One\n\nTwo [^a].\n\n[^a]: Three.", undefined],
-  ])("draws %s, every piece drawn, as the note drawn whole", async (_, markdown, sizes) => {
-    HeldWorker.sizes = sizes ?? { first: 3_000, rest: 5_000 };
-    const live = render(<LivePreview content={markdown} />);
-    await act(async () => HeldWorker.last?.answerLatest());
-    // jsdom lays nothing out: every piece measures 0 px, so all of them are near the screen.
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 20)));
-    const drawn = live.container.querySelector(".markdown-content")!.innerHTML;
-    live.unmount();
-    const whole = render(<MarkdownContent content={markdown} />);
-    expect(drawn).toBe(whole.container.querySelector(".markdown-content")!.innerHTML);
-    HeldWorker.sizes = SMALL_PIECES;
-  }, 60_000);
+  ])(
+    "draws %s, every piece drawn, as the note drawn whole",
+    async (_, markdown, sizes) => {
+      HeldWorker.sizes = sizes ?? { first: 3_000, rest: 5_000 };
+      const live = render(<LivePreview content={markdown} />);
+      await act(async () => HeldWorker.last?.answerLatest());
+      // jsdom lays nothing out: every piece measures 0 px, so all of them are near the screen.
+      await act(async () => new Promise((resolve) => setTimeout(resolve, 20)));
+      const drawn = live.container.querySelector(".markdown-content")!.innerHTML;
+      live.unmount();
+      const whole = render(<MarkdownContent content={markdown} />);
+      expect(drawn).toBe(whole.container.querySelector(".markdown-content")!.innerHTML);
+      HeldWorker.sizes = SMALL_PIECES;
+    },
+    60_000,
+  );
 });

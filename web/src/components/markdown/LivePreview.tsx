@@ -61,6 +61,11 @@ export function LivePreview({ content }: { content: string }) {
     worker.current?.postMessage({ id: ++sent.current, markdown: content });
   }, [content, failed]);
 
+  // Drawn up to the newest text: a mark on the page's timeline, for measuring.
+  useEffect(() => {
+    if (snapshot?.complete === sent.current) performance.mark("plumea:preview-current");
+  }, [snapshot]);
+
   if (failed) return <PagePreview content={content} />;
   return <WindowedPreview snapshot={snapshot} />;
 }

@@ -54,7 +54,11 @@ function measuredTops(frame: HTMLElement, elements: readonly number[], spacerAbo
  * A long note's preview, drawn a piece at a time: only the pieces near the visible stretch
  * are in the page, with spacers of the others' heights (guessed, then measured) around them.
  */
-export const WindowedPreview = memo(function WindowedPreview({ snapshot }: { snapshot: PreviewSnapshot | null }) {
+export const WindowedPreview = memo(function WindowedPreview({
+  snapshot,
+}: {
+  snapshot: PreviewSnapshot | null;
+}) {
   const frameRef = useRef<HTMLDivElement>(null);
   const [heights] = useState(() => new PieceHeights());
   const [view, setView] = useState<View>(startingView);

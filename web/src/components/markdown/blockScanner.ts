@@ -65,7 +65,11 @@ const CODE_SPAN = /(`+)[^`]*?\1/g;
 
 /** The parser's form of a label: whitespace runs made one space, case folded. */
 export function normalizeLabel(label: string): string {
-  return label.replace(/[\t\n\r ]+/g, " ").trim().toLowerCase().toUpperCase();
+  return label
+    .replace(/[\t\n\r ]+/g, " ")
+    .trim()
+    .toLowerCase()
+    .toUpperCase();
 }
 
 const isBlank = (line: string) => /^[ \t]*$/.test(line);
@@ -108,7 +112,9 @@ function fenceOpened(line: string): Fence | null {
 
 function closesFence(line: string, fence: Fence): boolean {
   const match = FENCE.exec(line);
-  return match !== null && match[2][0] === fence.marker && match[2].length >= fence.length && isBlank(match[3]);
+  return (
+    match !== null && match[2][0] === fence.marker && match[2].length >= fence.length && isBlank(match[3])
+  );
 }
 
 const STARTS_BLOCK = /^(?:#|\[\^|>|<|`{3}|~{3}|[-*+][ \t]|\d{1,9}[.)][ \t])/;

@@ -2,7 +2,8 @@ import type { MouseEvent } from "react";
 import { IN_NOTE_ID_PREFIX } from "./sanitizeSchema";
 
 /** Whether a link points into the note itself ("#section", "#fn-1"). */
-export const isInNoteLink = (href: unknown): href is string => typeof href === "string" && href.startsWith("#");
+export const isInNoteLink = (href: unknown): href is string =>
+  typeof href === "string" && href.startsWith("#");
 
 function decodedFragment(href: string): string {
   try {

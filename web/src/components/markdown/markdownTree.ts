@@ -65,7 +65,10 @@ function orPlainText(markdown: string, run: () => Root): Root {
 
 /** The sanitized HTML tree of a Markdown text (GitHub Flavored, raw HTML included). */
 export function markdownTree(markdown: string): Root {
-  return orPlainText(markdown, () => processor.runSync(processor.parse(limitMarkdownNesting(markdown))) as Root);
+  return orPlainText(
+    markdown,
+    () => processor.runSync(processor.parse(limitMarkdownNesting(markdown))) as Root,
+  );
 }
 
 /**

@@ -61,11 +61,13 @@ export class PreviewReceiver {
       for (const key of this.nodes.keys()) if (!kept.has(key)) this.nodes.delete(key);
     }
     this.order = order;
-    return { pieces: order, nodes: this.nodes };
+    return { pieces: order, nodes: this.nodes, complete: update.count !== undefined ? update.id : null };
   }
 }
 
 export interface PreviewSnapshot {
   pieces: readonly PieceInfo[];
   nodes: ReadonlyMap<string, RootContent[]>;
+  /** The text this snapshot shows in full, or null while one is still arriving. */
+  complete: number | null;
 }

@@ -16,7 +16,8 @@ function joinTexts(nodes: readonly RootContent[]): RootContent[] {
   const joined: RootContent[] = [];
   for (const node of nodes) {
     const last = joined.at(-1);
-    if (node.type === "text" && last?.type === "text") joined[joined.length - 1] = { ...last, value: last.value + node.value };
+    if (node.type === "text" && last?.type === "text")
+      joined[joined.length - 1] = { ...last, value: last.value + node.value };
     else joined.push(node);
   }
   return joined;
@@ -121,7 +122,10 @@ describe("a note drawn a piece at a time", () => {
     const renderer = new PreviewRenderer({ first: 500, rest: 1_000 });
     const first = drawnPieces(renderer, before);
     // A heading with the same words as one after it, and a footnote called before the others.
-    const after = before.replace("Some **bold** words, a [link](https://example.org/2)", "## Section 5\n\nNew[^n9]");
+    const after = before.replace(
+      "Some **bold** words, a [link](https://example.org/2)",
+      "## Section 5\n\nNew[^n9]",
+    );
     const second = drawnPieces(renderer, after);
     expect(withoutPositions(joinTexts(second.flatMap((piece) => piece.nodes)))).toBe(
       withoutPositions(joinTexts(markdownTree(after).children)),
@@ -133,12 +137,14 @@ describe("a note drawn a piece at a time", () => {
     expect(second[0].key).toBe(first[0].key);
   });
 
-
   it("draws generated notes as the whole note does, cut wherever it may be", () => {
     for (let seed = 1; seed <= 300; seed++) {
       const markdown = generatedNote(seed);
       const next = random(seed * 7919);
-      const sizes = seed % 2 ? { first: 1, rest: 1 } : { first: Math.floor(next() * 200), rest: Math.floor(next() * 400) };
+      const sizes =
+        seed % 2
+          ? { first: 1, rest: 1 }
+          : { first: Math.floor(next() * 200), rest: Math.floor(next() * 400) };
       try {
         expectSameAsWhole(markdown, sizes);
       } catch (error) {
@@ -149,7 +155,6 @@ describe("a note drawn a piece at a time", () => {
       }
     }
   });
-
 
   it.each([
     ["footnotes and headings", footnotesAndHeadings],

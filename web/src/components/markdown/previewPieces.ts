@@ -120,7 +120,8 @@ function parsePiece(input: string, prefix: number, footnotes: PieceData["footnot
   const names: string[] = [];
   walkElements(tree.children, (element) => {
     const { id, name } = element.properties;
-    if (typeof id === "string" && id.startsWith(SLUG_ID)) marked.set(Number(id.slice(SLUG_ID.length)), element);
+    if (typeof id === "string" && id.startsWith(SLUG_ID))
+      marked.set(Number(id.slice(SLUG_ID.length)), element);
     else if (element.properties.dataFootnoteRef !== undefined) anchors.push(element);
     else if (typeof id === "string") names.push(id);
     if (element.properties.dataFootnoteBackref !== undefined)
@@ -215,13 +216,24 @@ function joinedSection(
     if (!found) continue;
     if (!section) section = structuredClone(found);
     else {
-      const list = section.children.find((child): child is Element => isElement(child) && child.tagName === "ol");
-      const more = found.children.find((child): child is Element => isElement(child) && child.tagName === "ol");
+      const list = section.children.find(
+        (child): child is Element => isElement(child) && child.tagName === "ol",
+      );
+      const more = found.children.find(
+        (child): child is Element => isElement(child) && child.tagName === "ol",
+      );
       // Each list starts with the line break before its first item; the joined one has it once.
       if (list && more) list.children.push(...structuredClone(more.children.slice(1)));
     }
   }
-  return { tree: { type: "root", children: section ? [section] : [] }, blocks: section !== null, slugs: [], calls: [], backrefs: [], names };
+  return {
+    tree: { type: "root", children: section ? [section] : [] },
+    blocks: section !== null,
+    slugs: [],
+    calls: [],
+    backrefs: [],
+    names,
+  };
 }
 
 /** The pieces' text ranges: cuts taken so that each piece holds about `sizes` characters. */
@@ -301,7 +313,9 @@ export class PreviewRenderer {
     // Raw HTML left open at the note's end holds its footnotes section too: such a note is
     // drawn in one piece, footnotes in place.
     const whole = !scan.closed && definitions.footnotes.size > 0;
-    const ranges: [number, number][] = whole ? [[0, markdown.length]] : pieceRanges(markdown, scan, this.sizes);
+    const ranges: [number, number][] = whole
+      ? [[0, markdown.length]]
+      : pieceRanges(markdown, scan, this.sizes);
     let finished = false;
     try {
       for (const [start, end] of ranges) {
@@ -324,7 +338,12 @@ export class PreviewRenderer {
     markdown: string,
     definitions: Definitions,
     context: NoteContext,
-    piece: (input: string, prefix: number, mode: PieceData["footnotes"], offset?: number) => {
+    piece: (
+      input: string,
+      prefix: number,
+      mode: PieceData["footnotes"],
+      offset?: number,
+    ) => {
       parsed: Parsed;
       key: string;
     },
@@ -340,7 +359,9 @@ export class PreviewRenderer {
       const group = called.slice(from, from + FOOTNOTES_PER_PIECE);
       const calls = group
         .map(({ id, definition }) =>
-          Array.from({ length: context.footnoteCalls.get(id) ?? 1 }, () => `[^${definition!.written}]`).join(" "),
+          Array.from({ length: context.footnoteCalls.get(id) ?? 1 }, () => `[^${definition!.written}]`).join(
+            " ",
+          ),
         )
         .join(" ");
       const text = `${calls}\n\n${group
