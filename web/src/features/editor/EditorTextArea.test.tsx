@@ -7,9 +7,9 @@ import type { FindHighlight } from "./FindReplaceBar";
 const CLOSED: FindHighlight = { isOpen: false, matches: [], currentIndex: -1 };
 
 /** The field as the editor holds it: its text in state, `outside` setting it from elsewhere. */
-function Field({ start, outside }: { start: string; outside?: { set?: (text: string) => void } }) {
+function Field({ start, outside }: { start: string; outside?: (set: (text: string) => void) => void }) {
   const [text, setText] = useState(start);
-  if (outside) outside.set = setText;
+  outside?.(setText);
   return <EditorTextArea textareaRef={createRef()} value={text} onChange={setText} highlight={CLOSED} />;
 }
 
@@ -38,13 +38,13 @@ describe("EditorTextArea", () => {
   });
 
   it("shows text set from outside the field", () => {
-    const outside: { set?: (text: string) => void } = {};
-    render(<Field start="before" outside={outside} />);
+    let setOutside: (text: string) => void = () => undefined;
+    render(<Field start="before" outside={(set) => (setOutside = set)} />);
     const area = screen.getByRole("textbox", { name: "Note content" }) as HTMLTextAreaElement;
     expect(area.value).toBe("before");
     fireEvent.change(area, { target: { value: "typed" } });
     expect(area.value).toBe("typed");
-    act(() => outside.set!("from the disk"));
+    act(() => setOutside("from the disk"));
     expect(area.value).toBe("from the disk");
   });
 });

@@ -16,11 +16,11 @@ function foldCharacter(character: string): string {
   return folded.length === character.length ? folded : character;
 }
 
-const ASCII_ONLY = /^[\x00-\x7f]*$/;
+const BEYOND_ASCII = /[^\t\n\r\u0020-\u007e]/;
 
 function foldText(text: string): string {
-  // Letters A to Z fold to a to z, and nothing else in ASCII changes: one pass over a long note.
-  if (ASCII_ONLY.test(text)) return text.toLowerCase();
+  // In plain ASCII text only A to Z fold (to a to z): one pass over a long note does it.
+  if (!BEYOND_ASCII.test(text)) return text.toLowerCase();
   let folded = "";
   for (const character of text) folded += foldCharacter(character);
   return folded;
