@@ -4,6 +4,20 @@ import { PreviewReceiver, type PreviewSnapshot, type PreviewUpdate } from "./pre
 import { WindowedPreview } from "./WindowedPreview";
 import "./markdown.css";
 
+// A worker started ahead of the first preview (see preparePreview), for it to take over.
+let warmWorker: Worker | null = null;
+
+export function warmPreviewWorker() {
+  if (typeof Worker === "undefined" || warmWorker) return;
+  warmWorker = startWorker();
+}
+
+function takeWorker(): Worker | null {
+  const warm = warmWorker;
+  warmWorker = null;
+  return warm ?? startWorker();
+}
+
 function startWorker(): Worker | null {
   if (typeof Worker === "undefined") return null;
   try {
@@ -35,7 +49,7 @@ export function LivePreview({ content }: { content: string }) {
 
   useEffect(() => {
     if (failed) return;
-    const started = startWorker();
+    const started = takeWorker();
     if (!started) {
       // Outside the effect's own run: the fallback is drawn by the next render.
       void Promise.resolve().then(() => setFailed(true));
@@ -54,6 +68,8 @@ export function LivePreview({ content }: { content: string }) {
     return () => {
       started.terminate();
       worker.current = null;
+      // The next preview (another note, or this one after Edit) finds a worker ready.
+      warmPreviewWorker();
     };
   }, [failed]);
 

@@ -11,6 +11,10 @@ const scope = self as unknown as {
 const SLICE_MS = 40;
 
 const renderer = new PreviewRenderer();
+
+// A worker is started before it is needed: parsing a small note once readies the parser's
+// code, so the first real piece does not pay for that.
+for (const piece of new PreviewRenderer().render("# Ready\n\nSome *words*, [a link](#ready) and a note[^1].\n\n[^1]: Here.")) void piece;
 const sender = new PreviewSender();
 let latest: { id: number; markdown: string } | null = null;
 let running = false;
