@@ -34,6 +34,7 @@ const options = parseOptions(process.argv.slice(2), {
 });
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const size = (bytes) => (bytes >= 1e6 ? `${(bytes / 1e6).toFixed(1)} MB` : `${(bytes / 1e3).toFixed(0)} KB`);
 const ms = (value) =>
   value === null || value === undefined ? "never" : value.toFixed(0);
 
@@ -60,7 +61,7 @@ try {
   await openIn("Big");
   const idle = await idleHold(app, Math.max(500, split.took));
   rows.push([
-    `${(options.bytes / 1e6).toFixed(0)} MB, Edit → Split`,
+    `${size(options.bytes)}, Edit → Split`,
     "—",
     ms(split.text),
     ms(split.preview),
@@ -93,7 +94,7 @@ try {
       rss: Math.max(peak.rss, modePeak.rss),
     };
     rows.push([
-      `${(options.large / 1e6).toFixed(0)} MB, Edit → ${mode}`,
+      `${size(options.large)}, Edit → ${mode}`,
       "—",
       ms(result.text),
       ms(result.preview),
@@ -111,7 +112,7 @@ try {
     ]);
   }
   rows.unshift([
-    `${(options.large / 1e6).toFixed(0)} MB, open in Edit`,
+    `${size(options.large)}, open in Edit`,
     ms(opened.took),
     "—",
     "—",
@@ -119,7 +120,7 @@ try {
     "—",
   ]);
   const extra = peak.pss - idleMemory.pss;
-  console.log(`5 MB note: ${real.sources}`);
+  console.log(`${size(options.large)} note: ${real.sources}`);
   console.log(
     `web process memory: idle ${idleMemory.pss.toFixed(0)} MB PSS (${idleMemory.rss.toFixed(0)} MB RSS), ` +
       `peak while previewing ${peak.pss.toFixed(0)} MB PSS (${peak.rss.toFixed(0)} MB RSS)`,

@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
+import { Key } from "selenium-webdriver";
 import { by, chooseWorkspace, tempFolder, usePlumea, waitFor } from "./harness.mjs";
 
 const SECTIONS = 2_000;
@@ -67,6 +68,6 @@ test("typing in Split reaches the preview", async () => {
     const area = document.querySelector("textarea[aria-label='Note content']");
     area.focus();
     area.setSelectionRange(0, 0);`);
-  await app.driver.actions().sendKeys("# Typed title\n\n").perform();
+  await app.driver.actions().sendKeys("# Typed title", Key.ENTER, Key.ENTER).perform();
   await app.find(by.text("Typed title", "h1"), { timeout: 30_000 });
 });

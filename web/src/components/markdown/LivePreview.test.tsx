@@ -2,6 +2,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import footnotesAndHeadings from "./fixtures/footnotes-and-headings.md?raw";
 import styleElement from "./fixtures/style-element.md?raw";
+import { bigNote } from "./fixtures/bigNote";
 import { LivePreview } from "./LivePreview";
 import { MarkdownContent } from "./MarkdownContent";
 import { markdownTree } from "./markdownTree";
@@ -112,27 +113,6 @@ class HeldWorker {
       this.onmessage?.({ data: structuredClone(update) } as MessageEvent);
   }
   terminate() {}
-}
-
-/** The benchmark's README-like note: headings, inline markup, lists, code, tables, footnotes. */
-function bigNote(bytes: number): string {
-  const parts: string[] = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i++) {
-    const section = [
-      `## Section ${i}`,
-      `Some **bold** words, a [link](https://example.org/${i}) and \`code ${i}\`, with a note[^n${i}].`,
-      `- item ${i}.1\n- item ${i}.2\n  - nested ${i}`,
-      "```js\nconst value = " + i + ";\nconsole.log(value);\n```",
-      `| key | value |\n|---|---|\n| ${i} | ${i * 2} |`,
-      `> quoted ${i}`,
-      `[^n${i}]: Footnote ${i}.`,
-      "",
-    ].join("\n\n");
-    parts.push(section);
-    size += section.length;
-  }
-  return parts.join("");
 }
 
 describe("LivePreview", () => {

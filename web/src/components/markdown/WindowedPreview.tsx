@@ -63,11 +63,13 @@ export const WindowedPreview = memo(function WindowedPreview({
   const [heights] = useState(() => new PieceHeights());
   const [view, setView] = useState<View>(startingView);
   const [, remeasured] = useReducer((count: number) => count + 1, 0);
-  const [pendingLink, setPendingLink] = useState<string | null>(null);
+  // An in-note link to a piece not drawn: the piece is drawn, then its target scrolled to.
+  const [jump, setJump] = useState<{ index: number; href: string } | null>(null);
 
   const pieces = snapshot?.pieces ?? [];
   const sizes = pieces.map((piece) => heights.of(piece));
-  const shown = pieceWindow(sizes, view.top, view.height, view.height);
+  const windowTop = jump ? pieceTop(sizes, jump.index) : view.top;
+  const shown = pieceWindow(sizes, windowTop, view.height, view.height);
   const drawn = pieces.slice(shown.first, shown.last + 1);
 
   useEffect(() => {
@@ -115,7 +117,7 @@ export const WindowedPreview = memo(function WindowedPreview({
       const before = heights.of(piece);
       if (heights.measure(piece.key, height)) {
         changed = true;
-        if (top !== null && top + height <= view.top) shift += height - before;
+        if (top !== null && top + height <= windowTop) shift += height - before;
       }
     });
     heights.keepOnly(pieces);
@@ -123,25 +125,18 @@ export const WindowedPreview = memo(function WindowedPreview({
     if (changed) remeasured();
   });
 
-  // A link to a piece not drawn: scroll to where the piece is, then to its target once drawn.
+  // The linked piece is drawn now: scroll to the target, and follow the scroll from there.
   useLayoutEffect(() => {
     const frame = frameRef.current;
-    if (!frame || pendingLink === null) return;
-    const target = inNoteTarget(frame, pendingLink);
-    if (!target) return;
-    target.scrollIntoView({ block: "start" });
-    setPendingLink(null);
-  }, [pendingLink, snapshot, shown.first, shown.last]);
+    if (!frame || jump === null) return;
+    inNoteTarget(frame, jump.href)?.scrollIntoView({ block: "start" });
+    setJump(null);
+    setView(viewOf(frame, scrollerOf(frame)));
+  }, [jump]);
 
   const bringIn = (href: string) => {
-    const frame = frameRef.current;
     const index = pieceNaming(pieces, inNoteNames(href));
-    if (!frame || index < 0) return;
-    const scroller = scrollerOf(frame);
-    const top = pieceTop(sizes, index);
-    scroller.scrollTop += top - viewOf(frame, scroller).top;
-    setView((current) => ({ ...current, top }));
-    setPendingLink(href);
+    if (index >= 0) setJump({ index, href });
   };
 
   return (

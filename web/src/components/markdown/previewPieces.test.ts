@@ -3,6 +3,8 @@ import { describe, expect, it } from "vitest";
 import footnotesAndHeadings from "./fixtures/footnotes-and-headings.md?raw";
 import styleElement from "./fixtures/style-element.md?raw";
 import { markdownTree } from "./markdownTree";
+import { seededRandom } from "@/testing/seededRandom";
+import { bigNote } from "./fixtures/bigNote";
 import { PreviewRenderer } from "./previewPieces";
 
 const withoutPositions = (value: unknown) =>
@@ -36,18 +38,6 @@ function expectSameAsWhole(markdown: string, sizes = { first: 1, rest: 1 }) {
   return pieces;
 }
 
-/** A small seeded generator (mulberry32), so a failing note can be made again. */
-function random(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 /** Blocks that end, continue or span blank lines in every way the cutting must respect. */
 const BLOCKS: ((n: number) => string)[] = [
   (n) => `# Heading ${n % 3}`,
@@ -78,7 +68,7 @@ const BLOCKS: ((n: number) => string)[] = [
 ];
 
 function generatedNote(seed: number): string {
-  const next = random(seed);
+  const next = seededRandom(seed);
   const count = 5 + Math.floor(next() * 40);
   let text = "";
   for (let i = 0; i < count; i++) {
@@ -87,27 +77,6 @@ function generatedNote(seed: number): string {
     text += block + gap;
   }
   return text;
-}
-
-/** The benchmark's README-like note: headings, inline markup, lists, code, tables, footnotes. */
-function bigNote(bytes: number): string {
-  const parts: string[] = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i++) {
-    const section = [
-      `## Section ${i}`,
-      `Some **bold** words, a [link](https://example.org/${i}) and \`code ${i}\`, with a note[^n${i}].`,
-      `- item ${i}.1\n- item ${i}.2\n  - nested ${i}`,
-      "```js\nconst value = " + i + ";\nconsole.log(value);\n```",
-      `| key | value |\n|---|---|\n| ${i} | ${i * 2} |`,
-      `> quoted ${i}`,
-      `[^n${i}]: Footnote ${i}.`,
-      "",
-    ].join("\n\n");
-    parts.push(section);
-    size += section.length;
-  }
-  return parts.join("");
 }
 
 describe("a note drawn a piece at a time", () => {
@@ -140,7 +109,7 @@ describe("a note drawn a piece at a time", () => {
   it("draws generated notes as the whole note does, cut wherever it may be", () => {
     for (let seed = 1; seed <= 300; seed++) {
       const markdown = generatedNote(seed);
-      const next = random(seed * 7919);
+      const next = seededRandom(seed * 7919);
       const sizes =
         seed % 2
           ? { first: 1, rest: 1 }
