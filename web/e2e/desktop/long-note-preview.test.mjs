@@ -31,10 +31,13 @@ const app = usePlumea(async () => {
 const editor = by.label("Note content");
 
 async function openInMode(mode) {
+  // The note may still be open from the test before, in whichever mode that left it.
   await app.click(by.note("Long"), { timeout: 15_000 });
-  await app.find(editor, { timeout: 15_000 });
-  await app.click(by.xpath(`//*[@aria-label='Editor mode']//button[normalize-space()='${mode}']`));
-  await app.find(by.text("Section 0", "h2"), { timeout: 30_000 });
+  await app.click(by.xpath(`//*[@aria-label='Editor mode']//button[normalize-space()='${mode}']`), {
+    timeout: 15_000,
+  });
+  if (mode !== "Preview") await app.find(editor, { timeout: 15_000 });
+  await app.find(by.css(".markdown-content h2"), { timeout: 30_000 });
 }
 
 const drawnHeadings = () =>
@@ -64,6 +67,9 @@ test("a long note's preview draws the pieces near the screen, and a link reaches
 
 test("typing in Split reaches the preview", async () => {
   await openInMode("Split");
+  // The preview keeps where the test before left it (at the note's end): back to its top.
+  await app.driver.executeScript(`document.querySelector(".markdown-content").parentElement.scrollTop = 0;`);
+  await app.find(by.text("Section 0", "h2"), { timeout: 30_000 });
   await app.driver.executeScript(`
     const area = document.querySelector("textarea[aria-label='Note content']");
     area.focus();

@@ -19,6 +19,8 @@ function scrollerOf(element: HTMLElement): HTMLElement {
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
 }
 
+const WHOLE_NOTE_CHARACTERS = 50_000;
+
 interface View {
   top: number;
   height: number;
@@ -63,13 +65,19 @@ export const WindowedPreview = memo(function WindowedPreview({
   const [heights] = useState(() => new PieceHeights());
   const [view, setView] = useState<View>(startingView);
   const [, remeasured] = useReducer((count: number) => count + 1, 0);
-  // An in-note link to a piece not drawn: the piece is drawn, then its target scrolled to.
-  const [jump, setJump] = useState<{ index: number; href: string } | null>(null);
+  // An in-note link to a piece not drawn: the piece is drawn, then its target scrolled to. A
+  // piece the worker has not sent yet is waited for, until the whole note has come.
+  const [jump, setJump] = useState<string | null>(null);
 
   const pieces = snapshot?.pieces ?? [];
   const sizes = pieces.map((piece) => heights.of(piece));
-  const windowTop = jump ? pieceTop(sizes, jump.index) : view.top;
-  const shown = pieceWindow(sizes, windowTop, view.height, view.height);
+  const jumpTo = jump === null ? -1 : pieceNaming(pieces, inNoteNames(jump));
+  const windowTop = jumpTo >= 0 ? pieceTop(sizes, jumpTo) : view.top;
+  // A short note is drawn whole: nothing to gain from leaving pieces out.
+  const whole = pieces.reduce((sum, piece) => sum + piece.size, 0) < WHOLE_NOTE_CHARACTERS;
+  const shown = whole
+    ? { first: 0, last: pieces.length - 1, above: 0, below: 0 }
+    : pieceWindow(sizes, windowTop, view.height, view.height);
   const drawn = pieces.slice(shown.first, shown.last + 1);
 
   useEffect(() => {
@@ -129,15 +137,16 @@ export const WindowedPreview = memo(function WindowedPreview({
   useLayoutEffect(() => {
     const frame = frameRef.current;
     if (!frame || jump === null) return;
-    inNoteTarget(frame, jump.href)?.scrollIntoView({ block: "start" });
+    if (jumpTo < 0) {
+      if (snapshot?.complete !== null) setJump(null);
+      return;
+    }
+    inNoteTarget(frame, jump)?.scrollIntoView({ block: "start" });
     setJump(null);
     setView(viewOf(frame, scrollerOf(frame)));
-  }, [jump]);
+  }, [jump, jumpTo, snapshot]);
 
-  const bringIn = (href: string) => {
-    const index = pieceNaming(pieces, inNoteNames(href));
-    if (index >= 0) setJump({ index, href });
-  };
+  const bringIn = (href: string) => setJump(href);
 
   return (
     <MarkdownFrame ref={frameRef} onTargetNotDrawn={bringIn}>
