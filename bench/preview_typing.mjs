@@ -1,131 +1,176 @@
-// Typing into a 1 MB note: keystroke to the next drawn frame in Split (text field and live
-// preview) against Edit (the text field alone, this benchmark's floor), in the same run. Each
-// keystroke is an input event on the note's text field at a typing pace, with pauses between
-// bursts so the preview renders while the next keys arrive.
+// Typing with real key events (one character a key at the caret, as a person types) into a
+// 1 MB note: keystroke to the next drawn frame, measured in the page, in Split (text field and
+// live preview) against Edit, against a bare <textarea> holding the same text in the same web
+// view (the floor: WebKit's own cost of a key in a text field that large), and a 2 KB note's
+// p90 in Edit. After the last key in Split, how long the preview takes to catch up.
 // Run through bench/run.sh (it provides the display and the session bus).
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
-import os from "node:os";
-import path from "node:path";
-import { execFileSync } from "node:child_process";
-import { makeUserDirs, startPlumea } from "../web/e2e/desktop/harness.mjs";
+import { rm } from "node:fs/promises";
+import {
+  bigNote,
+  loadAverage,
+  loadNotesPage,
+  openNote,
+  openNotesFolder,
+  switchMode,
+} from "./preview_notes.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
   bytes: 1_000_000,
-  bursts: 4,
-  keys: 15,
-  pace: 120,
-  pause: 1500,
+  small: 2_000,
+  keys: 20,
+  pace: 150,
   target: 1.2,
+  smallBudget: 16,
+  catchUpBudget: 500,
   // How long to wait for the notes and for the first preview (a busy machine needs minutes).
   wait: 120_000,
 });
 
-/** A README-like note: headings, paragraphs with inline markup, lists, code, tables, footnotes. */
-function bigNote(bytes) {
-  const parts = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i++) {
-    const section = [
-      `## Section ${i}`,
-      `Some **bold** words, a [link](https://example.org/${i}) and \`code ${i}\`, with a note[^n${i}].`,
-      `- item ${i}.1\n- item ${i}.2\n  - nested ${i}`,
-      "```js\nconst value = " + i + ";\nconsole.log(value);\n```",
-      `| key | value |\n|---|---|\n| ${i} | ${i * 2} |`,
-      `> quoted ${i}`,
-      `[^n${i}]: Footnote ${i}.`,
-      "",
-    ].join("\n\n");
-    parts.push(section);
-    size += section.length;
-  }
-  return parts.join("");
-}
-
-const TYPE = async ({ keys, bursts, pace, pause }) => {
-  const area = document.querySelector("textarea[aria-label='Note content']");
-  const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const times = [];
+// In the page: each keydown is stamped, and the frame after its input event closes the key.
+const LISTEN = `
+  const area = arguments[0] === "bare" ? document.getElementById("bench-bare")
+    : document.querySelector("textarea[aria-label='Note content']");
+  window.__benchKeys = [];
+  let down = 0;
+  area.addEventListener("keydown", () => { down = performance.now(); }, true);
+  area.addEventListener("input", () => {
+    const start = down;
+    requestAnimationFrame(() => {
+      window.__benchLastInput = start;
+      window.__benchKeys.push(performance.now() - start);
+    });
+  });
   area.focus();
-  for (let burst = 0; burst < bursts; burst++) {
-    for (let key = 0; key < keys; key++) {
-      const start = performance.now();
-      const at = Math.floor(area.value.length / 2);
-      setValue.call(area, area.value.slice(0, at) + "x" + area.value.slice(at));
-      area.dispatchEvent(new Event("input", { bubbles: true }));
-      await frame();
-      times.push(performance.now() - start);
-      await sleep(pace);
-    }
-    await sleep(pause);
-  }
-  return times;
-};
+  const middle = Math.floor(area.value.length / 2);
+  area.setSelectionRange(middle, middle);
+  return area.value.length;`;
 
-const folder = await mkdtemp(path.join(os.tmpdir(), "plumea-bench-preview-"));
-const text = bigNote(options.bytes);
-await writeFile(path.join(folder, "Big.md"), text);
-const dirs = await makeUserDirs("bench-preview");
-const app = await startPlumea({ label: "bench-preview", dirs, pick: folder, sessionTimeout: 60_000 });
-const figures = {};
-try {
-  const picked = await app.invoke("shell.dialog.open", { directory: true, multiple: false, recursive: false });
-  const approved = await app.invoke("approve_workspace", { path: picked.value });
-  if (!approved.ok) throw new Error(`approval failed: ${JSON.stringify(approved)}`);
-  await app.evaluate((remembered) => localStorage.setItem("plumea-workspace-path", remembered), approved.value.path);
-  // A 1 MB text field is slow to set on a busy machine; the typing script may run for minutes.
-  await app.driver.manage().setTimeouts({ script: 600_000 });
-  await app.open("/");
-  const openNote = async () => {
+// A bare text field of the editor's size holding the same text, on the same page.
+const BARE = `
+  const area = document.createElement("textarea");
+  area.id = "bench-bare";
+  area.style.cssText = "position:fixed;inset:10vh 10vw;z-index:9999;font:14px monospace";
+  area.value = arguments[0];
+  document.body.append(area);`;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Types `keys` characters with real key events, one at a time; the page's times (ms). */
+async function typeKeys(app, target) {
+  const length = await app.driver.executeScript(LISTEN, target);
+  if (!(length > 0)) throw new Error(`no text to type into (${target})`);
+  for (let key = 0; key < options.keys; key++) {
+    await app.driver.actions().sendKeys("x").perform();
     await app.driver.wait(
-      () => app.driver.executeScript(`return performance.getEntriesByName("plumea:notes-loaded").length > 0`),
+      () =>
+        app.driver.executeScript(
+          `return window.__benchKeys.length > arguments[0]`,
+          key,
+        ),
       options.wait,
     );
-    await app.driver.executeScript(`document.querySelector("[data-note] button").click()`);
-    await app.driver.wait(
-      () => app.driver.executeScript(`return document.querySelector("textarea[aria-label='Note content']")?.value.length > 0`),
-      60_000,
-    );
-  };
-  const mode = async (label) => {
-    await app.driver.executeScript(
-      `[...document.querySelectorAll("[aria-label='Editor mode'] button")].find((b) => b.textContent === arguments[0]).click()`,
-      label,
-    );
-  };
-  for (const label of ["Edit", "Split"]) {
-    await app.open("/");
-    await openNote();
-    await mode(label);
-    if (label === "Split") {
-      await app.driver.wait(
-        () => app.driver.executeScript(`return document.querySelectorAll(".markdown-content h2").length > 100`),
-        options.wait,
-      );
-    }
-    figures[label] = await app.driver.executeAsyncScript(
-      `const done = arguments[1]; (${TYPE})(arguments[0]).then(done);`,
-      options,
-    );
+    await sleep(options.pace);
   }
+  return app.driver.executeScript(`return window.__benchKeys`);
+}
+
+/** From the last key's frame to the preview showing the newest text (its "plumea:preview-current" mark). */
+async function catchUp(app) {
+  return app.driver.executeAsyncScript(
+    `const [wait, done] = arguments;
+     const start = performance.now();
+     const check = () => {
+       const last = window.__benchLastInput;
+       const mark = performance.getEntriesByName("plumea:preview-current").filter((m) => m.startTime >= last).at(-1);
+       if (mark) done(mark.startTime - last);
+       else if (performance.now() - start > wait) done(null);
+       else setTimeout(check, 10);
+     };
+     check();`,
+    options.wait,
+  );
+}
+
+const big = bigNote(options.bytes);
+const { app, folder, dirs } = await openNotesFolder("bench-preview-typing", {
+  "Big.md": big,
+  "Small.md": bigNote(options.small),
+});
+const figures = {};
+let caughtUp = null;
+try {
+  await app.driver.manage().setTimeouts({ script: options.wait + 60_000 });
+  const fresh = async (title, mode) => {
+    await loadNotesPage(app, options.wait);
+    const opened = await openNote(app, title, options.wait);
+    if (opened.error) throw new Error(opened.error);
+    if (mode !== "Edit") {
+      const switched = await switchMode(app, mode, options.wait);
+      if (switched.preview === null)
+        throw new Error(`no preview in ${options.wait} ms`);
+    }
+    await sleep(1000);
+  };
+  await fresh("Small", "Edit");
+  figures.small = await typeKeys(app, "note");
+  await fresh("Big", "Edit");
+  figures.edit = await typeKeys(app, "note");
+  await fresh("Big", "Split");
+  figures.split = await typeKeys(app, "note");
+  caughtUp = await catchUp(app);
+  // The floor: the notes page idle, a bare text field with the same text on it.
+  await loadNotesPage(app, options.wait);
+  await app.driver.executeScript(BARE, big);
+  await sleep(1000);
+  figures.bare = await typeKeys(app, "bare");
 } finally {
   await app.close();
   await rm(folder, { recursive: true, force: true });
   await rm(dirs.root, { recursive: true, force: true });
 }
 
-const row = (label) => {
-  const times = figures[label];
-  return [label, median(times).toFixed(1), percentile(times, 0.9).toFixed(1), Math.max(...times).toFixed(1)];
-};
-printTable(["mode", "keystroke to frame, median (ms)", "p90 (ms)", "slowest (ms)"], [row("Edit"), row("Split")]);
-const ratio = median(figures.Split) / median(figures.Edit);
-const load = execFileSync("uptime").toString().trim();
-console.log(
-  `\n${(text.length / 1e6).toFixed(2)} MB note: Split ${median(figures.Split).toFixed(1)} ms per keystroke beside ` +
-    `Edit (floor) ${median(figures.Edit).toFixed(1)} ms = ${ratio.toFixed(2)}x (target ${options.target}x) — ` +
-    `${ratio <= options.target ? "within target" : "OVER TARGET"}; load: ${load}`,
+const row = (label, times) => [
+  label,
+  median(times).toFixed(1),
+  percentile(times, 0.9).toFixed(1),
+  Math.max(...times).toFixed(1),
+];
+printTable(
+  ["case", "key to next frame, median (ms)", "p90 (ms)", "slowest (ms)"],
+  [
+    row(`${(options.small / 1000).toFixed(0)} KB note, Edit`, figures.small),
+    row(
+      `bare <textarea>, ${(big.length / 1e6).toFixed(2)} MB (floor)`,
+      figures.bare,
+    ),
+    row(`${(big.length / 1e6).toFixed(2)} MB note, Edit`, figures.edit),
+    row(`${(big.length / 1e6).toFixed(2)} MB note, Split`, figures.split),
+  ],
 );
-process.exitCode = ratio <= options.target ? 0 : 2;
+const editRatio = median(figures.edit) / median(figures.bare);
+const splitRatio = median(figures.split) / median(figures.edit);
+const smallP90 = percentile(figures.small, 0.9);
+const checks = [
+  [
+    `2 KB note p90 ${smallP90.toFixed(1)} ms (budget ${options.smallBudget} ms)`,
+    smallP90 <= options.smallBudget,
+  ],
+  [
+    `Edit ${editRatio.toFixed(2)}x the bare text field (target ${options.target}x)`,
+    editRatio <= options.target,
+  ],
+  [
+    `Split ${splitRatio.toFixed(2)}x Edit (target ${options.target}x)`,
+    splitRatio <= options.target,
+  ],
+  [
+    `preview caught up ${caughtUp === null ? "never" : `${caughtUp.toFixed(0)} ms`} after the last key (budget ${options.catchUpBudget} ms)`,
+    caughtUp !== null && caughtUp <= options.catchUpBudget,
+  ],
+];
+console.log("");
+for (const [text, ok] of checks)
+  console.log(`${text} — ${ok ? "within target" : "OVER TARGET"}`);
+console.log(`load average: ${await loadAverage()}`);
+process.exitCode = checks.every(([, ok]) => ok) ? 0 : 2;

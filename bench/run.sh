@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|reminders-sync|notes-open|notes-search|preview-typing|preview-open|constellations|openai-stream|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|reminders-sync|notes-open|notes-search|preview-typing|preview-large|constellations|openai-stream|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -60,12 +60,12 @@ if [ "$which" = notes-search ] || [ "$which" = all ]; then
   in_session node bench/notes_search.mjs "$@" || status=$?
 fi
 if [ "$which" = preview-typing ] || [ "$which" = all ]; then
-  echo "== typing into a 1 MB note: Split against Edit"
+  echo "== typing into a 1 MB note with real keys: Edit against a bare text field, Split against Edit"
   in_session node bench/preview_typing.mjs "$@" || status=$?
 fi
-if [ "$which" = preview-open ] || [ "$which" = all ]; then
-  echo "== opening and previewing a 1 MB and a 5 MB note"
-  in_session node bench/preview_open.mjs "$@" || status=$?
+if [ "$which" = preview-large ] || [ "$which" = all ]; then
+  echo "== previewing a 1 MB and a 5 MB note"
+  in_session node bench/preview_large.mjs "$@" || status=$?
 fi
 if [ "$which" = constellations ] || [ "$which" = all ]; then
   echo "== constellations over 10,000 notes"

@@ -1,15 +1,22 @@
-import { memo, startTransition, useDeferredValue, useEffect, useRef, useState } from "react";
-import type { RootContent } from "hast";
-import { MarkdownContent, MarkdownFrame } from "./MarkdownContent";
-import { PreviewReceiver, type PreviewUpdate } from "./previewBlocks";
-import { renderTree } from "./renderTree";
+import { startTransition, useDeferredValue, useEffect, useRef, useState } from "react";
+import { MarkdownContent } from "./MarkdownContent";
+import { PreviewReceiver, type PreviewSnapshot, type PreviewUpdate } from "./previewBlocks";
+import { WindowedPreview } from "./WindowedPreview";
 import "./markdown.css";
 
-type Blocks = [key: string, nodes: RootContent[]][];
+// A worker started ahead of the first preview (see preparePreview), for it to take over.
+let warmWorker: Worker | null = null;
 
-const PreviewBlock = memo(function PreviewBlock({ nodes }: { nodes: RootContent[] }) {
-  return renderTree(nodes);
-});
+export function warmPreviewWorker() {
+  if (typeof Worker === "undefined" || warmWorker) return;
+  warmWorker = startWorker();
+}
+
+function takeWorker(): Worker | null {
+  const warm = warmWorker;
+  warmWorker = null;
+  return warm ?? startWorker();
+}
 
 function startWorker(): Worker | null {
   if (typeof Worker === "undefined") return null;
@@ -21,21 +28,28 @@ function startWorker(): Worker | null {
   }
 }
 
+/** The preview drawn on the page, a moment after the text, where no worker runs. */
+function PagePreview({ content }: { content: string }) {
+  const deferred = useDeferredValue(content);
+  return <MarkdownContent content={deferred} />;
+}
+
 /**
- * The editor's preview of a note as it is typed. The text is parsed in a worker and only
- * the blocks that changed are drawn again, as an interruptible update, so a keystroke never
- * waits for the preview; the last preview stays on screen until the next one is ready.
- * Where no worker can run, the preview is drawn on the page a moment after the text.
+ * The editor's preview of a note as it is typed. The text is parsed in a worker a piece at a
+ * time, first screen first, and a newer text cancels an older parse; only pieces that changed
+ * are sent and drawn again, as an interruptible update, so a keystroke never waits for the
+ * preview, and only pieces near the screen are in the page. The last preview stays on screen
+ * until the next one is ready. Where no worker can run, the preview is drawn on the page.
  */
 export function LivePreview({ content }: { content: string }) {
-  const [blocks, setBlocks] = useState<Blocks | null>(null);
+  const [snapshot, setSnapshot] = useState<PreviewSnapshot | null>(null);
   const [failed, setFailed] = useState(() => typeof Worker === "undefined");
   const worker = useRef<Worker | null>(null);
   const sent = useRef(0);
 
   useEffect(() => {
     if (failed) return;
-    const started = startWorker();
+    const started = takeWorker();
     if (!started) {
       // Outside the effect's own run: the fallback is drawn by the next render.
       void Promise.resolve().then(() => setFailed(true));
@@ -44,7 +58,7 @@ export function LivePreview({ content }: { content: string }) {
     const receiver = new PreviewReceiver();
     started.onmessage = (event: MessageEvent<PreviewUpdate>) => {
       const next = receiver.apply(event.data);
-      startTransition(() => setBlocks(next));
+      startTransition(() => setSnapshot(next));
     };
     started.onerror = (event) => {
       console.warn("The preview renders on the page: its worker failed", event.message);
@@ -54,6 +68,8 @@ export function LivePreview({ content }: { content: string }) {
     return () => {
       started.terminate();
       worker.current = null;
+      // The next preview (another note, or this one after Edit) finds a worker ready.
+      warmPreviewWorker();
     };
   }, [failed]);
 
@@ -61,11 +77,11 @@ export function LivePreview({ content }: { content: string }) {
     worker.current?.postMessage({ id: ++sent.current, markdown: content });
   }, [content, failed]);
 
-  const deferred = useDeferredValue(content);
-  if (failed) return <MarkdownContent content={deferred} />;
-  return (
-    <MarkdownFrame>
-      {blocks?.map(([key, nodes]) => <PreviewBlock key={key} nodes={nodes} />)}
-    </MarkdownFrame>
-  );
+  // Drawn up to the newest text: a mark on the page's timeline, for measuring.
+  useEffect(() => {
+    if (snapshot?.complete === sent.current) performance.mark("plumea:preview-current");
+  }, [snapshot]);
+
+  if (failed) return <PagePreview content={content} />;
+  return <WindowedPreview snapshot={snapshot} />;
 }

@@ -6,9 +6,24 @@ import { renderTree } from "./renderTree";
 import "./markdown.css";
 
 /** The box every rendered note or reply sits in; in-note links scroll within it. */
-export function MarkdownFrame({ className, children }: { className?: string; children: React.ReactNode }) {
+export function MarkdownFrame({
+  className,
+  children,
+  ref,
+  onTargetNotDrawn,
+}: {
+  className?: string;
+  children: React.ReactNode;
+  ref?: React.Ref<HTMLDivElement>;
+  /** An in-note link's target is not drawn: the preview brings it in. */
+  onTargetNotDrawn?: (href: string) => void;
+}) {
   return (
-    <div className={clsx("markdown-content", className)} onClick={followInNoteLink}>
+    <div
+      ref={ref}
+      className={clsx("markdown-content", className)}
+      onClick={(event) => followInNoteLink(event, onTargetNotDrawn)}
+    >
       {children}
     </div>
   );

@@ -1,1 +1,1 @@
-export { MarkdownContent, LivePreview } from "./lazy";
+export { MarkdownContent, LivePreview, preparePreview } from "./lazy";

@@ -11,6 +11,25 @@ const LazyLivePreview = lazy(() =>
   import("./LivePreview").then((module) => ({ default: module.LivePreview })),
 );
 
+/**
+ * Loads the preview and starts its worker while nothing else is going on, so that switching an
+ * open note to Split or Preview finds both ready instead of loading them on the click.
+ */
+export function preparePreview(): () => void {
+  // Without workers the preview is drawn on the page: there is nothing to start ahead.
+  if (typeof Worker === "undefined") return () => undefined;
+  const load = () =>
+    void import("./LivePreview")
+      .then((module) => module.warmPreviewWorker())
+      .catch((error: unknown) => console.warn("The preview could not be loaded ahead", error));
+  if (typeof requestIdleCallback === "function") {
+    const request = requestIdleCallback(load, { timeout: 2_000 });
+    return () => cancelIdleCallback(request);
+  }
+  const timer = setTimeout(load, 500);
+  return () => clearTimeout(timer);
+}
+
 /** Stands in the rendered box's place, with the plain text, until the renderer has loaded. */
 function PlainText({ content, className }: { content: string; className?: string }) {
   return (

@@ -1,9 +1,9 @@
 import { cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { MarkdownContent } from "./MarkdownContent";
-import { markdownTree } from "./markdownTree";
 import { limitMarkdownNesting, MARKDOWN_NESTING_LIMIT, TREE_DEPTH_LIMIT } from "./nesting";
 import { PreviewReceiver, PreviewSender } from "./previewBlocks";
+import { PreviewRenderer } from "./previewPieces";
 import { renderTree } from "./renderTree";
 
 afterEach(cleanup);
@@ -46,10 +46,13 @@ describe("deeply nested notes", () => {
   it.each(DEEP)(
     "%s go through the preview worker's steps and are drawn",
     (_name, markdown) => {
-      const update = new PreviewSender().update(1, markdownTree(markdown));
+      const pieces = [...new PreviewRenderer().render(markdown)].filter((piece) => piece !== null);
+      const update = new PreviewSender().update(1, 0, pieces, pieces.length);
       // What the worker posts is copied across threads: it must survive a structured clone.
       const received = new PreviewReceiver().apply(structuredClone(update));
-      const { container } = render(renderTree(received.flatMap(([, nodes]) => nodes)));
+      const { container } = render(
+        renderTree(received.pieces.flatMap((piece) => received.nodes.get(piece.key) ?? [])),
+      );
       expect(container.textContent).toContain("deep");
       expect(container.textContent).toContain("The words after.");
     },

@@ -1,6 +1,7 @@
-import { Fragment, useEffect, useLayoutEffect, useRef, type RefObject } from "react";
+import { Fragment, useEffect, useLayoutEffect, useMemo, useRef, type RefObject } from "react";
 import { cn } from "@/lib/utils";
 import type { FindHighlight } from "./FindReplaceBar";
+import { useLatest } from "./useLatest";
 
 const SURFACE =
   "col-start-1 row-start-1 m-0 w-full resize-none overflow-auto border-0 p-4 font-mono text-sm leading-6 whitespace-pre-wrap break-words";
@@ -50,6 +51,15 @@ export function EditorTextArea({
   readOnly?: boolean;
 }) {
   const layerRef = useRef<HTMLDivElement>(null);
+  // The field holds its own text, and its element is made again only when its look changes:
+  // React writes a text area's default value (its whole text, as a child node) on every update
+  // of the element, which for a long note costs more than the keystroke itself. Text set from
+  // outside the field (the toolbar, replace, the disk's version, the assistant) is put in here.
+  useLayoutEffect(() => {
+    const area = textareaRef.current;
+    if (area && area.value !== value) area.value = value;
+  }, [textareaRef, value]);
+  const latestChange = useLatest(onChange);
   const showMatches = highlight.isOpen && highlight.matches.length > 0;
 
   const syncScroll = () => {
@@ -89,6 +99,33 @@ export function EditorTextArea({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [highlight.currentIndex, showMatches]);
 
+  const field = useMemo(
+    () => (
+      <textarea
+        ref={textareaRef}
+        aria-label="Note content"
+        placeholder="Start typing..."
+        spellCheck
+        readOnly={readOnly}
+        onChange={(event) => latestChange.current(event.target.value)}
+        onScroll={() => {
+          const area = textareaRef.current;
+          const layer = layerRef.current;
+          if (area && layer) {
+            layer.scrollTop = area.scrollTop;
+            layer.scrollLeft = area.scrollLeft;
+          }
+        }}
+        className={cn(
+          SURFACE,
+          "relative bg-transparent text-foreground caret-foreground outline-none placeholder:text-muted-foreground",
+          showMatches && "text-transparent selection:bg-primary/30",
+        )}
+      />
+    ),
+    [textareaRef, readOnly, showMatches, latestChange],
+  );
+
   return (
     // The text area draws no outline of its own (the find marks sit under it): its frame shows the focus.
     <div
@@ -104,21 +141,7 @@ export function EditorTextArea({
           <MatchLayer text={value} highlight={highlight} />
         </div>
       ) : null}
-      <textarea
-        ref={textareaRef}
-        aria-label="Note content"
-        placeholder="Start typing..."
-        spellCheck
-        value={value}
-        readOnly={readOnly}
-        onChange={(event) => onChange(event.target.value)}
-        onScroll={syncScroll}
-        className={cn(
-          SURFACE,
-          "relative bg-transparent text-foreground caret-foreground outline-none placeholder:text-muted-foreground",
-          showMatches && "text-transparent selection:bg-primary/30",
-        )}
-      />
+      {field}
     </div>
   );
 }

@@ -58,7 +58,12 @@ export function FindReplaceBar({
   const [currentIndex, setCurrentIndex] = useState(-1);
   const [announcement, setAnnouncement] = useState("");
   const findRef = useRef<HTMLInputElement>(null);
-  const matches = useMemo(() => findMatches(content, query), [content, query]);
+  // Only an open bar shows matches: a closed one does not search a long note on every keystroke,
+  // and opening it searches the text as it is then.
+  const matches = useMemo(
+    () => (isOpen ? findMatches(content, query) : findMatches("", "")),
+    [isOpen, content, query],
+  );
   const selectionStart = () => textareaRef.current?.selectionStart ?? 0;
 
   // A changed list keeps a current match that is still inside it, else takes the one at the caret.

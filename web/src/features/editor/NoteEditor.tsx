@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ChevronDown, FilePlus, Pin, PinOff, Save, Star, StarOff } from "lucide-react";
-import { LivePreview } from "@/components/markdown";
+import { LivePreview, preparePreview } from "@/components/markdown";
 import { Button } from "@/components/ui/button";
 import {
   DropdownMenu,
@@ -232,6 +232,9 @@ export function LoadedNoteEditor({
     window.addEventListener("beforeunload", onBeforeUnload);
     return () => window.removeEventListener("beforeunload", onBeforeUnload);
   }, [isDirty]);
+
+  // The preview is likely to be asked for: ready it while the editor is idle.
+  useEffect(() => preparePreview(), []);
 
   // A new note starts with the cursor in its title, however it was started.
   useEffect(() => {

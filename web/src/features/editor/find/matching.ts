@@ -16,22 +16,31 @@ function foldCharacter(character: string): string {
   return folded.length === character.length ? folded : character;
 }
 
+const BEYOND_ASCII = /[^\t\n\r\u0020-\u007e]/;
+
 function foldText(text: string): string {
+  // In plain ASCII text only A to Z fold (to a to z): one pass over a long note does it.
+  if (!BEYOND_ASCII.test(text)) return text.toLowerCase();
   let folded = "";
   for (const character of text) folded += foldCharacter(character);
   return folded;
 }
 
-/** Every non-overlapping, literal, case-insensitive occurrence of `query`, in text order. */
+const NO_MATCHES: MatchRange[] = [];
+
+/**
+ * Every non-overlapping, literal, case-insensitive occurrence of `query`, in text order. No
+ * matches is always the same (empty) list, so a keystroke that finds none changes nothing.
+ */
 export function findMatches(text: string, query: string): MatchRange[] {
-  if (query === "") return [];
+  if (query === "") return NO_MATCHES;
   const haystack = foldText(text);
   const needle = foldText(query);
   const matches: MatchRange[] = [];
   let from = 0;
   for (;;) {
     const start = haystack.indexOf(needle, from);
-    if (start < 0) return matches;
+    if (start < 0) return matches.length === 0 ? NO_MATCHES : matches;
     matches.push({ start, end: start + needle.length });
     from = start + needle.length;
   }

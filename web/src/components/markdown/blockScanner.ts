@@ -1,0 +1,287 @@
+/**
+ * A cheap line scanner that finds where a Markdown text can be cut into pieces that parse
+ * on their own exactly as they parse inside the whole text, and the definitions (link
+ * references and footnotes) that apply to the whole text wherever they stand.
+ *
+ * A cut falls only before a line that starts a fresh top-level block: it follows a blank
+ * line, starts at the first column, is no list item, quote or continuation, and lies outside
+ * every fenced code block and every HTML block that runs across blank lines. Raw HTML left
+ * open by the text before a cut (a `<details>` closed further down) would wrap what follows
+ * once parsed as HTML, so no cut falls while an element is open.
+ */
+
+export interface MarkdownDefinition {
+  kind: "link" | "footnote";
+  /** The label as the parser compares it: whitespace collapsed, case folded. */
+  label: string;
+  /** The label as written, for a stand-in footnote definition. */
+  written: string;
+  start: number;
+  end: number;
+}
+
+export interface MarkdownScan {
+  /** Offsets where pieces may start, in order, beginning with 0. */
+  cuts: number[];
+  definitions: MarkdownDefinition[];
+  /** Whether the text's raw HTML leaves no element open at its end. */
+  closed: boolean;
+}
+
+const FENCE = /^( {0,3})(`{3,}|~{3,})(.*)$/;
+const DEFINITION = /^ {0,3}\[((?:[^\\\]]|\\.){1,999})\]:/;
+// HTML blocks that only end at their own end marker, not at a blank line.
+const HTML_BLOCKS: [RegExp, RegExp][] = [
+  [/^ {0,3}<(?:script|pre|style|textarea)(?:[\s>]|$)/i, /<\/(?:script|pre|style|textarea)>/i],
+  [/^ {0,3}<!--/, /-->/],
+  [/^ {0,3}<\?/, /\?>/],
+  [/^ {0,3}<![A-Za-z]/, />/],
+  [/^ {0,3}<!\[CDATA\[/, /\]\]>/],
+];
+// HTML blocks that end at a blank line: their lines are HTML, not fences or definitions.
+const HTML_TO_BLANK =
+  /^ {0,3}<\/?(?:address|article|aside|base|basefont|blockquote|body|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|fieldset|figcaption|figure|footer|form|frame|frameset|h[1-6]|head|header|hr|html|iframe|legend|li|link|main|menu|menuitem|nav|noframes|ol|optgroup|option|p|param|search|section|summary|table|tbody|td|tfoot|th|thead|title|tr|track|ul)(?:[\s/>]|$)/i;
+// Any other lone tag starts one too, but not inside a paragraph.
+const LONE_TAG = /^ {0,3}(?:<[A-Za-z][A-Za-z0-9-]*(?:\s[^<>]*)?\/?>|<\/[A-Za-z][A-Za-z0-9-]*\s*>)[ \t]*$/;
+const VOID_ELEMENTS = new Set([
+  "area",
+  "base",
+  "br",
+  "col",
+  "embed",
+  "hr",
+  "img",
+  "input",
+  "keygen",
+  "link",
+  "meta",
+  "param",
+  "source",
+  "track",
+  "wbr",
+]);
+const TAG = /<(\/?)([A-Za-z][A-Za-z0-9-]*)(?=[\s/>]|$)([^<>]*?)(\/?)>?/g;
+const CODE_SPAN = /(`+)[^`]*?\1/g;
+
+/** The parser's form of a label: whitespace runs made one space, case folded. */
+export function normalizeLabel(label: string): string {
+  return label
+    .replace(/[\t\n\r ]+/g, " ")
+    .trim()
+    .toLowerCase()
+    .toUpperCase();
+}
+
+const isBlank = (line: string) => /^[ \t]*$/.test(line);
+
+/** Elements left open by the raw HTML of a text, by name: a balanced text leaves none. */
+export class OpenTags {
+  private open = new Map<string, number>();
+
+  get balanced() {
+    return this.open.size === 0;
+  }
+
+  addLine(line: string) {
+    if (!line.includes("<")) return;
+    const text = line.includes("`") ? line.replace(CODE_SPAN, "") : line;
+    for (const [, closing, rawName, , selfClosing] of text.matchAll(TAG)) {
+      const name = rawName.toLowerCase();
+      if (VOID_ELEMENTS.has(name) || selfClosing) continue;
+      const count = this.open.get(name) ?? 0;
+      if (!closing) this.open.set(name, count + 1);
+      else if (count > 1) this.open.set(name, count - 1);
+      else this.open.delete(name);
+    }
+  }
+}
+
+interface Fence {
+  marker: string;
+  length: number;
+}
+
+/** The fence a line opens, if it opens one. */
+function fenceOpened(line: string): Fence | null {
+  const match = FENCE.exec(line);
+  if (!match) return null;
+  // A backtick fence's info string cannot hold a backtick (it would be inline code).
+  if (match[2][0] === "`" && match[3].includes("`")) return null;
+  return { marker: match[2][0], length: match[2].length };
+}
+
+function closesFence(line: string, fence: Fence): boolean {
+  const match = FENCE.exec(line);
+  return (
+    match !== null && match[2][0] === fence.marker && match[2].length >= fence.length && isBlank(match[3])
+  );
+}
+
+const STARTS_BLOCK = /^(?:#|\[\^|>|<|`{3}|~{3}|[-*+][ \t]|\d{1,9}[.)][ \t])/;
+
+/**
+ * The last line of a footnote's definition starting on `lines[index]`: its indented lines,
+ * blank lines between them, and lines that continue its paragraph.
+ */
+function footnoteEnd(lines: string[], index: number): number {
+  let last = index;
+  for (let next = index + 1; next < lines.length; next++) {
+    const line = lines[next];
+    if (isBlank(line)) continue;
+    const indented = line[0] === " " || line[0] === "\t";
+    const continues = next === last + 1 && !STARTS_BLOCK.test(line);
+    if (!indented && !continues) break;
+    last = next;
+  }
+  return last;
+}
+
+/** The end of a link definition that starts on `lines[index]`: its line, and a title on the next. */
+function definitionEnd(lines: string[], index: number): number {
+  const rest = lines[index].replace(DEFINITION, "").trim();
+  let last = index;
+  if (rest === "" && index + 1 < lines.length && !isBlank(lines[index + 1])) last++;
+  const next = lines[last + 1];
+  if (next !== undefined && /^[ \t]*["'(]/.test(next)) last++;
+  return last;
+}
+
+/** Where a text may be cut, and its definitions (see the file's comment). */
+export function scanMarkdown(markdown: string): MarkdownScan {
+  const lines = markdown.split("\n");
+  const starts: number[] = [];
+  let offset = 0;
+  for (const line of lines) {
+    starts.push(offset);
+    offset += line.length + 1;
+  }
+  const lineEnd = (index: number) => Math.min(markdown.length, starts[index] + lines[index].length + 1);
+
+  const cuts = [0];
+  const definitions: MarkdownDefinition[] = [];
+  const tags = new OpenTags();
+  let fence: Fence | null = null;
+  let htmlEnd: RegExp | null = null;
+  let htmlToBlank = false;
+  // The list, quote or footnote that lines indented this far still belong to (with their fences).
+  let container: Container | null = null;
+  // A fence or HTML block inside the container, still open: the container's end closes it,
+  // which the end of a piece would not do in the same way (it keeps the blank lines before).
+  let innerOpen = false;
+  let previousBlank = true;
+
+  for (let index = 0; index < lines.length; index++) {
+    const line = lines[index];
+    if (fence) {
+      if (closesFence(line, fence)) fence = null;
+      previousBlank = false;
+      continue;
+    }
+    if (htmlEnd) {
+      tags.addLine(line);
+      if (htmlEnd.test(line)) htmlEnd = null;
+      previousBlank = false;
+      continue;
+    }
+    if (isBlank(line)) {
+      previousBlank = true;
+      htmlToBlank = false;
+      // A quote ends at a blank line; lists and footnotes go on with their indented lines.
+      if (container?.quote) container = null;
+      continue;
+    }
+    const indent = indentOf(line);
+    const current = container as Container | null;
+    const inside: boolean = current !== null && !current.quote && indent >= current.indent;
+    if (current && inside) innerOpen = innerBlockToggles(line.slice(current.indent), innerOpen);
+    const opens: Container | null = inside ? null : containerOpened(line, indent);
+    if (opens) container = opens;
+    else if (!inside && (previousBlank || indent === 0)) {
+      // Past a blank line (or at the first column, where only a paragraph's lazy line would
+      // still be inside) the line stands at the top level.
+      if (previousBlank || !isLazyLine(line)) container = null;
+      if (indent === 0 && previousBlank && index > 0 && tags.balanced && !innerOpen) cuts.push(starts[index]);
+    }
+    if (container === null || opens) innerOpen = false;
+
+    const topLevel = !inside && (opens === null || opens.quote === false);
+    if (topLevel && !opens && !htmlToBlank && !HTML_BLOCKS.some(([start]) => start.test(line)))
+      htmlToBlank = HTML_TO_BLANK.test(line) || (previousBlank && LONE_TAG.test(line));
+    if (htmlToBlank) {
+      tags.addLine(line);
+      previousBlank = false;
+      continue;
+    }
+    const opened = topLevel && !opens ? fenceOpened(line) : null;
+    if (opened) {
+      fence = opened;
+      container = null;
+    } else if (topLevel && !opens) {
+      const html = HTML_BLOCKS.find(([start]) => start.test(line));
+      tags.addLine(line);
+      if (html && !html[1].test(line.replace(html[0], ""))) htmlEnd = html[1];
+      if (DEFINITION.test(line)) definitions.push(linkDefinition(lines, index, starts, lineEnd));
+    } else {
+      tags.addLine(line);
+      if (opens?.footnote) definitions.push(linkDefinition(lines, index, starts, lineEnd));
+    }
+    previousBlank = false;
+  }
+  return { cuts, definitions, closed: tags.balanced };
+}
+
+interface Container {
+  /** The indent a line needs to be part of it. */
+  indent: number;
+  quote: boolean;
+  footnote: boolean;
+}
+
+const indentOf = (line: string) => /^[ \t]*/.exec(line)![0].replace(/\t/g, "    ").length;
+const THEMATIC_BREAK = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
+const ITEM = /^( {0,3})([-*+]|\d{1,9}[.)])([ \t]+|$)/;
+
+/** The container a line starts (a list item, a quote, a footnote), if it starts one. */
+function containerOpened(line: string, indent: number): Container | null {
+  if (indent > 3 || THEMATIC_BREAK.test(line)) return null;
+  const item = ITEM.exec(line);
+  if (item) {
+    const spaces = item[3].length;
+    const content = item[1].length + item[2].length + (spaces === 0 || spaces > 4 ? 1 : spaces);
+    return { indent: content, quote: false, footnote: false };
+  }
+  const text = line.trimStart();
+  if (text.startsWith(">")) return { indent: Number.POSITIVE_INFINITY, quote: true, footnote: false };
+  if (text.startsWith("[^") && DEFINITION.test(line)) return { indent: 4, quote: false, footnote: true };
+  return null;
+}
+
+/** Whether a block inside a container is open after `line` (its text past the container's indent). */
+function innerBlockToggles(line: string, open: boolean): boolean {
+  if (FENCE.test(line)) return !open;
+  if (open) return !HTML_BLOCKS.some(([, end]) => end.test(line));
+  const html = HTML_BLOCKS.find(([start]) => start.test(line));
+  return html !== undefined && !html[1].test(line.replace(html[0], ""));
+}
+
+/** Whether a line right after a paragraph line could carry the paragraph on. */
+const isLazyLine = (line: string) => !STARTS_BLOCK.test(line) && !FENCE.test(line);
+
+function linkDefinition(
+  lines: string[],
+  index: number,
+  starts: number[],
+  lineEnd: (index: number) => number,
+): MarkdownDefinition {
+  const label = DEFINITION.exec(lines[index])![1];
+  const footnote = label.startsWith("^");
+  const last = footnote ? footnoteEnd(lines, index) : definitionEnd(lines, index);
+  const written = footnote ? label.slice(1) : label;
+  return {
+    kind: footnote ? "footnote" : "link",
+    label: normalizeLabel(written),
+    written,
+    start: starts[index],
+    end: lineEnd(last),
+  };
+}
