@@ -32,6 +32,11 @@ export async function generateWorkspace({ label, generator, notes, folders, corp
 
 export async function openGeneratedWorkspace({ label, generator, notes, folders, corpus }) {
   const folder = await generateWorkspace({ label, generator, notes, folders, corpus });
+  return openChosenFolder(label, folder);
+}
+
+/** A fresh Plumea with `folder` picked in its dialog and remembered by the page, as a user chooses one. */
+export async function openChosenFolder(label, folder) {
   const dirs = await makeUserDirs(label);
   const app = await startPlumea({ label, dirs, pick: folder, sessionTimeout: 60_000 });
   // The pick counts as the user's choice; the page approves the remembered folder at its next load.

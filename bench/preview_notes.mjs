@@ -4,13 +4,8 @@ import { execFileSync } from "node:child_process";
 import { mkdtemp, readFile, realpath, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import {
-  descendantPids,
-  makeUserDirs,
-  processName,
-  startPlumea,
-} from "../web/e2e/desktop/harness.mjs";
-import { REMEMBERED_PATH_KEY } from "./generated_workspace.mjs";
+import { descendantPids, processName } from "../web/e2e/desktop/harness.mjs";
+import { openChosenFolder } from "./generated_workspace.mjs";
 
 /** A README-like note: headings, paragraphs with inline markup, lists, code, tables, footnotes. */
 export function bigNote(bytes) {
@@ -76,28 +71,7 @@ export async function openNotesFolder(label, notes) {
   );
   for (const [name, text] of Object.entries(notes))
     await writeFile(path.join(folder, name), text);
-  const dirs = await makeUserDirs(label);
-  const app = await startPlumea({
-    label,
-    dirs,
-    pick: folder,
-    sessionTimeout: 60_000,
-  });
-  const picked = await app.invoke("shell.dialog.open", {
-    directory: true,
-    multiple: false,
-    recursive: false,
-  });
-  if (!picked.ok || picked.value !== folder) {
-    await app.close();
-    throw new Error(`the folder dialog answered ${JSON.stringify(picked)}`);
-  }
-  await app.evaluate(
-    (key, remembered) => localStorage.setItem(key, remembered),
-    REMEMBERED_PATH_KEY,
-    folder,
-  );
-  return { app, folder, dirs };
+  return openChosenFolder(label, folder);
 }
 
 /** Loads the notes page and waits until its notes are listed. */
