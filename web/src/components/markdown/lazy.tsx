@@ -30,11 +30,17 @@ export function preparePreview(): () => void {
   return () => clearTimeout(timer);
 }
 
+// The stand-in shows the text's start only: laying out a whole long note as one block of
+// plain text holds the page for seconds (a 1 MB note: over 4 s), for a box shown a moment.
+export const PLAIN_TEXT_CHARACTERS = 10_000;
+
 /** Stands in the rendered box's place, with the plain text, until the renderer has loaded. */
 function PlainText({ content, className }: { content: string; className?: string }) {
+  const start =
+    content.length > PLAIN_TEXT_CHARACTERS ? `${content.slice(0, PLAIN_TEXT_CHARACTERS)}…` : content;
   return (
     <div className={clsx("markdown-content whitespace-pre-wrap", className)} aria-busy="true">
-      {content}
+      {start}
     </div>
   );
 }
