@@ -194,6 +194,9 @@ TEST(NoteMoveRaceTest, MoveOnlyEverMovesTheVersionItRead) {
   TempDir root;
   std::map<std::string, std::string> read_before_move;  // label moved to -> the text read
   int refusals = 0;
+  // A refused move whose outside version could not go back (yet another version already
+  // stood at the old name) leaves it at the new name, and says so.
+  std::size_t left_at_new_name = 0;
   {
     VersionedSync sync(root.path(), rounds);
     for (int k = 0; !sync.done(); ++k) {
@@ -205,6 +208,8 @@ TEST(NoteMoveRaceTest, MoveOnlyEverMovesTheVersionItRead) {
         read_before_move[to] = seen->text;
       } else {
         ASSERT_NE(moved.error().find("changed outside Plumea"), std::string::npos) << moved.error();
+        if (moved.error().find("The version from outside was moved to " + to + ".") != std::string::npos)
+          ++left_at_new_name;
         ++refusals;
       }
     }
@@ -217,7 +222,8 @@ TEST(NoteMoveRaceTest, MoveOnlyEverMovesTheVersionItRead) {
   EXPECT_EQ(foreign, 0) << "moves that took a version they had not read (" << read_before_move.size()
                         << " moves, " << refusals << " refusals)";
   if (fs::exists(root / "moved")) {
-    EXPECT_EQ(entry_count(root / "moved"), read_before_move.size()) << "a refused move left a file behind";
+    EXPECT_EQ(entry_count(root / "moved"), read_before_move.size() + left_at_new_name)
+        << "a refused move left a file behind without saying so";
   }
 }
 
