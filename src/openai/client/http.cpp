@@ -1,7 +1,5 @@
 #include "http.hpp"
 
-#include <curl/curl.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <mutex>
 
 #include <fmt/format.h>
+
+#include "curl_library.hpp"
 
 namespace plumea_lib::openai::client {
 
@@ -24,34 +24,30 @@ std::atomic<bool> all_transfers_stopped{false};
 
 std::atomic<long long> g_test_time_limit_ms{0};
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool is_loopback_host(std::string_view host) {
   return host == "127.0.0.1" || host == "[::1]" || host == "::1" || host == "localhost";
 }
 
-std::string url_part(CURLU* url, CURLUPart part) {
+std::string url_part(const CurlLibrary& curl, CURLU* url, CURLUPart part) {
   char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return {};
+  if (curl.url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return {};
   std::string out(value);
-  curl_free(value);
+  curl.free_text(value);
   return out;
 }
 
-Result<ApiBase> parse_base(const char* text) {
+Result<ApiBase> parse_base(const CurlLibrary& curl, const char* text) {
   const auto refusal = fmt::format(
       "{} must be an https address, or an http address on 127.0.0.1, ::1 or localhost, with no path", BASE_VARIABLE);
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text, 0) != CURLUE_OK) return fail(refusal);
-  const auto scheme = url_part(url.get(), CURLUPART_SCHEME);
-  const auto host = url_part(url.get(), CURLUPART_HOST);
-  const auto port = url_part(url.get(), CURLUPART_PORT);
-  const auto path = url_part(url.get(), CURLUPART_PATH);
-  if (!url_part(url.get(), CURLUPART_USER).empty() || !url_part(url.get(), CURLUPART_QUERY).empty() ||
-      !url_part(url.get(), CURLUPART_FRAGMENT).empty() || (!path.empty() && path != "/") || host.empty()) {
+  std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl.url(), curl.url_cleanup);
+  if (!url || curl.url_set(url.get(), CURLUPART_URL, text, 0) != CURLUE_OK) return fail(refusal);
+  const auto part = [&](CURLUPart which) { return url_part(curl, url.get(), which); };
+  const auto scheme = part(CURLUPART_SCHEME);
+  const auto host = part(CURLUPART_HOST);
+  const auto port = part(CURLUPART_PORT);
+  const auto path = part(CURLUPART_PATH);
+  if (!part(CURLUPART_USER).empty() || !part(CURLUPART_QUERY).empty() || !part(CURLUPART_FRAGMENT).empty() ||
+      (!path.empty() && path != "/") || host.empty()) {
     return fail(refusal);
   }
   const bool loopback_http = scheme == "http" && is_loopback_host(host);
@@ -103,8 +99,9 @@ std::string_view trim_ows(std::string_view text) {
 Result<ApiBase> api_base() {
   const char* text = std::getenv(BASE_VARIABLE);
   if (text == nullptr || *text == '\0') return ApiBase{DEFAULT_BASE, "api.openai.com", false};
-  global_init();
-  return parse_base(text);
+  const auto& curl = curl_library();
+  if (!curl) return fail(curl.error());
+  return parse_base(*curl, text);
 }
 
 void override_time_limit_for_tests(std::optional<std::chrono::milliseconds> limit) {
@@ -143,9 +140,10 @@ std::optional<std::string> request_id(const Headers& headers) {
 struct HttpClient::Impl {
   ApiBase base;
   std::chrono::milliseconds time_limit{std::chrono::seconds(TIME_LIMIT_SECONDS)};
+  const CurlLibrary* curl = nullptr;
   CURL* easy = nullptr;
   ~Impl() {
-    if (easy) curl_easy_cleanup(easy);
+    if (easy) curl->easy_cleanup(easy);
   }
 };
 
@@ -154,13 +152,15 @@ HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 
 Result<HttpClient, OpenAiError> http_client() {
-  global_init();
+  const auto& curl = curl_library();
+  if (!curl) return fail(OpenAiError::local(fmt::format("Unable to start an HTTP client: {}", curl.error())));
   auto base = api_base();
   if (!base) return fail(OpenAiError::local(fmt::format("Unable to start an HTTP client: {}", base.error())));
   auto impl = std::make_unique<HttpClient::Impl>();
   impl->base = std::move(*base);
   if (const auto ms = g_test_time_limit_ms.load(); ms > 0) impl->time_limit = std::chrono::milliseconds(ms);
-  impl->easy = curl_easy_init();
+  impl->curl = &*curl;
+  impl->easy = curl->easy_init();
   if (impl->easy == nullptr) {
     return fail(OpenAiError::local("Unable to start an HTTP client: the HTTP library could not be initialised"));
   }
@@ -170,6 +170,7 @@ Result<HttpClient, OpenAiError> http_client() {
 namespace {
 
 struct TransferState {
+  const CurlLibrary* curl;
   CURL* easy;
   AnswerSink* sink;
   Head head;
@@ -184,7 +185,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     state.head.headers.clear();
   } else if ((line == "\r\n" || line == "\n") && !state.head_received) {
     long status = 0;
-    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    state.curl->easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200) return line.size();  // an interim answer
     state.head.status = status;
     state.head_received = true;
@@ -209,23 +210,32 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return piece.size();
 }
 
-using SlistPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-
-// Adds a header line; the list owns a copy, which is wiped with the list.
-bool append_header(SlistPtr& list, const std::string& line) {
-  auto* next = curl_slist_append(list.get(), line.c_str());
-  if (next == nullptr) return false;
-  list.release();
-  list.reset(next);
-  return true;
-}
-
-void wipe_and_free(curl_slist* list) {
-  for (auto* item = list; item != nullptr; item = item->next) {
-    if (item->data) std::fill(item->data, item->data + std::strlen(item->data), '\0');
+// A header list that wipes its copies of the lines (one holds the key) before freeing them.
+class HeaderList {
+ public:
+  explicit HeaderList(const CurlLibrary& curl) : m_curl(curl) {}
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+  ~HeaderList() {
+    for (auto* item = m_list; item != nullptr; item = item->next) {
+      if (item->data) std::fill(item->data, item->data + std::strlen(item->data), '\0');
+    }
+    m_curl.slist_free_all(m_list);
   }
-  curl_slist_free_all(list);
-}
+
+  // Adds a header line; the list owns a copy.
+  bool append(const std::string& line) {
+    auto* next = m_curl.slist_append(m_list, line.c_str());
+    if (next == nullptr) return false;
+    m_list = next;
+    return true;
+  }
+  curl_slist* get() const { return m_list; }
+
+ private:
+  const CurlLibrary& m_curl;
+  curl_slist* m_list = nullptr;
+};
 
 }  // namespace
 
@@ -237,79 +247,80 @@ TransferOutcome HttpClient::run(const Request& request, AnswerSink& sink) {
   if (!fits_in_header(request.api_key)) {
     return unsendable("the API key holds a character that is not allowed in an HTTP header");
   }
+  const CurlLibrary& curl = *m_impl->curl;
   CURL* easy = m_impl->easy;
-  curl_easy_reset(easy);
-  TransferState state{easy, &sink, {}, false, false};
+  curl.easy_reset(easy);
+  TransferState state{&curl, easy, &sink, {}, false, false};
   char error_text[CURL_ERROR_SIZE] = {0};
 
-  SlistPtr headers(nullptr, &wipe_and_free);
+  HeaderList headers(curl);
   {
     std::string auth = fmt::format("authorization: Bearer {}", request.api_key);
-    const bool ok = append_header(headers, auth);
+    const bool ok = headers.append(auth);
     std::fill(auth.begin(), auth.end(), '\0');
     if (!ok) return unsendable("out of memory");
   }
   // curl adds "Accept" and, for larger bodies, "Expect" by itself; the request carries
   // no header of the program's own beyond those it names.
-  if (!append_header(headers, "Accept:") || !append_header(headers, "Expect:")) return unsendable("out of memory");
-  if (request.json_body && !append_header(headers, "content-type: application/json")) {
+  if (!headers.append("Accept:") || !headers.append("Expect:")) return unsendable("out of memory");
+  if (request.json_body && !headers.append("content-type: application/json")) {
     return unsendable("out of memory");
   }
 
   const std::string url = m_impl->base.url + request.path;
   const char* protocols = m_impl->base.loopback_http ? "http,https" : "https";
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(easy, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_impl->time_limit.count()));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+  curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+  curl.easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl.easy_setopt(easy, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_impl->time_limit.count()));
+  curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
+  curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+  curl.easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+  curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+  curl.easy_setopt(easy, CURLOPT_WRITEDATA, &state);
   // libcurl reads https_proxy/HTTPS_PROXY, all_proxy/ALL_PROXY and no_proxy/NO_PROXY
   // itself. A loopback address is never reached through a proxy.
-  if (m_impl->base.loopback_http) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  if (m_impl->base.loopback_http) curl.easy_setopt(easy, CURLOPT_PROXY, "");
   // A proxy's answer to the tunnel request is not the service's answer.
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl.easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (std::string_view(request.method) == "POST") {
     // The body stays with `request`, which outlives the transfer.
     const std::string_view body = request.json_body ? std::string_view(*request.json_body) : std::string_view("");
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl.easy_setopt(easy, CURLOPT_POST, 1L);
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
   } else {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
 
-  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
-  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return unsendable("out of memory");
+  std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl.multi_init(), curl.multi_cleanup);
+  if (!multi || curl.multi_add_handle(multi.get(), easy) != CURLM_OK) return unsendable("out of memory");
 
   bool stopped_while_waiting = false;
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK || running == 0) break;
+    if (curl.multi_perform(multi.get(), &running) != CURLM_OK || running == 0) break;
     if (sink.should_stop() || all_transfers_stopped.load()) {
       stopped_while_waiting = true;
       break;
     }
-    curl_multi_poll(multi.get(), nullptr, 0, POLL_INTERVAL_MS, nullptr);
+    curl.multi_poll(multi.get(), nullptr, 0, POLL_INTERVAL_MS, nullptr);
   }
   CURLcode code = CURLE_OK;
   int pending = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending)) {
+  while (CURLMsg* message = curl.multi_info_read(multi.get(), &pending)) {
     if (message->msg == CURLMSG_DONE) code = message->data.result;
   }
-  curl_multi_remove_handle(multi.get(), easy);
+  curl.multi_remove_handle(multi.get(), easy);
   // The header list holds the key; it must not outlive the transfer's use of it.
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  curl.easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
 
   TransferOutcome outcome;
   outcome.head_received = state.head_received;
@@ -317,7 +328,7 @@ TransferOutcome HttpClient::run(const Request& request, AnswerSink& sink) {
     outcome.end = TransferEnd::stopped;
   } else if (code != CURLE_OK) {
     outcome.end = TransferEnd::failed;
-    std::string description = error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(code));
+    std::string description = error_text[0] ? std::string(error_text) : std::string(curl.easy_strerror(code));
     outcome.failure = TransportFailure{phase_of(code), std::move(description)};
   } else if (!state.head_received) {
     outcome.end = TransferEnd::failed;

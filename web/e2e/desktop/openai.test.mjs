@@ -52,12 +52,14 @@ function readRun(streamId) {
 
 let fake;
 let app;
+let mappedAtStart;
 
 before(
   async () => {
     fake = await startFakeOpenAi();
     app = await startPlumea({ label: "openai", env: { PLUMEA_OPENAI_BASE_URL: fake.url } });
     await app.open("/");
+    mappedAtStart = await httpLibraryMapped();
   },
   { timeout: 120_000 },
 );
@@ -68,6 +70,13 @@ after(async () => {
 });
 
 const apiRequests = async () => fake.control("requests");
+
+// Whether the program's own process has libcurl mapped.
+async function httpLibraryMapped() {
+  const [programPid] = await app.programPids();
+  const maps = await readFile(`/proc/${programPid}/maps`, "utf8");
+  return /\/libcurl[^/\n]*\.so/.test(maps);
+}
 
 describe("AI commands in the real program", () => {
   test("the key is saved sealed in private files and passes the key test", async () => {
@@ -86,6 +95,11 @@ describe("AI commands in the real program", () => {
     const [request] = (await apiRequests()).filter((r) => r.path === "/v1/models");
     const auth = request.headers.find(([name]) => name.toLowerCase() === "authorization");
     assert.deepEqual(auth?.[1], `Bearer ${KEY}`);
+  });
+
+  test("the HTTP library is loaded by the first AI command, not at start", async () => {
+    assert.equal(mappedAtStart, false, "libcurl was mapped before any AI command ran");
+    assert.equal(await httpLibraryMapped(), true, "libcurl is not mapped after the key test");
   });
 
   test("a streamed reply arrives on the channel in order and the final response decides", async () => {
