@@ -26,7 +26,7 @@ const props = (overrides: Partial<FolderRowProps> = {}): FolderRowProps => ({
 it("draws one folder's row: its toggle says whether it is open, its menu is named after it", () => {
   const onToggle = vi.fn();
   const { rerender } = render(<FolderRow {...props({ onToggle })} />);
-  const toggle = screen.getByRole("button", { name: "Inner 2" });
+  const toggle = screen.getByRole("button", { name: "Inner2" });
   expect(toggle).toHaveAttribute("aria-expanded", "false");
   expect(toggle).toHaveAttribute("tabindex", "-1");
   expect(screen.getByRole("button", { name: "Folder actions for Inner" })).toBeInTheDocument();
