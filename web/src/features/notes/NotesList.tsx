@@ -137,10 +137,10 @@ export function NotesList({
     () => (flat ? null : buildNoteTree(listedNotes, folderPaths)),
     [flat, listedNotes, folderPaths],
   );
-  const rows = useMemo(
-    () => (flat ? resultRows(results) : tree ? treeRows(tree, expandedDirectories) : []),
-    [flat, results, tree, expandedDirectories],
-  );
+  // Kept apart so bodies arriving (new search results behind the tree) leave the tree's rows be.
+  const resultList = useMemo(() => resultRows(results), [results]);
+  const treeList = useMemo(() => (tree ? treeRows(tree, expandedDirectories) : []), [tree, expandedDirectories]);
+  const rows = flat ? resultList : treeList;
   const starredCount = useMemo(() => listedNotes.filter((note) => note.isStarred).length, [listedNotes]);
 
   const handlers = useMemo<NoteRowHandlers>(
