@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { memo, useMemo, useRef, useState, type ComponentProps, type ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useRovingList } from "@/components/roving-list";
@@ -202,6 +202,29 @@ describe("the drawn window of the notes list", () => {
     fireEvent.keyDown(document.activeElement!, { key: "Home" });
     expect(focusedKey("data-row-key")).toBe(`note:${tree.uncategorized[0].id}`);
     expect(drawn()).toBeLessThanOrEqual(40);
+  });
+
+  it("keeps the focused row's element, and so the focus, when the window scrolls onto it", async () => {
+    const notes = Array.from({ length: 500 }, (_, index) => makeNote(`N${String(index).padStart(3, "0")}.md`));
+    const tree = buildNoteTree(notes, []);
+    render(<Windowed tree={tree} initiallyOpen={[]} />);
+    const first = document.querySelector<HTMLElement>("[data-nav-item]")!;
+    act(() => first.focus());
+    fireEvent.keyDown(first, { key: "End" });
+    const focused = document.activeElement;
+    expect(focusedKey("data-row-key")).toBe(`note:${tree.uncategorized.at(-1)!.id}`);
+    // The pane scrolls to the end, as focusing the row makes it: the window joins the row.
+    const pane = screen.getByTestId("pane");
+    const scrolled = 490 * 48;
+    Object.defineProperty(pane, "scrollTop", { configurable: true, value: scrolled });
+    const list = pane.firstElementChild as HTMLElement;
+    list.getBoundingClientRect = () => ({ top: -scrolled }) as DOMRect;
+    await act(async () => {
+      pane.dispatchEvent(new Event("scroll"));
+      await new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
+    });
+    expect(document.querySelector(`[data-row-index="485"]`)).not.toBeNull();
+    expect(document.activeElement).toBe(focused);
   });
 
   it("keeps the open note's row drawn and current, wherever the list is", () => {

@@ -142,13 +142,13 @@ export const NoteRowsView = memo(function NoteRowsView({
     }
   };
 
+  // One flat run of keyed children: a row that moves from a kept run into the window keeps its
+  // element (and so the focus), which it would not as a child of another nested array.
   const drawPieces = (pieces: DrawnPiece[], inList: boolean) =>
-    pieces.map((piece) =>
-      piece.kind === "spacer" ? (
-        <Spacer key={piece.key} height={piece.height} inList={inList} />
-      ) : (
-        Array.from({ length: piece.end - piece.start }, (_, at) => drawRow(piece.start + at))
-      ),
+    pieces.flatMap((piece) =>
+      piece.kind === "spacer"
+        ? [<Spacer key={piece.key} height={piece.height} inList={inList} />]
+        : Array.from({ length: piece.end - piece.start }, (_, at) => drawRow(piece.start + at)),
     );
 
   return (
