@@ -155,10 +155,10 @@ test("from the top, the keyboard reaches the editor in a few presses with 300 no
   await page.getByRole("button", { name: "Choose folder" }).first().click();
   // The whole listing is in: the list counts all 301 notes, and its last one is reached from the keyboard.
   await page.getByRole("button", { name: /^All( notes)?\s*301$/ }).waitFor();
-  await tab.page.locator("[data-note]").filter({ hasText: "Note 000" }).getByRole("button").first().focus();
+  await page.locator("[data-folder='Folder'] [data-nav-item]").focus();
   await page.keyboard.press("End");
   await page.locator("li[aria-posinset='300'][aria-setsize='300'] [data-note] [data-nav-item]:focus").waitFor();
-  await tab.page.locator("[data-note]").filter({ hasText: "Note 000" }).getByRole("button").first().click();
+  await page.keyboard.press("Enter");
   await page.getByLabel("Note content").waitFor();
 
   await page.getByRole("link", { name: "Skip to editor" }).focus();
