@@ -157,7 +157,9 @@ test("from the top, the keyboard reaches the editor in a few presses with 300 no
   await page.getByRole("button", { name: /^All( notes)?\s*301$/ }).waitFor();
   await page.locator("[data-folder='Folder'] [data-nav-item]").focus();
   await page.keyboard.press("End");
-  await page.locator("li[aria-posinset='300'][aria-setsize='300'] [data-note] [data-nav-item]:focus").waitFor();
+  await page
+    .locator("li[aria-posinset='300'][aria-setsize='300'] [data-note] [data-nav-item]:focus")
+    .waitFor();
   await page.keyboard.press("Enter");
   await page.getByLabel("Note content").waitFor();
 

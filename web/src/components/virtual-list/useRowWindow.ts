@@ -30,7 +30,8 @@ export interface RowWindowOptions<K extends string> {
 }
 
 function viewportOf(scroller: HTMLElement, list: HTMLElement): Viewport {
-  const listTop = list.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+  const listTop =
+    list.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
   return { top: scroller.scrollTop - listTop, height: scroller.clientHeight };
 }
 
@@ -80,7 +81,10 @@ export function useRowWindow<K extends string>({
       if (frame === 0) frame = requestAnimationFrame(read);
     };
     scroller.addEventListener("scroll", onScroll, { passive: true });
-    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => setViewport(viewportOf(scroller, list)));
+    const resized =
+      typeof ResizeObserver === "undefined"
+        ? null
+        : new ResizeObserver(() => setViewport(viewportOf(scroller, list)));
     resized?.observe(scroller);
     return () => {
       scroller.removeEventListener("scroll", onScroll);
@@ -91,48 +95,51 @@ export function useRowWindow<K extends string>({
 
   // Each kind's height is the mean of its drawn rows; a change of more than half a pixel
   // moves the spacers.
-  const measurer = useMemo(
-    () =>
-      typeof ResizeObserver === "undefined"
-        ? null
-        : new ResizeObserver(() => {
-            const list = listRef.current;
-            if (!list) return;
-            const sums = new Map<string, { total: number; rows: number }>();
-            for (const element of list.querySelectorAll<HTMLElement>(`[${ROW_INDEX_ATTRIBUTE}]`)) {
-              const height = element.getBoundingClientRect().height;
-              const index = Number(element.getAttribute(ROW_INDEX_ATTRIBUTE));
-              if (!(height > 0) || !(index < latest.current.offsets.length - 1)) continue;
-              const kind = kindOfRef.current(index);
-              const sum = sums.get(kind) ?? { total: 0, rows: 0 };
-              sum.total += height;
-              sum.rows += 1;
-              sums.set(kind, sum);
-            }
-            setHeights((current) => {
-              let changed = false;
-              const next = { ...current };
-              for (const [kind, sum] of sums) {
-                const mean = sum.total / sum.rows;
-                if (Math.abs((current[kind] ?? 0) - mean) > 0.5) {
-                  next[kind] = mean;
-                  changed = true;
-                }
-              }
-              return changed ? next : current;
-            });
-          }),
-    [listRef],
-  );
   const kindOfRef = useRef(kindOf);
+  const measurer = useRef<ResizeObserver | null>(null);
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (!list || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      const sums = new Map<string, { total: number; rows: number }>();
+      for (const element of list.querySelectorAll<HTMLElement>(`[${ROW_INDEX_ATTRIBUTE}]`)) {
+        const height = element.getBoundingClientRect().height;
+        const index = Number(element.getAttribute(ROW_INDEX_ATTRIBUTE));
+        if (!(height > 0) || !(index < latest.current.offsets.length - 1)) continue;
+        const kind = kindOfRef.current(index);
+        const sum = sums.get(kind) ?? { total: 0, rows: 0 };
+        sum.total += height;
+        sum.rows += 1;
+        sums.set(kind, sum);
+      }
+      setHeights((current) => {
+        let changed = false;
+        const next = { ...current };
+        for (const [kind, sum] of sums) {
+          const mean = sum.total / sum.rows;
+          if (Math.abs((current[kind] ?? 0) - mean) > 0.5) {
+            next[kind] = mean;
+            changed = true;
+          }
+        }
+        return changed ? next : current;
+      });
+    });
+    measurer.current = observer;
+    return () => {
+      observer.disconnect();
+      measurer.current = null;
+    };
+  }, [listRef]);
+  // After every drawing: the rows drawn now are the ones measured.
   useLayoutEffect(() => {
     kindOfRef.current = kindOf;
     const list = listRef.current;
-    if (!measurer || !list) return;
-    measurer.disconnect();
-    for (const element of list.querySelectorAll(`[${ROW_INDEX_ATTRIBUTE}]`)) measurer.observe(element);
+    const observer = measurer.current;
+    if (!observer || !list) return;
+    observer.disconnect();
+    for (const element of list.querySelectorAll(`[${ROW_INDEX_ATTRIBUTE}]`)) observer.observe(element);
   });
-  useEffect(() => () => measurer?.disconnect(), [measurer]);
 
   const runs = drawnRanges(shown, kept, count);
   return { offsets, runs };

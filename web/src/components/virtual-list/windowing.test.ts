@@ -28,18 +28,41 @@ describe("the window of drawn rows", () => {
     { top: 400, height: 500, overscan: 3, start: 5, end: 10 },
     // Scrolled past the end (a list that just shrank): the last rows.
     { top: 9_000, height: 100, overscan: 1, start: 8, end: 10 },
-  ])("draws rows $start to $end for top $top, height $height, overscan $overscan", ({ top, height, overscan, start, end }) => {
-    expect(visibleRange(offsets, top, height, overscan)).toEqual({ start, end });
-  });
+  ])(
+    "draws rows $start to $end for top $top, height $height, overscan $overscan",
+    ({ top, height, overscan, start, end }) => {
+      expect(visibleRange(offsets, top, height, overscan)).toEqual({ start, end });
+    },
+  );
 
   it("draws nothing of an empty list", () => {
-    expect(visibleRange(rowOffsets(0, () => 40), 0, 500, 5)).toEqual({ start: 0, end: 0 });
+    expect(
+      visibleRange(
+        rowOffsets(0, () => 40),
+        0,
+        500,
+        5,
+      ),
+    ).toEqual({ start: 0, end: 0 });
   });
 
   it.each([
     { kept: [], runs: [[2, 5]] },
-    { kept: [9], runs: [[2, 5], [9, 10]] },
-    { kept: [0, 9, 3], runs: [[0, 1], [2, 5], [9, 10]] },
+    {
+      kept: [9],
+      runs: [
+        [2, 5],
+        [9, 10],
+      ],
+    },
+    {
+      kept: [0, 9, 3],
+      runs: [
+        [0, 1],
+        [2, 5],
+        [9, 10],
+      ],
+    },
     // A kept row next to the window joins it; one outside the list is dropped.
     { kept: [5, 1, -1, 10], runs: [[1, 6]] },
   ])("keeps rows $kept drawn beside the window", ({ kept, runs }) => {

@@ -61,14 +61,11 @@ export function drawnRanges(window: RowRange, kept: readonly number[], count: nu
 }
 
 /** A piece of a section as drawn: a run of rows, or a spacer of the height of the rows it skips. */
-export type DrawnPiece = { kind: "rows"; start: number; end: number } | { kind: "spacer"; height: number; key: string };
+export type DrawnPiece =
+  { kind: "rows"; start: number; end: number } | { kind: "spacer"; height: number; key: string };
 
 /** The pieces of `[start, end)` (one section of the list): drawn runs with spacers between. */
-export function piecesOf(
-  section: RowRange,
-  runs: readonly RowRange[],
-  offsets: Float64Array,
-): DrawnPiece[] {
+export function piecesOf(section: RowRange, runs: readonly RowRange[], offsets: Float64Array): DrawnPiece[] {
   const pieces: DrawnPiece[] = [];
   let at = section.start;
   const skipTo = (index: number) => {

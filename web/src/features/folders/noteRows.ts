@@ -70,19 +70,43 @@ export function treeRows<N extends TreeNote>(
   const addFolder = (folder: NoteFolder<N>, depth: number, parent: number, member: Member) => {
     const index = rows.length;
     const open = expanded.has(folder.path);
-    rows.push({ kind: "folder", key: `folder:${folder.path}`, folder, expanded: open, depth, parent, section: "folders", ...member });
+    rows.push({
+      kind: "folder",
+      key: `folder:${folder.path}`,
+      folder,
+      expanded: open,
+      depth,
+      parent,
+      section: "folders",
+      ...member,
+    });
     if (!open) return;
     const setSize = folder.folders.length + folder.notes.length;
     folder.folders.forEach((child, at) => addFolder(child, depth + 1, index, { position: at + 1, setSize }));
     rows.push(...noteRows(folder.notes, "folders", depth + 1, index, folder.folders.length + 1, setSize));
     if (setSize === 0) {
-      rows.push({ kind: "empty", key: `empty:${folder.path}`, folder, depth: depth + 1, parent: index, section: "folders" });
+      rows.push({
+        kind: "empty",
+        key: `empty:${folder.path}`,
+        folder,
+        depth: depth + 1,
+        parent: index,
+        section: "folders",
+      });
     }
   };
-  tree.folders.forEach((folder, at) => addFolder(folder, 0, -1, { position: at + 1, setSize: tree.folders.length }));
+  tree.folders.forEach((folder, at) =>
+    addFolder(folder, 0, -1, { position: at + 1, setSize: tree.folders.length }),
+  );
 
   if (tree.uncategorized.length > 0 && tree.folders.length > 0) {
-    rows.push({ kind: "heading", key: "heading:uncategorized", depth: 0, parent: -1, section: "uncategorized" });
+    rows.push({
+      kind: "heading",
+      key: "heading:uncategorized",
+      depth: 0,
+      parent: -1,
+      section: "uncategorized",
+    });
   }
   rows.push(...noteRows(tree.uncategorized, "uncategorized", 0, -1));
   return rows;
@@ -94,7 +118,9 @@ export function resultRows<N extends TreeNote>(notes: readonly N[]): NoteListRow
 }
 
 /** Each section's run of rows, in list order; sections with no rows are left out. */
-export function sectionsOf(rows: readonly NoteListRow[]): { section: RowSection; start: number; end: number }[] {
+export function sectionsOf(
+  rows: readonly NoteListRow[],
+): { section: RowSection; start: number; end: number }[] {
   const sections: { section: RowSection; start: number; end: number }[] = [];
   rows.forEach((row, index) => {
     const last = sections.at(-1);

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { memo, useMemo, useRef, useState, type ComponentProps, type ReactNode } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type ComponentProps, type ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useRovingList } from "@/components/roving-list";
 import { TooltipProvider } from "@/components/ui/tooltip";
@@ -39,10 +39,20 @@ const makeNote = (path: string, isPinned = false, updatedAt = "2024-05-01T00:00:
   ({ id: path, path, title: path, isPinned, isStarred: false, updatedAt }) as unknown as Note;
 
 /** The list as a page draws it with the rows in a pane of its own, folders opened by the test's state. */
-function Windowed({ tree, initiallyOpen, activeNoteId = null }: { tree: NoteTree<Note>; initiallyOpen: string[]; activeNoteId?: string | null }) {
+function Windowed({
+  tree,
+  initiallyOpen,
+  activeNoteId = null,
+}: {
+  tree: NoteTree<Note>;
+  initiallyOpen: string[];
+  activeNoteId?: string | null;
+}) {
   const [open, setOpen] = useState<ReadonlySet<string>>(() => new Set(initiallyOpen));
   const rows = useMemo(() => treeRows(tree, open), [tree, open]);
-  openNow = open;
+  useLayoutEffect(() => {
+    openNow.current = open;
+  });
   const scrollRef = useRef<HTMLDivElement>(null);
   const toggle = (path: string) =>
     setOpen((current) => {
@@ -76,7 +86,9 @@ function FullyDrawn({ tree, initiallyOpen }: { tree: NoteTree<Note>; initiallyOp
   const [open, setOpen] = useState<ReadonlySet<string>>(() => new Set(initiallyOpen));
   const ref = useRef<HTMLDivElement>(null);
   const nav = useRovingList(ref);
-  openNow = open;
+  useLayoutEffect(() => {
+    openNow.current = open;
+  });
   const toggle = (path: string) =>
     setOpen((current) => {
       const next = new Set(current);
@@ -95,7 +107,13 @@ function FullyDrawn({ tree, initiallyOpen }: { tree: NoteTree<Note>; initiallyOp
   const folderItem = (folder: NoteFolder<Note>): ReactNode => (
     <li key={folder.path} data-nav-group="" data-key={`folder:${folder.path}`}>
       <div data-nav-row="">
-        <button type="button" tabIndex={-1} data-nav-item="" aria-expanded={open.has(folder.path)} onClick={() => toggle(folder.path)}>
+        <button
+          type="button"
+          tabIndex={-1}
+          data-nav-item=""
+          aria-expanded={open.has(folder.path)}
+          onClick={() => toggle(folder.path)}
+        >
           {folder.path}
         </button>
       </div>
@@ -135,7 +153,9 @@ function randomWorkspace(random: () => number) {
   for (let index = 0; index < noteCount; index++) {
     const folder = random() < 0.2 ? "" : (folders[Math.floor(random() * folders.length)] ?? "");
     const day = String(1 + Math.floor(random() * 28)).padStart(2, "0");
-    notes.push(makeNote(`${folder}${folder ? "/" : ""}N${index}.md`, random() < 0.08, `2024-03-${day}T00:00:00Z`));
+    notes.push(
+      makeNote(`${folder}${folder ? "/" : ""}N${index}.md`, random() < 0.08, `2024-03-${day}T00:00:00Z`),
+    );
   }
   const open = folders.filter(() => random() < 0.7);
   return { tree: buildNoteTree(notes, folders), open };
@@ -143,9 +163,10 @@ function randomWorkspace(random: () => number) {
 
 const KEYS = ["ArrowDown", "ArrowDown", "ArrowUp", "ArrowRight", "ArrowRight", "ArrowLeft", "Home", "End"];
 
-const focusedKey = (attribute: string) => document.activeElement?.closest(`[${attribute}]`)?.getAttribute(attribute) ?? null;
+const focusedKey = (attribute: string) =>
+  document.activeElement?.closest(`[${attribute}]`)?.getAttribute(attribute) ?? null;
 // The folders each fixture holds open, as of its last drawing (most rows of one are not drawn).
-let openNow: ReadonlySet<string> = new Set();
+const openNow: { current: ReadonlySet<string> } = { current: new Set() };
 
 /** Presses `keys` one by one from the first row; after each, the focused row and the open folders. */
 function walk(ui: ReactNode, attribute: string, keys: string[], check: () => void = noop) {
@@ -156,7 +177,7 @@ function walk(ui: ReactNode, attribute: string, keys: string[], check: () => voi
   for (const key of keys) {
     fireEvent.keyDown(document.activeElement!, { key });
     check();
-    seen.push(`${key} → ${focusedKey(attribute)} [${[...openNow].sort().join(", ")}]`);
+    seen.push(`${key} → ${focusedKey(attribute)} [${[...openNow.current].sort().join(", ")}]`);
   }
   unmount();
   return seen;
@@ -185,7 +206,9 @@ describe("the drawn window of the notes list", () => {
   });
 
   it("draws a few dozen rows of ten thousand, and End and Home reach the last and the first", () => {
-    const notes = Array.from({ length: 10_000 }, (_, index) => makeNote(`N${String(index).padStart(5, "0")}.md`));
+    const notes = Array.from({ length: 10_000 }, (_, index) =>
+      makeNote(`N${String(index).padStart(5, "0")}.md`),
+    );
     const tree = buildNoteTree(notes, []);
     render(<Windowed tree={tree} initiallyOpen={[]} />);
     const drawn = () => document.querySelectorAll("[data-note]").length;
@@ -205,7 +228,9 @@ describe("the drawn window of the notes list", () => {
   });
 
   it("keeps the focused row's element, and so the focus, when the window scrolls onto it", async () => {
-    const notes = Array.from({ length: 500 }, (_, index) => makeNote(`N${String(index).padStart(3, "0")}.md`));
+    const notes = Array.from({ length: 500 }, (_, index) =>
+      makeNote(`N${String(index).padStart(3, "0")}.md`),
+    );
     const tree = buildNoteTree(notes, []);
     render(<Windowed tree={tree} initiallyOpen={[]} />);
     const first = document.querySelector<HTMLElement>("[data-nav-item]")!;
@@ -228,7 +253,9 @@ describe("the drawn window of the notes list", () => {
   });
 
   it("keeps the open note's row drawn and current, wherever the list is", () => {
-    const notes = Array.from({ length: 500 }, (_, index) => makeNote(`N${String(index).padStart(3, "0")}.md`));
+    const notes = Array.from({ length: 500 }, (_, index) =>
+      makeNote(`N${String(index).padStart(3, "0")}.md`),
+    );
     const tree = buildNoteTree(notes, []);
     const far = tree.uncategorized[400];
     render(<Windowed tree={tree} initiallyOpen={[]} activeNoteId={far.id} />);

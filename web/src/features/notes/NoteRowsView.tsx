@@ -145,7 +145,7 @@ export const NoteRowsView = memo(function NoteRowsView({
   // One flat run of keyed children: a row that moves from a kept run into the window keeps its
   // element (and so the focus), which it would not as a child of another nested array.
   const drawPieces = (pieces: DrawnPiece[], inList: boolean) =>
-    pieces.flatMap((piece) =>
+    pieces.flatMap((piece): ReactNode[] =>
       piece.kind === "spacer"
         ? [<Spacer key={piece.key} height={piece.height} inList={inList} />]
         : Array.from({ length: piece.end - piece.start }, (_, at) => drawRow(piece.start + at)),
@@ -157,7 +157,11 @@ export const NoteRowsView = memo(function NoteRowsView({
         const label = SECTION_LABELS[section.section];
         if (section.section !== "uncategorized") {
           return (
-            <ul key={section.section} aria-label={label} className={section.section === "pinned" ? "mb-2" : undefined}>
+            <ul
+              key={section.section}
+              aria-label={label}
+              className={section.section === "pinned" ? "mb-2" : undefined}
+            >
               {drawPieces(piecesOf(section, runs, offsets), true)}
             </ul>
           );
@@ -167,7 +171,9 @@ export const NoteRowsView = memo(function NoteRowsView({
         const notes = { start: section.start + (headed ? 1 : 0), end: section.end };
         return (
           <section key={section.section} aria-label={label} className="mt-2">
-            {headed ? drawPieces(piecesOf({ start: section.start, end: notes.start }, runs, offsets), false) : null}
+            {headed
+              ? drawPieces(piecesOf({ start: section.start, end: notes.start }, runs, offsets), false)
+              : null}
             <ul>{drawPieces(piecesOf(notes, runs, offsets), true)}</ul>
           </section>
         );

@@ -139,7 +139,10 @@ export function NotesList({
   );
   // Kept apart so bodies arriving (new search results behind the tree) leave the tree's rows be.
   const resultList = useMemo(() => resultRows(results), [results]);
-  const treeList = useMemo(() => (tree ? treeRows(tree, expandedDirectories) : []), [tree, expandedDirectories]);
+  const treeList = useMemo(
+    () => (tree ? treeRows(tree, expandedDirectories) : []),
+    [tree, expandedDirectories],
+  );
   const rows = flat ? resultList : treeList;
   const starredCount = useMemo(() => listedNotes.filter((note) => note.isStarred).length, [listedNotes]);
 
