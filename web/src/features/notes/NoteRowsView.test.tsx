@@ -1,4 +1,5 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { focusNoteRowWhenDrawn } from "@/components/layout/note-row-return";
 import { memo, useLayoutEffect, useMemo, useRef, useState, type ComponentProps, type ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useRovingList } from "@/components/roving-list";
@@ -263,6 +264,18 @@ describe("the drawn window of the notes list", () => {
     expect(row).toHaveAttribute("aria-current", "true");
     // Tab enters the list at the open note.
     expect(row).toHaveAttribute("tabindex", "0");
+  });
+
+  it("draws the row a note's own page goes back to, far down the list, so it takes the focus", async () => {
+    const notes = Array.from({ length: 500 }, (_, index) =>
+      makeNote(`N${String(index).padStart(3, "0")}.md`),
+    );
+    const tree = buildNoteTree(notes, []);
+    const far = tree.uncategorized[450];
+    focusNoteRowWhenDrawn(far.id);
+    render(<Windowed tree={tree} initiallyOpen={[]} />);
+    await waitFor(() => expect(focusedKey("data-row-key")).toBe(`note:${far.id}`));
+    expect(document.querySelectorAll("[data-row-index]").length).toBeLessThanOrEqual(40);
   });
 
   it("redraws no note row for a rebuilt tree of the same notes, and only the changed row after a save", () => {

@@ -38,6 +38,13 @@ const SECTION_LABELS: Record<RowSection, string> = {
   results: "Search results",
 };
 
+/** A folder's or a note's place among its set, and its level in the folder tree. */
+const placeOf = (row: { section: RowSection; depth: number; position: number; setSize: number }) => ({
+  "aria-level": row.section === "folders" ? row.depth + 1 : undefined,
+  "aria-posinset": row.position,
+  "aria-setsize": row.setSize,
+});
+
 function Spacer({ height, inList }: { height: number; inList: boolean }) {
   const style = { height: `${height}px` };
   return inList ? <li aria-hidden style={style} /> : <div aria-hidden style={style} />;
@@ -85,13 +92,7 @@ export const NoteRowsView = memo(function NoteRowsView({
     switch (row.kind) {
       case "note":
         return (
-          <li
-            key={row.key}
-            {...marks}
-            aria-level={row.section === "folders" ? row.depth + 1 : undefined}
-            aria-posinset={row.position}
-            aria-setsize={row.setSize}
-          >
+          <li key={row.key} {...marks} {...placeOf(row)}>
             <NoteRow
               note={row.note}
               isActive={row.note.id === activeNoteId}
@@ -103,14 +104,7 @@ export const NoteRowsView = memo(function NoteRowsView({
         );
       case "folder":
         return (
-          <li
-            key={row.key}
-            {...marks}
-            data-folder={row.folder.path}
-            aria-level={row.depth + 1}
-            aria-posinset={row.position}
-            aria-setsize={row.setSize}
-          >
+          <li key={row.key} {...marks} {...placeOf(row)} data-folder={row.folder.path}>
             <FolderRow
               folder={row.folder}
               depth={row.depth}
