@@ -20,4 +20,4 @@ export {
 export { FolderActionDialog, FOLDER_CHANGED_EVENT, type FolderChangedDetail } from "./FolderActionDialog";
 export { WorkspaceStatusScreen } from "./WorkspaceStatusScreen";
 export { displayLabel, folderLabels, workspaceName } from "./labels";
-export { IncrementalList, focusRowOf, useRovingList } from "@/components/roving-list";
+export { focusRowOf } from "@/components/roving-list";
