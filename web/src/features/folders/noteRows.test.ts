@@ -31,19 +31,21 @@ const notes = [
 ];
 const folders = ["Work", "Work/Deep", "Archive", "Empty"];
 
+const ALL_CLOSED = [
+  "0 note Pinned.md ^-1 1/2",
+  "0 note Work/Deep/Inner.md ^-1 2/2",
+  "0 folder Archive closed ^-1 1/3",
+  "0 folder Empty closed ^-1 2/3",
+  "0 folder Work closed ^-1 3/3",
+  "0 heading Uncategorized ^-1",
+  "0 note Root.md ^-1 1/1",
+];
+
 describe("the rows of the notes tree", () => {
   it.each([
     {
       open: [],
-      rows: [
-        "0 note Pinned.md ^-1 1/2",
-        "0 note Work/Deep/Inner.md ^-1 2/2",
-        "0 folder Archive closed ^-1 1/3",
-        "0 folder Empty closed ^-1 2/3",
-        "0 folder Work closed ^-1 3/3",
-        "0 heading Uncategorized ^-1",
-        "0 note Root.md ^-1 1/1",
-      ],
+      rows: ALL_CLOSED,
     },
     {
       // Subfolders before notes; newest note first; an open folder with nothing says so.
@@ -67,15 +69,7 @@ describe("the rows of the notes tree", () => {
     {
       // A folder inside a closed one stays hidden, even when it is open itself.
       open: ["Work/Deep"],
-      rows: [
-        "0 note Pinned.md ^-1 1/2",
-        "0 note Work/Deep/Inner.md ^-1 2/2",
-        "0 folder Archive closed ^-1 1/3",
-        "0 folder Empty closed ^-1 2/3",
-        "0 folder Work closed ^-1 3/3",
-        "0 heading Uncategorized ^-1",
-        "0 note Root.md ^-1 1/1",
-      ],
+      rows: ALL_CLOSED,
     },
   ])("with $open open", ({ open, rows }) => {
     expect(described(treeRows(buildNoteTree(notes, folders), new Set(open)))).toEqual(rows);
