@@ -153,8 +153,14 @@ test("from the top, the keyboard reaches the editor in a few presses with 300 no
   await page.keyboard.press("Tab");
   assert.equal(await focused(), "Skip to editor");
   await page.getByRole("button", { name: "Choose folder" }).first().click();
-  await page.locator("[data-note]").nth(299).waitFor({ state: "attached" });
-  await tab.page.locator("[data-note]").filter({ hasText: "Note 000" }).getByRole("button").first().click();
+  // The whole listing is in: the list counts all 301 notes, and its last one is reached from the keyboard.
+  await page.getByRole("button", { name: /^All( notes)?\s*301$/ }).waitFor();
+  await page.locator("[data-folder='Folder'] [data-nav-item]").focus();
+  await page.keyboard.press("End");
+  await page
+    .locator("li[aria-posinset='300'][aria-setsize='300'] [data-note] [data-nav-item]:focus")
+    .waitFor();
+  await page.keyboard.press("Enter");
   await page.getByLabel("Note content").waitFor();
 
   await page.getByRole("link", { name: "Skip to editor" }).focus();

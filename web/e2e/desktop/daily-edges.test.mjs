@@ -6,7 +6,15 @@ import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { by, chooseWorkspace, openWithNotesLoaded, tempFolder, usePlumea, waitFor } from "./harness.mjs";
+import {
+  by,
+  chooseWorkspace,
+  openWithNotesLoaded,
+  scrollNotesListTo,
+  tempFolder,
+  usePlumea,
+  waitFor,
+} from "./harness.mjs";
 
 const DEEP = Array.from({ length: 13 }, (_, level) => `level${level + 1}`).join("/");
 const ROW_COUNT = 60;
@@ -23,6 +31,8 @@ const app = usePlumea(async () => {
 });
 
 const CTRL = Key.CONTROL;
+const NOTE_01 = "[data-note='Note 01.md']";
+
 const storedLists = async () =>
   JSON.parse(await readFile(path.join(workspace, ".plumea", "todos.json"), "utf8").catch(() => "null"));
 
@@ -125,17 +135,18 @@ test("Settings opened with no history behind it goes to the notes on Go back and
     await waitFor(() => app.evaluate(() => location.pathname === "/"), {
       message: `${button} did not leave Settings`,
     });
+    await scrollNotesListTo(app, NOTE_01);
     await app.find(by.note("Note 01"));
   }
 });
 
 test("the rows' actions buttons open their menus when clicked at their right edge, beside the scroll bar", async () => {
   await openWorkspace("/");
-  await app.find(by.note("Note 01"));
   for (const [button, item] of [
     ["Actions for Note 01", "Rename"],
     ["Folder actions for level1", "New note here"],
   ]) {
+    await scrollNotesListTo(app, `[aria-label="${button}"]`);
     const scrolls = await app.evaluate((label) => {
       const button = document.querySelector(`[aria-label="${label}"]`);
       button.scrollIntoView({ block: "center" });
@@ -161,5 +172,6 @@ test("a folder nested deeper than the scan reads says so under the tree", async 
   await openWorkspace("/");
   const notice = await app.text(by.xpath("//p[@role='status'][contains(., 'nests deeper')]"));
   assert.equal(notice, "This folder nests deeper than Plumea scans. Some directories were skipped.");
+  await scrollNotesListTo(app, NOTE_01);
   await app.find(by.note("Note 01"));
 });

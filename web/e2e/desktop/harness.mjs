@@ -516,6 +516,35 @@ export async function chooseWorkspace(app) {
  * folder to go to. The bound is generous: a folder of hundreds of notes read again after
  * every reload takes tens of seconds on a machine other suites load.
  */
+/**
+ * Scrolls the notes list, a pane at a time from its top (and round again from the end), until
+ * a row matching the CSS `selector` is drawn, as a user scrolls to a row: the list draws only
+ * the rows near its view.
+ */
+export async function scrollNotesListTo(app, selector, { timeout = 20_000 } = {}) {
+  await app.evaluate(() => {
+    const pane = document.querySelector("[data-row-index]")?.closest(".overflow-y-auto");
+    if (pane) pane.scrollTop = 0;
+  });
+  await waitFor(
+    () =>
+      app.evaluate((selector) => {
+        const found = document.querySelector(selector);
+        if (found) {
+          found.scrollIntoView({ block: "nearest" });
+          return true;
+        }
+        const pane = document.querySelector("[data-row-index]")?.closest(".overflow-y-auto");
+        if (!pane) return false;
+        // Past the end, back to the top: the rows drawn a moment later may be above.
+        const atEnd = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 1;
+        pane.scrollTop = atEnd ? 0 : pane.scrollTop + Math.max(1, pane.clientHeight * 0.8);
+        return false;
+      }, selector),
+    { timeout, interval: 100, message: `no row of the notes list matches ${selector}` },
+  );
+}
+
 export async function openWithNotesLoaded(app, route, { timeout = 60_000 } = {}) {
   await app.open(route);
   await waitFor(() => app.evaluate(() => performance.getEntriesByName("plumea:notes-loaded").length > 0), {

@@ -1,46 +1,52 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { expect, it, vi } from "vitest";
-import { FolderRow } from "./FolderRow";
+import { FolderRow, type FolderRowProps } from "./FolderRow";
 import type { NoteFolder, TreeNote } from "./noteTree";
 
-vi.mock("@/lib/storage", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("@/lib/storage")>()),
-  useWorkspace: () => ({
-    expandedDirectories: new Set(["Work", "Work/Inner"]),
-    toggleDirectory: () => undefined,
-    canManageDirectories: true,
-  }),
-}));
+const folder = (noteCount: number): NoteFolder<TreeNote> => ({
+  path: "Work/Inner",
+  name: "Inner",
+  noteCount,
+  notes: [],
+  folders: [],
+});
 
-const note = (id: string): TreeNote => ({ id, title: id }) as unknown as TreeNote;
-const folder: NoteFolder<TreeNote> = {
-  path: "Work",
-  name: "Work",
-  noteCount: 2,
-  notes: [note("Plan")],
-  folders: [{ path: "Work/Inner", name: "Inner", noteCount: 1, notes: [note("Deep")], folders: [] }],
-} as unknown as NoteFolder<TreeNote>;
+const props = (overrides: Partial<FolderRowProps> = {}): FolderRowProps => ({
+  folder: folder(2),
+  depth: 1,
+  expanded: false,
+  tabStop: false,
+  canManageDirectories: true,
+  onToggle: () => undefined,
+  onCreateNote: () => undefined,
+  onFolderAction: () => undefined,
+  ...overrides,
+});
 
-it("nests an open folder's folders and notes as plain lists, so every row has a list parent", () => {
-  render(
-    <ul aria-label="Folders">
-      <FolderRow
-        folder={folder}
-        depth={0}
-        renderNote={(item) => <span>{item.id}</span>}
-        onCreateNote={() => undefined}
-        onFolderAction={() => undefined}
-      />
-    </ul>,
-  );
-  expect(screen.queryAllByRole("group")).toEqual([]);
-  for (const name of ["Work", "Notes in Work", "Notes in Inner"]) {
-    expect(screen.getByRole("list", { name })).toBeInTheDocument();
-  }
-  for (const item of screen.getAllByRole("listitem")) {
-    expect(item.parentElement?.tagName).toBe("UL");
-    expect(item.parentElement?.getAttribute("role")).toBeNull();
-  }
-  // Each folder is a group of the roving list, so Left from a note finds its folder.
-  expect(document.querySelectorAll("li[data-nav-group]")).toHaveLength(2);
+it("draws one folder's row: its toggle says whether it is open, its menu is named after it", () => {
+  const onToggle = vi.fn();
+  const { rerender } = render(<FolderRow {...props({ onToggle })} />);
+  const toggle = screen.getByRole("button", { name: "Inner2" });
+  expect(toggle).toHaveAttribute("aria-expanded", "false");
+  expect(toggle).toHaveAttribute("tabindex", "-1");
+  expect(screen.getByRole("button", { name: "Folder actions for Inner" })).toBeInTheDocument();
+  fireEvent.click(toggle);
+  expect(onToggle).toHaveBeenCalledWith("Work/Inner");
+
+  rerender(<FolderRow {...props({ onToggle, expanded: true, tabStop: true })} />);
+  expect(toggle).toHaveAttribute("aria-expanded", "true");
+  expect(toggle).toHaveAttribute("tabindex", "0");
+});
+
+it("redraws for a rebuilt folder only when its name, count or state changed", () => {
+  const base = props();
+  const { container, rerender } = render(<FolderRow {...base} />);
+  const count = () => container.querySelector(".tabular-nums")?.textContent;
+  const element = container.firstElementChild;
+  // A new object with the same contents: nothing to draw.
+  rerender(<FolderRow {...base} folder={folder(2)} />);
+  expect(container.firstElementChild).toBe(element);
+  expect(count()).toBe("2");
+  rerender(<FolderRow {...base} folder={folder(3)} />);
+  expect(count()).toBe("3");
 });

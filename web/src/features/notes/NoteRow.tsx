@@ -60,7 +60,7 @@ const TRIGGER_CLASS =
   "rounded p-1 text-muted-foreground opacity-70 hover:bg-accent hover:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100";
 
 /**
- * The row's actions menu. A long list draws thousands of rows, so the menu itself is only
+ * The row's actions menu. Scrolling draws rows by the dozen, so the menu itself is only
  * built when the user first reaches for it; until then a plain button stands in its place.
  */
 function NoteActions({ note, title, handlers }: { note: Note; title: string; handlers: NoteRowHandlers }) {
@@ -139,11 +139,14 @@ export const NoteRow = memo(function NoteRow({
   note,
   isActive,
   depth,
+  tabStop,
   handlers,
 }: {
   note: Note;
   isActive: boolean;
   depth: number;
+  /** Whether this row's button is the list's one tab stop. */
+  tabStop: boolean;
   handlers: NoteRowHandlers;
 }) {
   const title = note.title || "Untitled";
@@ -158,7 +161,7 @@ export const NoteRow = memo(function NoteRow({
     >
       <button
         type="button"
-        tabIndex={-1}
+        tabIndex={tabStop ? 0 : -1}
         data-nav-item=""
         aria-current={isActive ? "true" : undefined}
         onClick={() => handlers.onSelect(note)}

@@ -13,16 +13,16 @@ import {
   buildNoteTree,
   FolderActionDialog,
   folderLabels,
-  FolderRow,
-  IncrementalList,
-  useRovingList,
+  resultRows,
+  treeRows,
   WorkspaceStatusScreen,
   type FolderAction,
 } from "@/features/folders";
 import { messageOr, useNotes, useWorkspace, type Note } from "@/lib/storage";
 import { cn } from "@/lib/utils";
 import { BodiesProgress } from "./BodiesProgress";
-import { NoteRow, type NoteRowHandlers } from "./NoteRow";
+import type { NoteRowHandlers } from "./NoteRow";
+import { NoteRowsView } from "./NoteRowsView";
 import { ReadFailures } from "./ReadFailures";
 import { ScanNotice } from "./ScanNotice";
 import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
@@ -86,14 +86,14 @@ export function NotesList({
   onCreateNote,
 }: NotesListProps) {
   const { notes, listedNotes, notesStatus, notesError, noteFailures, togglePin, toggleStar } = useNotes();
-  const { scan, scanStatus, canManageDirectories, refresh } = useWorkspace();
+  const { scan, scanStatus, canManageDirectories, refresh, expandedDirectories, toggleDirectory } =
+    useWorkspace();
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState<NotesFilter>("all");
   const [folderAction, setFolderAction] = useState<FolderAction | null>(null);
   const searchRef = useRef<HTMLInputElement>(null);
   const [paneRef, paneWidth] = usePaneWidth();
-  const rowsRef = useRef<HTMLDivElement>(null);
-  const rows = useRovingList(rowsRef);
+  const scrollRef = useRef<HTMLDivElement>(null);
 
   // Ctrl+K from another page asks before this list is drawn, and the list is drawn into its pane
   // before that pane joins the page (once its width is known): the request waits until the
@@ -137,6 +137,13 @@ export function NotesList({
     () => (flat ? null : buildNoteTree(listedNotes, folderPaths)),
     [flat, listedNotes, folderPaths],
   );
+  // Kept apart so bodies arriving (new search results behind the tree) leave the tree's rows be.
+  const resultList = useMemo(() => resultRows(results), [results]);
+  const treeList = useMemo(
+    () => (tree ? treeRows(tree, expandedDirectories) : []),
+    [tree, expandedDirectories],
+  );
+  const rows = flat ? resultList : treeList;
   const starredCount = useMemo(() => listedNotes.filter((note) => note.isStarred).length, [listedNotes]);
 
   const handlers = useMemo<NoteRowHandlers>(
@@ -163,13 +170,16 @@ export function NotesList({
     }),
     [onSelectNote, onRenameNote, onMoveNote, onDeleteNote, togglePin, toggleStar],
   );
-  const row = (note: Note, depth: number) => (
-    <NoteRow
-      key={note.id}
-      note={note}
-      isActive={note.id === activeNoteId}
-      depth={depth}
+  const rowsView = (
+    <NoteRowsView
+      rows={rows}
+      scrollRef={scrollRef}
+      activeNoteId={activeNoteId}
       handlers={handlers}
+      canManageDirectories={canManageDirectories}
+      onToggleFolder={toggleDirectory}
+      onCreateNote={onCreateNote}
+      onFolderAction={setFolderAction}
     />
   );
 
@@ -249,12 +259,7 @@ export function NotesList({
         ))}
       </div>
       {/* One tab stop for every row; the arrow keys move between them. */}
-      <div
-        ref={rowsRef}
-        onKeyDown={rows.onKeyDown}
-        onFocus={rows.onFocus}
-        className="min-h-0 flex-1 overflow-y-auto px-1 pb-3"
-      >
+      <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-1 pb-3">
         {flat ? (
           <>
             {query !== "" ? (
@@ -269,52 +274,11 @@ export function NotesList({
                   : "No matching notes"}
               </p>
             ) : (
-              <IncrementalList
-                items={results}
-                startKey={`${filter}:${query}`}
-                label="Search results"
-                render={(note) => <li key={note.id}>{row(note, 0)}</li>}
-              />
+              rowsView
             )}
           </>
         ) : tree && (tree.total > 0 || tree.folders.length > 0) ? (
-          <>
-            {tree.pinned.length > 0 ? (
-              <ul aria-label="Pinned notes" className="mb-2">
-                {tree.pinned.map((note) => (
-                  <li key={note.id}>{row(note, 0)}</li>
-                ))}
-              </ul>
-            ) : null}
-            {tree.folders.length > 0 ? (
-              <ul aria-label="Folders">
-                {tree.folders.map((folder) => (
-                  <FolderRow
-                    key={folder.path}
-                    folder={folder}
-                    depth={0}
-                    renderNote={row}
-                    onCreateNote={onCreateNote}
-                    onFolderAction={setFolderAction}
-                  />
-                ))}
-              </ul>
-            ) : null}
-            {tree.uncategorized.length > 0 ? (
-              <section aria-label="Uncategorized notes" className="mt-2">
-                {tree.folders.length > 0 ? (
-                  <h2 className="px-2 py-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">
-                    Uncategorized
-                  </h2>
-                ) : null}
-                <ul>
-                  {tree.uncategorized.map((note) => (
-                    <li key={note.id}>{row(note, 0)}</li>
-                  ))}
-                </ul>
-              </section>
-            ) : null}
-          </>
+          rowsView
         ) : (
           <WorkspaceStatusScreen status={notesStatus} />
         )}
