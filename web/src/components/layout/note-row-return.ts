@@ -1,5 +1,7 @@
 // "Back" from a note returns to a page that draws its rows a moment later (its data and its
-// pane width come first), so the row that opened the note is waited for, not looked up once.
+// pane width come first), and a long list draws only the rows around its view, so the row
+// that opened the note, or the one a dialog's change moved it to, is waited for, not looked
+// up once.
 
 const rowSelector = (noteId: string) => {
   const id = CSS.escape(noteId);
@@ -8,10 +10,23 @@ const rowSelector = (noteId: string) => {
 
 let stopWaiting: (() => void) | null = null;
 let awaited: string | null = null;
+const listeners = new Set<() => void>();
+
+function setAwaited(noteId: string | null) {
+  if (awaited === noteId) return;
+  awaited = noteId;
+  for (const listener of listeners) listener();
+}
 
 /** The note whose row the focus waits for, so a list that folds its rows away can draw it. */
 export function noteRowAwaited(): string | null {
   return awaited;
+}
+
+/** Calls `listener` whenever the awaited row changes; returns the unsubscribe. */
+export function subscribeNoteRowAwaited(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
 }
 
 /**
@@ -38,11 +53,11 @@ export function focusNoteRowWhenDrawn(noteId: string, doc: Document = document):
     clearTimeout(timer);
     if (stopWaiting === stop) {
       stopWaiting = null;
-      awaited = null;
+      setAwaited(null);
     }
   }
   stopWaiting = stop;
-  awaited = noteId;
+  setAwaited(noteId);
   observer.observe(doc.body, { childList: true, subtree: true });
   doc.addEventListener("focusin", onFocusIn, true);
 }

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent, type ReactNode, type RefObject } from "react";
 import { AlertTriangle } from "lucide-react";
+import { focusNoteRowWhenDrawn } from "@/components/layout/note-row-return";
 import { Button } from "@/components/ui/button";
 import {
   Dialog,
@@ -65,6 +66,18 @@ const rowOfNote = (path: string | null) =>
     : document.querySelector<HTMLElement>(`[data-note="${CSS.escape(path)}"] [data-nav-item]`);
 
 /**
+ * Where the focus goes once the dialog has changed the note: its row, or, when the list has not
+ * drawn that row (it landed far from the view), the row as soon as the list draws it. Until then
+ * the focus takes the dialog's usual way back.
+ */
+function rowOfLandedNote(path: string | null): HTMLElement | null {
+  const row = rowOfNote(path);
+  // Started after the usual return has put the focus down, which would otherwise end the wait.
+  if (!row && path !== null) queueMicrotask(() => focusNoteRowWhenDrawn(path));
+  return row;
+}
+
+/**
  * Holds where the shown note landed; each note the dialog opens for starts with nowhere. Closing
  * (no note) keeps it: the dialog's focus return asks for it after the close.
  */
@@ -92,7 +105,7 @@ function Frame({
 }) {
   return (
     <Dialog open={open} onOpenChange={(next) => !next && !busy && onClose()}>
-      <DialogContent returnFocusTo={landedAt ? () => rowOfNote(landedAt.current) : undefined}>
+      <DialogContent returnFocusTo={landedAt ? () => rowOfLandedNote(landedAt.current) : undefined}>
         {children}
       </DialogContent>
     </Dialog>

@@ -1,5 +1,5 @@
-import { memo, useCallback, useRef, useState, type ReactNode, type RefObject } from "react";
-import { noteRowAwaited } from "@/components/layout/note-row-return";
+import { memo, useCallback, useRef, useSyncExternalStore, type ReactNode, type RefObject } from "react";
+import { noteRowAwaited, subscribeNoteRowAwaited } from "@/components/layout/note-row-return";
 import { piecesOf, ROW_INDEX_ATTRIBUTE, useRowWindow, type DrawnPiece } from "@/components/virtual-list";
 import {
   EmptyFolderLine,
@@ -69,11 +69,10 @@ export const NoteRowsView = memo(function NoteRowsView({
   const listRef = useRef<HTMLDivElement>(null);
   const activeKey = activeNoteId === null ? null : noteRowKey(activeNoteId);
   const keys = useRowKeys(rows, listRef, activeKey, onToggleFolder);
-  // "Back" from a note's own page focuses its row once drawn: it is drawn at once.
-  const [awaitedKey] = useState(() => {
-    const noteId = noteRowAwaited();
-    return noteId === null ? null : noteRowKey(noteId);
-  });
+  // A row the focus waits for ("Back" from a note's own page, a note a dialog moved) is drawn
+  // at once, wherever it is.
+  const awaitedId = useSyncExternalStore(subscribeNoteRowAwaited, noteRowAwaited);
+  const awaitedKey = awaitedId === null ? null : noteRowKey(awaitedId);
   const awaited = awaitedKey === null ? -1 : (keys.indexOf.get(awaitedKey) ?? -1);
   const kindOf = useCallback((index: number) => rows[index]?.kind ?? "note", [rows]);
   const { offsets, runs } = useRowWindow({

@@ -139,6 +139,28 @@ it("opens the folder a note was moved into, so the note stays in view", async ()
   expect(screen.getByRole("button", { name: /^Old/ })).toHaveAttribute("aria-expanded", "true");
 });
 
+it("gives the focus to a moved note's row when it lands far below the rows drawn", async () => {
+  const user = userEvent.setup();
+  shell.removeOutside(`${FOLDER}/A.md`);
+  shell.writeOutside(`${FOLDER}/00 First/A.md`, "text of A");
+  // Open folders with their "Empty folder" lines put the last one well past the drawn rows.
+  for (let index = 10; index < 70; index++) shell.mkdirs(`${FOLDER}/F${index}`);
+  shell.mkdirs(`${FOLDER}/zz Last`);
+  renderNotesPage();
+
+  await user.click(await screen.findByRole("button", { name: "Actions for A" }));
+  await user.click(await screen.findByRole("menuitem", { name: "Move to..." }));
+  const dialog = await screen.findByRole("dialog", { name: "Move note" });
+  await user.click(within(dialog).getByRole("combobox", { name: "Destination folder" }));
+  await user.click(await screen.findByRole("option", { name: /zz Last$/ }));
+  await user.click(within(dialog).getByRole("button", { name: "Move note" }));
+
+  await waitFor(() => expect(shell.read(`${FOLDER}/zz Last/A.md`)).toContain("text of A"));
+  await waitFor(() =>
+    expect(document.activeElement).toBe(document.querySelector("[data-note='zz Last/A.md'] [data-nav-item]")),
+  );
+});
+
 it("keeps the list one tab stop: arrows move, folders open and close, Enter opens, Shift+F10 opens the menu", async () => {
   const user = userEvent.setup();
   shell.writeOutside(`${FOLDER}/Archive/B.md`, "text of B");
