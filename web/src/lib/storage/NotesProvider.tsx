@@ -267,6 +267,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             if (firstRun.current === started) firstRun.current = null;
           });
         }
+        // Another device may have added tags with the notes that carry them: its list is merged in
+        // before the notes are made, so a name it knows resolves to its tag rather than to a
+        // second one. It is read beside the first open's look for older notes.
+        const shared = sidecar.refreshSharedFiles(readyRoot);
+        shared.catch(() => undefined);
         const outcome = await first.run;
         if (stale) return;
         if (!first.applied) {
@@ -278,9 +283,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             return;
           }
         }
-        // Another device may have added tags with the notes that carry them: its list is merged in
-        // first, so a name it knows resolves to its tag rather than to a second one.
-        await sidecar.refreshSharedFiles(readyRoot);
+        await shared;
         if (stale) return;
         // Bodies the page already holds for the same revision are not read again.
         const held = new Map(notesRef.current.map((note) => [note.path, note]));

@@ -165,7 +165,17 @@ export function noteFromFile(
   tags: TagResolver,
   now: () => Date = () => new Date(),
 ): Note {
-  const doc = parseFrontMatter(text);
+  return noteFromDocument(path, parseFrontMatter(text), revision, tags, now);
+}
+
+/** The note a parsed file makes: for a caller that parsed the text already and needs the parse too. */
+export function noteFromDocument(
+  path: string,
+  doc: FrontMatterDocument,
+  revision: string,
+  tags: TagResolver,
+  now: () => Date = () => new Date(),
+): Note {
   const metadata = readNoteMetadata(doc);
   const fromRevision = revisionTime(revision);
   const updatedAt = metadata.updated ?? fromRevision ?? now().toISOString();

@@ -91,10 +91,36 @@ export function readBoolean(entry: FrontMatterEntry | undefined): boolean {
 
 const ISO_LIKE = /^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?\s*(Z|[+-]\d{2}(:?\d{2})?)?$/i;
 
+// The form the page writes every date in (`toISOString`): read back as it is once its fields
+// name a real moment, since parsing and printing it again would give the same text.
+const CANONICAL = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.\d{3}Z$/;
+
+function daysInMonth(year: number, month: number): number {
+  if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
+  return [4, 6, 9, 11].includes(month) ? 30 : 31;
+}
+
+function isCanonicalDate(value: string): boolean {
+  const fields = CANONICAL.exec(value);
+  if (!fields) return false;
+  const [year, month, day, hour, minute, second] = fields.slice(1).map(Number);
+  return (
+    month >= 1 &&
+    month <= 12 &&
+    day >= 1 &&
+    day <= daysInMonth(year, month) &&
+    hour < 24 &&
+    minute < 60 &&
+    second < 60
+  );
+}
+
 /** An ISO 8601 date or date-time as a UTC text with milliseconds; undefined when it does not parse. */
 export function readDate(entry: FrontMatterEntry | undefined): string | undefined {
   const value = readScalar(entry)?.trim();
-  if (!value || !ISO_LIKE.test(value)) return undefined;
+  if (!value) return undefined;
+  if (isCanonicalDate(value)) return value;
+  if (!ISO_LIKE.test(value)) return undefined;
   const time = Date.parse(value.replace(" ", "T"));
   return Number.isFinite(time) ? new Date(time).toISOString() : undefined;
 }
