@@ -1,5 +1,5 @@
 /* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import {
@@ -126,8 +126,16 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   const setNotes = useCallback((update: (current: Note[]) => Note[], listingKept = false) => {
     notesRef.current = update(notesRef.current);
-    setNotesState(notesRef.current);
-    if (!listingKept) setListedNotes(notesRef.current);
+    const next = notesRef.current;
+    if (!listingKept) {
+      setNotesState(next);
+      setListedNotes(next);
+      return;
+    }
+    // Texts filling in behind a list that stays as it is: what shows them is drawn in pieces
+    // between the page's other work, so a large list never holds typing or scrolling for
+    // its whole redraw. The store itself (`notesRef`) has them at once.
+    startTransition(() => setNotesState(next));
   }, []);
 
   // A row of the list may hold the note as it was listed, before its body arrived: the store's
