@@ -41,6 +41,7 @@ import { useLatest } from "./useLatest";
 import { useWorkspace } from "./WorkspaceProvider";
 import { onBeforeRootChange } from "./beforeRootChange";
 import { firstOpen, settleWelcomeNotes, type FirstRun } from "./firstOpen";
+import { detectLegacyNotes } from "./legacyImport";
 import {
   NOTE_BODIES_LOADED_MARK,
   NOTES_LOADED_MARK,
@@ -69,6 +70,8 @@ export {
 } from "./notesContext";
 
 const NO_ROOT = "Choose a folder for your notes before saving.";
+const NO_NOTES: Note[] = [];
+const NO_FAILURES: NoteFailure[] = [];
 
 export function NotesProvider({ children }: { children: ReactNode }) {
   const fileSystem = useFileSystem();
@@ -113,6 +116,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   // way with the old id still reaches the note at its new place.
   const movedIds = useRef(new Map<string, string>());
   const firstRun = useRef<FirstRun | null>(null);
+  // The look for older notes of a folder, started before its first scan was in.
+  const olderNotes = useRef<{ key: string; found: ReturnType<typeof detectLegacyNotes> } | null>(null);
+  // The shared lists' refresh for the load to come, started while the folder was scanned.
+  const sharedRefresh = useRef<{ root: StorageRoot; done: Promise<void> } | null>(null);
   // The bodies of the current load, read behind the listed index.
   const bodiesDone = useRef<Promise<void>>(Promise.resolve());
   const rootRef = useLatest(readyRoot);
@@ -227,6 +234,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   // Notes follow every new scan.
   const notesRoot = useRef<StorageRoot | null>(null);
+  // The root the notes in state belong to. Between the render that brings a new root and the
+  // effect that empties the store for it, the old folder's notes are never shown as the new one's.
+  const [shownRoot, setShownRoot] = useState<StorageRoot | null>(null);
+  const current = shownRoot === readyRoot;
   // The welcome notes of the folder being left are done before the next folder is approved.
   useEffect(() => onBeforeRootChange(settleWelcomeNotes), []);
 
@@ -238,9 +249,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       setNotes(() => []);
       setNoteFailures([]);
       setActiveNote(null);
+      setShownRoot(readyRoot);
     }
     if (!readyRoot) {
       firstRun.current = null;
+      olderNotes.current = null;
       // Resets follow the storage and scan state, which live outside this provider.
       setNotes(() => []);
       setNoteFailures([]);
@@ -249,6 +262,25 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     }
     if (scanStatus !== "ready" || !scan) {
       setNotesStatus(scanStatus === "error" ? "error" : "loading");
+      if (scanStatus !== "scanning") {
+        // A refresh made for a scan that failed is not the next load's.
+        sharedRefresh.current = null;
+        return;
+      }
+      // The look for older notes and the shared lists need nothing of the scan, so they are
+      // read while the folder is scanned.
+      const key = rootKey(readyRoot);
+      if (firstRun.current?.key !== key && olderNotes.current?.key !== key) {
+        const found = detectLegacyNotes(readyRoot);
+        found.catch(() => undefined);
+        olderNotes.current = { key, found };
+      }
+      // The shared lists can be merged once this folder's own lists are loaded.
+      if (bundleRoot === readyRoot && sharedRefresh.current?.root !== readyRoot) {
+        const done = sidecar.refreshSharedFiles(readyRoot);
+        done.catch(() => undefined);
+        sharedRefresh.current = { root: readyRoot, done };
+      }
       return;
     }
     // Tag names in the files resolve against this folder's own tag list, so it loads first.
@@ -268,7 +300,9 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         // waits for this folder's first open instead of writing the welcome notes again.
         let first = firstRun.current;
         if (first?.key !== key) {
-          first = { key, run: firstOpen(readyRoot, scan.files.length === 0), applied: false };
+          const early = olderNotes.current?.key === key ? olderNotes.current.found : undefined;
+          olderNotes.current = null;
+          first = { key, run: firstOpen(readyRoot, scan.files.length === 0, early), applied: false };
           firstRun.current = first;
           const started = first;
           started.run.catch(() => {
@@ -278,7 +312,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         // Another device may have added tags with the notes that carry them: its list is merged in
         // before the notes are made, so a name it knows resolves to its tag rather than to a
         // second one. It is read beside the first open's look for older notes.
-        const shared = sidecar.refreshSharedFiles(readyRoot);
+        const earlyShared = sharedRefresh.current;
+        sharedRefresh.current = null;
+        const shared =
+          earlyShared?.root === readyRoot ? earlyShared.done : sidecar.refreshSharedFiles(readyRoot);
         shared.catch(() => undefined);
         const outcome = await first.run;
         if (stale) return;
@@ -698,14 +735,14 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   const value = useMemo<NotesContextValue>(
     () => ({
-      notes,
-      listedNotes,
+      notes: current ? notes : NO_NOTES,
+      listedNotes: current ? listedNotes : NO_NOTES,
       tags,
       visionBoards,
-      activeNote,
+      activeNote: current ? activeNote : null,
       notesStatus,
       notesError,
-      noteFailures,
+      noteFailures: current ? noteFailures : NO_FAILURES,
       notesWarning,
       dismissNotesWarning,
       notesLoadProgress,
@@ -736,6 +773,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       persistBundle,
     }),
     [
+      current,
       notes,
       listedNotes,
       tags,

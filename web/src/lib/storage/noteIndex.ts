@@ -89,17 +89,15 @@ export async function notesFromIndex(
       continue;
     }
     const head = heads[index] as FrontMatterDocument;
-    const fromHead = markedLossy(noteFromDocument(entry.path, head, entry.revision, tags), entry);
-    if (entry.complete) {
-      notes.push(fromHead);
-      continue;
-    }
-    const body = heldBody(held, entry);
-    if (body !== undefined) notes.push({ ...fromHead, content: body });
-    else {
-      notes.push({ ...fromHead, content: "", bodyPending: true });
+    // A head that is not the whole file has no body to give: the held one, or none yet.
+    const kept = entry.complete ? undefined : heldBody(held, entry);
+    const note = noteFromDocument(entry.path, head, entry.revision, tags, undefined, entry.complete ? undefined : (kept ?? ""));
+    if (entry.lossy) note.lossy = true;
+    if (!entry.complete && kept === undefined) {
+      note.bodyPending = true;
       pending.push(entry.path);
     }
+    notes.push(note);
   }
   return { notes, failures, pending };
 }

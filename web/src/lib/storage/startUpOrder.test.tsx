@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MemoryShell } from "@/testing/memoryShell";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { rememberWorkspace, renderStorage } from "@/testing/renderStorage";
+import { SidecarFiles } from "./sidecarFiles";
 
 let shell: MemoryShell;
 configure({ asyncUtilTimeout: 15_000 });
@@ -36,6 +37,23 @@ describe("start-up", () => {
     // only once: the workspace takes the scan already under way.
     expect(names.indexOf("shell.fs.mkdir")).toBeGreaterThan(index);
     expect(names.filter((name) => name === "index_workspace_notes")).toHaveLength(1);
+    expect(view.notes.notes.map((note) => note.content)).toEqual(["body"]);
+  });
+
+  it("looks for older notes and merges the shared lists while the index is still being made", async () => {
+    rememberWorkspace(shell, FOLDER, { "a.md": "body" });
+    const index = shell.holdNext("index_workspace_notes");
+    const refreshes = vi.spyOn(SidecarFiles.prototype, "refreshSharedFiles");
+    const view = renderStorage();
+    await settle();
+    const paths = () => shell.calls.map((call) => String(call.args.path ?? ""));
+    expect(paths()).toContain(`${FOLDER}/.plumea/notes-migrated.json`);
+    expect(refreshes).toHaveBeenCalledTimes(1);
+
+    index.release();
+    await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    // The load took the refresh already made instead of asking again.
+    expect(refreshes).toHaveBeenCalledTimes(1);
     expect(view.notes.notes.map((note) => note.content)).toEqual(["body"]);
   });
 

@@ -168,16 +168,22 @@ export function noteFromFile(
   return noteFromDocument(path, parseFrontMatter(text), revision, tags, now);
 }
 
-/** The note a parsed file makes: for a caller that parsed the text already and needs the parse too. */
+/**
+ * The note a parsed file makes: for a caller that parsed the text already and needs the parse
+ * too. `content` stands for the body when the caller has it otherwise (a head without its body).
+ */
 export function noteFromDocument(
   path: string,
   doc: FrontMatterDocument,
   revision: string,
   tags: TagResolver,
   now: () => Date = () => new Date(),
+  content?: string,
 ): Note {
   const metadata = readNoteMetadata(doc);
-  const fromRevision = revisionTime(revision);
+  // The file's time stands in for a date the front matter does not give.
+  const fromRevision =
+    metadata.updated === null || metadata.created === null ? revisionTime(revision) : undefined;
   const updatedAt = metadata.updated ?? fromRevision ?? now().toISOString();
   const createdAt = metadata.created ?? fromRevision ?? updatedAt;
   return {
@@ -186,7 +192,7 @@ export function noteFromDocument(
     revision,
     title: noteTitleFromPath(path),
     // The editor's text field holds LF only; the file's own endings come back on save.
-    content: withLineFeeds(doc.body),
+    content: content ?? withLineFeeds(doc.body),
     createdAt,
     updatedAt,
     tags: tags.resolve(metadata.tags),

@@ -58,6 +58,8 @@ function scanFlow(text: string, visit: (index: number, quoted: boolean) => boole
 }
 
 function flowCommentStart(value: string): number | undefined {
+  // Most lists hold no "#" at all: nothing to walk for.
+  if (!value.includes("#")) return undefined;
   let found: number | undefined;
   scanFlow(value, (i, quoted) => {
     if (!quoted && value[i] === "#" && i > 0 && /\s/.test(value[i - 1])) found = i;
@@ -127,6 +129,8 @@ export function readDate(entry: FrontMatterEntry | undefined): string | undefine
 
 /** The items of a flow list's inner text, split on the commas that lie outside quoted items. */
 function splitOutsideQuotes(text: string): string[] {
+  // Without a quote every comma lies outside quoted items.
+  if (!text.includes('"') && !text.includes("'")) return text.split(",");
   const pieces: string[] = [];
   let start = 0;
   scanFlow(text, (i, quoted) => {
