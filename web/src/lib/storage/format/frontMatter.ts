@@ -182,10 +182,7 @@ export function removeFrontMatterEntry(doc: FrontMatterDocument, key: string): F
 
 /** The first entry of the first key in `keys` that the block holds. */
 export function findEntry(doc: FrontMatterDocument, keys: readonly string[]): FrontMatterEntry | undefined {
-  for (const key of keys) {
-    const entry = doc.entries.find((candidate) => candidate.key === key);
-    if (entry) return entry;
-  }
+  for (const key of keys) for (const entry of doc.entries) if (entry.key === key) return entry;
   return undefined;
 }
 

@@ -113,7 +113,9 @@ export function noteMetadataOf(
  * label, not the title, names the file, so a title left as it is never renames it.
  */
 export function noteTitleFromPath(label: string): string {
-  const name = readableName(label.split("/").filter(Boolean).pop() ?? label);
+  const slash = label.lastIndexOf("/");
+  const last = slash < label.length - 1 ? label.slice(slash + 1) : label.split("/").filter(Boolean).pop();
+  const name = readableName(last ?? label);
   const title = name.replace(/\.(md|markdown)$/i, "");
   return title === "" ? name : title;
 }

@@ -12,7 +12,12 @@ export function firstLineValue(entry: FrontMatterEntry): string {
   const line = withoutEnding(entry.lines[0]);
   const value = line.slice(line.indexOf(":") + 1).trim();
   if (value.startsWith('"') || value.startsWith("'")) return value;
-  const comment = value.startsWith("[") ? flowCommentStart(value) : /\s#/.exec(value)?.index;
+  // Only a "#" starts a comment: most values hold none, and are taken without a search.
+  const comment = !value.includes("#")
+    ? undefined
+    : value.startsWith("[")
+      ? flowCommentStart(value)
+      : /\s#/.exec(value)?.index;
   return comment === undefined ? value : value.slice(0, comment).trim();
 }
 
@@ -81,7 +86,7 @@ export function unquote(value: string): string {
 /** A single value, or undefined when absent (also when it spans several lines). */
 export function readScalar(entry: FrontMatterEntry | undefined): string | undefined {
   if (!entry) return undefined;
-  if (entry.lines.slice(1).some((line) => line.trim() !== "")) return undefined;
+  for (let i = 1; i < entry.lines.length; i++) if (entry.lines[i].trim() !== "") return undefined;
   const value = firstLineValue(entry);
   return value === "" ? undefined : unquote(value);
 }
@@ -93,19 +98,36 @@ export function readBoolean(entry: FrontMatterEntry | undefined): boolean {
 
 const ISO_LIKE = /^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?\s*(Z|[+-]\d{2}(:?\d{2})?)?$/i;
 
-// The form the page writes every date in (`toISOString`): read back as it is once its fields
-// name a real moment, since parsing and printing it again would give the same text.
-const CANONICAL = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.\d{3}Z$/;
+// The form the page writes every date in (`toISOString`, "2026-01-31T08:05:09.000Z"): read
+// back as it is once its fields name a real moment, since parsing and printing it again would
+// give the same text. Read digit by digit: a note list reads two dates per note.
+const CANONICAL_SHAPE = "dddd-dd-ddTdd:dd:dd.dddZ";
 
 function daysInMonth(year: number, month: number): number {
   if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
-  return [4, 6, 9, 11].includes(month) ? 30 : 31;
+  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
 }
 
+function hasCanonicalShape(value: string): boolean {
+  if (value.length !== CANONICAL_SHAPE.length) return false;
+  for (let i = 0; i < value.length; i++) {
+    const code = value.charCodeAt(i);
+    const wanted = CANONICAL_SHAPE.charCodeAt(i);
+    if (wanted === 100 /* d */ ? code < 48 || code > 57 : code !== wanted) return false;
+  }
+  return true;
+}
+
+const digitsAt = (value: string, start: number, end: number) => Number(value.slice(start, end));
+
 function isCanonicalDate(value: string): boolean {
-  const fields = CANONICAL.exec(value);
-  if (!fields) return false;
-  const [year, month, day, hour, minute, second] = fields.slice(1).map(Number);
+  if (!hasCanonicalShape(value)) return false;
+  const year = digitsAt(value, 0, 4);
+  const month = digitsAt(value, 5, 7);
+  const day = digitsAt(value, 8, 10);
+  const hour = digitsAt(value, 11, 13);
+  const minute = digitsAt(value, 14, 16);
+  const second = digitsAt(value, 17, 19);
   return (
     month >= 1 &&
     month <= 12 &&
