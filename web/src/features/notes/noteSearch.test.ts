@@ -56,7 +56,12 @@ describe("createNoteSearch", () => {
 
 describe("the search as the store's list changes", () => {
   const WORDS = ["milk", "Eggs", "plan", "Ärger", "trip", "tea", "TAG", "egg"];
-  const TIMES = ["2026-01-01T00:00:00.000Z", "2026-01-02T00:00:00.000Z", "2026-01-03T00:00:00.000Z", "not a date"];
+  const TIMES = [
+    "2026-01-01T00:00:00.000Z",
+    "2026-01-02T00:00:00.000Z",
+    "2026-01-03T00:00:00.000Z",
+    "not a date",
+  ];
 
   /** The plain whole-list computation: sort the list, then test every note. */
   function plainSearch(list: readonly Note[], query: string, filter: "all" | "starred"): string[] {
@@ -65,18 +70,24 @@ describe("the search as the store's list changes", () => {
       .filter(
         (n) =>
           query === "" ||
-          [n.title, n.content, ...n.tags.map((tag) => tag.name)].some((text) => text.toLowerCase().includes(query)),
+          [n.title, n.content, ...n.tags.map((tag) => tag.name)].some((text) =>
+            text.toLowerCase().includes(query),
+          ),
       )
       .map((n) => n.path);
   }
 
   it.each([1, 2, 3, 4, 5, 6, 7, 8])("finds what a search of the whole list finds, seed %i", (seed) => {
     const next = seededRandom(seed);
-    const pick = <T,>(items: readonly T[]) => items[Math.floor(next() * items.length)];
+    const pick = <T>(items: readonly T[]) => items[Math.floor(next() * items.length)];
     const text = () => Array.from({ length: 1 + Math.floor(next() * 3) }, () => pick(WORDS)).join(" ");
     let count = 0;
     const fresh = (): Note =>
-      note(`n${count++}.md`, { content: next() < 0.5 ? "" : text(), updatedAt: pick(TIMES), isStarred: next() < 0.3 });
+      note(`n${count++}.md`, {
+        content: next() < 0.5 ? "" : text(),
+        updatedAt: pick(TIMES),
+        isStarred: next() < 0.3,
+      });
     let list: Note[] = Array.from({ length: 12 }, fresh);
     const index = new NoteSearchIndex();
     let lastWord = "egg";
@@ -86,9 +97,11 @@ describe("the search as the store's list changes", () => {
       const at = Math.floor(next() * list.length);
       const roll = next();
       list = [...list];
-      if (roll < 0.35 && list.length > 0) list[at] = { ...list[at], content: text() }; // a body arrives
+      if (roll < 0.35 && list.length > 0)
+        list[at] = { ...list[at], content: text() }; // a body arrives
       else if (roll < 0.45 && list.length > 0) list[at] = { ...list[at], isStarred: !list[at].isStarred };
-      else if (roll < 0.55 && list.length > 0) list[at] = { ...list[at], updatedAt: pick(TIMES), content: text() };
+      else if (roll < 0.55 && list.length > 0)
+        list[at] = { ...list[at], updatedAt: pick(TIMES), content: text() };
       else if (roll < 0.65) list.push(fresh());
       else if (roll < 0.72 && list.length > 0) list.splice(at, 1);
       else if (roll < 0.8 && list.length > 1) list.push(...list.splice(at, 1)); // the store's order changes
@@ -107,13 +120,17 @@ describe("the search as the store's list changes", () => {
       lastWord = word;
       const filter = next() < 0.2 ? "starred" : "all";
       const from = Math.floor(next() * (word.length + 1));
-      const typed = [...Array.from({ length: word.length + 1 - from }, (_, n) => word.slice(0, from + n)), word.slice(0, 1)];
+      const typed = [
+        ...Array.from({ length: word.length + 1 - from }, (_, n) => word.slice(0, from + n)),
+        word.slice(0, 1),
+      ];
       // Sometimes a search function made for an earlier list is called: it searches its own list.
       const { list: searched, search } = next() < 0.15 ? pick(searchers) : searchers.at(-1)!;
       for (const query of typed)
-        expect(search(query, filter).map((n) => n.path), `step ${step}, "${query}"`).toEqual(
-          plainSearch(searched, query, filter),
-        );
+        expect(
+          search(query, filter).map((n) => n.path),
+          `step ${step}, "${query}"`,
+        ).toEqual(plainSearch(searched, query, filter));
     }
   });
 

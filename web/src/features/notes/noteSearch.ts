@@ -60,7 +60,8 @@ export class NoteSearchIndex {
   /** The flat list: notes whose title, text or a tag name holds the query (starred ones only under "Starred"), newest first. */
   search(query: string, filter: NotesFilter): Note[] {
     const last = this.last;
-    const pool = last && last.filter === filter && query.startsWith(last.query) ? last.hits : this.newestFirst();
+    const pool =
+      last && last.filter === filter && query.startsWith(last.query) ? last.hits : this.newestFirst();
     const hits: Note[] = [];
     for (const note of pool) {
       if (filter === "starred" && !note.isStarred) continue;

@@ -7,7 +7,10 @@ import { parentLabel, readableName, splitLabel } from "./paths";
 const bySplitting = {
   parent: (label: string) => splitLabel(label).slice(0, -1).join("/"),
   title: (label: string) => {
-    const name = (label.split("/").filter(Boolean).pop() ?? label).replace(/[\u{10FE80}-\u{10FEFF}]/gu, "\uFFFD");
+    const name = (label.split("/").filter(Boolean).pop() ?? label).replace(
+      /[\u{10FE80}-\u{10FEFF}]/gu,
+      "\uFFFD",
+    );
     const title = name.replace(/\.(md|markdown)$/i, "");
     return title === "" ? name : title;
   },

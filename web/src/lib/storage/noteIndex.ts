@@ -91,7 +91,8 @@ export async function notesFromIndex(
     const head = heads[index] as FrontMatterDocument;
     // A head that is not the whole file has no body to give: the held one, or none yet.
     const kept = entry.complete ? undefined : heldBody(held, entry);
-    const note = noteFromDocument(entry.path, head, entry.revision, tags, undefined, entry.complete ? undefined : (kept ?? ""));
+    const body = entry.complete ? undefined : (kept ?? "");
+    const note = noteFromDocument(entry.path, head, entry.revision, tags, undefined, body);
     if (entry.lossy) note.lossy = true;
     if (!entry.complete && kept === undefined) {
       note.bodyPending = true;

@@ -61,13 +61,20 @@ describe("start-up", () => {
     [
       "a preparation that fails stops the folder with its text, whatever the scan beside it did",
       (fail: MemoryShell["failures"]) =>
-        fail.set("shell.fs.mkdir", (args) => (String(args.path).endsWith(".plumea/media") ? "Disk full" : null)),
-      (view: ReturnType<typeof renderStorage>) => [view.fs.status, view.fs.lastError, view.notes.notes.length],
+        fail.set("shell.fs.mkdir", (args) =>
+          String(args.path).endsWith(".plumea/media") ? "Disk full" : null,
+        ),
+      (view: ReturnType<typeof renderStorage>) => [
+        view.fs.status,
+        view.fs.lastError,
+        view.notes.notes.length,
+      ],
       ["error", "Failed to prepare directory handle", 0],
     ],
     [
       "an index that fails tells that the folder could not be read",
-      (fail: MemoryShell["failures"]) => fail.set("index_workspace_notes", () => "Permission denied (os error 13)"),
+      (fail: MemoryShell["failures"]) =>
+        fail.set("index_workspace_notes", () => "Permission denied (os error 13)"),
       (view: ReturnType<typeof renderStorage>) => [view.workspace.scanStatus, view.workspace.lastError],
       ["error", "Unable to read the workspace folder."],
     ],

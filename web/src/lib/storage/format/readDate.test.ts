@@ -9,7 +9,8 @@ const entry = (value: string) => ({ key: "created", lines: [`created: ${value}\n
 /** What reading a date meant before any shortcut: parse it, print it in UTC. */
 function parsedAndPrinted(value: string): string | undefined {
   const trimmed = value.trim();
-  if (!/^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?\s*(Z|[+-]\d{2}(:?\d{2})?)?$/i.test(trimmed)) return undefined;
+  if (!/^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?\s*(Z|[+-]\d{2}(:?\d{2})?)?$/i.test(trimmed))
+    return undefined;
   const time = Date.parse(trimmed.replace(" ", "T"));
   return Number.isFinite(time) ? new Date(time).toISOString() : undefined;
 }
@@ -19,8 +20,16 @@ describe("reading a date", () => {
     ["the page's own form", "2026-03-04T05:06:07.089Z", "2026-03-04T05:06:07.089Z"],
     ["quoted", '"2026-03-04T05:06:07.089Z"', "2026-03-04T05:06:07.089Z"],
     ["a leap day", "2024-02-29T00:00:00.000Z", "2024-02-29T00:00:00.000Z"],
-    ["a day the month does not have", "2026-02-29T00:00:00.000Z", parsedAndPrinted("2026-02-29T00:00:00.000Z")],
-    ["February 29th of a century that is no leap year", "2100-02-29T00:00:00.000Z", parsedAndPrinted("2100-02-29T00:00:00.000Z")],
+    [
+      "a day the month does not have",
+      "2026-02-29T00:00:00.000Z",
+      parsedAndPrinted("2026-02-29T00:00:00.000Z"),
+    ],
+    [
+      "February 29th of a century that is no leap year",
+      "2100-02-29T00:00:00.000Z",
+      parsedAndPrinted("2100-02-29T00:00:00.000Z"),
+    ],
     ["the thirteenth month", "2026-13-01T00:00:00.000Z", undefined],
     ["the 24th hour", "2026-01-01T24:00:00.000Z", parsedAndPrinted("2026-01-01T24:00:00.000Z")],
     ["a lower-case zone", "2026-01-01T10:00:00.000z", "2026-01-01T10:00:00.000Z"],
