@@ -311,7 +311,8 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         }
         // Another device may have added tags with the notes that carry them: its list is merged in
         // before the notes are made, so a name it knows resolves to its tag rather than to a
-        // second one. It is read beside the first open's look for older notes.
+        // second one. It was mostly read while the folder was scanned; if not, it is read now,
+        // beside the first open's look for older notes.
         const earlyShared = sharedRefresh.current;
         sharedRefresh.current = null;
         const shared =

@@ -10,11 +10,8 @@ import type { StorageRoot } from "./types";
  */
 let early: { root: StorageRoot; scan: Promise<WorkspaceScan> } | null = null;
 
-export function startEarlyScan(
-  root: StorageRoot,
-  scan: (root: StorageRoot) => Promise<WorkspaceScan> = scanWorkspace,
-): void {
-  const started = scan(root);
+export function startEarlyScan(root: StorageRoot): void {
+  const started = scanWorkspace(root);
   // A root that fails to prepare never takes its scan; its failure is told when it is taken.
   started.catch(() => undefined);
   early = { root, scan: started };
