@@ -131,19 +131,19 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     onFailure: setNotesError,
   });
 
-  const setNotes = useCallback((update: (current: Note[]) => Note[], listingKept = false) => {
-    notesRef.current = update(notesRef.current);
-    const next = notesRef.current;
-    if (!listingKept) {
-      setNotesState(next);
-      setListedNotes(next);
-      return;
-    }
-    // Texts filling in behind a list that stays as it is: what shows them is drawn in pieces
-    // between the page's other work, so a large list never holds typing or scrolling for
-    // its whole redraw. The store itself (`notesRef`) has them at once.
-    startTransition(() => setNotesState(next));
-  }, []);
+  const setNotes = useCallback(
+    (update: (current: Note[]) => Note[], listingKept = false, inBackground = false) => {
+      notesRef.current = update(notesRef.current);
+      const next = notesRef.current;
+      if (!listingKept) setListedNotes(next);
+      // Texts filling in behind a list that stays as it is, that nobody is waiting for: what
+      // shows them is drawn in pieces between the page's other work, so a large list never
+      // holds typing or scrolling for its whole redraw. The store (`notesRef`) has them at once.
+      if (listingKept && inBackground) startTransition(() => setNotesState(next));
+      else setNotesState(next);
+    },
+    [],
+  );
 
   // A row of the list may hold the note as it was listed, before its body arrived: the store's
   // own version of that note is the one opened.
@@ -180,12 +180,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   // Bodies read behind the list fill in the notes still waiting for them; a read that failed
   // takes its note off the list, as a full read would have left it out.
+  // Bodies read behind the list are drawn `inBackground`, unless one is the open note's: the
+  // editor shows the list's copy of it, which must not wait behind the rest.
   const takeBodies = useCallback(
-    (reads: readonly ReadOutcome[], resolver: TagResolver) => {
+    (reads: readonly ReadOutcome[], resolver: TagResolver, inBackground = false) => {
       const applied = withBodies(notesRef.current, reads, resolver);
       if (!applied.changed) return;
-      setNotes(() => applied.notes, !applied.listingChanged);
       const open = activeRef.current;
+      const opened = open?.bodyPending === true && reads.some((read) => read.path === open.path);
+      setNotes(() => applied.notes, !applied.listingChanged, inBackground && !opened);
       if (open?.bodyPending) setActiveNote(applied.notes.find((note) => note.id === open.id) ?? null);
       if (applied.failures.length > 0)
         setNoteFailures((current) => {
@@ -363,7 +366,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             loaded.pending,
             (paths) => readBodies(readyRoot, paths),
             (reads) => {
-              if (!stale) takeBodies(reads, loaded.tags);
+              if (!stale) takeBodies(reads, loaded.tags, true);
             },
             (done, total) => {
               if (!stale) notesLoadProgress.report({ done, total });
@@ -418,8 +421,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const ensureNoteBody = useCallback(
     async (id: string): Promise<Note | null> => {
       const note = findNote(id);
-      if (!note?.bodyPending) return note ?? null;
-      takeBodies(await readNotes(requireRoot(), [note.path]), new TagResolver(tagsRef.current));
+      if (note?.bodyPending)
+        takeBodies(await readNotes(requireRoot(), [note.path]), new TagResolver(tagsRef.current));
+      // Someone waits for this text: a body that arrived behind the list meanwhile, and is
+      // not drawn yet, is drawn now.
+      if (note) setNotesState(notesRef.current);
       return findNote(id) ?? null;
     },
     [findNote, takeBodies, requireRoot, tagsRef],
