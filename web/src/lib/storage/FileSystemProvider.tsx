@@ -10,6 +10,7 @@ import {
   type ReactNode,
 } from "react";
 import { directoryStore } from "./directoryStore";
+import { startEarlyScan } from "./earlyScan";
 import { settleBeforeRootChange } from "./beforeRootChange";
 import { isAbortError, messageOr } from "./errors";
 import {
@@ -132,8 +133,11 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
         setStatus("no-directory");
         return;
       }
-      if ((await directoryStore.requestReadWritePermission(root)) === "granted") await activate(root);
-      else setStatus("needs-permission");
+      if ((await directoryStore.requestReadWritePermission(root)) === "granted") {
+        // Approved: the folder's first scan starts beside its preparation.
+        startEarlyScan(root);
+        await activate(root);
+      } else setStatus("needs-permission");
     } catch (error) {
       setLastError(messageOr(error, "Unknown error restoring directory handle"));
       setStatus("error");

@@ -1,5 +1,5 @@
 /* eslint-disable react-hooks/set-state-in-effect -- this provider mirrors storage that lives outside React: its effects reset and fill state when the root or scan changes. */
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { errorText, isNoteConflictError, messageOr, NoteRemovedError } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
 import {
@@ -41,6 +41,7 @@ import { useLatest } from "./useLatest";
 import { useWorkspace } from "./WorkspaceProvider";
 import { onBeforeRootChange } from "./beforeRootChange";
 import { firstOpen, settleWelcomeNotes, type FirstRun } from "./firstOpen";
+import { detectLegacyNotes } from "./legacyImport";
 import {
   NOTE_BODIES_LOADED_MARK,
   NOTES_LOADED_MARK,
@@ -69,6 +70,8 @@ export {
 } from "./notesContext";
 
 const NO_ROOT = "Choose a folder for your notes before saving.";
+const NO_NOTES: Note[] = [];
+const NO_FAILURES: NoteFailure[] = [];
 
 export function NotesProvider({ children }: { children: ReactNode }) {
   const fileSystem = useFileSystem();
@@ -113,6 +116,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   // way with the old id still reaches the note at its new place.
   const movedIds = useRef(new Map<string, string>());
   const firstRun = useRef<FirstRun | null>(null);
+  // The look for older notes of a folder, started before its first scan was in.
+  const olderNotes = useRef<{ key: string; found: ReturnType<typeof detectLegacyNotes> } | null>(null);
+  // The shared lists' refresh for the load to come, started while the folder was scanned.
+  const sharedRefresh = useRef<{ root: StorageRoot; done: Promise<void> } | null>(null);
   // The bodies of the current load, read behind the listed index.
   const bodiesDone = useRef<Promise<void>>(Promise.resolve());
   const rootRef = useLatest(readyRoot);
@@ -124,11 +131,19 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     onFailure: setNotesError,
   });
 
-  const setNotes = useCallback((update: (current: Note[]) => Note[], listingKept = false) => {
-    notesRef.current = update(notesRef.current);
-    setNotesState(notesRef.current);
-    if (!listingKept) setListedNotes(notesRef.current);
-  }, []);
+  const setNotes = useCallback(
+    (update: (current: Note[]) => Note[], listingKept = false, inBackground = false) => {
+      notesRef.current = update(notesRef.current);
+      const next = notesRef.current;
+      if (!listingKept) setListedNotes(next);
+      // Texts filling in behind a list that stays as it is, that nobody is waiting for: what
+      // shows them is drawn in pieces between the page's other work, so a large list never
+      // holds typing or scrolling for its whole redraw. The store (`notesRef`) has them at once.
+      if (listingKept && inBackground) startTransition(() => setNotesState(next));
+      else setNotesState(next);
+    },
+    [],
+  );
 
   // A row of the list may hold the note as it was listed, before its body arrived: the store's
   // own version of that note is the one opened.
@@ -165,12 +180,15 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   // Bodies read behind the list fill in the notes still waiting for them; a read that failed
   // takes its note off the list, as a full read would have left it out.
+  // Bodies read behind the list are drawn `inBackground`, unless one is the open note's: the
+  // editor shows the list's copy of it, which must not wait behind the rest.
   const takeBodies = useCallback(
-    (reads: readonly ReadOutcome[], resolver: TagResolver) => {
+    (reads: readonly ReadOutcome[], resolver: TagResolver, inBackground = false) => {
       const applied = withBodies(notesRef.current, reads, resolver);
       if (!applied.changed) return;
-      setNotes(() => applied.notes, !applied.listingChanged);
       const open = activeRef.current;
+      const opened = open?.bodyPending === true && reads.some((read) => read.path === open.path);
+      setNotes(() => applied.notes, !applied.listingChanged, inBackground && !opened);
       if (open?.bodyPending) setActiveNote(applied.notes.find((note) => note.id === open.id) ?? null);
       if (applied.failures.length > 0)
         setNoteFailures((current) => {
@@ -219,6 +237,10 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   // Notes follow every new scan.
   const notesRoot = useRef<StorageRoot | null>(null);
+  // The root the notes in state belong to. Between the render that brings a new root and the
+  // effect that empties the store for it, the old folder's notes are never shown as the new one's.
+  const [shownRoot, setShownRoot] = useState<StorageRoot | null>(null);
+  const current = shownRoot === readyRoot;
   // The welcome notes of the folder being left are done before the next folder is approved.
   useEffect(() => onBeforeRootChange(settleWelcomeNotes), []);
 
@@ -230,9 +252,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       setNotes(() => []);
       setNoteFailures([]);
       setActiveNote(null);
+      setShownRoot(readyRoot);
     }
     if (!readyRoot) {
       firstRun.current = null;
+      olderNotes.current = null;
       // Resets follow the storage and scan state, which live outside this provider.
       setNotes(() => []);
       setNoteFailures([]);
@@ -241,6 +265,25 @@ export function NotesProvider({ children }: { children: ReactNode }) {
     }
     if (scanStatus !== "ready" || !scan) {
       setNotesStatus(scanStatus === "error" ? "error" : "loading");
+      if (scanStatus !== "scanning") {
+        // A refresh made for a scan that failed is not the next load's.
+        sharedRefresh.current = null;
+        return;
+      }
+      // The look for older notes and the shared lists need nothing of the scan, so they are
+      // read while the folder is scanned.
+      const key = rootKey(readyRoot);
+      if (firstRun.current?.key !== key && olderNotes.current?.key !== key) {
+        const found = detectLegacyNotes(readyRoot);
+        found.catch(() => undefined);
+        olderNotes.current = { key, found };
+      }
+      // The shared lists can be merged once this folder's own lists are loaded.
+      if (bundleRoot === readyRoot && sharedRefresh.current?.root !== readyRoot) {
+        const done = sidecar.refreshSharedFiles(readyRoot);
+        done.catch(() => undefined);
+        sharedRefresh.current = { root: readyRoot, done };
+      }
       return;
     }
     // Tag names in the files resolve against this folder's own tag list, so it loads first.
@@ -260,13 +303,24 @@ export function NotesProvider({ children }: { children: ReactNode }) {
         // waits for this folder's first open instead of writing the welcome notes again.
         let first = firstRun.current;
         if (first?.key !== key) {
-          first = { key, run: firstOpen(readyRoot, scan.files.length === 0), applied: false };
+          const early = olderNotes.current?.key === key ? olderNotes.current.found : undefined;
+          olderNotes.current = null;
+          first = { key, run: firstOpen(readyRoot, scan.files.length === 0, early), applied: false };
           firstRun.current = first;
           const started = first;
           started.run.catch(() => {
             if (firstRun.current === started) firstRun.current = null;
           });
         }
+        // Another device may have added tags with the notes that carry them: its list is merged in
+        // before the notes are made, so a name it knows resolves to its tag rather than to a
+        // second one. It was mostly read while the folder was scanned; if not, it is read now,
+        // beside the first open's look for older notes.
+        const earlyShared = sharedRefresh.current;
+        sharedRefresh.current = null;
+        const shared =
+          earlyShared?.root === readyRoot ? earlyShared.done : sidecar.refreshSharedFiles(readyRoot);
+        shared.catch(() => undefined);
         const outcome = await first.run;
         if (stale) return;
         if (!first.applied) {
@@ -278,9 +332,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             return;
           }
         }
-        // Another device may have added tags with the notes that carry them: its list is merged in
-        // first, so a name it knows resolves to its tag rather than to a second one.
-        await sidecar.refreshSharedFiles(readyRoot);
+        await shared;
         if (stale) return;
         // Bodies the page already holds for the same revision are not read again.
         const held = new Map(notesRef.current.map((note) => [note.path, note]));
@@ -314,7 +366,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
             loaded.pending,
             (paths) => readBodies(readyRoot, paths),
             (reads) => {
-              if (!stale) takeBodies(reads, loaded.tags);
+              if (!stale) takeBodies(reads, loaded.tags, true);
             },
             (done, total) => {
               if (!stale) notesLoadProgress.report({ done, total });
@@ -369,8 +421,11 @@ export function NotesProvider({ children }: { children: ReactNode }) {
   const ensureNoteBody = useCallback(
     async (id: string): Promise<Note | null> => {
       const note = findNote(id);
-      if (!note?.bodyPending) return note ?? null;
-      takeBodies(await readNotes(requireRoot(), [note.path]), new TagResolver(tagsRef.current));
+      if (note?.bodyPending)
+        takeBodies(await readNotes(requireRoot(), [note.path]), new TagResolver(tagsRef.current));
+      // Someone waits for this text: a body that arrived behind the list meanwhile, and is
+      // not drawn yet, is drawn now.
+      if (note) setNotesState(notesRef.current);
       return findNote(id) ?? null;
     },
     [findNote, takeBodies, requireRoot, tagsRef],
@@ -687,14 +742,14 @@ export function NotesProvider({ children }: { children: ReactNode }) {
 
   const value = useMemo<NotesContextValue>(
     () => ({
-      notes,
-      listedNotes,
+      notes: current ? notes : NO_NOTES,
+      listedNotes: current ? listedNotes : NO_NOTES,
       tags,
       visionBoards,
-      activeNote,
+      activeNote: current ? activeNote : null,
       notesStatus,
       notesError,
-      noteFailures,
+      noteFailures: current ? noteFailures : NO_FAILURES,
       notesWarning,
       dismissNotesWarning,
       notesLoadProgress,
@@ -725,6 +780,7 @@ export function NotesProvider({ children }: { children: ReactNode }) {
       persistBundle,
     }),
     [
+      current,
       notes,
       listedNotes,
       tags,

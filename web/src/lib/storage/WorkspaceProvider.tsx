@@ -19,6 +19,7 @@ import {
 } from "@/lib/bridge";
 import { messageOr } from "./errors";
 import { useFileSystem } from "./FileSystemProvider";
+import { takeEarlyScan } from "./earlyScan";
 import { NoteJournal } from "./noteJournal";
 import { joinLabel, splitLabel } from "./paths";
 import { scanWorkspace, unreadableFoldersText, type WorkspaceScan } from "./scan";
@@ -107,7 +108,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
       setScanStatus("scanning");
       try {
         const mark = noteJournal.mark();
-        const result = await scanWorkspace(root);
+        const result = await (takeEarlyScan(root) ?? scanWorkspace(root));
         noteJournal.markScan(result, mark);
         if (superseded()) return result;
         setScan(result);
@@ -135,12 +136,15 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
       return;
     }
     let stale = false;
-    void (async () => {
-      const stored = await sidecar.loadViewState(readyRoot);
-      if (stale) return;
+    // The open folders and the scan are read together: neither needs the other.
+    const viewState = sidecar.loadViewState(readyRoot).then((stored) => {
+      if (stale) return stored;
       setExpanded(new Set(["", ...stored.expandedDirectories]));
       setLoadedRoot(readyRoot);
-      const result = await runScan(readyRoot);
+      return stored;
+    });
+    void (async () => {
+      const [stored, result] = await Promise.all([viewState, runScan(readyRoot)]);
       if (stale || !result || stored.expandedDirectories.length > 0) return;
       setExpanded((current) => new Set([...current, ...result.root.directories.map((node) => node.path)]));
     })();

@@ -25,12 +25,19 @@ export async function settleWelcomeNotes(): Promise<boolean> {
   return true;
 }
 
-/** The first open of a folder: older notes to offer, or the welcome notes in an empty one. */
-export async function firstOpen(root: StorageRoot, empty: boolean): Promise<Awaited<FirstRun["run"]>> {
+/**
+ * The first open of a folder: older notes to offer, or the welcome notes in an empty one.
+ * `found` is the look for older notes when it was started before the folder's scan was in.
+ */
+export async function firstOpen(
+  root: StorageRoot,
+  empty: boolean,
+  found?: Promise<PendingMigration | null>,
+): Promise<Awaited<FirstRun["run"]>> {
   const run = { leaving: false, done: Promise.resolve() as Promise<unknown> };
   welcome = run;
   try {
-    const pending = await detectLegacyNotes(root);
+    const pending = await (found ?? detectLegacyNotes(root));
     if (!empty || pending !== null || run.leaving) return { pending, wroteWelcome: false };
     run.done = writeWelcomeNotes(root, undefined, () => run.leaving);
     await run.done;

@@ -1,6 +1,11 @@
 import type { NoteIndex } from "@/lib/bridge";
-import { headSettlesFrontMatter, parseFrontMatter, withLineFeeds } from "./format/frontMatter";
-import { noteFromFile, type TagResolver } from "./format/noteFile";
+import {
+  headSettlesFrontMatter,
+  parseFrontMatter,
+  withLineFeeds,
+  type FrontMatterDocument,
+} from "./format/frontMatter";
+import { noteFromDocument, noteFromFile, type TagResolver } from "./format/noteFile";
 import type { Note } from "./noteTypes";
 
 /**
@@ -56,10 +61,12 @@ export async function notesFromIndex(
   held: ReadonlyMap<string, Note>,
   readWhole: (paths: string[]) => Promise<ReadOutcome[]>,
 ): Promise<IndexedNotes> {
+  // Each head is parsed once: the parse that tells whether it settles the block makes the note.
+  const heads = entries.map((entry) => ("head" in entry ? parseFrontMatter(entry.head) : null));
   const unsettled = entries.filter(
-    (entry): entry is NoteIndexEntry & { head: string } =>
+    (entry, index): entry is NoteIndexEntry & { head: string } =>
       "head" in entry &&
-      !headSettlesFrontMatter(entry.head, entry.complete === true) &&
+      !headSettlesFrontMatter(entry.head, entry.complete === true, heads[index] ?? undefined) &&
       heldBody(held, entry) === undefined,
   );
   const whole = new Map(
@@ -70,7 +77,7 @@ export async function notesFromIndex(
   const notes: Note[] = [];
   const failures: NoteFailure[] = [];
   const pending: string[] = [];
-  for (const entry of entries) {
+  for (const [index, entry] of entries.entries()) {
     if ("error" in entry) {
       failures.push({ path: entry.path, message: entry.error });
       continue;
@@ -81,17 +88,17 @@ export async function notesFromIndex(
       else failures.push({ path: read.path, message: read.message });
       continue;
     }
-    const fromHead = markedLossy(noteFromFile(entry.path, entry.head, entry.revision, tags), entry);
-    if (entry.complete) {
-      notes.push(fromHead);
-      continue;
-    }
-    const body = heldBody(held, entry);
-    if (body !== undefined) notes.push({ ...fromHead, content: body });
-    else {
-      notes.push({ ...fromHead, content: "", bodyPending: true });
+    const head = heads[index] as FrontMatterDocument;
+    // A head that is not the whole file has no body to give: the held one, or none yet.
+    const kept = entry.complete ? undefined : heldBody(held, entry);
+    const body = entry.complete ? undefined : (kept ?? "");
+    const note = noteFromDocument(entry.path, head, entry.revision, tags, undefined, body);
+    if (entry.lossy) note.lossy = true;
+    if (!entry.complete && kept === undefined) {
+      note.bodyPending = true;
       pending.push(entry.path);
     }
+    notes.push(note);
   }
   return { notes, failures, pending };
 }

@@ -34,7 +34,8 @@ const ESCAPED_BYTE = /[\u{10FE80}-\u{10FEFF}]/gu;
 
 /** A label or a name as people read it: escaped bytes shown as U+FFFD. */
 export function readableName(text: string): string {
-  return text.replace(ESCAPED_BYTE, "\uFFFD");
+  // Every escaped byte is written with the high surrogate U+DBFF: a text without one has none.
+  return text.includes("\uDBFF") ? text.replace(ESCAPED_BYTE, "\uFFFD") : text;
 }
 
 export const MARKDOWN_NAME = /\.(md|markdown)$/i;
@@ -44,6 +45,11 @@ export function isMarkdownName(name: string): boolean {
 }
 
 export function parentLabel(label: string): string {
+  // A label as the scan gives it has no empty name: its parent is everything before the last "/".
+  if (!label.startsWith("/") && !label.endsWith("/") && !label.includes("//")) {
+    const slash = label.lastIndexOf("/");
+    return slash < 0 ? "" : label.slice(0, slash);
+  }
   const segments = splitLabel(label);
   return segments.slice(0, -1).join("/");
 }

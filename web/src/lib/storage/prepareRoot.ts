@@ -35,10 +35,24 @@ async function relocateMedia(root: StorageRoot): Promise<number> {
   return copied;
 }
 
-/** Creates the page's folders, then copies files of older versions into place (never removing them). */
+/**
+ * Every one of `work` at once; the first failure in their order, once all have settled.
+ * Waiting for all keeps a call from running on after the step that started it failed, and
+ * the order keeps the failure told the same whichever answer comes first.
+ */
+async function allInOrder(work: readonly Promise<void>[]): Promise<void> {
+  const failed = (await Promise.allSettled(work)).find((outcome) => outcome.status === "rejected");
+  if (failed) throw failed.reason;
+}
+
+/**
+ * Creates the page's folders, all at once (none needs another), then copies files of older
+ * versions into place (never removing them).
+ */
 export async function prepareRoot(root: StorageRoot): Promise<RelocationSummary | null> {
-  for (const folder of PREPARED_FOLDERS) await directoryStore.ensurePath(root, folder);
+  await allInOrder(PREPARED_FOLDERS.map((folder) => directoryStore.ensurePath(root, folder)));
   const summary: RelocationSummary = { todos: false, visionBoards: false, mediaFiles: 0 };
+  // In turn: an older file that cannot be read stops the moves until the next start.
   try {
     summary.todos = await relocateJSON(root, FILES.legacyTodos, FILES.todos);
     summary.visionBoards = await relocateJSON(root, FILES.legacyVisionBoards, FILES.visionBoards);

@@ -182,10 +182,7 @@ export function removeFrontMatterEntry(doc: FrontMatterDocument, key: string): F
 
 /** The first entry of the first key in `keys` that the block holds. */
 export function findEntry(doc: FrontMatterDocument, keys: readonly string[]): FrontMatterEntry | undefined {
-  for (const key of keys) {
-    const entry = doc.entries.find((candidate) => candidate.key === key);
-    if (entry) return entry;
-  }
+  for (const key of keys) for (const entry of doc.entries) if (entry.key === key) return entry;
   return undefined;
 }
 
@@ -195,14 +192,19 @@ export function findEntry(doc: FrontMatterDocument, keys: readonly string[]): Fr
  * when the head is the file, when its text plainly opens no block, when its first line is
  * whole and is no opening line, and when the block closes inside it on a whole line. A head
  * cut inside the block, or inside the first or the closing line, settles nothing.
+ * `parsed` is the head's own parse, when the caller already has it.
  */
-export function headSettlesFrontMatter(head: string, complete: boolean): boolean {
+export function headSettlesFrontMatter(
+  head: string,
+  complete: boolean,
+  parsed?: FrontMatterDocument,
+): boolean {
   if (complete) return true;
   const text = head.startsWith(BOM) ? head.slice(1) : head;
   if (!text.startsWith("---")) return !"---".startsWith(text);
   const first = lineAt(text, 0);
   if (first.ending === null) return false;
   if (!OPEN_LINE.test(withoutEnding(text.slice(0, first.end)))) return true;
-  const doc = parseFrontMatter(head);
+  const doc = parsed ?? parseFrontMatter(head);
   return doc.hasFrontmatter && endingOf(doc.closeDelimiter) !== null;
 }

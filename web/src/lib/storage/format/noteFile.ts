@@ -113,7 +113,9 @@ export function noteMetadataOf(
  * label, not the title, names the file, so a title left as it is never renames it.
  */
 export function noteTitleFromPath(label: string): string {
-  const name = readableName(label.split("/").filter(Boolean).pop() ?? label);
+  const slash = label.lastIndexOf("/");
+  const last = slash < label.length - 1 ? label.slice(slash + 1) : label.split("/").filter(Boolean).pop();
+  const name = readableName(last ?? label);
   const title = name.replace(/\.(md|markdown)$/i, "");
   return title === "" ? name : title;
 }
@@ -165,9 +167,25 @@ export function noteFromFile(
   tags: TagResolver,
   now: () => Date = () => new Date(),
 ): Note {
-  const doc = parseFrontMatter(text);
+  return noteFromDocument(path, parseFrontMatter(text), revision, tags, now);
+}
+
+/**
+ * The note a parsed file makes: for a caller that parsed the text already and needs the parse
+ * too. `content` stands for the body when the caller has it otherwise (a head without its body).
+ */
+export function noteFromDocument(
+  path: string,
+  doc: FrontMatterDocument,
+  revision: string,
+  tags: TagResolver,
+  now: () => Date = () => new Date(),
+  content?: string,
+): Note {
   const metadata = readNoteMetadata(doc);
-  const fromRevision = revisionTime(revision);
+  // The file's time stands in for a date the front matter does not give.
+  const fromRevision =
+    metadata.updated === null || metadata.created === null ? revisionTime(revision) : undefined;
   const updatedAt = metadata.updated ?? fromRevision ?? now().toISOString();
   const createdAt = metadata.created ?? fromRevision ?? updatedAt;
   return {
@@ -176,7 +194,7 @@ export function noteFromFile(
     revision,
     title: noteTitleFromPath(path),
     // The editor's text field holds LF only; the file's own endings come back on save.
-    content: withLineFeeds(doc.body),
+    content: content ?? withLineFeeds(doc.body),
     createdAt,
     updatedAt,
     tags: tags.resolve(metadata.tags),

@@ -12,7 +12,12 @@ export function firstLineValue(entry: FrontMatterEntry): string {
   const line = withoutEnding(entry.lines[0]);
   const value = line.slice(line.indexOf(":") + 1).trim();
   if (value.startsWith('"') || value.startsWith("'")) return value;
-  const comment = value.startsWith("[") ? flowCommentStart(value) : /\s#/.exec(value)?.index;
+  // Only a "#" starts a comment: most values hold none, and are taken without a search.
+  const comment = !value.includes("#")
+    ? undefined
+    : value.startsWith("[")
+      ? flowCommentStart(value)
+      : /\s#/.exec(value)?.index;
   return comment === undefined ? value : value.slice(0, comment).trim();
 }
 
@@ -58,6 +63,8 @@ function scanFlow(text: string, visit: (index: number, quoted: boolean) => boole
 }
 
 function flowCommentStart(value: string): number | undefined {
+  // Most lists hold no "#" at all: nothing to walk for.
+  if (!value.includes("#")) return undefined;
   let found: number | undefined;
   scanFlow(value, (i, quoted) => {
     if (!quoted && value[i] === "#" && i > 0 && /\s/.test(value[i - 1])) found = i;
@@ -79,7 +86,7 @@ export function unquote(value: string): string {
 /** A single value, or undefined when absent (also when it spans several lines). */
 export function readScalar(entry: FrontMatterEntry | undefined): string | undefined {
   if (!entry) return undefined;
-  if (entry.lines.slice(1).some((line) => line.trim() !== "")) return undefined;
+  for (let i = 1; i < entry.lines.length; i++) if (entry.lines[i].trim() !== "") return undefined;
   const value = firstLineValue(entry);
   return value === "" ? undefined : unquote(value);
 }
@@ -91,16 +98,61 @@ export function readBoolean(entry: FrontMatterEntry | undefined): boolean {
 
 const ISO_LIKE = /^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?\s*(Z|[+-]\d{2}(:?\d{2})?)?$/i;
 
+// The form the page writes every date in (`toISOString`, "2026-01-31T08:05:09.000Z"): read
+// back as it is once its fields name a real moment, since parsing and printing it again would
+// give the same text. Read digit by digit: a note list reads two dates per note.
+const CANONICAL_SHAPE = "dddd-dd-ddTdd:dd:dd.dddZ";
+
+function daysInMonth(year: number, month: number): number {
+  if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
+  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
+}
+
+function hasCanonicalShape(value: string): boolean {
+  if (value.length !== CANONICAL_SHAPE.length) return false;
+  for (let i = 0; i < value.length; i++) {
+    const code = value.charCodeAt(i);
+    const wanted = CANONICAL_SHAPE.charCodeAt(i);
+    if (wanted === 100 /* d */ ? code < 48 || code > 57 : code !== wanted) return false;
+  }
+  return true;
+}
+
+const digitsAt = (value: string, start: number, end: number) => Number(value.slice(start, end));
+
+function isCanonicalDate(value: string): boolean {
+  if (!hasCanonicalShape(value)) return false;
+  const year = digitsAt(value, 0, 4);
+  const month = digitsAt(value, 5, 7);
+  const day = digitsAt(value, 8, 10);
+  const hour = digitsAt(value, 11, 13);
+  const minute = digitsAt(value, 14, 16);
+  const second = digitsAt(value, 17, 19);
+  return (
+    month >= 1 &&
+    month <= 12 &&
+    day >= 1 &&
+    day <= daysInMonth(year, month) &&
+    hour < 24 &&
+    minute < 60 &&
+    second < 60
+  );
+}
+
 /** An ISO 8601 date or date-time as a UTC text with milliseconds; undefined when it does not parse. */
 export function readDate(entry: FrontMatterEntry | undefined): string | undefined {
   const value = readScalar(entry)?.trim();
-  if (!value || !ISO_LIKE.test(value)) return undefined;
+  if (!value) return undefined;
+  if (isCanonicalDate(value)) return value;
+  if (!ISO_LIKE.test(value)) return undefined;
   const time = Date.parse(value.replace(" ", "T"));
   return Number.isFinite(time) ? new Date(time).toISOString() : undefined;
 }
 
 /** The items of a flow list's inner text, split on the commas that lie outside quoted items. */
 function splitOutsideQuotes(text: string): string[] {
+  // Without a quote every comma lies outside quoted items.
+  if (!text.includes('"') && !text.includes("'")) return text.split(",");
   const pieces: string[] = [];
   let start = 0;
   scanFlow(text, (i, quoted) => {
