@@ -25,7 +25,7 @@ import type { NoteRowHandlers } from "./NoteRow";
 import { NoteRowsView } from "./NoteRowsView";
 import { ReadFailures } from "./ReadFailures";
 import { ScanNotice } from "./ScanNotice";
-import { createNoteSearch, searchQuery, type NotesFilter } from "./noteSearch";
+import { searchQuery, useNoteSearch, type NotesFilter } from "./noteSearch";
 
 export { NOTE_SEARCH_EVENT } from "@/components/layout/note-search-request";
 
@@ -128,7 +128,7 @@ export function NotesList({
 
   // Typing stays responsive over large workspaces: the list follows the field a moment later.
   const query = searchQuery(useDeferredValue(search));
-  const searchNotes = useMemo(() => createNoteSearch(notes), [notes]);
+  const searchNotes = useNoteSearch(notes);
   const flat = query !== "" || filter === "starred";
   const results = useMemo(() => (flat ? searchNotes(query, filter) : []), [flat, searchNotes, query, filter]);
   const folderPaths = useMemo(() => (scan ? folderLabels(scan).filter((label) => label !== "") : []), [scan]);
