@@ -85,8 +85,11 @@ async function loadThroughIndex(scan: WorkspaceScan): Promise<LoadedNotes> {
 }
 
 describe("the list from the index, the bodies behind it", () => {
-  it.each([1, 2, 3, 4, 5, 6])("ends with what a full read gives, seed %i", async (seed) => {
-    writeCorpus(seed, 120);
+  // The last corpus is large enough to be listed over several slices, with the page's turns between them.
+  const corpora = [1, 2, 3, 4, 5, 6].map((seed) => ({ seed, count: 120 }));
+  corpora.push({ seed: 7, count: 3_000 });
+  it.each(corpora)("ends with what a full read gives, seed $seed, $count notes", async ({ seed, count }) => {
+    writeCorpus(seed, count);
     const scan = await scanWorkspace(root);
     expect(scan.index).toHaveLength(scan.files.length);
     const fullScan = { ...scan };

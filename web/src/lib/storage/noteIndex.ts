@@ -6,6 +6,7 @@ import {
   type FrontMatterDocument,
 } from "./format/frontMatter";
 import { noteFromDocument, noteFromFile, type TagResolver } from "./format/noteFile";
+import { forEachInSlices } from "./nextTask";
 import type { Note } from "./noteTypes";
 
 /**
@@ -62,7 +63,11 @@ export async function notesFromIndex(
   readWhole: (paths: string[]) => Promise<ReadOutcome[]>,
 ): Promise<IndexedNotes> {
   // Each head is parsed once: the parse that tells whether it settles the block makes the note.
-  const heads = entries.map((entry) => ("head" in entry ? parseFrontMatter(entry.head) : null));
+  // Both passes go in slices, so a large workspace's listing never holds the page for long.
+  const heads = new Array<FrontMatterDocument | null>(entries.length);
+  await forEachInSlices(entries, (entry, index) => {
+    heads[index] = "head" in entry ? parseFrontMatter(entry.head) : null;
+  });
   const unsettled = entries.filter(
     (entry, index): entry is NoteIndexEntry & { head: string } =>
       "head" in entry &&
@@ -77,16 +82,17 @@ export async function notesFromIndex(
   const notes: Note[] = [];
   const failures: NoteFailure[] = [];
   const pending: string[] = [];
-  for (const [index, entry] of entries.entries()) {
+  // In index order throughout, so tags new to the workspace are made as a full read makes them.
+  await forEachInSlices(entries, (entry, index) => {
     if ("error" in entry) {
       failures.push({ path: entry.path, message: entry.error });
-      continue;
+      return;
     }
     const read = whole.get(entry.path);
     if (read) {
       if (read.ok) notes.push(noteFromRead(read, tags));
       else failures.push({ path: read.path, message: read.message });
-      continue;
+      return;
     }
     const head = heads[index] as FrontMatterDocument;
     // A head that is not the whole file has no body to give: the held one, or none yet.
@@ -99,7 +105,7 @@ export async function notesFromIndex(
       pending.push(entry.path);
     }
     notes.push(note);
-  }
+  });
   return { notes, failures, pending };
 }
 
