@@ -56,7 +56,8 @@ it.each(["midnight", "light"] as const)(
   async (mode) => {
     renderCalendar(mode);
     const card = await cardOf("Dentist");
-    expect(within(card).getByText("Bold and link")).toBeInTheDocument();
+    // The card is listed from the note's head; its text follows once the body is read.
+    expect(await within(card).findByText("Bold and link")).toBeInTheDocument();
     const chips = within(card).getAllByText(/^(Work|Personal|Ideas|Important)$/);
     expect(chips).toHaveLength(4);
     const surface = parseHex(CARD_SURFACE[mode])!;
