@@ -148,6 +148,32 @@ describe("header and navigation", () => {
   });
 });
 
+// Which of the lazy pages' libraries the scripts the page has loaded so far carry, found by
+// texts that survive minifying: the date picker's class prefix and the tabs' component name.
+const loadedLibraries = (page) =>
+  page.evaluate(async () => {
+    const urls = performance
+      .getEntriesByType("resource")
+      .map((entry) => entry.name)
+      .filter((url) => url.endsWith(".js"));
+    const texts = await Promise.all(urls.map(async (url) => (await fetch(url)).text()));
+    return {
+      datePicker: texts.some((text) => text.includes("rdp-")),
+      tabs: texts.some((text) => text.includes("TabsTrigger")),
+    };
+  });
+
+describe("first screen", () => {
+  test("the notes page loads neither the date picker nor the tabs; the calendar page brings both", async () => {
+    const { page } = await open("/", { viewport: { width: 1280, height: 800 } });
+    assert.deepEqual(await loadedLibraries(page), { datePicker: false, tabs: false });
+    await page.getByRole("navigation", { name: "Sections" }).getByRole("link", { name: "Calendar" }).click();
+    await page.waitForURL(/\/calendar$/);
+    await pageDrawn(page);
+    assert.deepEqual(await loadedLibraries(page), { datePicker: true, tabs: true });
+  });
+});
+
 describe("menus and shortcuts", () => {
   test("the File and Edit menus hold their items, hints and enabled states, and stay open after a choice", async () => {
     const { page } = await open("/");

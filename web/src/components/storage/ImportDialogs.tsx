@@ -1,19 +1,17 @@
 import { useCallback, useEffect, useId, useState } from "react";
+// Each primitive from its own module: the kit's index would bring the lazy pages' controls
+// (the date picker, tabs, switches) into the first screen's script.
+import { Button } from "@/components/ui/button";
 import {
-  Button,
   Dialog,
   DialogContent,
   DialogDescription,
   DialogFooter,
   DialogHeader,
   DialogTitle,
-  Label,
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from "@/components/ui";
+} from "@/components/ui/dialog";
+import { Label } from "@/components/ui/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import {
   foldersInTreeOrder,
   importInputs,
