@@ -70,7 +70,7 @@ async function bareProgramToPaint(start) {
     const [pid] = await bare.programPids();
     const toPaint = timing.origin + timing.paint - (await processStartEpochMs(pid));
     await new Promise((resolve) => setTimeout(resolve, options.settle));
-    return { toPaint, memory: await appMemoryMb(bare) };
+    return { toPaint, pageToPaint: timing.paint, memory: await appMemoryMb(bare) };
   } finally {
     await bare.close();
   }
@@ -95,6 +95,9 @@ for (let start = 0; start < options.starts; start++) {
       toNavigation: timing.origin - requested,
       toPaint: timing.origin + timing.paint - requested,
       programToPaint: timing.origin + timing.paint - programStart,
+      // The page's own share: from its navigation to the paint, and to DOMContentLoaded.
+      pageToPaint: timing.paint,
+      pageToDomContentLoaded: timing.domContentLoaded,
       paintName: timing.paintName,
       rssMb: memory.rss,
       pssMb: memory.pss,
@@ -103,7 +106,11 @@ for (let start = 0; start < options.starts; start++) {
     await app.close();
   }
   const bare = await bareProgramToPaint(start);
-  Object.assign(results.at(-1), { bareToPaint: bare.toPaint, barePssMb: bare.memory.pss });
+  Object.assign(results.at(-1), {
+    bareToPaint: bare.toPaint,
+    barePageToPaint: bare.pageToPaint,
+    barePssMb: bare.memory.pss,
+  });
 }
 
 await rm(dirs.root, { recursive: true, force: true });
@@ -115,6 +122,9 @@ printTable(
     "to first paint (ms)",
     "program start to first paint (ms)",
     "floor: bare web view, start to first paint (ms)",
+    "page: navigation to DOMContentLoaded (ms)",
+    "page: navigation to first paint (ms)",
+    "floor: bare web view, navigation to first paint (ms)",
     "paint entry",
     "RSS sum (MB)",
     "PSS sum (MB)",
@@ -126,6 +136,9 @@ printTable(
     r.toPaint.toFixed(0),
     r.programToPaint.toFixed(0),
     r.bareToPaint.toFixed(0),
+    r.pageToDomContentLoaded?.toFixed(0) ?? "-",
+    r.pageToPaint.toFixed(0),
+    r.barePageToPaint.toFixed(0),
     r.paintName,
     r.rssMb.toFixed(0),
     r.pssMb.toFixed(0),
@@ -144,6 +157,10 @@ console.log(
   `\nwarm, median of ${warm.length}: session request to first paint ${warmPaint.toFixed(0)} ms; ` +
     `program start to first paint ${warmProgramPaint.toFixed(0)} ms (budget ${paintBudget.toFixed(0)} ms, the floor + ${options.paintOverBare}); ` +
     `floor, a bare web view: ${warmBarePaint.toFixed(0)} ms`,
+);
+console.log(
+  `the page's share, warm median: navigation to first paint ${median(warm.map((r) => r.pageToPaint)).toFixed(0)} ms; ` +
+    `floor, a bare web view: ${median(warm.map((r) => r.barePageToPaint)).toFixed(0)} ms`,
 );
 console.log(
   `memory ${options.settle} ms after first paint, no workspace (program, web and network processes), median: ` +
