@@ -25,6 +25,7 @@ import {
 } from "./sidecarFiles";
 import type { StorageRoot, StorageStatus } from "./types";
 import type { Tally } from "./recordShapes";
+import { keepEmpty } from "./keepEmpty";
 import { useLatest } from "./useLatest";
 
 export interface FileSystemContextValue {
@@ -85,17 +86,17 @@ export function FileSystemProvider({ children }: { children: ReactNode }) {
   useEffect(
     () =>
       sidecar.subscribe(() => {
-        setBlockedFiles(sidecar.blockedFiles(rootRef.current));
-        setConflictCopies(sidecar.conflictCopies(rootRef.current));
-        setUnreadableRecords(sidecar.unreadableRecords(rootRef.current));
+        setBlockedFiles((current) => keepEmpty(current, sidecar.blockedFiles(rootRef.current)));
+        setConflictCopies((current) => keepEmpty(current, sidecar.conflictCopies(rootRef.current)));
+        setUnreadableRecords((current) => keepEmpty(current, sidecar.unreadableRecords(rootRef.current)));
       }),
     [sidecar, rootRef],
   );
   useEffect(() => {
     // The guard lives outside React; the list shown follows the root.
-    setBlockedFiles(sidecar.blockedFiles(rootHandle));
-    setConflictCopies(sidecar.conflictCopies(rootHandle));
-    setUnreadableRecords(sidecar.unreadableRecords(rootHandle));
+    setBlockedFiles((current) => keepEmpty(current, sidecar.blockedFiles(rootHandle)));
+    setConflictCopies((current) => keepEmpty(current, sidecar.conflictCopies(rootHandle)));
+    setUnreadableRecords((current) => keepEmpty(current, sidecar.unreadableRecords(rootHandle)));
   }, [sidecar, rootHandle]);
 
   // Another device may have changed the lists, tags or boards while the window was in the background.
