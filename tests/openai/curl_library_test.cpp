@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace plumea_lib::openai::client {
 namespace {
 
@@ -39,6 +41,8 @@ struct Unloadable {
   const char* soname;
   const char* says;
 };
+
+void PrintTo(const Unloadable& unloadable, std::ostream* out) { *out << unloadable.soname; }
 
 class CurlLibraryRefusal : public testing::TestWithParam<Unloadable> {};
 
