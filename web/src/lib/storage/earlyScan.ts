@@ -1,4 +1,3 @@
-import { prepareHeadsWorker } from "./headsInWorker";
 import { scanWorkspace, type WorkspaceScan } from "./scan";
 import type { StorageRoot } from "./types";
 
@@ -13,8 +12,6 @@ let early: { root: StorageRoot; scan: Promise<WorkspaceScan> } | null = null;
 
 export function startEarlyScan(root: StorageRoot): void {
   const started = scanWorkspace(root);
-  // The heads' worker loads while the program walks the folder.
-  if (root.kind === "desktop") prepareHeadsWorker();
   // A root that fails to prepare never takes its scan; its failure is told when it is taken.
   started.catch(() => undefined);
   early = { root, scan: started };

@@ -2,8 +2,6 @@ import { readNoteBodies, readWorkspaceNotes, type NoteBatchEntry } from "@/lib/b
 export { markedLossy, type NoteFailure, type ReadOutcome } from "./noteIndex";
 import { errorText } from "./errors";
 import { TagResolver } from "./format/noteFile";
-import { readHeadsHere } from "./headReadings";
-import { readHeadsInWorker } from "./headsInWorker";
 import { readNoteWithRevision } from "./noteFiles";
 import { noteFromRead, notesFromIndex, type NoteFailure, type ReadOutcome } from "./noteIndex";
 import type { Note, Tag } from "./noteTypes";
@@ -67,13 +65,7 @@ export async function loadWorkspaceNotes(
 ): Promise<LoadedNotes> {
   const resolver = new TagResolver(knownTags);
   if (scan.index) {
-    const indexed = await notesFromIndex(
-      scan.index,
-      resolver,
-      held,
-      (paths) => readNotes(root, paths),
-      root.kind === "desktop" ? readHeadsInWorker : readHeadsHere,
-    );
+    const indexed = await notesFromIndex(scan.index, resolver, held, (paths) => readNotes(root, paths));
     return { ...indexed, discoveredTags: resolver.created, tags: resolver };
   }
   const notes: Note[] = [];
@@ -84,8 +76,7 @@ export async function loadWorkspaceNotes(
     else failures.push({ path: read.path, message: read.message });
   };
   const paths = scan.files.map((file) => file.path);
-  if (root.kind === "desktop")
-    await readInBatches(paths, readOverBridge, (batch) => batch.forEach(take), onProgress);
+  if (root.kind === "desktop") await readInBatches(paths, readOverBridge, (batch) => batch.forEach(take), onProgress);
   else {
     let done = 0;
     const reads = await mapWithLimit(paths, NOTE_READS_IN_FLIGHT, async (path) => {
@@ -148,8 +139,7 @@ function outcomeOf(path: string, entry: NoteBatchEntry): ReadOutcome {
 /** One batched native read; a batch the native side refuses as a whole fails each of its notes with that text. */
 export const readOverBridge: NoteReader = (paths) =>
   readWorkspaceNotes(paths).then(
-    (entries) =>
-      paths.map((path, index) => outcomeOf(path, entries[index] ?? { error: "No answer for this note." })),
+    (entries) => paths.map((path, index) => outcomeOf(path, entries[index] ?? { error: "No answer for this note." })),
     (error) => paths.map((path) => ({ path, ok: false as const, message: errorText(error) })),
   );
 
@@ -167,8 +157,7 @@ export async function readInBatches(
   stopped: () => boolean = () => false,
 ): Promise<void> {
   const batches: string[][] = [];
-  for (let start = 0; start < paths.length; start += batchSize)
-    batches.push(paths.slice(start, start + batchSize));
+  for (let start = 0; start < paths.length; start += batchSize) batches.push(paths.slice(start, start + batchSize));
   const inFlight: Promise<ReadOutcome[]>[] = [];
   let next = 0;
   const launch = () => {

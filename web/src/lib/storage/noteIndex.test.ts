@@ -7,8 +7,7 @@ import { seededRandom } from "@/testing/seededRandom";
 import { headSettlesFrontMatter } from "./format/frontMatter";
 import { TagResolver } from "./format/noteFile";
 import { loadWorkspaceNotes, readNotes, type LoadedNotes } from "./loadNotes";
-import { readHeadsHere } from "./headReadings";
-import { notesFromIndex, withBodies } from "./noteIndex";
+import { withBodies } from "./noteIndex";
 import type { Note } from "./noteTypes";
 import { scanWorkspace, type WorkspaceScan } from "./scan";
 import type { DesktopRoot } from "./types";
@@ -26,24 +25,13 @@ afterEach(() => {
   removeShell();
 });
 
-const NAMES = [
-  "Plan",
-  "ideas",
-  "Ünïcode näme",
-  "with space ",
-  "a.b.c",
-  "#hash",
-  "q?",
-  "long ".repeat(12).trim(),
-];
+const NAMES = ["Plan", "ideas", "Ünïcode näme", "with space ", "a.b.c", "#hash", "q?", "long ".repeat(12).trim()];
 
 /** One note file of a seeded random shape: front matter or none, endings, a BOM, odd bytes. */
 function noteBytes(next: () => number, index: number): string | Uint8Array {
   const eol = next() < 0.2 ? "\r\n" : next() < 0.05 ? "\r" : "\n";
   const bom = next() < 0.1 ? "\uFEFF" : "";
-  const body = Array.from({ length: Math.floor(next() * 6) }, (_, line) => `line ${line} of ${index}`).join(
-    eol,
-  );
+  const body = Array.from({ length: Math.floor(next() * 6) }, (_, line) => `line ${line} of ${index}`).join(eol);
   const roll = next();
   let text: string;
   if (roll < 0.25) text = body;
@@ -115,33 +103,6 @@ describe("the list from the index, the bodies behind it", () => {
     expect(full.failures).toEqual([{ path: "Locked.md", message: "Permission denied (os error 13)" }]);
   });
 
-  it.each([9, 10])(
-    "lists the same notes from head readings that crossed to a worker and back, seed %i",
-    async (seed) => {
-      writeCorpus(seed, 120);
-      const scan = await scanWorkspace(root);
-      const readWhole = (paths: string[]) => readNotes(root, paths);
-      const here = await notesFromIndex(
-        scan.index!,
-        new TagResolver([]),
-        new Map(),
-        readWhole,
-        readHeadsHere,
-      );
-      // What a worker's answer is: a structured clone of the same readings.
-      const crossed = await notesFromIndex(
-        scan.index!,
-        new TagResolver([]),
-        new Map(),
-        readWhole,
-        async (heads) => structuredClone(await readHeadsHere(heads)),
-      );
-      expect(crossed.notes.map(shown)).toEqual(here.notes.map(shown));
-      expect(crossed.failures).toEqual(here.failures);
-      expect(crossed.pending).toEqual(here.pending);
-    },
-  );
-
   it("lists every note before any body is read, and reads whole only the heads that cannot settle it", async () => {
     writeCorpus(7, 60);
     shell.writeOutside("/ws/Long block.md", `---\ntags: [deep]\nnotes: "${"y".repeat(9000)}"\n---\nbody`);
@@ -163,11 +124,9 @@ describe("the list from the index, the bodies behind it", () => {
       content: "body",
       tags: [expect.objectContaining({ name: "deep" })],
     });
-    for (const note of loaded.notes)
-      expect(Boolean(note.bodyPending)).toBe(loaded.pending.includes(note.path));
+    for (const note of loaded.notes) expect(Boolean(note.bodyPending)).toBe(loaded.pending.includes(note.path));
     expect(loaded.pending.length).toBeGreaterThan(0);
-    for (const path of loaded.pending)
-      expect(loaded.notes.find((note) => note.path === path)?.content).toBe("");
+    for (const path of loaded.pending) expect(loaded.notes.find((note) => note.path === path)?.content).toBe("");
   });
 
   it("keeps the bodies it holds for an unchanged revision and reads only the changed ones", async () => {
@@ -179,9 +138,7 @@ describe("the list from the index, the bodies behind it", () => {
     const held = new Map(first.notes.map((note) => [note.path, note]));
     const again = await loadWorkspaceNotes(root, await scanWorkspace(root), [], undefined, held);
     expect(again.pending).toEqual([changed.path]);
-    const kept = again.notes.find(
-      (note) => note.path !== changed.path && !note.bodyPending && note.content !== "",
-    );
+    const kept = again.notes.find((note) => note.path !== changed.path && !note.bodyPending && note.content !== "");
     expect(kept?.content).toBe(held.get(kept!.path)!.content);
   });
 });
@@ -218,11 +175,7 @@ describe("bodies arriving", () => {
       { path: "a.md", content: "caf\uFFFD", lossy: true },
     ],
   ])("%s", (_name, read, expected) => {
-    const applied = withBodies(
-      [pending("a.md", "1-1-1"), pending("b.md", "1-1-1")],
-      [read],
-      new TagResolver([]),
-    );
+    const applied = withBodies([pending("a.md", "1-1-1"), pending("b.md", "1-1-1")], [read], new TagResolver([]));
     expect(applied.changed).toBe(true);
     expect(applied.notes[0]).toMatchObject(expected);
     expect("bodyPending" in applied.notes[0]).toBe(false);
@@ -241,11 +194,7 @@ describe("bodies arriving", () => {
 
   it("leaves a note that already holds newer text (a save meanwhile) as it is", () => {
     const saved = { ...pending("a.md", "9-9-9"), content: "saved text", bodyPending: undefined };
-    const applied = withBodies(
-      [saved],
-      [{ path: "a.md", ok: true, contents: "old", revision: "1-1-1" }],
-      new TagResolver([]),
-    );
+    const applied = withBodies([saved], [{ path: "a.md", ok: true, contents: "old", revision: "1-1-1" }], new TagResolver([]));
     expect(applied.changed).toBe(false);
     expect(applied.notes[0]).toBe(saved);
   });
@@ -271,12 +220,7 @@ describe("whether a head settles the front matter", () => {
   });
 
   it("is what the index heads of the test shell give", () => {
-    for (const text of [
-      "---\na: 1\n---\nbody",
-      "plain\nbody",
-      "\uFEFF---\r\na: 1\r\n...\r\nbody",
-      "---\nopen only\nbody",
-    ])
+    for (const text of ["---\na: 1\n---\nbody", "plain\nbody", "\uFEFF---\r\na: 1\r\n...\r\nbody", "---\nopen only\nbody"])
       expect(headSettlesFrontMatter(noteHead(text), noteHead(text) === text)).toBe(true);
   });
 });

@@ -1,7 +1,11 @@
 import type { NoteIndex } from "@/lib/bridge";
-import { parseFrontMatter, withLineFeeds } from "./format/frontMatter";
-import { noteFromFile, noteFromMetadata, type TagResolver } from "./format/noteFile";
-import { readHeadsHere, type HeadReader } from "./headReadings";
+import {
+  headSettlesFrontMatter,
+  parseFrontMatter,
+  withLineFeeds,
+  type FrontMatterDocument,
+} from "./format/frontMatter";
+import { noteFromDocument, noteFromFile, type TagResolver } from "./format/noteFile";
 import { forEachInSlices } from "./nextTask";
 import type { Note } from "./noteTypes";
 
@@ -11,8 +15,6 @@ import type { Note } from "./noteTypes";
  * head that is the whole file. A note that could not be read carries the read's own text.
  */
 export type NoteIndexEntry = NoteIndex["notes"][number];
-/** An entry of a note the index could read. */
-type ReadableIndexEntry = Extract<NoteIndexEntry, { head: string }>;
 
 /** A whole note file as a read gives it, or its failure. */
 export type ReadOutcome =
@@ -59,16 +61,18 @@ export async function notesFromIndex(
   tags: TagResolver,
   held: ReadonlyMap<string, Note>,
   readWhole: (paths: string[]) => Promise<ReadOutcome[]>,
-  readHeads: HeadReader = readHeadsHere,
 ): Promise<IndexedNotes> {
-  // Each head is parsed once: the reading that tells whether it settles the block makes the note.
-  const listed = entries.filter((entry): entry is ReadableIndexEntry => "head" in entry);
-  const readings = await readHeads(
-    listed.map((entry) => ({ head: entry.head, complete: entry.complete === true })),
-  );
-  const readingOf = new Map(listed.map((entry, index) => [entry, readings[index]]));
-  const unsettled = listed.filter(
-    (entry) => !readingOf.get(entry)!.settles && heldBody(held, entry) === undefined,
+  // Each head is parsed once: the parse that tells whether it settles the block makes the note.
+  // Both passes go in slices, so a large workspace's listing never holds the page for long.
+  const heads = new Array<FrontMatterDocument | null>(entries.length);
+  await forEachInSlices(entries, (entry, index) => {
+    heads[index] = "head" in entry ? parseFrontMatter(entry.head) : null;
+  });
+  const unsettled = entries.filter(
+    (entry, index): entry is NoteIndexEntry & { head: string } =>
+      "head" in entry &&
+      !headSettlesFrontMatter(entry.head, entry.complete === true, heads[index] ?? undefined) &&
+      heldBody(held, entry) === undefined,
   );
   const whole = new Map(
     unsettled.length === 0
@@ -78,9 +82,8 @@ export async function notesFromIndex(
   const notes: Note[] = [];
   const failures: NoteFailure[] = [];
   const pending: string[] = [];
-  // In index order throughout, so tags new to the workspace are made as a full read makes them;
-  // in slices, so a large workspace's listing never holds the page for long.
-  await forEachInSlices(entries, (entry) => {
+  // In index order throughout, so tags new to the workspace are made as a full read makes them.
+  await forEachInSlices(entries, (entry, index) => {
     if ("error" in entry) {
       failures.push({ path: entry.path, message: entry.error });
       return;
@@ -91,11 +94,11 @@ export async function notesFromIndex(
       else failures.push({ path: read.path, message: read.message });
       return;
     }
-    const reading = readingOf.get(entry)!;
+    const head = heads[index] as FrontMatterDocument;
     // A head that is not the whole file has no body to give: the held one, or none yet.
     const kept = entry.complete ? undefined : heldBody(held, entry);
-    const content = entry.complete ? (reading.body ?? "") : (kept ?? "");
-    const note = noteFromMetadata(entry.path, reading.metadata, entry.revision, tags, content);
+    const body = entry.complete ? undefined : (kept ?? "");
+    const note = noteFromDocument(entry.path, head, entry.revision, tags, undefined, body);
     if (entry.lossy) note.lossy = true;
     if (!entry.complete && kept === undefined) {
       note.bodyPending = true;
@@ -107,10 +110,7 @@ export async function notesFromIndex(
 }
 
 /** The body of a note the page holds for exactly this revision of the file. */
-function heldBody(
-  held: ReadonlyMap<string, Note>,
-  entry: { path: string; revision: string },
-): string | undefined {
+function heldBody(held: ReadonlyMap<string, Note>, entry: { path: string; revision: string }): string | undefined {
   const note = held.get(entry.path);
   return note && !note.bodyPending && note.revision === entry.revision ? note.content : undefined;
 }
@@ -131,11 +131,7 @@ export interface BodiesApplied {
  * under the index's revision fills in the content; a file that changed since the index
  * was read is taken whole from the new read, as a full read would list it.
  */
-export function withBodies(
-  current: readonly Note[],
-  reads: readonly ReadOutcome[],
-  tags: TagResolver,
-): BodiesApplied {
+export function withBodies(current: readonly Note[], reads: readonly ReadOutcome[], tags: TagResolver): BodiesApplied {
   const byPath = new Map(reads.map((read) => [read.path, read]));
   const failures: NoteFailure[] = [];
   let changed = false;

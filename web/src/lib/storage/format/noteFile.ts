@@ -182,26 +182,7 @@ export function noteFromDocument(
   now: () => Date = () => new Date(),
   content?: string,
 ): Note {
-  // The editor's text field holds LF only; the file's own endings come back on save.
-  return noteFromMetadata(
-    path,
-    readNoteMetadata(doc),
-    revision,
-    tags,
-    content ?? withLineFeeds(doc.body),
-    now,
-  );
-}
-
-/** The note of `path` from what its front matter says, with `content` as the editor's text. */
-export function noteFromMetadata(
-  path: string,
-  metadata: NoteMetadata,
-  revision: string,
-  tags: TagResolver,
-  content: string,
-  now: () => Date = () => new Date(),
-): Note {
+  const metadata = readNoteMetadata(doc);
   // The file's time stands in for a date the front matter does not give.
   const fromRevision =
     metadata.updated === null || metadata.created === null ? revisionTime(revision) : undefined;
@@ -212,7 +193,8 @@ export function noteFromMetadata(
     path,
     revision,
     title: noteTitleFromPath(path),
-    content,
+    // The editor's text field holds LF only; the file's own endings come back on save.
+    content: content ?? withLineFeeds(doc.body),
     createdAt,
     updatedAt,
     tags: tags.resolve(metadata.tags),
