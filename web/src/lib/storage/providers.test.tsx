@@ -4,6 +4,7 @@ import { DATA_DIR, type MemoryShell } from "@/testing/memoryShell";
 import { dataFixtureText } from "@/testing/noteFixtures";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import {
+  bodiesLoaded,
   rememberWorkspace,
   renderStorage,
   renderStorageLoaded,
@@ -639,6 +640,7 @@ describe("importing Markdown files", () => {
     // The next load reads the same note.
     await act(() => view.workspace.refresh());
     await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
+    await bodiesLoaded(view);
     const loaded = view.notes.notes.find((candidate) => candidate.path === "Plan.md")!;
     expect(loaded.content).toBe(expected.content);
     expect(loaded.tags.map((tag) => tag.name)).toEqual(expected.tags);

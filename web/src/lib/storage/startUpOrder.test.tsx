@@ -5,7 +5,7 @@ import { configure, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MemoryShell } from "@/testing/memoryShell";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
-import { rememberWorkspace, renderStorage } from "@/testing/renderStorage";
+import { bodiesLoaded, rememberWorkspace, renderStorage } from "@/testing/renderStorage";
 import { SidecarFiles } from "./sidecarFiles";
 
 let shell: MemoryShell;
@@ -37,6 +37,7 @@ describe("start-up", () => {
     // only once: the workspace takes the scan already under way.
     expect(names.indexOf("shell.fs.mkdir")).toBeGreaterThan(index);
     expect(names.filter((name) => name === "index_workspace_notes")).toHaveLength(1);
+    await bodiesLoaded(view);
     expect(view.notes.notes.map((note) => note.content)).toEqual(["body"]);
   });
 
@@ -54,6 +55,7 @@ describe("start-up", () => {
     await waitFor(() => expect(view.notes.notesStatus).toBe("ready"));
     // The load took the refresh already made instead of asking again.
     expect(refreshes).toHaveBeenCalledTimes(1);
+    await bodiesLoaded(view);
     expect(view.notes.notes.map((note) => note.content)).toEqual(["body"]);
   });
 
