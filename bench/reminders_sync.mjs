@@ -2,8 +2,9 @@
 // called from the page as the to-do page calls it, against a store already holding their
 // records: the call's time, the longest hold of the page's main thread meanwhile (largest
 // lateness of a 5 ms timer) beside the idle page's, and the longest hold of the program's
-// main thread, seen from the page as the slowest of trivial calls sent back to back while
-// the sync runs, beside the same calls' slowest on their own.
+// main thread: seen from the page as the slowest of trivial calls sent back to back while
+// the sync runs, beside the same calls' slowest on their own, and as the program itself
+// sees it (PLUMEA_MAIN_LOOP_PROBE: the longest its main loop could run nothing else).
 // Run through bench/run.sh (it provides the display and the session bus).
 import { mkdtemp, realpath, rm } from "node:fs/promises";
 import os from "node:os";
@@ -57,7 +58,18 @@ const ROUND = `
   })().catch((error) => done({ error: String(error) }));`;
 
 const folder = await realpath(await mkdtemp(path.join(os.tmpdir(), "plumea-bench-reminders-")));
-const app = await startPlumea({ label: "bench-reminders-sync", pick: folder });
+const app = await startPlumea({
+  label: "bench-reminders-sync",
+  pick: folder,
+  env: { PLUMEA_MAIN_LOOP_PROBE: "1" },
+});
+
+// The longest main-loop hold the program reported since the last look (0 when none was
+// over the probe's reporting threshold).
+function programHoldSinceLastLook() {
+  const held = [...app.logSinceMark().matchAll(/main loop held ([\d.]+) ms/g)].map((match) => Number(match[1]));
+  return held.length ? Math.max(...held) : 0;
+}
 const rows = [];
 try {
   await app.invoke("shell.dialog.open", { directory: true });
@@ -68,10 +80,13 @@ try {
   const first = await app.driver.executeAsyncScript(ROUND, "sync", options.items, 0);
   if (first.error) throw new Error(first.error);
   for (let round = 0; round < options.rounds; round++) {
+    programHoldSinceLastLook();
     const synced = await app.driver.executeAsyncScript(ROUND, "sync", options.items, 0);
     if (synced.error) throw new Error(synced.error);
+    synced.programHold = programHoldSinceLastLook();
     const alone = await app.driver.executeAsyncScript(ROUND, "alone", options.items, Math.max(50, synced.took));
     if (alone.error) throw new Error(alone.error);
+    alone.programHold = programHoldSinceLastLook();
     rows.push({ synced, alone, load: await loadAverage() });
   }
 } finally {
@@ -80,23 +95,39 @@ try {
 }
 
 printTable(
-  ["round", "sync (ms)", "page hold (ms)", "floor: idle page hold (ms)", "slowest trivial call beside it (ms)", "floor: slowest trivial call alone (ms)", "load average"],
+  [
+    "round",
+    "sync (ms)",
+    "page hold (ms)",
+    "floor: idle page hold (ms)",
+    "program main loop hold (ms)",
+    "floor: idle program hold (ms)",
+    "slowest trivial call beside it (ms)",
+    "floor: slowest trivial call alone (ms)",
+    "load average",
+  ],
   rows.map((r, i) => [
     i,
     r.synced.took.toFixed(1),
     r.synced.pageHold.toFixed(1),
     r.alone.pageHold.toFixed(1),
+    r.synced.programHold.toFixed(1),
+    r.alone.programHold.toFixed(1),
     r.synced.slowestTrivial.toFixed(1),
     r.alone.slowestTrivial.toFixed(1),
     r.load,
   ]),
 );
 const pageHold = median(rows.map((r) => r.synced.pageHold));
-const programHold = median(rows.map((r) => r.synced.slowestTrivial));
+const programHold = median(rows.map((r) => r.synced.programHold));
+const trivialWait = median(rows.map((r) => r.synced.slowestTrivial));
 console.log(
   `\n${options.items} items: sync ${median(rows.map((r) => r.synced.took)).toFixed(1)} ms median; ` +
     `page held ${pageHold.toFixed(1)} ms (idle ${median(rows.map((r) => r.alone.pageHold)).toFixed(1)} ms); ` +
-    `a trivial call beside it waited ${programHold.toFixed(1)} ms at most (alone ${median(rows.map((r) => r.alone.slowestTrivial)).toFixed(1)} ms); ` +
+    `the program's main loop held ${programHold.toFixed(1)} ms (idle ${median(rows.map((r) => r.alone.programHold)).toFixed(1)} ms; ` +
+    `holds under 4 ms are not reported); ` +
+    `a trivial call beside it waited ${trivialWait.toFixed(1)} ms at most, behind the sync's message read off the main thread ` +
+    `(alone ${median(rows.map((r) => r.alone.slowestTrivial)).toFixed(1)} ms); ` +
     `budget: no hold over ${options.budget} ms — ${pageHold <= options.budget && programHold <= options.budget ? "within budget" : "OVER BUDGET"}`,
 );
 process.exitCode = pageHold <= options.budget && programHold <= options.budget ? 0 : 2;

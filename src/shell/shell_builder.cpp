@@ -11,6 +11,7 @@
 
 #include "automation.hpp"
 #include "lib/log.hpp"
+#include "main_loop_probe.hpp"
 #include "start_up_timeline.hpp"
 #include "threading.hpp"
 
@@ -57,6 +58,7 @@ plumea_lib::Result<int> ShellBuilder::run(manifest::AppContext context) {
     return plumea_lib::fail(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
   }
   start_up_step("toolkit started");
+  start_main_loop_probe();
 
   ShellApp app(std::move(context), std::move(m_dispatcher), std::move(m_on_window_event));
   // The view starts loading first. The web process then takes a few hundred milliseconds to come
