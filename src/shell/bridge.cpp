@@ -9,7 +9,6 @@
 #include "bridge_scripts.hpp"
 #include "lib/bridge/encoded_json.hpp"
 #include "lib/bridge/message.hpp"
-#include "note_bodies_endpoint.hpp"
 #include "origin.hpp"
 #include "threading.hpp"
 
@@ -21,13 +20,11 @@ namespace {
 // a call whose responder is dropped unanswered still gets an error instead of hanging.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, Json id, std::string name,
-               const KeepForFetch& keep)
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, Json id, std::string name)
       : m_reply(webkit_script_message_reply_ref(reply)),
         m_context(JSC_CONTEXT(g_object_ref(context))),
         m_id(std::move(id)),
-        m_name(std::move(name)),
-        m_keep(keep) {}
+        m_name(std::move(name)) {}
 
   ~PendingReply() {
     if (m_reply.load()) answer(tl::unexpected<Json>(fmt::format("Command {} ended without a reply", m_name)));
@@ -39,9 +36,7 @@ class PendingReply {
   void answer(const Outcome& outcome) {
     WebKitScriptMessageReply* reply = m_reply.exchange(nullptr);
     if (!reply) return;
-    // Made where the command answered, usually a worker: a large reply never reaches the
-    // main thread as text.
-    auto text = message_reply_text(m_id, reply_text(m_id, outcome), m_keep);
+    auto text = reply_text(m_id, outcome);
     // Only the winner of the exchange above gets here, so the context moves exactly once,
     // and it is released on the main thread with the reply.
     JSCContext* context = std::exchange(m_context, nullptr);
@@ -63,7 +58,6 @@ class PendingReply {
   JSCContext* m_context;
   Json m_id;
   std::string m_name;
-  const KeepForFetch& m_keep;  // the bridge's, which outlives its calls
 };
 
 void answer_now(WebKitScriptMessageReply* reply, JSCContext* context, const Json& id, std::string_view error) {
@@ -108,26 +102,8 @@ std::string reply_text(const Json& id, const Outcome& outcome) {
   return text;
 }
 
-std::string message_reply_text(const Json& id, std::string text, const KeepForFetch& keep) {
-  if (text.size() < fetched_reply_bytes || !keep) return text;
-  auto kept = std::make_shared<std::string>(std::move(text));
-  const auto address = keep(kept);
-  if (!address) return std::move(*kept);
-  std::string marker = "{\"id\":";
-  plumea_lib::bridge::append_json(marker, id);
-  marker += ",\"via\":";
-  plumea_lib::bridge::append_json(marker, Json(*address));
-  marker += '}';
-  return marker;
-}
-
-Bridge::Bridge(CallRouter route, plumea_lib::AppHandle& app)
+Bridge::Bridge(CallRouter route)
     : m_route(std::move(route)),
-      m_keep([&app](std::shared_ptr<std::string> text) -> std::optional<std::string> {
-        auto address = open_note_bodies_read(app, [text] { return std::move(*text); });
-        if (!address) return std::nullopt;
-        return std::move(*address);
-      }),
       m_lane(
           large_message_bytes, [](std::function<void()> task) { spawn(std::move(task)); },
           [](std::function<void()> task) { post_to_main(std::move(task)); }) {}
@@ -194,8 +170,7 @@ void Bridge::handle(const Attachment& attachment, JSCValue* value, WebKitScriptM
       answer_now(held->reply, held->context, message->id, plumea_lib::bridge::command_not_allowed(message->name));
       return;
     }
-    auto pending =
-        std::make_shared<PendingReply>(held->reply, held->context, std::move(message->id), message->name, m_keep);
+    auto pending = std::make_shared<PendingReply>(held->reply, held->context, std::move(message->id), message->name);
     m_route(message->name, std::move(message->args), [pending](Outcome outcome) { pending->answer(outcome); });
   });
 }

@@ -143,43 +143,19 @@ const std::string_view relay_world_script = R"js((function () {
     return refusal(id, "The bridge could not pair its answer with the call");
   }
 
-  function settle(id, answer) {
-    if (typeof answer !== "string") reply(refusal(id, "The bridge answered without a reply"));
-    else if (id === null || answer.startsWith('{"id":' + id + ',')) reply(answer);
-    else reply(refusalFrom(id, answer));
-  }
-
-  function failure(id) {
-    return function (error) {
-      reply(refusal(id, String(error && error.message ? error.message : error)));
-    };
-  }
-
-  // A large answer waits at an address of the page's own origin, fetched once.
-  function fetchAnswer(id, answer) {
-    let address = null;
-    try { address = JSON.parse(answer).via; } catch (ignored) {}
-    if (typeof address !== "string") {
-      reply(refusal(id, "The bridge could not read where its answer waits"));
-      return;
-    }
-    fetch(address, { cache: "no-store" })
-      .then(function (response) {
-        if (!response.ok) throw new Error("The bridge could not fetch its answer (" + response.status + ")");
-        return response.text();
-      })
-      .then(function (text) { settle(id, text); }, failure(id));
-  }
-
   document.addEventListener("plumea-bridge:call", function (event) {
     const body = event.detail;
     if (typeof body !== "string") return;
     const id = callId(body);
-    handler.postMessage(body).then(function (answer) {
-      const waiting = id !== null && typeof answer === "string" && answer.startsWith('{"id":' + id + ',"via":');
-      if (waiting) fetchAnswer(id, answer);
-      else settle(id, answer);
-    }, failure(id));
+    handler.postMessage(body).then(
+      function (answer) {
+        if (typeof answer !== "string") reply(refusal(id, "The bridge answered without a reply"));
+        else if (id === null || answer.startsWith('{"id":' + id + ',')) reply(answer);
+        else reply(refusalFrom(id, answer));
+      },
+      function (error) {
+        reply(refusal(id, String(error && error.message ? error.message : error)));
+      });
   });
 })();
 )js";

@@ -1,7 +1,7 @@
 #pragma once
-// Note bodies, and any large command reply, fetched by the page from its own origin instead
-// of through a message reply: `open_note_bodies_read` keeps a one-time read and names its
-// address; the page scheme hands requests under `note_bodies_prefix` to `answer_note_bodies`.
+// Note bodies fetched by the page from its own origin instead of through a command's
+// reply: `open_note_bodies_read` keeps a one-time read and names its address; the page
+// scheme hands requests under `note_bodies_prefix` to `answer_note_bodies`.
 
 #include <functional>
 #include <string>

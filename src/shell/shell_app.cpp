@@ -35,8 +35,7 @@ ShellApp::ShellApp(manifest::AppContext context, CommandDispatcher dispatcher, W
       m_router(allow_list_check(allowed_names(m_context.access)), m_ops),
       m_bridge([this](const std::string& name, Json args, Responder respond) {
         route_call(name, std::move(args), std::move(respond));
-      },
-               *this) {
+      }) {
   register_app_ops(m_ops, m_context.settings);
   m_ops.add("shell.app.writing_before_quit", [this](const Json&, plumea_lib::AppHandle&, Responder respond) {
     post_to_main([this] { m_quit.page_writing(); });

@@ -26,30 +26,6 @@ TEST(Bridge, AnEncodedReplyValueIsWrittenAsItsOwnText) {
   EXPECT_EQ(text, R"({"id":3,"ok":true,"value":[{"id":"l:t","state":"scheduled"}]})");
 }
 
-TEST(Bridge, ALargeReplyIsKeptForAFetchAndTheMessageReplyNamesItsAddress) {
-  std::shared_ptr<std::string> kept;
-  const KeepForFetch keep = [&kept](std::shared_ptr<std::string> text) -> std::optional<std::string> {
-    kept = std::move(text);
-    return "plumea://localhost/.plumea-bodies/ab";
-  };
-  const std::string large(fetched_reply_bytes, 'x');
-  EXPECT_EQ(message_reply_text(12, large, keep), R"({"id":12,"via":"plumea://localhost/.plumea-bodies/ab"})");
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(*kept, large);
-
-  kept.reset();
-  const std::string small(fetched_reply_bytes - 1, 'x');
-  EXPECT_EQ(message_reply_text(13, small, keep), small);
-  EXPECT_FALSE(kept);
-}
-
-TEST(Bridge, ALargeReplyThatCannotBeKeptGoesThroughTheMessageReply) {
-  const std::string large(fetched_reply_bytes + 10, 'y');
-  const KeepForFetch refuse = [](std::shared_ptr<std::string>) -> std::optional<std::string> { return std::nullopt; };
-  EXPECT_EQ(message_reply_text(1, large, refuse), large);
-  EXPECT_EQ(message_reply_text(1, large, KeepForFetch{}), large);
-}
-
 TEST(Channels, ReferencesAreThePrefixAndADecimalId) {
   EXPECT_EQ(parse_channel_reference("plumea-channel:17"), 17u);
   EXPECT_EQ(parse_channel_reference("plumea-channel:0"), 0u);
