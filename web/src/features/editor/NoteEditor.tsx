@@ -426,6 +426,7 @@ export function LoadedNoteEditor({
           Its one row is as tall as the box, not as its content, so the preview filling in
           never sizes the row, and the text field with it, again. */}
       <div
+        data-editor-panes=""
         className={cn(
           "flex min-h-0 flex-1 flex-col md:grid md:grid-rows-1",
           mode === "split" ? "gap-3 overflow-auto p-3 md:grid-cols-2 md:overflow-hidden" : "md:grid-cols-1",
