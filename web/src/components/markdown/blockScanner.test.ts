@@ -19,6 +19,7 @@ describe("the block scanner", () => {
     ["an unknown element opened in a quote", "> Quoted <Buffer> text.", true],
     ["an unknown element opened in a table cell", "| a |\n|---|\n| <number> |", true],
     ["an escaped less-than", "allow \\<code> in headers", true],
+    ["a div opened in a table's cells", "| <div> a |\n|---|\n| <section> b |", true],
     ["a tag in a code span", "use `<div>` here", true],
     // Something stays open and wraps what follows: no cut.
     ["a div left open in a paragraph", "words <div>opened", false],
@@ -27,6 +28,12 @@ describe("the block scanner", () => {
     ["a div HTML block left open", "<div>\n\ninside", false],
     ["a tag after an escaped backslash", "\\\\<em>open", false],
     ["a tag in a list's text, outside its fence", "- item <div>\n\n  ```\n  code\n  ```", false],
+    ["a div opened in a heading right after a table", "| a |\n|---|\n| b |\n# Head <div>", false],
+    ["an em whose end tag stands in a table's cell", "Text <em>open\n\n| a |\n|---|\n| </em> b |", false],
+    ["an em whose end tag stands in a footnote", "Text <em>open\n\n[^a]: Note\n</em> lazy", false],
+    ["a div opened in a footnote", "Call[^a].\n\n[^a]: Note <div>\n\n    <section> more", true],
+    ["a tag in backticks in an HTML block", "</details>\nText with `<div>` in it", false],
+    ["a tag after a backslash in an HTML block", "<div></div>\n\\<section> open", false],
   ])("after %s, cuts: %s", (_name, text, cuts) => {
     expect(cutsBeforeAfter(text)).toBe(cuts);
     expect(scanMarkdown(text + AFTER).closed).toBe(cuts);

@@ -94,6 +94,12 @@ const NAMED_IN_BODY = new Set(
 export class OpenTags {
   private open = new Map<string, number>();
 
+  copy(): OpenTags {
+    const copied = new OpenTags();
+    copied.open = new Map(this.open);
+    return copied;
+  }
+
   get balanced() {
     return this.open.size === 0;
   }
@@ -101,9 +107,10 @@ export class OpenTags {
   /** Counts a line's tags; `inBlock` when it is a block's text (not an HTML block at the top). */
   addLine(line: string, inBlock = false) {
     if (!line.includes("<")) return;
-    const unquoted = line.includes("`") ? line.replace(CODE_SPAN, "") : line;
-    // An escaped `<` is a character of the text, not a tag's start.
-    const text = unquoted.includes("\\") ? unquoted.replace(ESCAPE, "") : unquoted;
+    // In a block's text, code spans and an escaped `<` are characters, not tags; an HTML
+    // block's lines are HTML through and through.
+    const unquoted = inBlock && line.includes("`") ? line.replace(CODE_SPAN, "") : line;
+    const text = inBlock && unquoted.includes("\\") ? unquoted.replace(ESCAPE, "") : unquoted;
     for (const [, closing, rawName, , selfClosing] of text.matchAll(TAG)) {
       const name = rawName.toLowerCase();
       if (VOID_ELEMENTS.has(name) || selfClosing) continue;
@@ -136,6 +143,9 @@ function closesFence(line: string, fence: Fence): boolean {
     match !== null && match[2][0] === fence.marker && match[2].length >= fence.length && isBlank(match[3])
   );
 }
+
+// A table's delimiter row: its head is the line before.
+const TABLE_DELIMITER = /^ {0,3}\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?[ \t]*$/;
 
 // Lines after which a paragraph is over: an ATX heading, a thematic break, a setext underline.
 const ENDS_PARAGRAPH = /^ {0,3}(?:#{1,6}(?:[ \t]|$)|([-*_])(?:[ \t]*\1){2,}[ \t]*$|=+[ \t]*$)/;
@@ -182,7 +192,7 @@ export function scanMarkdown(markdown: string): MarkdownScan {
 
   const cuts = [0];
   const definitions: MarkdownDefinition[] = [];
-  const tags = new OpenTags();
+  let tags = new OpenTags();
   let fence: Fence | null = null;
   let htmlEnd: RegExp | null = null;
   let htmlToBlank = false;
@@ -194,6 +204,10 @@ export function scanMarkdown(markdown: string): MarkdownScan {
   let previousBlank = true;
   // A paragraph the next line may carry on: a definition cannot interrupt it.
   let paragraphOpen = false;
+  // A table's rows: a cell's tags close at the cell's end and reach nothing outside it. The
+  // tags before the line that may be a table's head, to take that line back if it is one.
+  let tableRows = false;
+  let beforeLine: OpenTags | null = null;
   let definitionEnd = 0;
 
   for (let index = 0; index < lines.length; index++) {
@@ -214,6 +228,7 @@ export function scanMarkdown(markdown: string): MarkdownScan {
     if (isBlank(line)) {
       previousBlank = true;
       paragraphOpen = false;
+      tableRows = false;
       htmlToBlank = false;
       // A quote ends at a blank line; lists and footnotes go on with their indented lines.
       if (container?.quote) container = null;
@@ -240,6 +255,9 @@ export function scanMarkdown(markdown: string): MarkdownScan {
     if (container === null || opens) inner = null;
 
     const topLevel = !inside && (opens === null || opens.quote === false);
+    // A footnote's text is drawn in the footnotes' section at the note's end: its tags
+    // open or close nothing where it is written.
+    const inFootnote = container?.footnote === true;
     if (topLevel && !opens && !htmlToBlank && !HTML_BLOCKS.some(([start]) => start.test(line)))
       htmlToBlank = HTML_TO_BLANK.test(line) || (previousBlank && LONE_TAG.test(line));
     if (htmlToBlank) {
@@ -255,7 +273,17 @@ export function scanMarkdown(markdown: string): MarkdownScan {
       paragraphOpen = false;
     } else if (topLevel && !opens) {
       const html = HTML_BLOCKS.find(([start]) => start.test(line));
-      tags.addLine(line, html === undefined);
+      // A line that starts a block of its own ends the table.
+      if (tableRows && STARTS_BLOCK.test(line)) tableRows = false;
+      const delimiter = paragraphOpen && line.includes("|") && TABLE_DELIMITER.test(line);
+      if (html === undefined && (tableRows || (delimiter && beforeLine))) {
+        // The head line's tags were cells too.
+        if (!tableRows && beforeLine) tags = beforeLine;
+        tableRows = true;
+      } else if (!inFootnote) {
+        beforeLine = html === undefined && !paragraphOpen ? tags.copy() : null;
+        tags.addLine(line, html === undefined);
+      }
       if (html && !html[1].test(line.replace(html[0], ""))) htmlEnd = html[1];
       const defines = !paragraphOpen && DEFINITION.test(line);
       if (defines) {
@@ -266,7 +294,7 @@ export function scanMarkdown(markdown: string): MarkdownScan {
       paragraphOpen =
         html === undefined && !defines && starts[index] >= definitionEnd && !ENDS_PARAGRAPH.test(line);
     } else {
-      if (!code) tags.addLine(line, true);
+      if (!code && !inFootnote) tags.addLine(line, true);
       paragraphOpen = !code;
       if (opens?.footnote) definitions.push(linkDefinition(lines, index, starts, lineEnd));
     }
@@ -314,7 +342,11 @@ function innerBlockAfter(line: string, open: InnerBlock): InnerBlock {
 }
 
 /** Whether a line right after a paragraph line could carry the paragraph on. */
-const isLazyLine = (line: string) => !STARTS_BLOCK.test(line) && !FENCE.test(line);
+const isLazyLine = (line: string) =>
+  line.trimStart().startsWith("<")
+    ? // Only HTML blocks of the kinds that may interrupt a paragraph start one here.
+      !HTML_BLOCKS.some(([start]) => start.test(line)) && !HTML_TO_BLANK.test(line)
+    : !STARTS_BLOCK.test(line) && !FENCE.test(line);
 
 function linkDefinition(
   lines: string[],

@@ -72,6 +72,7 @@ const BLOCKS: ((n: number) => string)[] = [
   (n) => `<string>\n\nlone tag ${n}`,
   (n) => `A <type>typed</type> word and <T> open ${n}`,
   (n) => `words <div>opened ${n} in a paragraph`,
+  (n) => `| <div>${n} | </em> |\n|---|---|\n| <section> | x |`,
 ];
 
 function generatedNote(seed: number): string {
