@@ -285,7 +285,7 @@ export function scanMarkdown(markdown: string): MarkdownScan {
         tags.addLine(line, html === undefined);
       }
       if (html && !html[1].test(line.replace(html[0], ""))) htmlEnd = html[1];
-      const defines = !paragraphOpen && DEFINITION.test(line);
+      const defines: boolean = !paragraphOpen && DEFINITION.test(line);
       if (defines) {
         const definition = linkDefinition(lines, index, starts, lineEnd);
         definitions.push(definition);
