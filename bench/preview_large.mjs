@@ -4,9 +4,12 @@
 // page's over the same span. A 5 MB note of real READMEs joined: opened in Edit (click to the
 // text shown), then Split and Preview (click to the text, to the first preview screen), and
 // the web process's peak memory while previewing (sampled every ~100 ms) beside its idle figure.
+// Beside them, the web view's floor: a bare text area given each note's text (set to shown),
+// and its width then halved (to laid out again), which Split does to the note's field.
 // Run through bench/run.sh (it provides the display and the session bus).
 import { rm } from "node:fs/promises";
 import {
+  bareFieldFloor,
   bigNote,
   idleHold,
   loadAverage,
@@ -54,6 +57,19 @@ try {
     await sleep(1000);
     return opened;
   };
+
+  // The web view's floor for each note's text in a bare text area, on the idle notes page.
+  const big = bigNote(options.bytes);
+  await loadNotesPage(app, options.wait);
+  // The first text area of the page pays for readying the field's code: not part of the floor.
+  await bareFieldFloor(app, "Warming up.");
+  for (const [label, text] of [
+    [size(options.bytes), big],
+    [size(options.large), real.text],
+  ]) {
+    const floor = await bareFieldFloor(app, text);
+    rows.push([`floor: bare <textarea>, ${label}`, ms(floor.shown), "—", "—", `${ms(floor.rewidth)} (width halved)`, "—"]);
+  }
 
   // 1 MB, Edit to Split, beside the idle page's longest hold over the same span.
   await openIn("Big");

@@ -149,6 +149,35 @@ export async function idleHold(app, ms) {
   );
 }
 
+/**
+ * The web view's own floor for a long text in a text field: a bare `<textarea>` added to the
+ * page as it is and given `text`, timed from the set to the next frame (what opening the note
+ * in Edit cannot go below), then its width halved, timed to its layout (what Split does to
+ * the note's field).
+ */
+export async function bareFieldFloor(app, text) {
+  return app.driver.executeAsyncScript(
+    `const [text, done] = arguments;
+     const area = document.createElement("textarea");
+     Object.assign(area.style, { position: "fixed", left: "0", top: "0", width: "700px", height: "600px" });
+     document.body.append(area);
+     requestAnimationFrame(() => {
+       const start = performance.now();
+       area.value = text;
+       requestAnimationFrame(() => {
+         const shown = performance.now() - start;
+         const narrowed = performance.now();
+         area.style.width = "350px";
+         void area.scrollHeight;
+         const rewidth = performance.now() - narrowed;
+         area.remove();
+         done({ shown, rewidth });
+       });
+     });`,
+    text,
+  );
+}
+
 /** The pids of the web processes below the program. */
 export async function webProcesses(app) {
   const pids = [];

@@ -77,3 +77,21 @@ test("typing in Split reaches the preview", async () => {
   await app.driver.actions().sendKeys("# Typed title", Key.ENTER, Key.ENTER).perform();
   await app.find(by.text("Typed title", "h1"), { timeout: 30_000 });
 });
+
+test("switching between Edit, Split and Preview keeps the panes' box in one display", async () => {
+  await openInMode("Split");
+  // A box whose display changes has every box inside built again: the text field's too, and
+  // that lays out its whole text anew.
+  const displays = [];
+  for (const mode of ["Edit", "Split", "Preview", "Split"]) {
+    await app.click(by.xpath(`//*[@aria-label='Editor mode']//button[normalize-space()='${mode}']`));
+    await app.find(mode === "Preview" ? by.css(".markdown-content h2") : editor, { timeout: 15_000 });
+    displays.push(
+      await app.driver.executeScript(`
+        const pane = document.querySelector("[data-editor-panes]");
+        return pane ? getComputedStyle(pane).display : null;`),
+    );
+  }
+  assert.equal(new Set(displays).size, 1, `the panes' box was ${displays.join(", ")}`);
+  assert.ok(displays[0] !== null);
+});

@@ -83,5 +83,5 @@ export function LivePreview({ content }: { content: string }) {
   }, [snapshot]);
 
   if (failed) return <PagePreview content={content} />;
-  return <WindowedPreview snapshot={snapshot} />;
+  return <WindowedPreview snapshot={snapshot} noteLength={content.length} />;
 }

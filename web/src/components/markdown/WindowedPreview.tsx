@@ -3,7 +3,7 @@ import type { RootContent } from "hast";
 import { inNoteNames, inNoteTarget } from "./inNoteLinks";
 import { MarkdownFrame } from "./MarkdownContent";
 import type { PreviewSnapshot } from "./previewBlocks";
-import { PieceHeights, pieceNaming, pieceTop, pieceWindow } from "./previewWindow";
+import { PieceHeights, pieceNaming, pieceTop, shownPieces } from "./previewWindow";
 import { renderTree } from "./renderTree";
 
 const PreviewBlock = memo(function PreviewBlock({ nodes }: { nodes: RootContent[] }) {
@@ -18,8 +18,6 @@ function scrollerOf(element: HTMLElement): HTMLElement {
   }
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
 }
-
-const WHOLE_NOTE_CHARACTERS = 50_000;
 
 interface View {
   top: number;
@@ -58,8 +56,11 @@ function measuredTops(frame: HTMLElement, elements: readonly number[], spacerAbo
  */
 export const WindowedPreview = memo(function WindowedPreview({
   snapshot,
+  noteLength,
 }: {
   snapshot: PreviewSnapshot | null;
+  /** The length of the note's newest text (the snapshot may show an older one). */
+  noteLength: number;
 }) {
   const frameRef = useRef<HTMLDivElement>(null);
   const [heights] = useState(() => new PieceHeights());
@@ -73,11 +74,7 @@ export const WindowedPreview = memo(function WindowedPreview({
   const sizes = pieces.map((piece) => heights.of(piece));
   const jumpTo = jump === null ? -1 : pieceNaming(pieces, inNoteNames(jump));
   const windowTop = jumpTo >= 0 ? pieceTop(sizes, jumpTo) : view.top;
-  // A short note is drawn whole: nothing to gain from leaving pieces out.
-  const whole = pieces.reduce((sum, piece) => sum + piece.size, 0) < WHOLE_NOTE_CHARACTERS;
-  const shown = whole
-    ? { first: 0, last: pieces.length - 1, above: 0, below: 0 }
-    : pieceWindow(sizes, windowTop, view.height, view.height);
+  const shown = shownPieces(sizes, noteLength, windowTop, view.height);
   const drawn = pieces.slice(shown.first, shown.last + 1);
 
   useEffect(() => {

@@ -62,6 +62,7 @@ const VOID_ELEMENTS = new Set([
 ]);
 const TAG = /<(\/?)([A-Za-z][A-Za-z0-9-]*)(?=[\s/>]|$)([^<>]*?)(\/?)>?/g;
 const CODE_SPAN = /(`+)[^`]*?\1/g;
+const ESCAPE = /\\[!-/:-@[-`{-~]/g;
 
 /** The parser's form of a label: whitespace runs made one space, case folded. */
 export function normalizeLabel(label: string): string {
@@ -74,20 +75,46 @@ export function normalizeLabel(label: string): string {
 
 const isBlank = (line: string) => /^[ \t]*$/.test(line);
 
+// The names an HTML parser treats apart when it meets them in a page's body. Any other name
+// is an ordinary element: opened inside a paragraph, heading, cell, list item or quote, the
+// end of that block closes it, and its end tag there closes nothing outside the block.
+const NAMED_IN_BODY = new Set(
+  (
+    "a address applet area article aside b base basefont bgsound big blockquote body br button caption " +
+    "center code col colgroup dd details dialog dir div dl dt em embed fieldset figcaption figure font " +
+    "footer form frame frameset h1 h2 h3 h4 h5 h6 head header hgroup hr html i iframe image img input " +
+    "keygen li link listing main marquee math menu meta nav nobr noembed noframes noscript object ol " +
+    "optgroup option p param plaintext pre rb rp rt rtc s script search section select small source " +
+    "strike strong style summary svg table tbody td template textarea tfoot th thead title tr track tt " +
+    "u ul wbr xmp"
+  ).split(" "),
+);
+
 /** Elements left open by the raw HTML of a text, by name: a balanced text leaves none. */
 export class OpenTags {
   private open = new Map<string, number>();
+
+  copy(): OpenTags {
+    const copied = new OpenTags();
+    copied.open = new Map(this.open);
+    return copied;
+  }
 
   get balanced() {
     return this.open.size === 0;
   }
 
-  addLine(line: string) {
+  /** Counts a line's tags; `inBlock` when it is a block's text (not an HTML block at the top). */
+  addLine(line: string, inBlock = false) {
     if (!line.includes("<")) return;
-    const text = line.includes("`") ? line.replace(CODE_SPAN, "") : line;
+    // In a block's text, code spans and an escaped `<` are characters, not tags; an HTML
+    // block's lines are HTML through and through.
+    const unquoted = inBlock && line.includes("`") ? line.replace(CODE_SPAN, "") : line;
+    const text = inBlock && unquoted.includes("\\") ? unquoted.replace(ESCAPE, "") : unquoted;
     for (const [, closing, rawName, , selfClosing] of text.matchAll(TAG)) {
       const name = rawName.toLowerCase();
       if (VOID_ELEMENTS.has(name) || selfClosing) continue;
+      if (inBlock && !NAMED_IN_BODY.has(name)) continue;
       const count = this.open.get(name) ?? 0;
       if (!closing) this.open.set(name, count + 1);
       else if (count > 1) this.open.set(name, count - 1);
@@ -116,6 +143,12 @@ function closesFence(line: string, fence: Fence): boolean {
     match !== null && match[2][0] === fence.marker && match[2].length >= fence.length && isBlank(match[3])
   );
 }
+
+// A table's delimiter row: its head is the line before.
+const TABLE_DELIMITER = /^ {0,3}\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?[ \t]*$/;
+
+// Lines after which a paragraph is over: an ATX heading, a thematic break, a setext underline.
+const ENDS_PARAGRAPH = /^ {0,3}(?:#{1,6}(?:[ \t]|$)|([-*_])(?:[ \t]*\1){2,}[ \t]*$|=+[ \t]*$)/;
 
 const STARTS_BLOCK = /^(?:#|\[\^|>|<|`{3}|~{3}|[-*+][ \t]|\d{1,9}[.)][ \t])/;
 
@@ -159,7 +192,7 @@ export function scanMarkdown(markdown: string): MarkdownScan {
 
   const cuts = [0];
   const definitions: MarkdownDefinition[] = [];
-  const tags = new OpenTags();
+  let tags = new OpenTags();
   let fence: Fence | null = null;
   let htmlEnd: RegExp | null = null;
   let htmlToBlank = false;
@@ -167,24 +200,35 @@ export function scanMarkdown(markdown: string): MarkdownScan {
   let container: Container | null = null;
   // A fence or HTML block inside the container, still open: the container's end closes it,
   // which the end of a piece would not do in the same way (it keeps the blank lines before).
-  let innerOpen = false;
+  let inner: InnerBlock = null;
   let previousBlank = true;
+  // A paragraph the next line may carry on: a definition cannot interrupt it.
+  let paragraphOpen = false;
+  // A table's rows: a cell's tags close at the cell's end and reach nothing outside it. The
+  // tags before the line that may be a table's head, to take that line back if it is one.
+  let tableRows = false;
+  let beforeLine: OpenTags | null = null;
+  let definitionEnd = 0;
 
   for (let index = 0; index < lines.length; index++) {
     const line = lines[index];
     if (fence) {
       if (closesFence(line, fence)) fence = null;
       previousBlank = false;
+      paragraphOpen = false;
       continue;
     }
     if (htmlEnd) {
       tags.addLine(line);
       if (htmlEnd.test(line)) htmlEnd = null;
       previousBlank = false;
+      paragraphOpen = false;
       continue;
     }
     if (isBlank(line)) {
       previousBlank = true;
+      paragraphOpen = false;
+      tableRows = false;
       htmlToBlank = false;
       // A quote ends at a blank line; lists and footnotes go on with their indented lines.
       if (container?.quote) container = null;
@@ -193,36 +237,65 @@ export function scanMarkdown(markdown: string): MarkdownScan {
     const indent = indentOf(line);
     const current = container as Container | null;
     const inside: boolean = current !== null && !current.quote && indent >= current.indent;
-    if (current && inside) innerOpen = innerBlockToggles(line.slice(current.indent), innerOpen);
+    // A fence's lines are code: what looks like a tag there opens nothing.
+    let code = false;
+    if (current && inside) {
+      const before = inner;
+      inner = innerBlockAfter(line.slice(current.indent), inner);
+      code = before === "fence" || inner === "fence";
+    }
     const opens: Container | null = inside ? null : containerOpened(line, indent);
     if (opens) container = opens;
     else if (!inside && (previousBlank || indent === 0)) {
       // Past a blank line (or at the first column, where only a paragraph's lazy line would
       // still be inside) the line stands at the top level.
       if (previousBlank || !isLazyLine(line)) container = null;
-      if (indent === 0 && previousBlank && index > 0 && tags.balanced && !innerOpen) cuts.push(starts[index]);
+      if (indent === 0 && previousBlank && index > 0 && tags.balanced && inner === null) cuts.push(starts[index]);
     }
-    if (container === null || opens) innerOpen = false;
+    if (container === null || opens) inner = null;
 
     const topLevel = !inside && (opens === null || opens.quote === false);
+    // A footnote's text is drawn in the footnotes' section at the note's end: its tags
+    // open or close nothing where it is written.
+    const inFootnote = container?.footnote === true;
     if (topLevel && !opens && !htmlToBlank && !HTML_BLOCKS.some(([start]) => start.test(line)))
       htmlToBlank = HTML_TO_BLANK.test(line) || (previousBlank && LONE_TAG.test(line));
     if (htmlToBlank) {
       tags.addLine(line);
       previousBlank = false;
+      paragraphOpen = false;
       continue;
     }
     const opened = topLevel && !opens ? fenceOpened(line) : null;
     if (opened) {
       fence = opened;
       container = null;
+      paragraphOpen = false;
     } else if (topLevel && !opens) {
       const html = HTML_BLOCKS.find(([start]) => start.test(line));
-      tags.addLine(line);
+      // A line that starts a block of its own ends the table.
+      if (tableRows && STARTS_BLOCK.test(line)) tableRows = false;
+      const delimiter = paragraphOpen && line.includes("|") && TABLE_DELIMITER.test(line);
+      if (html === undefined && (tableRows || (delimiter && beforeLine))) {
+        // The head line's tags were cells too.
+        if (!tableRows && beforeLine) tags = beforeLine;
+        tableRows = true;
+      } else if (!inFootnote) {
+        beforeLine = html === undefined && !paragraphOpen ? tags.copy() : null;
+        tags.addLine(line, html === undefined);
+      }
       if (html && !html[1].test(line.replace(html[0], ""))) htmlEnd = html[1];
-      if (DEFINITION.test(line)) definitions.push(linkDefinition(lines, index, starts, lineEnd));
+      const defines: boolean = !paragraphOpen && DEFINITION.test(line);
+      if (defines) {
+        const definition = linkDefinition(lines, index, starts, lineEnd);
+        definitions.push(definition);
+        definitionEnd = definition.end;
+      }
+      paragraphOpen =
+        html === undefined && !defines && starts[index] >= definitionEnd && !ENDS_PARAGRAPH.test(line);
     } else {
-      tags.addLine(line);
+      if (!code && !inFootnote) tags.addLine(line, true);
+      paragraphOpen = !code;
       if (opens?.footnote) definitions.push(linkDefinition(lines, index, starts, lineEnd));
     }
     previousBlank = false;
@@ -256,16 +329,24 @@ function containerOpened(line: string, indent: number): Container | null {
   return null;
 }
 
-/** Whether a block inside a container is open after `line` (its text past the container's indent). */
-function innerBlockToggles(line: string, open: boolean): boolean {
-  if (FENCE.test(line)) return !open;
-  if (open) return !HTML_BLOCKS.some(([, end]) => end.test(line));
+/** A fence, or an HTML block ending at this mark, open inside a container. */
+type InnerBlock = "fence" | RegExp | null;
+
+/** The block open inside a container after `line` (its text past the container's indent). */
+function innerBlockAfter(line: string, open: InnerBlock): InnerBlock {
+  if (open === "fence") return FENCE.test(line) ? null : "fence";
+  if (open) return open.test(line) ? null : open;
+  if (FENCE.test(line)) return "fence";
   const html = HTML_BLOCKS.find(([start]) => start.test(line));
-  return html !== undefined && !html[1].test(line.replace(html[0], ""));
+  return html !== undefined && !html[1].test(line.replace(html[0], "")) ? html[1] : null;
 }
 
 /** Whether a line right after a paragraph line could carry the paragraph on. */
-const isLazyLine = (line: string) => !STARTS_BLOCK.test(line) && !FENCE.test(line);
+const isLazyLine = (line: string) =>
+  line.trimStart().startsWith("<")
+    ? // Only HTML blocks of the kinds that may interrupt a paragraph start one here.
+      !HTML_BLOCKS.some(([start]) => start.test(line)) && !HTML_TO_BLANK.test(line)
+    : !STARTS_BLOCK.test(line) && !FENCE.test(line);
 
 function linkDefinition(
   lines: string[],

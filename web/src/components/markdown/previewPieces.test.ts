@@ -1,6 +1,7 @@
 import type { RootContent } from "hast";
 import { describe, expect, it } from "vitest";
 import footnotesAndHeadings from "./fixtures/footnotes-and-headings.md?raw";
+import readmeShapes from "./fixtures/readme-shapes.md?raw";
 import styleElement from "./fixtures/style-element.md?raw";
 import { markdownTree } from "./markdownTree";
 import { seededRandom } from "@/testing/seededRandom";
@@ -65,6 +66,13 @@ const BLOCKS: ((n: number) => string)[] = [
   (n) => `- list ${n}\nlazy continuation\n\nafter the list`,
   (n) => "Text with `<div>` in code " + n + " and <em>open",
   (n) => `</em> closed ${n}`,
+  (n) => "- item " + n + "\n\n  ```js\n  // Prints '<Buffer " + n + ">'.\n  ```",
+  (n) => `* Returns: {Array<string>} ${n}`,
+  (n) => `allow \\<code> in ${n} and \\\\<em>escaped backslash`,
+  (n) => `<string>\n\nlone tag ${n}`,
+  (n) => `A <type>typed</type> word and <T> open ${n}`,
+  (n) => `words <div>opened ${n} in a paragraph`,
+  (n) => `| <div>${n} | </em> |\n|---|---|\n| <section> | x |`,
 ];
 
 function generatedNote(seed: number): string {
@@ -130,5 +138,13 @@ describe("a note drawn a piece at a time", () => {
     ["style element", styleElement],
   ])("draws the fixture %s as the whole note does", (_, markdown) => {
     expect(expectSameAsWhole(markdown).length).toBeGreaterThan(1);
+  });
+
+  it("cuts past the README shapes that look like tags but leave nothing open", () => {
+    // Code in a list, a type in angle brackets, an escaped `<`: each once kept the whole note
+    // from being cut, and with footnotes it was drawn as one piece.
+    const pieces = expectSameAsWhole(readmeShapes);
+    const headings = pieces.filter((piece) => piece.nodes.some((node) => node.type === "element" && node.tagName === "h2"));
+    expect(headings.length).toBe(3);
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PieceInfo } from "./previewBlocks";
-import { estimatedHeight, PieceHeights, pieceNaming, pieceTop, pieceWindow } from "./previewWindow";
+import { estimatedHeight, PieceHeights, pieceNaming, pieceTop, pieceWindow, shownPieces } from "./previewWindow";
 
 const piece = (key: string, names: string[] = []): PieceInfo => ({ key, elements: 1, names, size: 900, lines: 10 });
 
@@ -52,5 +52,15 @@ describe("pieceNaming", () => {
     expect(pieceNaming(pieces, ["user-content-fn-x"])).toBe(1);
     expect(pieceNaming(pieces, ["user-content-none", "user-content-one"])).toBe(0);
     expect(pieceNaming(pieces, ["user-content-none"])).toBe(-1);
+  });
+});
+
+describe("shownPieces", () => {
+  const arrived = Array.from({ length: 9 }, () => estimatedHeight({ lines: 200, size: 5_000 }));
+  it.each([
+    ["a long note's first pieces, just come, near the screen only", 1_000_000, { first: 0, last: 0 }],
+    ["a short note's pieces, all of them", 45_000, { first: 0, last: 8 }],
+  ])("draws %s", (_, noteLength, expected) => {
+    expect(shownPieces(arrived, noteLength, 0, 1_000)).toMatchObject(expected);
   });
 });

@@ -80,6 +80,24 @@ export function pieceWindow(
   return { first, last, above, below };
 }
 
+// A short note is drawn whole: nothing to gain from leaving pieces out.
+const WHOLE_NOTE_CHARACTERS = 50_000;
+
+/**
+ * The pieces drawn of a note of `noteLength` characters: all of a short note, else those
+ * near the visible stretch. The note's own length decides, not the pieces come so far: the
+ * first pieces of a long note, all of them near the top, are not drawn at once.
+ */
+export function shownPieces(
+  heights: readonly number[],
+  noteLength: number,
+  top: number,
+  height: number,
+): PieceWindow {
+  if (noteLength < WHOLE_NOTE_CHARACTERS) return { first: 0, last: heights.length - 1, above: 0, below: 0 };
+  return pieceWindow(heights, top, height, height);
+}
+
 /** Where piece `index` starts in the frame, by the heights known. */
 export function pieceTop(heights: readonly number[], index: number): number {
   let top = 0;

@@ -421,12 +421,15 @@ export function LoadedNoteEditor({
         onModeChange={setMode}
         onHighlightChange={setHighlight}
       />
+      {/* The panes' box keeps one display in every mode: a change of display builds the boxes
+          inside again, and the text field's box laid out anew costs its whole text's layout.
+          Its one row is as tall as the box, not as its content, so the preview filling in
+          never sizes the row, and the text field with it, again. */}
       <div
+        data-editor-panes=""
         className={cn(
-          "min-h-0 flex-1",
-          mode === "split"
-            ? "flex flex-col gap-3 overflow-auto p-3 md:grid md:grid-cols-2 md:overflow-hidden"
-            : "flex flex-col",
+          "flex min-h-0 flex-1 flex-col md:grid md:grid-rows-1",
+          mode === "split" ? "gap-3 overflow-auto p-3 md:grid-cols-2 md:overflow-hidden" : "md:grid-cols-1",
         )}
       >
         {showEditor ? (
