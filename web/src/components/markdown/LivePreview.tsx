@@ -1,4 +1,4 @@
-import { startTransition, useDeferredValue, useEffect, useRef, useState } from "react";
+import { startTransition, useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { MarkdownContent } from "./MarkdownContent";
 import { PreviewReceiver, type PreviewSnapshot, type PreviewUpdate } from "./previewBlocks";
 import { WindowedPreview } from "./WindowedPreview";
@@ -47,7 +47,10 @@ export function LivePreview({ content }: { content: string }) {
   const worker = useRef<Worker | null>(null);
   const sent = useRef(0);
 
-  useEffect(() => {
+  // Layout effects: the worker gets the text before the page lays out the switch to Split
+  // (for a long note, the text field wrapped again at its new width: a few hundred
+  // milliseconds), so it parses the first screen meanwhile.
+  useLayoutEffect(() => {
     if (failed) return;
     const started = takeWorker();
     if (!started) {
@@ -73,7 +76,7 @@ export function LivePreview({ content }: { content: string }) {
     };
   }, [failed]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     worker.current?.postMessage({ id: ++sent.current, markdown: content });
   }, [content, failed]);
 

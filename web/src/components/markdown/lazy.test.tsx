@@ -1,5 +1,5 @@
 import { render } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { LivePreview, MarkdownContent, PLAIN_TEXT_CHARACTERS } from "./lazy";
 
 // Before the renderer's code has come, its box holds the plain text: a long note's start only,
@@ -16,5 +16,36 @@ describe("the stand-in while the renderer loads", () => {
     first.unmount();
     const short = render(<Box content="# A short note" />);
     expect(short.container.querySelector("[aria-busy='true']")?.textContent).toBe("# A short note");
+  });
+});
+
+// A boundary that suspends holds back what it then reveals for React's fallback throttle
+// (300 ms), so a preview whose code was loaded ahead must not suspend at all.
+describe("a preview whose code was loaded ahead", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("is drawn at once, without the stand-in", async () => {
+    vi.resetModules();
+    vi.stubGlobal(
+      "Worker",
+      class {
+        onmessage = null;
+        onerror = null;
+        postMessage() {}
+        terminate() {}
+      },
+    );
+    vi.useFakeTimers();
+    const fresh = await import("./lazy");
+    fresh.preparePreview();
+    await vi.advanceTimersByTimeAsync(1_000);
+    await vi.dynamicImportSettled();
+    vi.useRealTimers();
+
+    const view = render(<fresh.LivePreview content={"# A heading\n\nSome text."} />);
+    expect(view.container.querySelector("[aria-busy='true']")).toBeNull();
   });
 });

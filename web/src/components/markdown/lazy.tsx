@@ -1,4 +1,4 @@
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, useState } from "react";
 import clsx from "clsx";
 import { DrawingBoundary } from "./DrawingBoundary";
 
@@ -7,9 +7,17 @@ import { DrawingBoundary } from "./DrawingBoundary";
 const LazyMarkdownContent = lazy(() =>
   import("./MarkdownContent").then((module) => ({ default: module.MarkdownContent })),
 );
-const LazyLivePreview = lazy(() =>
-  import("./LivePreview").then((module) => ({ default: module.LivePreview })),
-);
+type LivePreviewModule = typeof import("./LivePreview");
+let loadedLivePreview: LivePreviewModule["LivePreview"] | null = null;
+
+function loadLivePreview(): Promise<LivePreviewModule> {
+  return import("./LivePreview").then((module) => {
+    loadedLivePreview = module.LivePreview;
+    return module;
+  });
+}
+
+const LazyLivePreview = lazy(() => loadLivePreview().then((module) => ({ default: module.LivePreview })));
 
 /**
  * Loads the preview and starts its worker while nothing else is going on, so that switching an
@@ -19,7 +27,7 @@ export function preparePreview(): () => void {
   // Without workers the preview is drawn on the page: there is nothing to start ahead.
   if (typeof Worker === "undefined") return () => undefined;
   const load = () =>
-    void import("./LivePreview")
+    void loadLivePreview()
       .then((module) => module.warmPreviewWorker())
       .catch((error: unknown) => console.warn("The preview could not be loaded ahead", error));
   if (typeof requestIdleCallback === "function") {
@@ -57,13 +65,23 @@ export function MarkdownContent(props: { content: string; className?: string; su
   );
 }
 
-/** The editor's preview of a note as it is typed. */
+/**
+ * The editor's preview of a note as it is typed. Once its code has come it is drawn at once: a
+ * boundary that suspends, even for a moment, holds back what it then reveals for React's
+ * fallback throttle (300 ms), and the preview's text would reach its worker only after that.
+ * Which of the two it is stays fixed for the box's life, so the preview is never made again.
+ */
 export function LivePreview(props: { content: string }) {
+  const [Loaded] = useState(() => loadedLivePreview);
   return (
     <DrawingBoundary subject="This preview" content={props.content}>
-      <Suspense fallback={<PlainText {...props} />}>
-        <LazyLivePreview {...props} />
-      </Suspense>
+      {Loaded ? (
+        <Loaded {...props} />
+      ) : (
+        <Suspense fallback={<PlainText {...props} />}>
+          <LazyLivePreview {...props} />
+        </Suspense>
+      )}
     </DrawingBoundary>
   );
 }
