@@ -9,6 +9,8 @@ export const LIST_TITLE = "Notes and tags";
 
 interface ConstellationListProps {
   groups: readonly ListedGroup[];
+  /** A note's count of similar notes, where it is kept apart from the groups (they change less often). */
+  similarOf?: (nodeId: string) => number;
   className?: string;
   /** The map's node the focused row stands for (null when the focus leaves the list). */
   onHover: (nodeId: string | null) => void;
@@ -27,6 +29,7 @@ const similarCount = (count: number) => `${count} similar ${noteWord(count)}`;
  */
 export function ConstellationList({
   groups,
+  similarOf,
   className,
   onHover,
   onOpenNote,
@@ -111,7 +114,13 @@ export function ConstellationList({
                     items={group.notes}
                     label={`Notes in ${group.name}`}
                     render={(note) => (
-                      <NoteRow key={note.nodeId} note={note} onHover={onHover} onOpen={onOpenNote} />
+                      <NoteRow
+                        key={note.nodeId}
+                        note={note}
+                        similar={similarOf ? similarOf(note.nodeId) : note.similar}
+                        onHover={onHover}
+                        onOpen={onOpenNote}
+                      />
                     )}
                   />
                 ) : null}
@@ -126,10 +135,12 @@ export function ConstellationList({
 
 function NoteRow({
   note,
+  similar,
   onHover,
   onOpen,
 }: {
   note: ListedNote;
+  similar: number;
   onHover: (nodeId: string) => void;
   onOpen: (note: ListedNote) => void;
 }) {
@@ -153,7 +164,7 @@ function NoteRow({
         <span className="truncate">{note.title}</span>
       </button>
       <span id={describedBy} className="pr-1.5 pl-2 text-xs whitespace-nowrap text-muted-foreground">
-        {similarCount(note.similar)}
+        {similarCount(similar)}
       </span>
     </li>
   );
