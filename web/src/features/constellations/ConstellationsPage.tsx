@@ -88,6 +88,12 @@ const NOT_LAID_OUT: LaidOut = {
   threshold: Number.NaN,
 };
 
+/** `make`'s value, made on the first call and kept. */
+function once<T>(make: () => T): () => T {
+  let made: { value: T } | undefined;
+  return () => (made ??= { value: make() }).value;
+}
+
 const CONTENT_LINKS_DRAWN_MARK = "plumea:constellation-links-drawn";
 // How long a frame may spend adding lines to the map, so the page stays responsive.
 const LINES_PER_FRAME_MS = 8;
@@ -145,13 +151,27 @@ export function ConstellationsPage() {
       }),
     [listing, tags, showContent, threshold],
   );
+  // The groups follow the layout alone; the similar counts follow the pairs apart from them, so
+  // pairs arriving neither list the groups again nor draw their closed rows again. Listing ten
+  // thousand notes takes a frame's time: it runs in a task of its own after the layout's frame.
+  const [listed, setListed] = useState<{ groups: ListedGroup[]; of: Constellation | null }>({
+    groups: [],
+    of: null,
+  });
+  useEffect(
+    () => afterNextFrame(() => setListed({ groups: listGroups(constellation), of: constellation })),
+    [constellation],
+  );
+  const { groups } = listed;
+
   // Until the layout of what is asked for is in, the map shows an older one (or nothing).
   const laidOutAsAsked =
     laidOut.of === listing &&
     laidOut.tags === tags &&
     laidOut.showContent === showContent &&
     laidOut.threshold === threshold;
-  const busy = layingOut || (!laidOutAsAsked && listing.length + tags.length > 0);
+  const busy =
+    layingOut || (!(laidOutAsAsked && listed.of === constellation) && listing.length + tags.length > 0);
 
   const noteOffset = constellation.nodes.length - listing.length;
   // Pairs index the current notes: a layout of other notes, still on screen while the new one
@@ -248,18 +268,16 @@ export function ConstellationsPage() {
     }
   };
 
-  // The same notes and tags as the map, for the keyboard and screen readers.
-  // The groups follow the layout alone; the similar counts follow the pairs apart from them, so
-  // pairs arriving neither list the groups again nor draw their closed rows again.
-  const groups = useMemo(() => listGroups(constellation), [constellation]);
+  // The same notes and tags as the map, for the keyboard and screen readers. The counts are
+  // worked out when a row first asks, which is when a group is open.
   const noteIndex = useMemo(
-    () => new Map(listing.map((note, index) => [noteNodeId(note.id), index])),
+    () => once(() => new Map(listing.map((note, index) => [noteNodeId(note.id), index]))),
     [listing],
   );
   // Like the map, it shows no content links while they are switched off.
   const similarOf = useMemo(() => {
-    const counts = similarCounts(pairs, content.count, listing.length);
-    return (nodeId: string) => counts[noteIndex.get(nodeId) ?? -1] ?? 0;
+    const counts = once(() => similarCounts(pairs, content.count, listing.length));
+    return (nodeId: string) => counts()[noteIndex().get(nodeId) ?? -1] ?? 0;
   }, [pairs, content.count, listing.length, noteIndex]);
   const openListedNote = (note: ListedNote) => {
     setSelectedId(note.nodeId);
