@@ -18,6 +18,7 @@ import { useNotes, type Note, type Tag } from "@/lib/storage";
 import { ConstellationList, LIST_TITLE } from "./ConstellationList";
 import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
 import { afterNextFrame } from "./afterNextFrame";
+import { composeSchedule } from "./composeSchedule";
 import { drawConstellation, type Scene } from "./drawConstellation";
 import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./layout";
 import { MAP_CONTEXT, newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
@@ -220,9 +221,10 @@ export function ConstellationsPage() {
     // once per change, so a large constellation does not cost a redraw sixty times a second.
     const colors = readThemeColors();
     let frame = 0;
+    // A user-timing mark when content links are first on screen, for measuring from outside.
+    const compose = composeSchedule(layer, () => performance.mark?.(CONTENT_LINKS_DRAWN_MARK));
     const draw = () => {
       frame = requestAnimationFrame(() => {
-        const drawnBefore = layer.contentPairsDrawn;
         const complete = drawConstellation(
           context,
           canvas.width,
@@ -232,9 +234,8 @@ export function ConstellationsPage() {
           colors,
           layer,
           { deadline: performance.now() + LINES_PER_FRAME_MS, now: () => performance.now() },
+          compose,
         );
-        // A user-timing mark when content links are first on screen, for measuring from outside.
-        if (drawnBefore === 0 && layer.contentPairsDrawn > 0) performance.mark?.(CONTENT_LINKS_DRAWN_MARK);
         if (complete === false) draw();
       });
     };
