@@ -45,7 +45,7 @@ export function ConstellationList({
   useEffect(() => {
     const noteId = awaitedNote.current;
     if (noteId === null) return;
-    const holding = groups.filter((group) => group.notes.some((note) => note.noteId === noteId));
+    const holding = groups.filter((group) => group.notes().some((note) => note.noteId === noteId));
     if (holding.length === 0) return;
     awaitedNote.current = null;
     setOpen((current) => new Set([...current, ...holding.map((group) => group.name)]));
@@ -104,14 +104,14 @@ export function ConstellationList({
                       {group.name}
                     </span>
                     <span aria-hidden className="ml-auto pl-2 text-xs text-muted-foreground tabular-nums">
-                      {group.notes.length}
+                      {group.count}
                     </span>
-                    <span className="sr-only">{`${group.name}, ${group.notes.length} ${noteWord(group.notes.length)}`}</span>
+                    <span className="sr-only">{`${group.name}, ${group.count} ${noteWord(group.count)}`}</span>
                   </button>
                 </div>
-                {expanded && group.notes.length > 0 ? (
+                {expanded && group.count > 0 ? (
                   <IncrementalList
-                    items={group.notes}
+                    items={group.notes()}
                     label={`Notes in ${group.name}`}
                     render={(note) => (
                       <NoteRow

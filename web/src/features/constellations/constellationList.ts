@@ -13,10 +13,22 @@ export interface ListedGroup {
   /** The tag's node id, or null for the notes without a tag on the map. */
   nodeId: string | null;
   name: string;
-  notes: ListedNote[];
+  /** How many notes are listed under it. */
+  count: number;
+  /**
+   * Its notes, made when first asked for: over ten thousand notes making every row of every
+   * group costs a frame's time, and the groups start closed.
+   */
+  notes(): ListedNote[];
 }
 
 export const UNTAGGED_GROUP = "Notes without tags";
+
+/** Computes `make` on the first call and keeps its value. */
+function kept<T>(make: () => T): () => T {
+  let made: { value: T } | undefined;
+  return () => (made ??= { value: make() }).value;
+}
 
 /**
  * The map's notes and tags as a list: every tag in the map's order with the notes linked to
@@ -39,9 +51,9 @@ export function listGroups(
       // Similar pairs are linked both ways: counting the outgoing side counts each pair once.
       similar.set(link.source, (similar.get(link.source) ?? 0) + 1);
     } else if (noteNodes.has(link.source)) {
-      const members = notesOfTag.get(link.target) ?? new Set<string>();
+      let members = notesOfTag.get(link.target);
+      if (!members) notesOfTag.set(link.target, (members = new Set<string>()));
       members.add(link.source);
-      notesOfTag.set(link.target, members);
       tagged.add(link.source);
     }
   }
@@ -55,14 +67,26 @@ export function listGroups(
       similar: similarOf ? similarOf(nodeId) : (similar.get(nodeId) ?? 0),
     };
   };
-  const groups: ListedGroup[] = constellation.nodes
-    .filter((node) => node.type === "tag")
-    .map((tag) => ({
-      nodeId: tag.id,
-      name: tag.name,
-      notes: [...(notesOfTag.get(tag.id) ?? [])].map(listed),
-    }));
-  const untagged = [...noteNodes.keys()].filter((id) => !tagged.has(id)).map(listed);
-  if (untagged.length > 0) groups.push({ nodeId: null, name: UNTAGGED_GROUP, notes: untagged });
+  const group = (nodeId: string | null, name: string, members: Iterable<string>, count: number) => ({
+    nodeId,
+    name,
+    count,
+    notes: kept(() => Array.from(members, listed)),
+  });
+  const groups: ListedGroup[] = [];
+  for (const node of constellation.nodes) {
+    if (node.type !== "tag") continue;
+    const members = notesOfTag.get(node.id) ?? new Set<string>();
+    groups.push(group(node.id, node.name, members, members.size));
+  }
+  if (tagged.size < noteNodes.size) {
+    const untagged = kept(() => [...noteNodes.keys()].filter((id) => !tagged.has(id)));
+    groups.push({
+      nodeId: null,
+      name: UNTAGGED_GROUP,
+      count: noteNodes.size - tagged.size,
+      notes: kept(() => untagged().map(listed)),
+    });
+  }
   return groups;
 }
