@@ -21,7 +21,8 @@ import { afterNextFrame } from "./afterNextFrame";
 import { composeSchedule } from "./composeSchedule";
 import { drawConstellation, type Scene } from "./drawConstellation";
 import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./layout";
-import { MAP_CONTEXT, newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
+import { canvasSurface, MAP_CONTEXT, newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
+import { SurfacePool } from "./surfacePool";
 import { pairsAtOrAbove, similarCounts } from "./similarPairsStore";
 import { useSimilarPairs } from "./useSimilarPairs";
 import { sameListing } from "./stableListing";
@@ -191,9 +192,10 @@ export function ConstellationsPage() {
   );
   const [appearance, setAppearance] = useState(0);
   // The lines already drawn stay valid while only more pairs arrive.
-  // A new layout, size or appearance starts the lines afresh.
+  // A new layout, size or appearance starts the lines afresh, on the same canvases.
+  const [surfaces] = useState(() => new SurfacePool(canvasSurface));
   // eslint-disable-next-line react-hooks/exhaustive-deps
-  const layer = useMemo(() => newLinkLayer(), [constellation, size, appearance]);
+  const layer = useMemo(() => newLinkLayer(surfaces.forLayer()), [constellation, size, appearance]);
 
   useEffect(() => {
     // Classes on the root change for many reasons (a dialog locking the scroll, focus styles):

@@ -223,6 +223,25 @@ describe("drawing the map's lines a slice per frame", () => {
     expect(tagLayer.lines()).toEqual(TAG_LINES);
   });
 
+  it("makes no canvas for an empty map, and only clears it", () => {
+    let made = 0;
+    const layer = newLinkLayer(() => {
+      made++;
+      return null;
+    });
+    const on = recordingContext();
+    const empty: Scene = {
+      constellation: { nodes: [], links: [] },
+      content: scene([]).content,
+      noteOffset: 0,
+    };
+    expect(
+      drawConstellation(on.context, 10, 10, empty, noHover, colors, layer, { deadline: 1, now: () => 0 }),
+    ).toBe(true);
+    expect(made).toBe(0);
+    expect(on.calls).toEqual([["clearRect", 0, 0, 10, 10]]);
+  });
+
   it("draws every line straight onto the map when no layer can be made", () => {
     let clock = 0;
     const layer: LinkLayer = newLinkLayer(() => null);

@@ -263,6 +263,11 @@ export function drawConstellation(
   compose?: (complete: boolean) => boolean,
 ): boolean {
   const { nodes, links } = scene.constellation;
+  // Nothing laid out yet: no canvas is made for the layers of an empty map.
+  if (nodes.length === 0) {
+    ctx.clearRect(0, 0, width, height);
+    return true;
+  }
   const byId = nodesById(nodes);
   ensureSurfaces(layer, width, height);
   const { tagSurface, contentSurface, nodeSurface } = layer;
