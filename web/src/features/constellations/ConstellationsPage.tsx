@@ -18,6 +18,7 @@ import { useNotes, type Note, type Tag } from "@/lib/storage";
 import { ConstellationList, LIST_TITLE } from "./ConstellationList";
 import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
 import { afterNextFrame } from "./afterNextFrame";
+import { once } from "./once";
 import { composeSchedule } from "./composeSchedule";
 import { drawConstellation, type Scene } from "./drawConstellation";
 import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./layout";
@@ -89,12 +90,6 @@ const NOT_LAID_OUT: LaidOut = {
   showContent: false,
   threshold: Number.NaN,
 };
-
-/** `make`'s value, made on the first call and kept. */
-function once<T>(make: () => T): () => T {
-  let made: { value: T } | undefined;
-  return () => (made ??= { value: make() }).value;
-}
 
 const CONTENT_LINKS_DRAWN_MARK = "plumea:constellation-links-drawn";
 // How long a frame may spend adding lines to the map, so the page stays responsive.

@@ -1,4 +1,5 @@
 import type { Constellation, ConstellationNode } from "./layout";
+import { once } from "./once";
 
 export interface ListedNote {
   /** The node's id on the map, so a focused row lights up the same star or circle. */
@@ -23,12 +24,6 @@ export interface ListedGroup {
 }
 
 export const UNTAGGED_GROUP = "Notes without tags";
-
-/** Computes `make` on the first call and keeps its value. */
-function kept<T>(make: () => T): () => T {
-  let made: { value: T } | undefined;
-  return () => (made ??= { value: make() }).value;
-}
 
 /**
  * The map's notes and tags as a list: every tag in the map's order with the notes linked to
@@ -71,7 +66,7 @@ export function listGroups(
     nodeId,
     name,
     count,
-    notes: kept(() => Array.from(members, listed)),
+    notes: once(() => Array.from(members, listed)),
   });
   const groups: ListedGroup[] = [];
   for (const node of constellation.nodes) {
@@ -80,12 +75,12 @@ export function listGroups(
     groups.push(group(node.id, node.name, members, members.size));
   }
   if (tagged.size < noteNodes.size) {
-    const untagged = kept(() => [...noteNodes.keys()].filter((id) => !tagged.has(id)));
+    const untagged = once(() => [...noteNodes.keys()].filter((id) => !tagged.has(id)));
     groups.push({
       nodeId: null,
       name: UNTAGGED_GROUP,
       count: noteNodes.size - tagged.size,
-      notes: kept(() => untagged().map(listed)),
+      notes: once(() => untagged().map(listed)),
     });
   }
   return groups;
