@@ -196,6 +196,8 @@ test("vision board: Tab reaches the card, arrows move it, the resize handle take
 
 test("constellations: Tab from the threshold lands in the list, arrows reach a note in a sub-folder, Enter opens it", async () => {
   await openWithNotesLoaded(app, "/constellations");
+  // The map and its list are laid out after the page's first frame, afresh once the notes are in.
+  await app.find(by.css("[data-constellation-area][aria-busy='false']"));
   await app.find(by.css("nav[aria-labelledby] [data-nav-item]"));
   await focusOn("#similarity-threshold");
   await app.press(Key.TAB);

@@ -1,6 +1,6 @@
 import { useCallback } from "react";
 import { generateOpenAiImage, imageResultToBlob } from "@/lib/ai";
-import { useWorkspaceFocus, useWorkspaceFocusActions } from "@/lib/focus";
+import { useWorkspaceFocusActions, useWorkspaceFocusReader } from "@/lib/focus";
 import { useFileSystem, useNotes } from "@/lib/storage";
 import { useTodo, type TodoItem, type TodoList } from "@/lib/todos";
 import type { ApplyEnvironment } from "./proposals/apply";
@@ -12,7 +12,8 @@ import { noteFocus } from "./workspaceData";
  * that takes seconds (an image) sees what the user changed meanwhile, on whatever page.
  */
 export function useApplyEnvironment(): () => ApplyEnvironment {
-  const focus = useLatest(useWorkspaceFocus());
+  // Read when an apply asks, so the open note's text typed meanwhile does not draw this again.
+  const readFocus = useWorkspaceFocusReader();
   const { replaceOpenNoteContent } = useWorkspaceFocusActions();
   const store = useLatest(useNotes());
   const todo = useLatest(useTodo());
@@ -22,7 +23,7 @@ export function useApplyEnvironment(): () => ApplyEnvironment {
     (): ApplyEnvironment => ({
       notes: () => store.current.notes,
       focusedNote: () => {
-        const open = noteFocus(focus.current);
+        const open = noteFocus(readFocus());
         return open ? { path: open.path, isDirty: open.isDirty } : null;
       },
       updateNote: (id, changes) => store.current.updateNote(id, changes),
@@ -44,6 +45,6 @@ export function useApplyEnvironment(): () => ApplyEnvironment {
         deleteList: async (id) => todo.current.deleteTodoList(id),
       },
     }),
-    [focus, store, todo, fs, replaceOpenNoteContent],
+    [readFocus, store, todo, fs, replaceOpenNoteContent],
   );
 }

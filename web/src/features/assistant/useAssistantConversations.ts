@@ -1,5 +1,5 @@
 import { useCallback } from "react";
-import { useWorkspaceFocus } from "@/lib/focus";
+import { useWorkspaceFocusValue } from "@/lib/focus";
 import { useAssistantSession } from "./AssistantProvider";
 import { conversationKey, conversationSubject, isNoteConversation } from "./conversations";
 import type { AssistantMessage } from "./types";
@@ -22,18 +22,27 @@ export interface AssistantConversations {
 
 /** The conversation of what the user looks at, from the store that outlives the page. */
 export function useAssistantConversations(): AssistantConversations {
-  const focus = useWorkspaceFocus();
+  // Only what names the conversation is read: it is drawn again when that changes, not for
+  // every key typed in the open note.
+  const key = useWorkspaceFocusValue(conversationKey);
+  const label = useWorkspaceFocusValue(conversationSubject);
+  const noteConversation = useWorkspaceFocusValue(isNoteConversation);
   const { conversations, loaded, updateConversation } = useAssistantSession();
-  const key = conversationKey(focus);
 
-  const updateMessages = useCallback((update: MessagesUpdate) => updateConversation(key, update), [key, updateConversation]);
-  const setMessages = useCallback((messages: AssistantMessage[]) => updateMessages(() => messages), [updateMessages]);
+  const updateMessages = useCallback(
+    (update: MessagesUpdate) => updateConversation(key, update),
+    [key, updateConversation],
+  );
+  const setMessages = useCallback(
+    (messages: AssistantMessage[]) => updateMessages(() => messages),
+    [updateMessages],
+  );
   const newChat = useCallback(() => setMessages([]), [setMessages]);
 
   return {
     key,
-    label: conversationSubject(focus),
-    isNoteConversation: isNoteConversation(focus),
+    label,
+    isNoteConversation: noteConversation,
     messages: conversations[key]?.messages ?? NO_MESSAGES,
     setMessages,
     updateMessages,

@@ -9,6 +9,8 @@ export const LIST_TITLE = "Notes and tags";
 
 interface ConstellationListProps {
   groups: readonly ListedGroup[];
+  /** A note's count of similar notes, where it is kept apart from the groups (they change less often). */
+  similarOf?: (nodeId: string) => number;
   className?: string;
   /** The map's node the focused row stands for (null when the focus leaves the list). */
   onHover: (nodeId: string | null) => void;
@@ -27,6 +29,7 @@ const similarCount = (count: number) => `${count} similar ${noteWord(count)}`;
  */
 export function ConstellationList({
   groups,
+  similarOf,
   className,
   onHover,
   onOpenNote,
@@ -42,7 +45,7 @@ export function ConstellationList({
   useEffect(() => {
     const noteId = awaitedNote.current;
     if (noteId === null) return;
-    const holding = groups.filter((group) => group.notes.some((note) => note.noteId === noteId));
+    const holding = groups.filter((group) => group.notes().some((note) => note.noteId === noteId));
     if (holding.length === 0) return;
     awaitedNote.current = null;
     setOpen((current) => new Set([...current, ...holding.map((group) => group.name)]));
@@ -101,17 +104,23 @@ export function ConstellationList({
                       {group.name}
                     </span>
                     <span aria-hidden className="ml-auto pl-2 text-xs text-muted-foreground tabular-nums">
-                      {group.notes.length}
+                      {group.count}
                     </span>
-                    <span className="sr-only">{`${group.name}, ${group.notes.length} ${noteWord(group.notes.length)}`}</span>
+                    <span className="sr-only">{`${group.name}, ${group.count} ${noteWord(group.count)}`}</span>
                   </button>
                 </div>
-                {expanded && group.notes.length > 0 ? (
+                {expanded && group.count > 0 ? (
                   <IncrementalList
-                    items={group.notes}
+                    items={group.notes()}
                     label={`Notes in ${group.name}`}
                     render={(note) => (
-                      <NoteRow key={note.nodeId} note={note} onHover={onHover} onOpen={onOpenNote} />
+                      <NoteRow
+                        key={note.nodeId}
+                        note={note}
+                        similar={similarOf ? similarOf(note.nodeId) : note.similar}
+                        onHover={onHover}
+                        onOpen={onOpenNote}
+                      />
                     )}
                   />
                 ) : null}
@@ -126,10 +135,12 @@ export function ConstellationList({
 
 function NoteRow({
   note,
+  similar,
   onHover,
   onOpen,
 }: {
   note: ListedNote;
+  similar: number;
   onHover: (nodeId: string) => void;
   onOpen: (note: ListedNote) => void;
 }) {
@@ -153,7 +164,7 @@ function NoteRow({
         <span className="truncate">{note.title}</span>
       </button>
       <span id={describedBy} className="pr-1.5 pl-2 text-xs whitespace-nowrap text-muted-foreground">
-        {similarCount(note.similar)}
+        {similarCount(similar)}
       </span>
     </li>
   );

@@ -10,11 +10,16 @@ import { noteText } from "@/testing/noteFactories";
 import { endShellCase, startShellCase } from "@/testing/pageStubs";
 import { rememberWorkspace, StorageProviders } from "@/testing/renderStorage";
 import { ConstellationsPage } from "./ConstellationsPage";
+import { listGroups } from "./constellationList";
 import { drawConstellation } from "./drawConstellation";
 import { FakeWorker } from "./fakeSimilarityWorker";
 import { forgetSharedSimilarity } from "./useSimilarPairs";
 
 vi.mock("./drawConstellation", () => ({ drawConstellation: vi.fn() }));
+vi.mock("./constellationList", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./constellationList")>();
+  return { ...actual, listGroups: vi.fn(actual.listGroups) };
+});
 
 vi.mock("@/components/layout/app-layout", async () => (await import("@/testing/pageStubs")).bareAppLayout);
 
@@ -269,5 +274,43 @@ describe("the map drawn from the worker's parts", () => {
     fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.5" } });
     await waitFor(() => expect(scenes().at(-1)!.constellation).not.toBe(shown[0].constellation));
     expect(2 * scenes().at(-1)!.content.count).toBe(Number(countLine()!.split(" ")[0]));
+  });
+
+  it("lists the groups once per layout while the parts arrive, and the listed notes' counts follow the parts", async () => {
+    FakeWorker.partEveryMs = 100;
+    vi.stubGlobal("Worker", FakeWorker);
+    const user = userEvent.setup();
+    const canvas = await openMap({
+      "a.md": "rocket engines thrust",
+      "b.md": "rocket engines fuel",
+      "c.md": noteText({ tags: "[Work]" }, "rocket engines water"),
+      "d.md": noteText({ tags: "[Work]" }, "garden flowers bloom"),
+      "e.md": noteText({ tags: "[Work]" }, "garden flowers water"),
+    });
+    const list = screen.getByRole("navigation", { name: "Notes and tags" });
+    await user.click(within(list).getByRole("button", { name: "Work, 3 notes" }));
+    const listed = vi.mocked(listGroups).mock.calls.length;
+    const descriptions = () =>
+      within(within(list).getByRole("list", { name: "Notes in Work" }))
+        .getAllByRole("button")
+        .map((row) => row.getAttribute("aria-describedby"))
+        .map((id) => document.getElementById(id!)!.textContent)
+        .sort();
+    await waitFor(() => expect(FakeWorker.made.at(-1)?.answered).toBe(true));
+    // At the first threshold: e with c and with d.
+    await waitFor(() =>
+      expect(descriptions()).toEqual(["1 similar note", "1 similar note", "2 similar notes"]),
+    );
+    expect(countLine()).not.toBe("0 content connections found");
+    expect(vi.mocked(listGroups).mock.calls.length).toBe(listed);
+    expect(canvas.closest("[data-constellation-area]")).toHaveAttribute("aria-busy", "false");
+  });
+
+  it("is busy from a change of threshold until the map is laid out for it", async () => {
+    const canvas = await openMap({ "a.md": "apple banana", "b.md": "apple cherry" });
+    const area = canvas.closest("[data-constellation-area]");
+    fireEvent.change(screen.getByLabelText("Threshold"), { target: { value: "0.5" } });
+    expect(area).toHaveAttribute("aria-busy", "true");
+    await waitFor(() => expect(area).toHaveAttribute("aria-busy", "false"));
   });
 });

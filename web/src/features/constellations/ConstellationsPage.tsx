@@ -14,12 +14,16 @@ import { AppLayout } from "@/components/layout/app-layout";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { toast } from "@/components/ui/use-toast";
-import { useNotes, type Note } from "@/lib/storage";
+import { useNotes, type Note, type Tag } from "@/lib/storage";
 import { ConstellationList, LIST_TITLE } from "./ConstellationList";
 import { listGroups, type ListedGroup, type ListedNote } from "./constellationList";
+import { afterNextFrame } from "./afterNextFrame";
+import { once } from "./once";
+import { composeSchedule } from "./composeSchedule";
 import { drawConstellation, type Scene } from "./drawConstellation";
 import { layoutConstellation, nodeAt, noteNodeId, type Constellation } from "./layout";
-import { MAP_CONTEXT, newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
+import { canvasSurface, MAP_CONTEXT, newLinkLayer, NO_CONTENT, type ContentPairs } from "./linkLayer";
+import { SurfacePool } from "./surfacePool";
 import { pairsAtOrAbove, similarCounts } from "./similarPairsStore";
 import { useSimilarPairs } from "./useSimilarPairs";
 import { sameListing } from "./stableListing";
@@ -56,17 +60,36 @@ function useAreaSize(ref: React.RefObject<HTMLElement | null>): Size {
         const next = measure(element);
         return next.width === previous.width && next.height === previous.height ? previous : next;
       });
-    update();
     if (typeof ResizeObserver === "undefined") {
+      update();
       window.addEventListener("resize", update);
       return () => window.removeEventListener("resize", update);
     }
+    // The observer reports the first size once the frame is laid out: reading it here would lay
+    // out the whole new page in the commit that replaces the page before.
     const observer = new ResizeObserver(update);
     observer.observe(element);
     return () => observer.disconnect();
   }, [ref]);
   return size;
 }
+
+interface LaidOut {
+  constellation: Constellation;
+  /** What it was laid out for. */
+  of: readonly Note[] | null;
+  tags: readonly Tag[] | null;
+  showContent: boolean;
+  threshold: number;
+}
+
+const NOT_LAID_OUT: LaidOut = {
+  constellation: { nodes: [], links: [] },
+  of: null,
+  tags: null,
+  showContent: false,
+  threshold: Number.NaN,
+};
 
 const CONTENT_LINKS_DRAWN_MARK = "plumea:constellation-links-drawn";
 // How long a frame may spend adding lines to the map, so the page stays responsive.
@@ -82,10 +105,7 @@ export function ConstellationsPage() {
   const [showContent, setShowContent] = useState(true);
   const [hoveredId, setHoveredId] = useState<string | null>(null);
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [laidOut, setLaidOut] = useState<{ constellation: Constellation; of: readonly Note[] | null }>({
-    constellation: { nodes: [], links: [] },
-    of: null,
-  });
+  const [laidOut, setLaidOut] = useState<LaidOut>(NOT_LAID_OUT);
   const { constellation } = laidOut;
   const [layingOut, startLayout] = useTransition();
 
@@ -107,24 +127,48 @@ export function ConstellationsPage() {
 
   // Positions are drawn afresh from the area's size at this moment; a later resize keeps them.
   // Content links arriving do not move the notes: they are drawn onto the layout as it stands.
-  useLayoutEffect(() => {
-    const { width, height } = measure(areaRef.current);
-    const next = layoutConstellation({
-      notes: listing,
-      tags,
-      contentLinks: [],
-      showContent,
-      width,
-      height,
-      random: Math.random,
-    });
-    // Drawn in a render of its own: the page's frame (and the page it replaces going away) is
-    // committed first, so the nodes, the list's groups and the first frame of the map do not
-    // hold the main thread together with it.
-    startLayout(() => setLaidOut({ constellation: next, of: listing }));
-  }, [listing, tags, showContent, threshold]);
-  // Until the first layout is in, the map is empty though there is something to show.
-  const busy = layingOut || (constellation.nodes.length === 0 && listing.length + tags.length > 0);
+  // Worked out after the page's first frame, in a task of its own, and drawn in a render of its
+  // own: the page's frame (and the page it replaces going away) is committed and laid out first,
+  // so the nodes, the list's groups and the first frame of the map do not hold the main thread
+  // together with it.
+  useEffect(
+    () =>
+      afterNextFrame(() => {
+        const { width, height } = measure(areaRef.current);
+        const next = layoutConstellation({
+          notes: listing,
+          tags,
+          contentLinks: [],
+          showContent,
+          width,
+          height,
+          random: Math.random,
+        });
+        startLayout(() => setLaidOut({ constellation: next, of: listing, tags, showContent, threshold }));
+      }),
+    [listing, tags, showContent, threshold],
+  );
+  // The groups follow the layout alone; the similar counts follow the pairs apart from them, so
+  // pairs arriving neither list the groups again nor draw their closed rows again. Listing ten
+  // thousand notes takes a frame's time: it runs in a task of its own after the layout's frame.
+  const [listed, setListed] = useState<{ groups: ListedGroup[]; of: Constellation | null }>({
+    groups: [],
+    of: null,
+  });
+  useEffect(
+    () => afterNextFrame(() => setListed({ groups: listGroups(constellation), of: constellation })),
+    [constellation],
+  );
+  const { groups } = listed;
+
+  // Until the layout of what is asked for is in, the map shows an older one (or nothing).
+  const laidOutAsAsked =
+    laidOut.of === listing &&
+    laidOut.tags === tags &&
+    laidOut.showContent === showContent &&
+    laidOut.threshold === threshold;
+  const busy =
+    layingOut || (!(laidOutAsAsked && listed.of === constellation) && listing.length + tags.length > 0);
 
   const noteOffset = constellation.nodes.length - listing.length;
   // Pairs index the current notes: a layout of other notes, still on screen while the new one
@@ -143,9 +187,10 @@ export function ConstellationsPage() {
   );
   const [appearance, setAppearance] = useState(0);
   // The lines already drawn stay valid while only more pairs arrive.
-  // A new layout, size or appearance starts the lines afresh.
+  // A new layout, size or appearance starts the lines afresh, on the same canvases.
+  const [surfaces] = useState(() => new SurfacePool(canvasSurface));
   // eslint-disable-next-line react-hooks/exhaustive-deps
-  const layer = useMemo(() => newLinkLayer(), [constellation, size, appearance]);
+  const layer = useMemo(() => newLinkLayer(surfaces.forLayer()), [constellation, size, appearance]);
 
   useEffect(() => {
     // Classes on the root change for many reasons (a dialog locking the scroll, focus styles):
@@ -173,9 +218,10 @@ export function ConstellationsPage() {
     // once per change, so a large constellation does not cost a redraw sixty times a second.
     const colors = readThemeColors();
     let frame = 0;
+    // A user-timing mark when content links are first on screen, for measuring from outside.
+    const compose = composeSchedule(layer, () => performance.mark?.(CONTENT_LINKS_DRAWN_MARK));
     const draw = () => {
       frame = requestAnimationFrame(() => {
-        const drawnBefore = layer.contentPairsDrawn;
         const complete = drawConstellation(
           context,
           canvas.width,
@@ -185,9 +231,8 @@ export function ConstellationsPage() {
           colors,
           layer,
           { deadline: performance.now() + LINES_PER_FRAME_MS, now: () => performance.now() },
+          compose,
         );
-        // A user-timing mark when content links are first on screen, for measuring from outside.
-        if (drawnBefore === 0 && layer.contentPairsDrawn > 0) performance.mark?.(CONTENT_LINKS_DRAWN_MARK);
         if (complete === false) draw();
       });
     };
@@ -221,13 +266,17 @@ export function ConstellationsPage() {
     }
   };
 
-  // The same notes and tags as the map, for the keyboard and screen readers.
+  // The same notes and tags as the map, for the keyboard and screen readers. The counts are
+  // worked out when a row first asks, which is when a group is open.
+  const noteIndex = useMemo(
+    () => once(() => new Map(listing.map((note, index) => [noteNodeId(note.id), index]))),
+    [listing],
+  );
   // Like the map, it shows no content links while they are switched off.
-  const groups = useMemo(() => {
-    const counts = similarCounts(pairs, content.count, listing.length);
-    const noteIndex = new Map(listing.map((note, index) => [noteNodeId(note.id), index]));
-    return listGroups(constellation, (nodeId) => counts[noteIndex.get(nodeId) ?? -1] ?? 0);
-  }, [constellation, pairs, content.count, listing]);
+  const similarOf = useMemo(() => {
+    const counts = once(() => similarCounts(pairs, content.count, listing.length));
+    return (nodeId: string) => counts()[noteIndex().get(nodeId) ?? -1] ?? 0;
+  }, [pairs, content.count, listing.length, noteIndex]);
   const openListedNote = (note: ListedNote) => {
     setSelectedId(note.nodeId);
     void navigate(notePath(note.noteId));
@@ -306,6 +355,7 @@ export function ConstellationsPage() {
 
         <ConstellationList
           groups={groups}
+          similarOf={similarOf}
           className="order-4 shrink-0 md:absolute md:top-24 md:left-4 md:max-h-[45%] md:w-64 md:overflow-y-auto"
           onHover={setHoveredId}
           onOpenNote={openListedNote}

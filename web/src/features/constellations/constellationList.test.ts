@@ -35,7 +35,7 @@ const map = (showContent: boolean) =>
 const summary = (showContent: boolean) =>
   listGroups(map(showContent)).map((group) => [
     group.name,
-    group.notes.map((note) => `${note.title}:${note.similar}`),
+    group.notes().map((note) => `${note.title}:${note.similar}`),
   ]);
 
 it("lists every tag in order with its notes and their similar-note counts, then the untagged notes", () => {
@@ -59,7 +59,7 @@ it("counts no similar notes while content links are off", () => {
 it("carries the map's node ids and the note ids for opening", () => {
   const [work] = listGroups(map(true));
   expect(work.nodeId).toBe("tag-t1");
-  expect(work.notes[0]).toEqual({ nodeId: "note-a.md", noteId: "a.md", title: "Plan", similar: 2 });
+  expect(work.notes()[0]).toEqual({ nodeId: "note-a.md", noteId: "a.md", title: "Plan", similar: 2 });
 });
 
 it("leaves out the untagged group when every note has a tag, and is empty for an empty map", () => {
@@ -86,5 +86,29 @@ it("lists a note once under a tag it carries twice", () => {
     height: 600,
     random: () => 0.5,
   });
-  expect(listGroups(twice)[0].notes.map((note) => note.title)).toEqual(["Twice"]);
+  expect(
+    listGroups(twice)[0]
+      .notes()
+      .map((note) => note.title),
+  ).toEqual(["Twice"]);
+  expect(listGroups(twice)[0].count).toBe(1);
+});
+
+it("counts each group's notes without making them, and makes a group's notes only when asked, once", () => {
+  const asked: string[] = [];
+  const groups = listGroups(map(true), (nodeId) => {
+    asked.push(nodeId);
+    return 0;
+  });
+  expect(groups.map((group) => [group.name, group.count])).toEqual([
+    ["Work", 2],
+    ["Ideas", 1],
+    ["Empty", 0],
+    [UNTAGGED_GROUP, 2],
+  ]);
+  expect(asked).toEqual([]);
+  const ideas = groups[1].notes();
+  expect(asked).toEqual(["note-a.md"]);
+  expect(groups[1].notes()).toBe(ideas);
+  expect(groups.map((group) => group.notes().length)).toEqual([2, 1, 0, 2]);
 });

@@ -1,4 +1,5 @@
 import type { Constellation, ConstellationNode } from "./layout";
+import { once } from "./once";
 
 export interface ListedNote {
   /** The node's id on the map, so a focused row lights up the same star or circle. */
@@ -13,7 +14,13 @@ export interface ListedGroup {
   /** The tag's node id, or null for the notes without a tag on the map. */
   nodeId: string | null;
   name: string;
-  notes: ListedNote[];
+  /** How many notes are listed under it. */
+  count: number;
+  /**
+   * Its notes, made when first asked for: over ten thousand notes making every row of every
+   * group costs a frame's time, and the groups start closed.
+   */
+  notes(): ListedNote[];
 }
 
 export const UNTAGGED_GROUP = "Notes without tags";
@@ -39,9 +46,9 @@ export function listGroups(
       // Similar pairs are linked both ways: counting the outgoing side counts each pair once.
       similar.set(link.source, (similar.get(link.source) ?? 0) + 1);
     } else if (noteNodes.has(link.source)) {
-      const members = notesOfTag.get(link.target) ?? new Set<string>();
+      let members = notesOfTag.get(link.target);
+      if (!members) notesOfTag.set(link.target, (members = new Set<string>()));
       members.add(link.source);
-      notesOfTag.set(link.target, members);
       tagged.add(link.source);
     }
   }
@@ -55,14 +62,26 @@ export function listGroups(
       similar: similarOf ? similarOf(nodeId) : (similar.get(nodeId) ?? 0),
     };
   };
-  const groups: ListedGroup[] = constellation.nodes
-    .filter((node) => node.type === "tag")
-    .map((tag) => ({
-      nodeId: tag.id,
-      name: tag.name,
-      notes: [...(notesOfTag.get(tag.id) ?? [])].map(listed),
-    }));
-  const untagged = [...noteNodes.keys()].filter((id) => !tagged.has(id)).map(listed);
-  if (untagged.length > 0) groups.push({ nodeId: null, name: UNTAGGED_GROUP, notes: untagged });
+  const group = (nodeId: string | null, name: string, members: Iterable<string>, count: number) => ({
+    nodeId,
+    name,
+    count,
+    notes: once(() => Array.from(members, listed)),
+  });
+  const groups: ListedGroup[] = [];
+  for (const node of constellation.nodes) {
+    if (node.type !== "tag") continue;
+    const members = notesOfTag.get(node.id) ?? new Set<string>();
+    groups.push(group(node.id, node.name, members, members.size));
+  }
+  if (tagged.size < noteNodes.size) {
+    const untagged = once(() => [...noteNodes.keys()].filter((id) => !tagged.has(id)));
+    groups.push({
+      nodeId: null,
+      name: UNTAGGED_GROUP,
+      count: noteNodes.size - tagged.size,
+      notes: once(() => untagged().map(listed)),
+    });
+  }
   return groups;
 }

@@ -90,11 +90,23 @@ function frames(looks: number) {
     made.push(surface);
     return { canvas: surface.canvas as unknown as CanvasImageSource, context: surface.context.context };
   });
-  const frame = (target: Scene, on = recordingContext(), state = noHover) => {
-    const complete = drawConstellation(on.context, 10, 10, target, state, colors, layer, {
-      deadline: clock + looks,
-      now: () => clock++,
-    });
+  const frame = (
+    target: Scene,
+    on = recordingContext(),
+    state = noHover,
+    compose?: (complete: boolean) => boolean,
+  ) => {
+    const complete = drawConstellation(
+      on.context,
+      10,
+      10,
+      target,
+      state,
+      colors,
+      layer,
+      { deadline: clock + looks, now: () => clock++ },
+      compose,
+    );
     // The canvases copied in, bottom to top.
     const copied = on.calls
       .filter(([name]) => name === "drawImage")
@@ -186,6 +198,50 @@ describe("drawing the map's lines a slice per frame", () => {
     expect(on.calls.filter(([name]) => name === "arc")).toEqual([["arc", 3, 0, 5, 0, Math.PI * 2]]);
   });
 
+  it("grows the layers in every frame but shows them only in the frames it is told to, told whether all is in", () => {
+    const { frame } = frames(3);
+    const told: boolean[] = [];
+    const hidden = frame(scene(PAIRS), recordingContext(), noHover, (complete) => {
+      told.push(complete);
+      return false;
+    });
+    // Nothing reaches the map, not even its clearing, but the lines went on their layers.
+    expect(hidden.on.calls).toEqual([]);
+    expect(hidden.complete).toBe(false);
+    let result = hidden;
+    while (!result.complete)
+      result = frame(scene(PAIRS), recordingContext(), noHover, (complete) => {
+        told.push(complete);
+        return complete;
+      });
+    expect(told.at(-1)).toBe(true);
+    expect(told.slice(0, -1).every((complete) => !complete)).toBe(true);
+    // The frame told that all is in shows all of it.
+    const [tagLayer, contentLayer] = result.copied;
+    expect(result.on.calls[0][0]).toBe("clearRect");
+    expect(contentLayer.lines()).toEqual(CONTENT_LINES);
+    expect(tagLayer.lines()).toEqual(TAG_LINES);
+  });
+
+  it("makes no canvas for an empty map, and only clears it", () => {
+    let made = 0;
+    const layer = newLinkLayer(() => {
+      made++;
+      return null;
+    });
+    const on = recordingContext();
+    const empty: Scene = {
+      constellation: { nodes: [], links: [] },
+      content: scene([]).content,
+      noteOffset: 0,
+    };
+    expect(
+      drawConstellation(on.context, 10, 10, empty, noHover, colors, layer, { deadline: 1, now: () => 0 }),
+    ).toBe(true);
+    expect(made).toBe(0);
+    expect(on.calls).toEqual([["clearRect", 0, 0, 10, 10]]);
+  });
+
   it("draws every line straight onto the map when no layer can be made", () => {
     let clock = 0;
     const layer: LinkLayer = newLinkLayer(() => null);
@@ -197,5 +253,23 @@ describe("drawing the map's lines a slice per frame", () => {
     expect(complete).toBe(true);
     expect(on.lines()).toEqual(ALL_LINES);
     expect(arcs(on.calls)).toBe(5);
+  });
+
+  it("shows the map in every frame when a layer is drawn on it, whatever it is told", () => {
+    let clock = 0;
+    const layer: LinkLayer = newLinkLayer(() => null);
+    const on = recordingContext();
+    drawConstellation(
+      on.context,
+      10,
+      10,
+      scene(PAIRS),
+      noHover,
+      colors,
+      layer,
+      { deadline: 1, now: () => clock++ },
+      () => false,
+    );
+    expect(on.lines()).toEqual(ALL_LINES);
   });
 });

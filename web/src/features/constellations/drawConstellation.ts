@@ -245,6 +245,11 @@ function ensureSurfaces(layer: LinkLayer, width: number, height: number) {
  * copied in as tag lines, content lines over them, the pointed node's lines, then the stars,
  * circles and names. Returns whether everything is on the layers (no further frame is needed
  * until something changes).
+ *
+ * `compose`, when given, says after the layers have grown whether this frame shows them: the
+ * copies and the page's repaint of the whole canvas cost more than the frame's own lines, so
+ * while thousands of lines are added the map is shown only now and then. A layer without a
+ * canvas of its own is drawn on the map itself, so the map is then always composed.
  */
 export function drawConstellation(
   ctx: CanvasRenderingContext2D,
@@ -255,15 +260,27 @@ export function drawConstellation(
   colors: Colors,
   layer: LinkLayer,
   budget: FrameBudget,
+  compose?: (complete: boolean) => boolean,
 ): boolean {
   const { nodes, links } = scene.constellation;
+  // Nothing laid out yet: no canvas is made for the layers of an empty map.
+  if (nodes.length === 0) {
+    ctx.clearRect(0, 0, width, height);
+    return true;
+  }
   const byId = nodesById(nodes);
   ensureSurfaces(layer, width, height);
   const { tagSurface, contentSurface, nodeSurface } = layer;
-  ctx.clearRect(0, 0, width, height);
   if (contentSurface) extendContent(contentSurface.context, layer, scene, colors, budget);
   if (nodeSurface) extendNodes(nodeSurface.context, layer, nodes, colors, budget);
   if (tagSurface) extendTagLinks(tagSurface.context, layer, scene, byId, colors, budget);
+  const complete = () =>
+    layer.tagLinksDrawn >= links.length &&
+    layer.contentPairsDrawn >= scene.content.count &&
+    (nodeSurface === null || layer.nodesDrawn >= nodes.length);
+  const everyLayerKept = tagSurface !== null && contentSurface !== null && nodeSurface !== null;
+  if (compose && everyLayerKept && !compose(complete())) return complete();
+  ctx.clearRect(0, 0, width, height);
   // Without a canvas to keep them on, a layer's lines are drawn in full on every frame.
   if (tagSurface) ctx.drawImage(tagSurface.canvas, 0, 0);
   else {
@@ -290,9 +307,5 @@ export function drawConstellation(
     const node = id === null ? undefined : byId.get(id);
     if (node) drawLabel(ctx, node, colors);
   }
-  return (
-    layer.tagLinksDrawn >= links.length &&
-    layer.contentPairsDrawn >= scene.content.count &&
-    (nodeSurface === null || layer.nodesDrawn >= nodes.length)
-  );
+  return complete();
 }

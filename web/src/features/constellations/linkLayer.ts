@@ -45,7 +45,7 @@ export interface LinkLayer {
  */
 export const MAP_CONTEXT: CanvasRenderingContext2DSettings = { willReadFrequently: true };
 
-const canvasSurface: SurfaceMaker = (width, height) => {
+export const canvasSurface: SurfaceMaker = (width, height) => {
   const canvas = document.createElement("canvas");
   canvas.width = width;
   canvas.height = height;

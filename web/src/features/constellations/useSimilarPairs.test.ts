@@ -110,9 +110,29 @@ it("hands the first part to the page as soon as it arrives, the later ones gathe
   vi.stubGlobal("Worker", FakeWorker);
   vi.useFakeTimers();
   const { result } = renderHook(() => useSimilarPairs(notesOnce, 0.05));
-  // The first part arrives at 200 ms, the second at 400 ms.
+  // The notes are handed over after the first frame; the worker is asked a task later.
+  await act(async () => {
+    while (!FakeWorker.made[0]?.messages.some((message) => message.kind === "compute"))
+      await vi.advanceTimersByTimeAsync(1);
+  });
+  // The first part arrives 200 ms after that, the second at 400 ms.
   await act(async () => {
     await vi.advanceTimersByTimeAsync(210);
   });
   expect(result.current.pairs.count).toBe(1);
+});
+
+it("hands the notes over once the page's frame is drawn, not in the render that shows it", async () => {
+  vi.stubGlobal("Worker", FakeWorker);
+  vi.useFakeTimers();
+  const notes = rockets();
+  renderHook(() => useSimilarPairs(notes, 0.05));
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(1);
+  });
+  expect(FakeWorker.made[0]?.messages ?? []).toEqual([]);
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(40);
+  });
+  expect(FakeWorker.made[0].messages.map((message) => message.kind)).toEqual(["texts", "compute"]);
 });

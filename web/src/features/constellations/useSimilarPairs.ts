@@ -1,5 +1,6 @@
 import { useEffect, useSyncExternalStore } from "react";
 import type { Note } from "@/lib/storage";
+import { afterNextFrame } from "./afterNextFrame";
 import { SharedSimilarity, type EngineMaker, type SimilarityStatus } from "./sharedSimilarity";
 import type { PairsView } from "./similarPairsStore";
 import { similarityResponder, type PairsPart } from "./similarityProtocol";
@@ -50,6 +51,8 @@ export function useSimilarPairs(
 ): { pairs: PairsView; status: SimilarityStatus } {
   const similarity = sharedFor(floor, firstFloor);
   useSyncExternalStore(similarity.subscribe, similarity.snapshot);
-  useEffect(() => similarity.feed(notes), [similarity, notes]);
+  // Handed over in a task of its own after the frame: going through ten thousand notes and
+  // copying their texts out would otherwise hold the frame that first shows the page.
+  useEffect(() => afterNextFrame(() => similarity.feed(notes)), [similarity, notes]);
   return { pairs: similarity.viewOf(notes), status: similarity.status(notes) };
 }

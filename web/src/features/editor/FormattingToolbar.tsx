@@ -1,4 +1,4 @@
-import { useRef, type RefObject } from "react";
+import { memo, useRef, type RefObject } from "react";
 import {
   Bold,
   ChevronDown,
@@ -88,15 +88,15 @@ function ToolButton({
 /**
  * Formatting actions on the text area's selection. Each edits the text area as typing would, so
  * its own undo takes the change back (the editor's edit path follows from the field's input
- * event), and then gives it the focus with the selection the action describes.
+ * event), and then gives it the focus with the selection the action describes. Drawn again only
+ * when its field or edit path change, not for every key typed: the text is read from the field
+ * when an action runs.
  */
-export function FormattingToolbar({
+export const FormattingToolbar = memo(function FormattingToolbar({
   textareaRef,
-  content,
   onEdit,
 }: {
   textareaRef: RefObject<HTMLTextAreaElement | null>;
-  content: string;
   onEdit: (text: string) => void;
 }) {
   const prompt = useTextPrompt();
@@ -117,7 +117,7 @@ export function FormattingToolbar({
 
   const current = (): TextEdit => {
     const area = textareaRef.current;
-    return { text: content, start: area?.selectionStart ?? 0, end: area?.selectionEnd ?? 0 };
+    return { text: area?.value ?? "", start: area?.selectionStart ?? 0, end: area?.selectionEnd ?? 0 };
   };
 
   const select = (edit: TextEdit) => {
@@ -234,4 +234,4 @@ export function FormattingToolbar({
       {prompt.element}
     </div>
   );
-}
+});

@@ -439,7 +439,7 @@ export function LoadedNoteEditor({
               mode === "split" ? "min-h-[40vh] rounded-md border border-border md:min-h-0" : "flex-1",
             )}
           >
-            <FormattingToolbar textareaRef={textareaRef} content={content} onEdit={editText} />
+            <FormattingToolbar textareaRef={textareaRef} onEdit={editText} />
             <div className="min-h-0 flex-1">
               <EditorTextArea
                 textareaRef={textareaRef}

@@ -3,18 +3,18 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
+  useSyncExternalStore,
   type ReactNode,
 } from "react";
 import { useLocation } from "react-router";
-import { sectionFromPath, targetForSection, type FocusTarget, type SectionId } from "./types";
+import { FocusStore, type WorkspaceFocus } from "./focusStore";
+import { sectionFromPath, type FocusTarget, type SectionId } from "./types";
 
-export interface WorkspaceFocus {
-  section: SectionId;
-  target: FocusTarget | null;
-}
+export type { WorkspaceFocus } from "./focusStore";
 
 export interface WorkspaceFocusActions {
   /** Shows `after` in the open editor when it still shows `before` for that path; false otherwise. */
@@ -23,81 +23,65 @@ export interface WorkspaceFocusActions {
 
 type Replace = (content: string) => void;
 
-interface Publisher {
-  publish(owner: symbol, target: FocusTarget | null, replace?: Replace): void;
-  release(owner: symbol): void;
-}
-
-const FocusContext = createContext<WorkspaceFocus | null>(null);
+const StoreContext = createContext<FocusStore | null>(null);
+const SectionContext = createContext<SectionId>("notes");
 const ActionsContext = createContext<WorkspaceFocusActions | null>(null);
-const PublisherContext = createContext<Publisher | null>(null);
-
-interface Entry {
-  owner: symbol;
-  target: FocusTarget | null;
-}
 
 /** Lives above every route, so the focus survives the page's own remounts. */
 export function WorkspaceFocusProvider({ children }: { children: ReactNode }) {
   const { pathname } = useLocation();
   const section = sectionFromPath(pathname);
-  const [entry, setEntry] = useState<Entry | null>(null);
-  const entryRef = useRef<Entry | null>(null);
-  const replacer = useRef<{ owner: symbol; replace: Replace } | null>(null);
-
-  const publisher = useMemo<Publisher>(
-    () => ({
-      publish(owner, target, replace) {
-        const current = entryRef.current;
-        if (!(current && current.owner === owner && current.target === target)) {
-          entryRef.current = { owner, target };
-          setEntry(entryRef.current);
-        }
-        if (target?.kind === "note" && replace) replacer.current = { owner, replace };
-      },
-      release(owner) {
-        if (entryRef.current?.owner === owner) {
-          entryRef.current = null;
-          setEntry(null);
-        }
-        if (replacer.current?.owner === owner) replacer.current = null;
-      },
-    }),
-    [],
-  );
-
-  const replaceOpenNoteContent = useCallback((path: string, before: string, after: string): boolean => {
-    const current = entryRef.current;
-    const target = current?.target;
-    if (!current || target?.kind !== "note" || target.path !== path || target.content !== before)
-      return false;
-    if (replacer.current?.owner !== current.owner) return false;
-    replacer.current.replace(after);
-    return true;
-  }, []);
-
-  const focus = useMemo<WorkspaceFocus>(
-    () => ({ section, target: targetForSection(section, entry?.target ?? null) }),
-    [section, entry],
-  );
+  const [store] = useState(() => new FocusStore());
   const actions = useMemo<WorkspaceFocusActions>(
-    () => ({ replaceOpenNoteContent }),
-    [replaceOpenNoteContent],
+    () => ({
+      replaceOpenNoteContent: (path, before, after) => store.replaceOpenNoteContent(path, before, after),
+    }),
+    [store],
   );
-
   return (
-    <PublisherContext.Provider value={publisher}>
+    <StoreContext.Provider value={store}>
       <ActionsContext.Provider value={actions}>
-        <FocusContext.Provider value={focus}>{children}</FocusContext.Provider>
+        <SectionContext.Provider value={section}>{children}</SectionContext.Provider>
       </ActionsContext.Provider>
-    </PublisherContext.Provider>
+    </StoreContext.Provider>
   );
 }
 
+function useStore(hook: string): FocusStore {
+  const store = useContext(StoreContext);
+  if (!store) throw new Error(`${hook} must be used within WorkspaceFocusProvider`);
+  return store;
+}
+
+/** The focus, drawn again whenever it changes, the open note's text with every key included. */
 export function useWorkspaceFocus(): WorkspaceFocus {
-  const value = useContext(FocusContext);
-  if (!value) throw new Error("useWorkspaceFocus must be used within WorkspaceFocusProvider");
-  return value;
+  const store = useStore("useWorkspaceFocus");
+  const section = useContext(SectionContext);
+  return useSyncExternalStore(store.subscribe, () => store.focusIn(section));
+}
+
+/**
+ * One value drawn from the focus, drawn again only when that value changes (compared with
+ * `Object.is`, so `select` gives a string, a number or a flag): a conversation's name does not
+ * change with every key typed in its note.
+ */
+export function useWorkspaceFocusValue<T extends string | number | boolean | null>(
+  select: (focus: WorkspaceFocus) => T,
+): T {
+  const store = useStore("useWorkspaceFocusValue");
+  const section = useContext(SectionContext);
+  return useSyncExternalStore(store.subscribe, () => select(store.focusIn(section)));
+}
+
+/** Reads the focus as it is at the moment of the call, for work done later; never draws again. */
+export function useWorkspaceFocusReader(): () => WorkspaceFocus {
+  const store = useStore("useWorkspaceFocusReader");
+  const section = useContext(SectionContext);
+  const latestSection = useRef(section);
+  useLayoutEffect(() => {
+    latestSection.current = section;
+  });
+  return useCallback(() => store.focusIn(latestSection.current), [store]);
 }
 
 export function useWorkspaceFocusActions(): WorkspaceFocusActions {
@@ -108,11 +92,10 @@ export function useWorkspaceFocusActions(): WorkspaceFocusActions {
 
 /** The focus of the calling component, for as long as it is mounted; `replace` sets an editor's text. */
 export function usePublishWorkspaceFocus(target: FocusTarget | null, replace?: Replace): void {
-  const publisher = useContext(PublisherContext);
-  if (!publisher) throw new Error("usePublishWorkspaceFocus must be used within WorkspaceFocusProvider");
+  const store = useStore("usePublishWorkspaceFocus");
   const [owner] = useState(() => Symbol("focus-owner"));
   useEffect(() => {
-    publisher.publish(owner, target, replace);
-  }, [publisher, owner, target, replace]);
-  useEffect(() => () => publisher.release(owner), [publisher, owner]);
+    store.publish(owner, target, replace);
+  }, [store, owner, target, replace]);
+  useEffect(() => () => store.release(owner), [store, owner]);
 }

@@ -3,6 +3,8 @@ export {
   WorkspaceFocusProvider,
   useWorkspaceFocus,
   useWorkspaceFocusActions,
+  useWorkspaceFocusReader,
+  useWorkspaceFocusValue,
   usePublishWorkspaceFocus,
   type WorkspaceFocus,
   type WorkspaceFocusActions,
