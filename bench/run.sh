@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (not part of CI). Usage:
-#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|reminders-sync|notes-open|notes-search|preview-typing|preview-large|constellations|openai-stream|all] [--option=value ...]
+#   bench/run.sh [bridge|first-paint|page-size|note-save|read-notes|reminders|reminders-sync|notes-open|notes-search|preview-typing|typing-floor|preview-large|constellations|openai-stream|all] [--option=value ...]
 # Expects the program built at build/bin/plumea (scripts/build.sh); builds the
 # benchmark helpers into build-bench/.
 set -euo pipefail
@@ -62,6 +62,10 @@ fi
 if [ "$which" = preview-typing ] || [ "$which" = all ]; then
   echo "== typing into a 1 MB note with real keys: Edit against a bare text field, Split against Edit"
   in_session node bench/preview_typing.mjs "$@" || status=$?
+fi
+if [ "$which" = typing-floor ] || [ "$which" = all ]; then
+  echo "== typing into a 2 KB note with real keys, against a bare text field holding the same text"
+  in_session node bench/typing_floor.mjs "$@" || status=$?
 fi
 if [ "$which" = preview-large ] || [ "$which" = all ]; then
   echo "== previewing a 1 MB and a 5 MB note"
