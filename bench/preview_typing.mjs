@@ -14,6 +14,7 @@ import {
   switchMode,
 } from "./preview_notes.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
+import { bareTextField, typeKeys } from "./typing_keys.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
   bytes: 1_000_000,
@@ -27,53 +28,11 @@ const options = parseOptions(process.argv.slice(2), {
   wait: 120_000,
 });
 
-// In the page: each keydown is stamped, and the frame after its input event closes the key.
-const LISTEN = `
-  const area = arguments[0] === "bare" ? document.getElementById("bench-bare")
-    : document.querySelector("textarea[aria-label='Note content']");
-  window.__benchKeys = [];
-  let down = 0;
-  area.addEventListener("keydown", () => { down = performance.now(); }, true);
-  area.addEventListener("input", () => {
-    const start = down;
-    requestAnimationFrame(() => {
-      window.__benchLastInput = start;
-      window.__benchKeys.push(performance.now() - start);
-    });
-  });
-  area.focus();
-  const middle = Math.floor(area.value.length / 2);
-  area.setSelectionRange(middle, middle);
-  return area.value.length;`;
-
-// A bare text field of the editor's size holding the same text, on the same page.
-const BARE = `
-  const area = document.createElement("textarea");
-  area.id = "bench-bare";
-  area.style.cssText = "position:fixed;inset:10vh 10vw;z-index:9999;font:14px monospace";
-  area.value = arguments[0];
-  document.body.append(area);`;
-
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Types `keys` characters with real key events, one at a time; the page's times (ms). */
-async function typeKeys(app, target) {
-  const length = await app.driver.executeScript(LISTEN, target);
-  if (!(length > 0)) throw new Error(`no text to type into (${target})`);
-  for (let key = 0; key < options.keys; key++) {
-    await app.driver.actions().sendKeys("x").perform();
-    await app.driver.wait(
-      () =>
-        app.driver.executeScript(
-          `return window.__benchKeys.length > arguments[0]`,
-          key,
-        ),
-      options.wait,
-    );
-    await sleep(options.pace);
-  }
-  return app.driver.executeScript(`return window.__benchKeys`);
-}
+const typing = () => ({ keys: options.keys, pace: options.pace, wait: options.wait });
+// Key to next frame, per key (ms).
+const frames = async (target) => (await typeKeys(app, target, typing())).map((key) => key.frame);
 
 /** From the last key's frame to the preview showing the newest text (its "plumea:preview-current" mark). */
 async function catchUp(app) {
@@ -113,17 +72,17 @@ try {
     await sleep(1000);
   };
   await fresh("Small", "Edit");
-  figures.small = await typeKeys(app, "note");
+  figures.small = await frames("note");
   await fresh("Big", "Edit");
-  figures.edit = await typeKeys(app, "note");
+  figures.edit = await frames("note");
   await fresh("Big", "Split");
-  figures.split = await typeKeys(app, "note");
+  figures.split = await frames("note");
   caughtUp = await catchUp(app);
   // The floor: the notes page idle, a bare text field with the same text on it.
   await loadNotesPage(app, options.wait);
-  await app.driver.executeScript(BARE, big);
+  await bareTextField(app, big);
   await sleep(1000);
-  figures.bare = await typeKeys(app, "bare");
+  figures.bare = await frames("bare");
 } finally {
   await app.close();
   await rm(folder, { recursive: true, force: true });

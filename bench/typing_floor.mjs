@@ -14,6 +14,7 @@ import {
   openNotesFolder,
 } from "./preview_notes.mjs";
 import { median, parseOptions, percentile, printTable } from "./stats.mjs";
+import { bareTextField, typeKeys } from "./typing_keys.mjs";
 
 const options = parseOptions(process.argv.slice(2), {
   bytes: 2_000,
@@ -24,53 +25,9 @@ const options = parseOptions(process.argv.slice(2), {
   wait: 120_000,
 });
 
-// Each keydown is stamped; the input event's last handler (a listener added after React's own,
-// on the window, so it runs once the page has re-rendered) closes the handling, the frame after
-// it closes the key.
-const LISTEN = `
-  const area = arguments[0] === "bare" ? document.getElementById("bench-bare")
-    : document.querySelector("textarea[aria-label='Note content']");
-  window.__benchKeys = [];
-  let down = 0;
-  area.addEventListener("keydown", () => { down = performance.now(); }, true);
-  window.addEventListener("input", () => {
-    const start = down;
-    const handled = performance.now() - start;
-    requestAnimationFrame(() => window.__benchKeys.push({ frame: performance.now() - start, handled }));
-  });
-  area.focus();
-  const middle = Math.floor(area.value.length / 2);
-  area.setSelectionRange(middle, middle);
-  return area.value.length;`;
-
-// A bare text field of the editor's size holding the same text, on the same page.
-const BARE = `
-  document.getElementById("bench-bare")?.remove();
-  const area = document.createElement("textarea");
-  area.id = "bench-bare";
-  area.style.cssText = "position:fixed;inset:10vh 10vw;z-index:9999;font:14px monospace";
-  area.value = arguments[0];
-  document.body.append(area);`;
-
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function typeKeys(app, target) {
-  const length = await app.driver.executeScript(LISTEN, target);
-  if (!(length > 0)) throw new Error(`no text to type into (${target})`);
-  for (let key = 0; key < options.keys; key++) {
-    await app.driver.actions().sendKeys("x").perform();
-    await app.driver.wait(
-      () =>
-        app.driver.executeScript(
-          `return window.__benchKeys.length > arguments[0]`,
-          key,
-        ),
-      options.wait,
-    );
-    await sleep(options.pace);
-  }
-  return app.driver.executeScript(`return window.__benchKeys`);
-}
+const typing = () => ({ keys: options.keys, pace: options.pace, wait: options.wait });
 
 const text = bigNote(options.bytes);
 const { app, folder, dirs } = await openNotesFolder("bench-typing-floor", {
@@ -84,11 +41,11 @@ try {
     const opened = await openNote(app, "Small", options.wait);
     if (opened.error) throw new Error(opened.error);
     await sleep(1000);
-    keys.note.push(...(await typeKeys(app, "note")));
+    keys.note.push(...(await typeKeys(app, "note", typing())));
     await loadNotesPage(app, options.wait);
-    await app.driver.executeScript(BARE, text);
+    await bareTextField(app, text);
     await sleep(1000);
-    keys.bare.push(...(await typeKeys(app, "bare")));
+    keys.bare.push(...(await typeKeys(app, "bare", typing())));
   }
 } finally {
   await app.close();
